@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/console.h"
+#include "engine/devil_interface.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
 
@@ -91,14 +92,6 @@ int Panic(lua_State* state) {
     return 0;
 }
 
-// Path on disk of a game path.
-void DiskPath(const char* gamePath, char* out, size_t size) {
-    snprintf(out, size, "%s", gamePath);
-    for (char* c = out; *c; c++) {
-        if (*c == '\\') *c = '/';
-    }
-}
-
 }  // namespace
 
 void SetLuaWorldHooks(const LuaWorldHooks& hooks) { g_hooks = hooks; }
@@ -132,7 +125,7 @@ void CLuaEngine::Init(lua_State** state) {
     lua_register(*state, "SetTarget", SetTarget);
 
     char path[256];
-    DiskPath(LUA_SCRIPT_PATH, path, sizeof(path));
+    GamePathToDisk(LUA_SCRIPT_PATH, path, sizeof(path));
     if (luaL_loadfile(*state, path) != 0 || lua_pcall(*state, 0, LUA_MULTRET, 0) != 0) {
         ReportLuaError(*state);
     }

@@ -1,0 +1,82 @@
+#include "engine/devil_interface.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/console.h"
+#include "engine/game_engine.h"
+
+const char* const GANG_SYMBOL_SOURCE = "data\\gangsymbols\\dollar.tga";
+const char* const GANG_SYMBOL_DESTINATION = "data\\cache\\gangsymbols\\1.jpg";
+
+namespace {
+
+// Creates every folder on the way to `path`'s file.
+void MakeParentFolders(const char* path) {
+    char folder[512];
+    snprintf(folder, sizeof(folder), "%s", path);
+    for (char* c = folder + 1; *c; c++) {
+        if (*c != '/') continue;
+        *c = '\0';
+        mkdir(folder, 0755);
+        *c = '/';
+    }
+}
+
+}  // namespace
+
+void GamePathToDisk(const char* gamePath, char* out, unsigned size) {
+    snprintf(out, size, "%s", gamePath);
+    for (char* c = out; *c; c++) {
+        if (*c == '\\') *c = '/';
+    }
+}
+
+void StartImageLibrary() {
+    ilInit();
+    iluInit();
+}
+
+void CDevilInterface::ConvertGangSymbol() {
+    m_image = -1;
+    ConsolePrint(&g_engine.m_console, "CDevilInterface::[Converting '%s' -> '%s' [%dx%d]]", GANG_SYMBOL_SOURCE,
+                 GANG_SYMBOL_DESTINATION, GANG_SYMBOL_SIZE, GANG_SYMBOL_SIZE);
+    char source[512], destination[512], partial[520];
+    GamePathToDisk(GANG_SYMBOL_SOURCE, source, sizeof(source));
+    GamePathToDisk(GANG_SYMBOL_DESTINATION, destination, sizeof(destination));
+    snprintf(partial, sizeof(partial), "%s.part", destination);
+
+    ilEnable(IL_FILE_OVERWRITE);
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    m_image = int32_t(image);
+
+    m_result = ilLoadImage(source) ? 1 : 0;
+    if (!m_result) {
+        ConsolePrint(&g_engine.m_console, "CDevilInterface::[CONVERSION FAILED TO LOAD SOURCE IMAGE!]");
+    } else {
+        m_result = iluScale(GANG_SYMBOL_SIZE, GANG_SYMBOL_SIZE, 1) ? 1 : 0;
+        if (!m_result) {
+            ConsolePrint(&g_engine.m_console, "CDevilInterface::[FAILED TO CREATE DESTINATION IMAGE!]");
+        } else {
+            // Written beside the destination first, so a failed save never
+            // leaves a broken file where the last good one was.
+            MakeParentFolders(destination);
+            m_result = ilSave(ilTypeFromExt(destination), partial) && rename(partial, destination) == 0 ? 1 : 0;
+            if (m_result) {
+                ConsolePrint(&g_engine.m_console, "CDevilInterface::[IMAGE CONVERSION SUCCESS!]");
+            } else {
+                remove(partial);
+                ConsolePrint(&g_engine.m_console, "CDevilInterface::[CONVERSION FAILED TO SAVE DESTINATION IMAGE!]");
+            }
+        }
+    }
+    ilDeleteImages(1, &image);
+    m_image = -1;
+}
