@@ -9,7 +9,10 @@ FILE* OpenTextFile(const char* path) {
         return nullptr;
     }
     char native[ENGINE_PATH_LENGTH * 4];
-    std::snprintf(native, sizeof(native), "%s", path);
+    int length = std::snprintf(native, sizeof(native), "%s", path);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(native)) {
+        return nullptr;  // a cut path could name another file
+    }
     for (char* c = native; *c; ++c) {
         if (*c == '\\') {
             *c = '/';

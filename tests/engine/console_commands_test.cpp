@@ -21,21 +21,11 @@ protected:
 
     CConsole* console() { return &g_engine.m_console; }
 
-    // Lines printed since the console was last cleared, oldest first.
-    std::vector<std::string> Lines() {
-        std::vector<std::string> lines;
-        for (int i = CONSOLE_LINE_COUNT - 1; i >= 0; --i) {
-            if (console()->m_lines[i][0]) {
-                lines.emplace_back(console()->m_lines[i]);
-            }
-        }
-        return lines;
-    }
 
     std::vector<std::string> Run(const char* line, uint8_t echo) {
         console()->Clear();
         ConsoleExecute(console(), line, echo);
-        return Lines();
+        return ConsoleLines();
     }
 
     std::string logPath;
@@ -94,7 +84,7 @@ TEST_F(ConsoleCommandTest, ListsCoverEveryRow) {
 TEST_F(ConsoleCommandTest, ClearAndExit) {
     ConsolePrint(console(), "something");
     ConsoleExecute(console(), "clear", 0);
-    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(ConsoleLines().empty());
 
     ConsoleExecute(console(), "exit", 0);
     EXPECT_EQ(g_engine.m_state, ENGINE_STATE_QUIT);

@@ -19,16 +19,6 @@ protected:
 
     CConsole* console() { return &g_engine.m_console; }
 
-    // Scroll-back lines from the oldest to the newest, empty lines left out.
-    std::vector<std::string> Lines() {
-        std::vector<std::string> lines;
-        for (int i = CONSOLE_LINE_COUNT - 1; i >= 0; --i) {
-            if (console()->m_lines[i][0]) {
-                lines.emplace_back(console()->m_lines[i]);
-            }
-        }
-        return lines;
-    }
 
     void Type(const std::string& text) {
         for (char c : text) {
@@ -95,10 +85,10 @@ TEST_F(ConsoleTest, LinesSetShowOrRefuseVariables) {
 
 TEST_F(ConsoleTest, TypedLinesAreEchoedAndFileLinesAreNot) {
     ConsoleExecute(console(), "gv_vsync 0", 1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"gv_vsync 0", "gv_vsync set to 0.000000"}));
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"gv_vsync 0", "gv_vsync set to 0.000000"}));
     console()->Clear();
     ConsoleExecute(console(), "gv_vsync 1", 0);
-    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(ConsoleLines().empty());
 }
 
 TEST_F(ConsoleTest, OverLongWordsAreCutWithoutOverrun) {
@@ -176,7 +166,7 @@ TEST_F(ConsoleTest, RemoteConsolePasswordNeverShowsInTheClear) {
     EXPECT_STREQ(RconPassword, "hunter2hunter2h");
     EXPECT_EQ(out.find("hunter2"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(logPath).find("hunter2"), std::string::npos);
-    for (const std::string& line : Lines()) {
+    for (const std::string& line : ConsoleLines()) {
         EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
     }
     EXPECT_STREQ(console()->m_previous, "rcon_password ");
@@ -204,7 +194,7 @@ TEST_F(ConfigFileTest, RunsEachLineOnceWithSkipsAndAnyLineEnds) {
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_SPECULAR].value, 0.0f);
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_SCREENWIDTH].value, 1024.0f);
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_SCREENHEIGHT].value, 768.0f);
-    EXPECT_TRUE(Lines().empty()) << "file lines are not echoed";
+    EXPECT_TRUE(ConsoleLines().empty()) << "file lines are not echoed";
     std::string log = ReadFile(logPath);
     EXPECT_NE(log.find("CConsole::[Executing config file '" + path + "']"), std::string::npos);
 }
@@ -234,8 +224,8 @@ TEST_F(ConfigFileTest, ExecRunsFilesAndStopsRunawayNesting) {
     ConsoleKey(console(), 13);
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_SPECULAR].value, 0.0f);
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_WEATHER].value, 3.0f);
-    EXPECT_EQ(Lines().front(), "exec " + outer);
-    EXPECT_EQ(Lines()[1], "Executing config '" + outer + "'...");
+    EXPECT_EQ(ConsoleLines().front(), "exec " + outer);
+    EXPECT_EQ(ConsoleLines()[1], "Executing config '" + outer + "'...");
     EXPECT_STREQ(console()->m_input, "");
 
     std::string loop = Path("loop.cfg");
