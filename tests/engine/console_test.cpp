@@ -236,3 +236,15 @@ TEST_F(ConfigFileTest, ExecRunsFilesAndStopsRunawayNesting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConfigFileTest, ShippedConfigRunsCleanlyAndStartsWindowed) {
+    ExecConfigFile(BX_SOURCE_DIR "/data/Config.cfg", &g_engine.m_console);
+    EXPECT_TRUE(ConsoleLines().empty()) << ConsoleLines().front();
+    EXPECT_FLOAT_EQ(ConsoleVariables[GV_WINDOWED].value, 1.0f);
+    EXPECT_FLOAT_EQ(ConsoleVariables[GV_USE_LOGFILE].value, 1.0f);
+    EXPECT_EQ(ReadFile(logPath).find("Unable to read config file"), std::string::npos);
+}
+
+}  // namespace
