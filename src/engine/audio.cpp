@@ -150,8 +150,7 @@ int32_t CXAudio::Init() {
     if (audio::Failed(result)) {
         ConsolePrint(&g_engine.m_console, "CXAudio::ERROR! Initializing XACT runtime!");
         if (result == audio::kNoDevice) WriteLog("CXAudio::[No sound device: the game runs silent]");
-        m_device.reset();
-        return CheckXACTResult(result);
+        return FailInit(result);
     }
 
     m_outputChannels = int16_t(m_engine.OutputChannels());
@@ -165,31 +164,29 @@ int32_t CXAudio::Init() {
     result = m_engine.GetGlobal("SpeedOfSound", &m_speedOfSound);
     if (audio::Failed(result)) {
         ConsolePrint(&g_engine.m_console, "CXAudio::ERROR! Initializing 3D settings! %d ", result);
-        CheckXACTResult(result);
-        m_engine.Shutdown();
-        m_device.reset();
-        return result;
+        return FailInit(result);
     }
     result = m_engine.LoadBank(kWaveBankPath);
     if (audio::Failed(result)) {
         ConsolePrint(&g_engine.m_console, "CXAudio::ERROR! Loading .xwb!");
-        CheckXACTResult(result);
-        m_engine.Shutdown();
-        m_device.reset();
-        return result;
+        return FailInit(result);
     }
     result = m_engine.LoadBank(kSoundBankPath);
     if (audio::Failed(result)) {
         ConsolePrint(&g_engine.m_console, "CXAudio::ERROR! Loading .xsb!");
-        CheckXACTResult(result);
-        m_engine.Shutdown();
-        m_device.reset();
-        return result;
+        return FailInit(result);
     }
     m_musicCategory = int16_t(m_engine.FindCategory("Music"));
     m_defaultCategory = int16_t(m_engine.FindCategory("Default"));
     m_ready = 1;
     return 0;
+}
+
+int32_t CXAudio::FailInit(int32_t result) {
+    CheckXACTResult(result);
+    m_engine.Shutdown();
+    m_device.reset();
+    return result;
 }
 
 void CXAudio::PlayCue(const char* name) {

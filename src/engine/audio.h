@@ -89,6 +89,8 @@ public:
 
 private:
     void Reset();
+    // Reports a failed start-up step, releases the engine; returns the code.
+    int32_t FailInit(int32_t result);
     audio::CueId StartKeptCue(const char* name);
     // Places the emitter, calculates and applies the placement and its variables.
     void Apply3D(audio::CueId cue);

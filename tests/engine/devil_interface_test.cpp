@@ -8,30 +8,10 @@
 #include <vector>
 
 #include "engine/devil_interface.h"
+#include "devil_image_fixture.h"
 #include "engine_fixture.h"
 
 namespace {
-
-void WriteImage(const std::string& path, int width, int height) {
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    std::vector<unsigned char> pixels(size_t(width) * height * 4, 200);
-    ASSERT_TRUE(ilTexImage(width, height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, pixels.data()));
-    ilEnable(IL_FILE_OVERWRITE);
-    ASSERT_TRUE(ilSaveImage(path.c_str())) << path;
-    ilDeleteImages(1, &image);
-}
-
-std::pair<int, int> ImageSize(const std::string& path) {
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    std::pair<int, int> size{-1, -1};
-    if (ilLoadImage(path.c_str())) size = {ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)};
-    ilDeleteImages(1, &image);
-    return size;
-}
 
 class DevilInterfaceTest : public EngineFixture {
 protected:
@@ -65,13 +45,13 @@ TEST_F(DevilInterfaceTest, SymbolsOfAnySizeComeOutAs128By128AndOverwrite) {
         int width, height;
     } cases[] = {{64, 64}, {300, 40}, {1, 1}};
     for (const auto& c : cases) {
-        WriteImage("data/gangsymbols/dollar.tga", c.width, c.height);
+        WriteTestImage("data/gangsymbols/dollar.tga", c.width, c.height);
         g_engine.m_console.Reset();
         CDevilInterface devil;
         devil.ConvertGangSymbol();
         EXPECT_EQ(devil.m_result, 1);
         EXPECT_EQ(devil.m_image, -1);
-        EXPECT_EQ(ImageSize(kDestination), std::make_pair(128, 128)) << c.width << "x" << c.height;
+        EXPECT_EQ(TestImageSize(kDestination), std::make_pair(128, 128)) << c.width << "x" << c.height;
         EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{kConverting, "CDevilInterface::[IMAGE CONVERSION SUCCESS!]"}));
     }
     EXPECT_FALSE(Exists(std::string(kDestination) + ".part"));
@@ -85,7 +65,7 @@ TEST_F(DevilInterfaceTest, MissingSourceWritesNothingAndKeepsTheEarlierSymbol) {
     EXPECT_EQ(ConsoleLines(),
               (std::vector<std::string>{kConverting, "CDevilInterface::[CONVERSION FAILED TO LOAD SOURCE IMAGE!]"}));
 
-    WriteImage("data/gangsymbols/dollar.tga", 32, 32);
+    WriteTestImage("data/gangsymbols/dollar.tga", 32, 32);
     devil.ConvertGangSymbol();
     ASSERT_EQ(devil.m_result, 1);
     std::string good = ReadFile(kDestination);
@@ -96,7 +76,7 @@ TEST_F(DevilInterfaceTest, MissingSourceWritesNothingAndKeepsTheEarlierSymbol) {
 }
 
 TEST_F(DevilInterfaceTest, FailedSaveLeavesTheEarlierSymbolWhole) {
-    WriteImage("data/gangsymbols/dollar.tga", 32, 32);
+    WriteTestImage("data/gangsymbols/dollar.tga", 32, 32);
     CDevilInterface devil;
     devil.ConvertGangSymbol();
     ASSERT_EQ(devil.m_result, 1);

@@ -9,33 +9,10 @@
 
 #include "engine/devil_interface.h"
 #include "engine/texture_lod_generator.h"
+#include "devil_image_fixture.h"
 #include "engine_fixture.h"
 
 namespace {
-
-// Writes a width × height RGB image in the format its extension names.
-void WriteImage(const std::string& path, int width, int height) {
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    std::vector<unsigned char> pixels(size_t(width) * height * 3);
-    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = (unsigned char)(i * 37);
-    ASSERT_TRUE(ilTexImage(width, height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, pixels.data()));
-    ilEnable(IL_FILE_OVERWRITE);
-    ASSERT_TRUE(ilSaveImage(path.c_str())) << path;
-    ilDeleteImages(1, &image);
-}
-
-// The size of an image file, or (-1, -1) when it can't be read.
-std::pair<int, int> ImageSize(const std::string& path) {
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    std::pair<int, int> size{-1, -1};
-    if (ilLoadImage(path.c_str())) size = {ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT)};
-    ilDeleteImages(1, &image);
-    return size;
-}
 
 class TextureLodTest : public EngineFixture {
 protected:
@@ -52,8 +29,8 @@ protected:
 };
 
 TEST_F(TextureLodTest, LevelsHalveFromTheOriginalSizeDownToEightPixels) {
-    WriteImage("data/textures/LOD1/small.tga", 20, 12);
-    WriteImage("data/textures/LOD1/wall.tga", 256, 64);
+    WriteTestImage("data/textures/LOD1/small.tga", 20, 12);
+    WriteTestImage("data/textures/LOD1/wall.tga", 256, 64);
     std::filesystem::create_directories("data/textures/LOD1/subfolder");
     ASSERT_EQ(GenerateTextureLods(), 0);
     struct {
@@ -66,7 +43,7 @@ TEST_F(TextureLodTest, LevelsHalveFromTheOriginalSizeDownToEightPixels) {
     for (const auto& c : cases) {
         for (int level = 0; level < 4; level++) {
             std::string path = "data/textures/LOD" + std::to_string(level + 2) + "/" + c.name;
-            EXPECT_EQ(ImageSize(path), std::make_pair(c.sizes[level][0], c.sizes[level][1])) << path;
+            EXPECT_EQ(TestImageSize(path), std::make_pair(c.sizes[level][0], c.sizes[level][1])) << path;
         }
     }
 }
@@ -107,22 +84,22 @@ TEST_F(TextureLodTest, EmptyingDeletesOnlyRegularFilesAndNeverFollowsLinks) {
 
 TEST_F(TextureLodTest, UnreadableSourceIsSkippedAndTheOthersStillConvert) {
     WriteFile("data/textures/LOD1/aaa_broken.tga", "not an image at all");
-    WriteImage("data/textures/LOD1/good.tga", 64, 64);
+    WriteTestImage("data/textures/LOD1/good.tga", 64, 64);
     WriteFile("data/textures/LOD5/stale.tga", "old level");
     ASSERT_EQ(GenerateTextureLods(), 0);
     EXPECT_FALSE(Exists("data/textures/LOD2/aaa_broken.tga"));
     EXPECT_FALSE(Exists("data/textures/LOD5/stale.tga"));
-    EXPECT_EQ(ImageSize("data/textures/LOD5/good.tga"), std::make_pair(8, 8));
+    EXPECT_EQ(TestImageSize("data/textures/LOD5/good.tga"), std::make_pair(8, 8));
 }
 
 TEST_F(TextureLodTest, FoldersAreFoundInTheirOnDiskLetterCase) {
     std::filesystem::remove_all("data/textures/LOD1");
     std::filesystem::create_directories("data/textures/lod1");
     std::filesystem::create_directories("data/textures/lod2");
-    WriteImage("data/textures/lod1/tile.tga", 32, 32);
+    WriteTestImage("data/textures/lod1/tile.tga", 32, 32);
     ASSERT_EQ(GenerateTextureLods(), 0);
-    EXPECT_EQ(ImageSize("data/textures/lod2/tile.tga"), std::make_pair(16, 16));
-    EXPECT_EQ(ImageSize("data/textures/LOD3/tile.tga"), std::make_pair(8, 8));
+    EXPECT_EQ(TestImageSize("data/textures/lod2/tile.tga"), std::make_pair(16, 16));
+    EXPECT_EQ(TestImageSize("data/textures/LOD3/tile.tga"), std::make_pair(8, 8));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/audio/file_bytes.h"
 #include "platform/os/log_sink.h"
 
 namespace audio {
@@ -247,32 +248,12 @@ void ParseBankText(const char* text, size_t length, const char* fileName, const 
 }
 
 bool LoadBankFile(const char* path, CueBank* bank) {
-    FILE* file = fopen(path, "rb");
-    if (!file) {
-        os::Log("audio: can't open bank file '%s': %s", path, strerror(errno));
-        return false;
-    }
-    std::string text;
-    char chunk[4096];
-    size_t got;
-    bool tooBig = false;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        if (text.size() + got > kMaxBankFileBytes) {
-            tooBig = true;
-            break;
-        }
-        text.append(chunk, got);
-    }
-    bool readError = ferror(file) != 0;
-    fclose(file);
-    if (tooBig || readError) {
-        os::Log("audio: bank file '%s' %s", path, tooBig ? "is larger than 1 MiB" : "could not be read");
-        return false;
-    }
+    std::vector<uint8_t> text;
+    if (!ReadFileBytes(path, kMaxBankFileBytes, "bank file", &text)) return false;
     std::string dir(path);
     size_t slash = dir.find_last_of('/');
     dir = slash == std::string::npos ? std::string() : dir.substr(0, slash);
-    ParseBankText(text.data(), text.size(), path, dir.c_str(), bank);
+    ParseBankText(reinterpret_cast<const char*>(text.data()), text.size(), path, dir.c_str(), bank);
     return true;
 }
 

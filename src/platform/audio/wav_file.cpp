@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/audio/file_bytes.h"
 #include "platform/os/log_sink.h"
 
 namespace audio {
@@ -65,26 +66,8 @@ bool ParseWav(const uint8_t* data, size_t size, const char* source, Pcm* out) {
 }
 
 bool LoadWavFile(const char* path, Pcm* out) {
-    FILE* file = fopen(path, "rb");
-    if (!file) {
-        os::Log("audio: can't open wave '%s': %s", path, strerror(errno));
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    bool tooBig = false;
-    while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        if (bytes.size() + got > kMaxWavBytes) {
-            tooBig = true;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    bool readError = ferror(file) != 0;
-    fclose(file);
-    if (tooBig) return Refuse(path, "larger than 64 MiB");
-    if (readError) return Refuse(path, "read error");
+    if (!ReadFileBytes(path, kMaxWavBytes, "wave", &bytes)) return false;
     return ParseWav(bytes.data(), bytes.size(), path, out);
 }
 
