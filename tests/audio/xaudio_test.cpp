@@ -223,14 +223,17 @@ TEST_F(XAudioTest, NotificationsFromAnotherThreadKeepTheListWhole) {
             if (cue) CXAudio::OnNotification(cue, &g_audio);
         }
     });
-    for (int i = 0; i < 2000; i++) {
-        g_audio.Play3DCue("Explosion", 1, 2, 3);
-        if (i % 16 == 0) g_audio.Update(Frame(nullptr, 0));
+    for (int i = 1; i <= 2000; i++) {
+        EXPECT_EQ(g_audio.Play3DCue("Explosion", 1, 2, 3), 0);
+        if (i % 16 == 0) {
+            // End every sound: the stop notifications of the update compete with the other thread.
+            for (int voice = 0; voice < int(Device()->Voices().size()); voice++) Device()->FinishVoice(voice);
+            g_audio.Update(Frame(nullptr, 0));
+        }
     }
     done = true;
     notifier.join();
-    std::lock_guard<std::mutex> hold(g_audio.m_lock);
-    for (const Audio3DCue& entry : g_audio.m_3dCues) EXPECT_EQ(entry.inUse, 1);
+    EXPECT_EQ(g_audio.Playing3DCueCount(), 0);
 }
 
 TEST_F(XAudioTest, MissingBankFilesLeaveTheGameSilent) {
