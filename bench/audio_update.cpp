@@ -13,6 +13,7 @@
 #include "engine/audio.h"
 #include "engine/game_engine.h"
 #include "platform/audio/cue_bank.h"
+#include "platform/os/virtual_clock.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void WriteSilentWav(const std::string& path) {
 class AudioScene {
 public:
     AudioScene() {
+        os::SetClock(&clock_);  // time stands still: the sounds keep playing
         char pattern[] = "/tmp/bx_bench_audio_XXXXXX";
         dir_ = mkdtemp(pattern) ? pattern : "/tmp/bx_bench_audio";
         std::filesystem::create_directories(dir_ + "/data/audio");
@@ -63,6 +65,7 @@ public:
     }
     ~AudioScene() {
         g_audio.Cleanup();
+        os::SetClock(nullptr);
         if (chdir("/") != 0) return;
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -70,6 +73,7 @@ public:
     const AudioFrame& Frame() const { return frame_; }
 
 private:
+    os::VirtualClock clock_;
     std::string dir_;
     AudioRobot robots_[64];
     AudioFrame frame_{};

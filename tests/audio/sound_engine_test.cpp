@@ -6,12 +6,14 @@
 #include "audio_fixture.h"
 #include "platform/audio/recording_device.h"
 #include "platform/audio/sound_engine.h"
+#include "platform/os/virtual_clock.h"
 
 namespace {
 
 class SoundEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        os::SetClock(&clock);
         audiotest::WriteBytes(dir.File("mono.wav"), audiotest::MakeWav(1, 22050, 200));
         audiotest::WriteBytes(dir.File("stereo.wav"), audiotest::MakeWav(2, 22050, 200));
         audiotest::WriteText(dir.File("settings.txt"),
@@ -30,6 +32,8 @@ protected:
         ASSERT_EQ(engine.LoadBank(dir.File("cues.txt").c_str()), audio::kOk);
     }
 
+    void TearDown() override { os::SetClock(nullptr); }
+
     static void OnStop(audio::CueId cue, void* user) { static_cast<SoundEngineTest*>(user)->stopped.push_back(cue); }
 
     audio::CueId Start(const char* name) {
@@ -41,6 +45,7 @@ protected:
 
     audio::RecordedVoice LastVoice() { return device.Voices().back(); }
 
+    os::VirtualClock clock;  // sounds end only when the test moves time on
     audiotest::TempDir dir;
     audio::RecordingDevice device;
     audio::SoundEngine engine;
@@ -61,6 +66,20 @@ TEST_F(SoundEngineTest, FinishedCueIsReportedOnceAndItsIdGoesStale) {
     EXPECT_EQ(engine.SetVariable(cue, "Distance", 1.0f), audio::kInvalidCue);
     audio::CueId next = Start("Click");
     EXPECT_NE(next, cue);  // the slot is reused under a new generation
+}
+
+TEST_F(SoundEngineTest, RecordedSoundsEndAfterTheirLengthUnlessTheyLoop) {
+    audio::CueId click = Start("Click");   // 200 frames at 22050 Hz: about 9.07 ms
+    audio::CueId music = Start("Music");
+    clock.Advance(9.0);
+    engine.Work();
+    EXPECT_TRUE(stopped.empty());
+    clock.Advance(0.1);
+    engine.Work();
+    EXPECT_EQ(stopped, std::vector<audio::CueId>{click});
+    clock.Advance(60000.0);
+    engine.Work();
+    EXPECT_TRUE(engine.IsPlaying(music));
 }
 
 TEST_F(SoundEngineTest, StoppedLoopingCueIsReported) {

@@ -13,6 +13,7 @@
 #include "engine/console_variables.h"
 #include "engine/game_engine.h"
 #include "platform/audio/recording_device.h"
+#include "platform/os/virtual_clock.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ const char* kBankFiles[] = {"Brontax.xgs", "Brontax.xwb", "Brontax.xsb"};
 class XAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        os::SetClock(&clock);
         std::filesystem::create_directories(dir.File("data/audio"));
         for (const char* name : kBankFiles) {
             std::filesystem::copy_file(std::string(BX_SOURCE_DIR) + "/data/audio/" + name,
@@ -43,6 +45,7 @@ protected:
     void TearDown() override {
         g_audio.Cleanup();
         g_engine.m_logging = 0;
+        os::SetClock(nullptr);
         ASSERT_EQ(chdir("/"), 0);
     }
 
@@ -73,6 +76,7 @@ protected:
         return frame;
     }
 
+    os::VirtualClock clock;  // sounds end only when a test ends them
     audiotest::TempDir dir;
 };
 

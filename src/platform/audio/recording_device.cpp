@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/os/clock.h"
+
 namespace audio {
 
 namespace {
@@ -39,6 +41,9 @@ int RecordingDevice::StartVoice(int buffer, bool loop, bool positional, const Vo
     voice.positional = positional;
     voice.playing = true;
     voice.params = params;
+    const Pcm& pcm = m_buffers[buffer];
+    voice.startMs = os::MonotonicMs();
+    voice.lengthMs = double(pcm.samples.size() / pcm.channels) * 1000.0 / pcm.sampleRate;
     // Ids of ended voices are reused once many have been kept, as a real
     // output's would be, so a long headless run stays small.
     int id = -1;
@@ -76,7 +81,11 @@ void RecordingDevice::StopVoice(int voice) {
 
 bool RecordingDevice::IsVoicePlaying(int voice) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    return voice >= 0 && voice < int(m_voices.size()) && m_voices[voice].playing;
+    if (voice < 0 || voice >= int(m_voices.size())) return false;
+    RecordedVoice& recorded = m_voices[voice];
+    if (recorded.playing && !recorded.loop && os::MonotonicMs() - recorded.startMs >= recorded.lengthMs)
+        recorded.playing = false;
+    return recorded.playing;
 }
 
 void RecordingDevice::FinishVoice(int voice) {

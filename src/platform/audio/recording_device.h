@@ -1,6 +1,8 @@
 // A sound output that plays nothing and keeps what it was asked to do: every
-// buffer and voice with its current settings, and a log of the calls. Voices
-// play until stopped, or until a test ends them with FinishVoice.
+// buffer and voice with its current settings, and a log of the calls. A voice
+// that doesn't loop ends once its sound's length has passed on the os clock
+// (a virtual clock in tests and scripted runs); any voice ends when stopped
+// or when a test ends it with FinishVoice.
 #pragma once
 
 #include <mutex>
@@ -17,6 +19,8 @@ struct RecordedVoice {
     bool positional = false;
     bool playing = false;
     VoiceParams params;
+    double startMs = 0;
+    double lengthMs = 0;
 };
 
 class RecordingDevice : public Device {
