@@ -8,8 +8,9 @@
 //
 // KIND and ARGUMENTS:
 //   key_down KEY | key_up KEY   KEY: a key name (W, ESCAPE, RETURN, F5, GRAVE,
-//                               LSHIFT, NUMPAD0, ...; letter case ignored) or a
-//                               DirectInput code 1..255 (decimal or 0x..). Sets the
+//                               LSHIFT, NUMPAD0, 1, ...; letter case ignored; a
+//                               single digit names the digit key) or a DirectInput
+//                               code 1..255 (two or more digits, or 0x..). Sets the
 //                               key and posts the key message; Backspace, Tab,
 //                               Return and Escape also post their character.
 //   text TEXT                   the rest of the line (printable ASCII, at most 127

@@ -6,6 +6,7 @@
 
 #include "platform/os/events_sdl.h"
 #include "platform/os/log_sink.h"
+#include "platform/os/sdl_message_box.h"
 #include "platform/os/window.h"
 
 namespace os {
@@ -15,7 +16,10 @@ namespace {
 class SdlWindow final : public Window {
 public:
     ~SdlWindow() override {
-        if (m_window) SDL_DestroyWindow(m_window);
+        if (m_window) {
+            InstallSdlMessageBoxes(nullptr);
+            SDL_DestroyWindow(m_window);
+        }
         if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -47,6 +51,7 @@ public:
         m_style = style;
         m_windowId = SDL_GetWindowID(m_window);
         SDL_StartTextInput();
+        InstallSdlMessageBoxes(m_window);
         m_queue.Post(MESSAGE_SIZE, 0, MakePointParam(client.right - client.left, client.bottom - client.top));
         return true;
     }
