@@ -49,8 +49,6 @@ public:
     void ShowSystemCursor(bool show);
     // Moves the system cursor to a screen point.
     void SetCursorScreenPosition(int32_t x, int32_t y);
-    // The frame has been drawn: nothing is left to paint.
-    void ValidateClientArea() {}
     void CopyMessage(os::Message* out) const { *out = m_msg; }
     os::Window* GetWindow() const { return m_window.get(); }
     // Closes the window for good (the exit-time release).

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
+#include "engine/engine_fixture.h"
 #include "input/log_capture.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
@@ -124,26 +121,26 @@ TEST(InputScript, FramesNeverGoBack) {
     EXPECT_TRUE(log.Contains("line 3 refused"));
 }
 
-class ScriptFile : public ::testing::Test {
+class ScriptFile : public EngineFixture {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/bx_input_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_path = m_dir + "/input.txt";
-    }
-    void TearDown() override {
-        unlink(m_path.c_str());
-        rmdir(m_dir.c_str());
-    }
     void Write(const std::string& content) {
-        FILE* file = std::fopen(m_path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(content.data(), 1, content.size(), file);
-        std::fclose(file);
+        m_path = Path("input.txt");
+        WriteFile(m_path, content);
     }
-    std::string m_dir;
+    // A shown headless window with its creation messages taken, and the script's player on it.
+    void StartPlayer(const std::string& content, os::WindowStyle style) {
+        Write(content);
+        m_window = os::MakeHeadlessWindow();
+        ASSERT_TRUE(m_window->Create("test", 0, 0, 648, 507, style));
+        m_window->Show();
+        os::Message message;
+        while (m_window->PeekMessage(&message)) {
+        }
+        m_devices = MakeScriptedInputDevices(m_window.get(), m_path.c_str());
+    }
     std::string m_path;
+    std::unique_ptr<os::Window> m_window;
+    std::unique_ptr<InputDevices> m_devices;
 };
 
 TEST_F(ScriptFile, LoadKeepsGoodLinesAroundBadOnes) {
@@ -170,10 +167,10 @@ TEST_F(ScriptFile, LoadKeepsGoodLinesAroundBadOnes) {
 TEST_F(ScriptFile, MissingFileIsLoggedAndPlaysNothing) {
     LogCapture log;
     InputScript script;
-    EXPECT_FALSE(script.Load((m_dir + "/absent.txt").c_str()));
+    EXPECT_FALSE(script.Load(Path("absent.txt").c_str()));
     EXPECT_TRUE(log.Contains("cannot be read"));
 
-    auto devices = MakeScriptedInputDevices(nullptr, (m_dir + "/absent.txt").c_str());
+    auto devices = MakeScriptedInputDevices(nullptr, Path("absent.txt").c_str());
     uint8_t keys[kKeyCount];
     for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(devices->ReadKeyboard(keys), ReadResult::Ok);
 }
@@ -190,19 +187,17 @@ std::vector<os::Message> Drain(os::Window& window) {
 }  // namespace
 
 TEST_F(ScriptFile, EventsTakeEffectAtTheirFrameAndPostMessages) {
-    Write("1 key_down GRAVE\n"
+    StartPlayer("1 key_down GRAVE\n"
           "2 key_up GRAVE\n"
           "2 text ab\n"
           "2 key_down RETURN\n"
           "4 mouse_pos 100 50\n"
           "4 mouse_move 5 -5\n"
           "4 button_down 0\n"
-          "4 wheel 2\n");
-    auto window = os::MakeHeadlessWindow();
-    ASSERT_TRUE(window->Create("test", 0, 0, 648, 507, os::WindowStyle::Framed));
-    window->Show();
-    Drain(*window);
-    auto devices = MakeScriptedInputDevices(window.get(), m_path.c_str());
+          "4 wheel 2\n",
+                os::WindowStyle::Framed);
+    os::Window* window = m_window.get();
+    InputDevices* devices = m_devices.get();
     uint8_t keys[kKeyCount];
 
     devices->ReadKeyboard(keys);  // frame 0: nothing yet
@@ -258,7 +253,8 @@ TEST_F(ScriptFile, EventsTakeEffectAtTheirFrameAndPostMessages) {
 }
 
 TEST_F(ScriptFile, FocusLossClearsKeysAndDropsBackgroundTyping) {
-    Write("0 key_down W\n"
+    LogCapture log;
+    StartPlayer("0 key_down W\n"
           "0 button_down 1\n"
           "1 focus_lost\n"
           "1 key_down A\n"
@@ -267,13 +263,10 @@ TEST_F(ScriptFile, FocusLossClearsKeysAndDropsBackgroundTyping) {
           "3 pad_connect 0\n"
           "3 pad_axis 0 lx -1234\n"
           "3 pad_button 0 start down\n"
-          "4 pad_button 1 a down\n");
-    auto window = os::MakeHeadlessWindow();
-    ASSERT_TRUE(window->Create("test", 0, 0, 640, 480, os::WindowStyle::Popup));
-    window->Show();
-    Drain(*window);
-    LogCapture log;
-    auto devices = MakeScriptedInputDevices(window.get(), m_path.c_str());
+          "4 pad_button 1 a down\n",
+                os::WindowStyle::Popup);
+    os::Window* window = m_window.get();
+    InputDevices* devices = m_devices.get();
     uint8_t keys[kKeyCount];
     MouseState mouse;
 

@@ -26,12 +26,10 @@ public:
             Log("HeadlessWindow: the window already exists");
             return false;
         }
-        if (width <= 0 || height <= 0) {
-            Log("HeadlessWindow: refused window size %d x %d", width, height);
-            return false;
-        }
+        Rect client;
+        if (!PlaceFrame(Rect{0, 0, 0, 0}, style, x, y, width, height, true, &client)) return false;
         m_style = style;
-        m_client = ClientFromFrame(Rect{x, y, x + width, y + height}, style);
+        m_client = client;
         SetTitle(title);
         m_created = true;
         PostSize();
@@ -68,18 +66,8 @@ public:
     Rect GetFrameRect() const override { return FrameFromClient(m_client, m_style); }
     void SetFrameRect(int x, int y, int width, int height, bool move, bool topMost) override {
         (void)topMost;  // nothing lies above or below a headless window
-        if (width <= 0 || height <= 0) {
-            Log("HeadlessWindow: refused window size %d x %d", width, height);
-            return;
-        }
-        Rect frame = GetFrameRect();
-        if (move) {
-            frame.left = x;
-            frame.top = y;
-        }
-        frame.right = frame.left + width;
-        frame.bottom = frame.top + height;
-        SetClient(ClientFromFrame(frame, m_style));
+        Rect client;
+        if (PlaceFrame(GetFrameRect(), m_style, x, y, width, height, move, &client)) SetClient(client);
     }
     void ClientToScreen(int* x, int* y) const override {
         *x += m_client.left;

@@ -28,10 +28,8 @@ public:
             Log("SdlWindow: the window already exists");
             return false;
         }
-        if (width <= 0 || height <= 0) {
-            Log("SdlWindow: refused window size %d x %d", width, height);
-            return false;
-        }
+        Rect client;
+        if (!PlaceFrame(Rect{0, 0, 0, 0}, style, x, y, width, height, true, &client)) return false;
         if (!StartVideo()) return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -40,7 +38,6 @@ public:
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-        Rect client = ClientFromFrame(Rect{x, y, x + width, y + height}, style);
         uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | StyleFlags(style);
         m_window = SDL_CreateWindow(title ? title : "", client.left, client.top,
                                     client.right - client.left, client.bottom - client.top, flags);
@@ -102,19 +99,8 @@ public:
     }
     Rect GetFrameRect() const override { return FrameFromClient(ClientRect(), m_style); }
     void SetFrameRect(int x, int y, int width, int height, bool move, bool topMost) override {
-        if (!m_window) return;
-        if (width <= 0 || height <= 0) {
-            Log("SdlWindow: refused window size %d x %d", width, height);
-            return;
-        }
-        Rect frame = GetFrameRect();
-        if (move) {
-            frame.left = x;
-            frame.top = y;
-        }
-        frame.right = frame.left + width;
-        frame.bottom = frame.top + height;
-        Rect client = ClientFromFrame(frame, m_style);
+        Rect client;
+        if (!m_window || !PlaceFrame(GetFrameRect(), m_style, x, y, width, height, move, &client)) return;
         int oldWidth = 0, oldHeight = 0;
         SDL_GetWindowSize(m_window, &oldWidth, &oldHeight);
         if (client.right - client.left != oldWidth || client.bottom - client.top != oldHeight) {

@@ -23,6 +23,23 @@ Rect ClientFromFrame(const Rect& frame, WindowStyle style) {
     return client;
 }
 
+bool PlaceFrame(const Rect& current, WindowStyle style, int x, int y, int width, int height, bool move,
+                Rect* client) {
+    if (width <= 0 || height <= 0) {
+        Log("Window: refused window size %d x %d", width, height);
+        return false;
+    }
+    Rect frame = current;
+    if (move) {
+        frame.left = x;
+        frame.top = y;
+    }
+    frame.right = frame.left + width;
+    frame.bottom = frame.top + height;
+    *client = ClientFromFrame(frame, style);
+    return true;
+}
+
 std::unique_ptr<Window> MakeWindow() {
     const char* display = std::getenv("BX_DISPLAY");
     if (!display || !*display || std::strcmp(display, "window") == 0) return MakeSdlWindow();

@@ -97,6 +97,11 @@ public:
 // The frame around a client rectangle and back (both in screen coordinates).
 Rect FrameFromClient(const Rect& client, WindowStyle style);
 Rect ClientFromFrame(const Rect& frame, WindowStyle style);
+// The client rectangle after sizing the frame `current` to width × height and,
+// when move is set, moving its top-left to (x, y). False (and a logged refusal)
+// for a size that is not positive.
+bool PlaceFrame(const Rect& current, WindowStyle style, int x, int y, int width, int height, bool move,
+                Rect* client);
 
 // The backend chosen by BX_DISPLAY; not yet created.
 std::unique_ptr<Window> MakeWindow();
