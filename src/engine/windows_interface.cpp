@@ -88,7 +88,7 @@ int64_t CWindowsInterface::WndProc(const os::Message& message) {
         }
         case os::MESSAGE_KEYDOWN: {
             int virtualKey = static_cast<int>(message.wParam & 0xFF);
-            if (console->IsOpen() == 1 && m_routes.consoleKeyDown) m_routes.consoleKeyDown(console, virtualKey);
+            if (console->IsOpen() == 1) ConsoleKeyDown(console, virtualKey);
             if (m_routes.guiKeyDown) m_routes.guiKeyDown(virtualKey);
             return 0;
         }
@@ -96,7 +96,7 @@ int64_t CWindowsInterface::WndProc(const os::Message& message) {
             if (message.wParam == 0 || message.wParam > kLargestCharacter) return 0;
             int character = static_cast<int>(message.wParam);
             if (console->IsOpen() == 1) {
-                if (m_routes.consoleChar) m_routes.consoleChar(console, character);
+                ConsoleKey(console, character);
             } else if (m_routes.chatLineOpen && m_routes.chatLineOpen() == 1) {
                 bool focused = m_routes.textFieldFocused && m_routes.textFieldFocused() != 0;
                 if (!focused && m_routes.chatChar) m_routes.chatChar(character);

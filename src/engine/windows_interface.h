@@ -11,20 +11,16 @@
 #include "platform/os/events.h"
 #include "platform/os/window.h"
 
-class CConsole;
-
 constexpr const char* WINDOW_CLASS_NAME = "_BrontaxOnline";
 constexpr const char* WINDOW_TITLE = "Brontax Online";
 // The video graph's notification, posted to the window as an application message.
 constexpr uint32_t MESSAGE_GRAPH_NOTIFY = os::MESSAGE_APP + 1;
 constexpr int RESOLUTION_TABLE_ROWS = 32;
 
-// Where the window procedure hands keys and characters. The console's key
-// handlers and the GUI's input belong to their own modules, which fill these
-// in when they start; a route left empty is skipped.
+// Where the window procedure hands keys and characters that are not the
+// console's. The GUI's and the chat line's input belong to the GUI module, which
+// fills these in when it starts; a route left empty is skipped.
 struct WindowInputRoutes {
-    void (*consoleKeyDown)(CConsole* console, int virtualKey);  // while the console is open
-    void (*consoleChar)(CConsole* console, int character);      // while the console is open
     void (*guiKeyDown)(int virtualKey);                         // every key-down
     void (*chatChar)(int character);                            // chat line open, no text field focused
     void (*guiTextChar)(int character);                         // console and chat line closed

@@ -24,8 +24,6 @@ void Record(const char* route, int code) { g_routes.calls.push_back(std::string(
 
 WindowInputRoutes RecordingRoutes() {
     WindowInputRoutes routes{};
-    routes.consoleKeyDown = [](CConsole*, int key) { Record("consoleKeyDown", key); };
-    routes.consoleChar = [](CConsole*, int c) { Record("consoleChar", c); };
     routes.guiKeyDown = [](int key) { Record("guiKeyDown", key); };
     routes.chatChar = [](int c) { Record("chatChar", c); };
     routes.guiTextChar = [](int c) { Record("guiTextChar", c); };
@@ -110,34 +108,45 @@ TEST_F(WindowProcedure, SizeMessagesFitTheClientToTheResolution) {
 }
 
 TEST_F(WindowProcedure, KeysAndCharactersFollowTheConsoleAndChatState) {
+    // consoleInput: the console's input line afterwards (it starts as "ab" with
+    // "last" as the previously executed line).
     struct {
         uint8_t consoleOpen, chatOpen, fieldFocused;
         uint32_t code;
         uint64_t wParam;
+        const char* consoleInput;
         std::vector<std::string> expected;
     } cases[] = {
-        {1, 0, 0, os::MESSAGE_KEYDOWN, 38, {"consoleKeyDown:38", "guiKeyDown:38"}},
-        {0, 0, 0, os::MESSAGE_KEYDOWN, 38, {"guiKeyDown:38"}},
-        {1, 1, 1, os::MESSAGE_CHAR, 'a', {"consoleChar:97"}},
-        {0, 1, 0, os::MESSAGE_CHAR, 'a', {"chatChar:97"}},
-        {0, 1, 1, os::MESSAGE_CHAR, 'a', {}},  // a focused text field drops chat characters
-        {0, 0, 1, os::MESSAGE_CHAR, 'a', {"guiTextChar:97"}},
-        {0, 0, 0, os::MESSAGE_CHAR, 13, {"guiTextChar:13"}},
-        {0, 0, 0, os::MESSAGE_CHAR, 0xE9, {"guiTextChar:233"}},
-        {1, 0, 0, os::MESSAGE_CHAR, 0x20AC, {}},  // does not fit a narrow character
-        {0, 0, 0, os::MESSAGE_CHAR, 0, {}},
-        {1, 0, 0, os::MESSAGE_KEYUP, 38, {}},
+        {1, 0, 0, os::MESSAGE_KEYDOWN, 38, "last", {"guiKeyDown:38"}},  // Up recalls, the GUI sees it too
+        {0, 0, 0, os::MESSAGE_KEYDOWN, 38, "ab", {"guiKeyDown:38"}},
+        {1, 1, 1, os::MESSAGE_CHAR, 'c', "abc", {}},  // the console takes typed characters alone
+        {1, 0, 0, os::MESSAGE_CHAR, 8, "a", {}},
+        {0, 1, 0, os::MESSAGE_CHAR, 'c', "ab", {"chatChar:99"}},
+        {0, 1, 1, os::MESSAGE_CHAR, 'c', "ab", {}},  // a focused text field drops chat characters
+        {0, 0, 1, os::MESSAGE_CHAR, 'c', "ab", {"guiTextChar:99"}},
+        {0, 0, 0, os::MESSAGE_CHAR, 13, "ab", {"guiTextChar:13"}},
+        {0, 0, 0, os::MESSAGE_CHAR, 0xE9, "ab", {"guiTextChar:233"}},
+        {1, 0, 0, os::MESSAGE_CHAR, 0x20AC, "ab", {}},  // does not fit a narrow character
+        {0, 0, 0, os::MESSAGE_CHAR, 0x141, "ab", {}},
+        {0, 0, 0, os::MESSAGE_CHAR, 0, "ab", {}},
+        {1, 0, 0, os::MESSAGE_KEYUP, 38, "ab", {}},
     };
     Create();
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "message " << c.code << " " << c.wParam << " console "
                                         << int(c.consoleOpen) << " chat " << int(c.chatOpen));
         g_routes.calls.clear();
-        g_engine.m_console.m_open = c.consoleOpen;
+        CConsole& console = g_engine.m_console;
+        console.Reset();
+        std::snprintf(console.m_input, sizeof(console.m_input), "ab");
+        console.m_inputLength = 2;
+        std::snprintf(console.m_previous, sizeof(console.m_previous), "last");
+        console.m_open = c.consoleOpen;
         g_routes.chatOpen = c.chatOpen;
         g_routes.fieldFocused = c.fieldFocused;
         EXPECT_EQ(g_windowsInterface.WndProc(os::Message{c.code, c.wParam, 0}), 0);
         EXPECT_EQ(g_routes.calls, c.expected);
+        EXPECT_EQ(std::string(console.m_input, console.m_inputLength), c.consoleInput);
     }
 }
 
