@@ -35,10 +35,12 @@ bool WaitFor(Window& window, uint32_t code, Message* found) {
 class WindowSdl : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveDisplay()) GTEST_SKIP() << "no display (DISPLAY and WAYLAND_DISPLAY unset); run under xvfb-run";
+        // Without a display SDL's offscreen video driver stands in (EGL, no screen).
+        if (!HaveDisplay()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         m_window = MakeSdlWindow();
         if (!m_window->Create("Brontax Online", 0, 0, 648, 507, WindowStyle::Framed)) {
-            GTEST_SKIP() << "the display refused an OpenGL window";
+            GTEST_SKIP() << (HaveDisplay() ? "the display refused an OpenGL window"
+                                           : "no display, and SDL's offscreen driver made no OpenGL window");
         }
     }
     std::unique_ptr<Window> m_window;
