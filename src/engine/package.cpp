@@ -11,11 +11,11 @@ namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool EqualFolded(const char* a, const char* b)
+std::string Folded(const char* name)
 {
-    for (; *a && *b; ++a, ++b)
-        if (FoldAscii(*a) != FoldAscii(*b)) return false;
-    return *a == *b;
+    std::string folded(name);
+    for (char& c : folded) c = FoldAscii(c);
+    return folded;
 }
 
 }  // namespace
@@ -36,7 +36,10 @@ void CPackage::Reset()
     m_tableEnd = 0;
     std::snprintf(m_name, sizeof m_name, "%s", "Package.pkg");
     for (auto& slot : m_entries) slot.reset();
+    m_index.clear();
 }
+
+void CPackage::IndexEntry(int slot) { m_index.emplace(Folded(m_entries[slot]->name), slot); }
 
 bool CPackage::Load(const char* archivePath)
 {
@@ -65,7 +68,10 @@ bool CPackage::Load(const char* archivePath)
         }
         auto entry = std::make_unique<PackageEntry>();
         error = DecodePackageRecord(record, fileLength, entry.get());
-        if (!error) m_entries[i] = std::move(entry);
+        if (!error) {
+            m_entries[i] = std::move(entry);
+            IndexEntry(i);
+        }
         if (error) WriteLog("CPackage::[Entry %d of '%s' is corrupt]", i, archivePath);
     }
     if (error) {
@@ -86,9 +92,8 @@ bool CPackage::Load(const char* archivePath)
 int CPackage::FindFile(const char* name) const
 {
     if (!name) return -1;
-    for (int i = 0; i < PACKAGE_MAX_ENTRIES; ++i)
-        if (m_entries[i] && EqualFolded(m_entries[i]->name, name)) return i;
-    return -1;
+    auto it = m_index.find(Folded(name));
+    return it == m_index.end() ? -1 : it->second;
 }
 
 const PackageEntry* CPackage::Entry(int slot) const

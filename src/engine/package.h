@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #define PACKAGE_FILE_NAME "Pack001.pkg"
 #define PACKAGE_TAG "PACK001"
@@ -84,7 +86,14 @@ public:
     int32_t m_total;     // sum of the entries' sizes
     int32_t m_count;     // entries fill slots 0 .. m_count - 1
     int32_t m_tableEnd;  // file position behind the table after a load
+private:
     std::unique_ptr<PackageEntry> m_entries[PACKAGE_MAX_ENTRIES];
+
+    // Records a new entry in the lookup table: its name folded to lower case,
+    // mapped to the lowest slot of that name.
+    void IndexEntry(int slot);
+
+    std::unordered_map<std::string, int> m_index;
 };
 
 // The message box of a failed export: "Unable to export file from package!".

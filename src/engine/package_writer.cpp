@@ -80,6 +80,7 @@ bool CPackage::AddFile(const char* path)
     std::memcpy(entry->name, path, std::strlen(path) + 1);
     entry->size = int32_t(size);
     m_entries[m_count] = std::move(entry);
+    IndexEntry(m_count);
     m_total += int32_t(size);
     m_count += 1;
     return true;

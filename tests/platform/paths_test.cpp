@@ -48,6 +48,19 @@ TEST_F(PathsTest, ResolvesBackslashesAndCaseOnTableOfPaths) {
     for (const Case& c : cases) EXPECT_EQ(os::ResolvePath(Game(c.gamePath).c_str()), dir + c.onDisk) << c.gamePath;
 }
 
+TEST_F(PathsTest, FolderChangesRightAfterALookupAreSeen) {
+    // Each step changes the folder within the file system's clock tick of
+    // the previous lookup.
+    EXPECT_FALSE(os::FileExists(Game("data\\models\\LATE.ms3d").c_str()));
+    Put("Data/Models/Late.ms3d", "late");
+    EXPECT_TRUE(os::FileExists(Game("data\\models\\LATE.ms3d").c_str()));
+    std::filesystem::rename(dir + "/Data/Models/Late.ms3d", dir + "/Data/Models/late2.MS3D");
+    EXPECT_FALSE(os::FileExists(Game("data\\models\\LATE.ms3d").c_str()));
+    EXPECT_EQ(os::ResolvePath(Game("data\\models\\LATE2.ms3d").c_str()), dir + "/Data/Models/late2.MS3D");
+    std::filesystem::remove(dir + "/Data/Models/late2.MS3D");
+    EXPECT_FALSE(os::FileExists(Game("data\\models\\LATE2.ms3d").c_str()));
+}
+
 TEST_F(PathsTest, ExistsMeansARegularFile) {
     EXPECT_TRUE(os::FileExists(Game("DATA\\textures\\Lod1\\grass.tga").c_str()));
     EXPECT_FALSE(os::FileExists(Game("data\\textures").c_str()));

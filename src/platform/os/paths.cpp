@@ -2,12 +2,15 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/os/log_sink.h"
 
@@ -17,33 +20,10 @@ namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool EqualFolded(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (FoldAscii(*a) != FoldAscii(*b)) return false;
-    return *a == *b;
-}
-
 bool PathPresent(const std::string& path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
-}
-
-// The name in `folder` that equals `component` without regard to case: the
-// exact spelling when present, else the first in byte order.
-bool FindFoldedName(const std::string& folder, const std::string& component, std::string& found)
-{
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return false;
-    bool any = false;
-    while (dirent* e = readdir(dir)) {
-        if (!EqualFolded(e->d_name, component.c_str())) continue;
-        if (!any || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
-        any = true;
-    }
-    closedir(dir);
-    return any;
 }
 
 std::string Join(const std::string& folder, const std::string& name)
@@ -51,6 +31,91 @@ std::string Join(const std::string& folder, const std::string& name)
     if (folder.empty()) return name;
     if (folder.back() == '/') return folder + name;
     return folder + "/" + name;
+}
+
+std::string Folded(const char* name)
+{
+    std::string folded(name);
+    for (char& c : folded) c = FoldAscii(c);
+    return folded;
+}
+
+// Each folder searched is read once and kept as a table from the folded name
+// to the spelling on disk (the first in byte order when several fold alike).
+// A table is read again when the folder's modification time changes, which
+// every creation, removal or rename inside it does. File systems stamp that
+// time from a coarse clock, so a table read within a moment of the last change
+// may miss a later change with the same stamp: such a table is read again on
+// every miss until the folder has been quiet for a while.
+struct FolderTable {
+    struct timespec modified;
+    struct timespec read;
+    std::unordered_map<std::string, std::string> names;
+};
+
+constexpr long long SettleNanoseconds = 100000000;  // 0.1 s
+
+long long Nanoseconds(const struct timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
+
+bool Settled(const FolderTable& table)
+{
+    return Nanoseconds(table.read) - Nanoseconds(table.modified) > SettleNanoseconds;
+}
+
+bool ReadFolderTable(const std::string& path, const struct timespec& modified, FolderTable& table)
+{
+    table.names.clear();
+    table.modified = modified;
+    clock_gettime(CLOCK_REALTIME, &table.read);
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return false;
+    while (dirent* e = readdir(dir)) {
+        auto [it, added] = table.names.emplace(Folded(e->d_name), e->d_name);
+        if (!added && std::strcmp(e->d_name, it->second.c_str()) < 0) it->second = e->d_name;
+    }
+    closedir(dir);
+    return true;
+}
+
+std::mutex FolderTablesLock;
+std::unordered_map<std::string, FolderTable> FolderTables;
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The name in `folder` that equals `component` without regard to case.
+bool FindFoldedName(const std::string& folder, const std::string& component, std::string& found)
+{
+    std::string path = folder.empty() ? "." : folder;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+
+    std::lock_guard<std::mutex> lock(FolderTablesLock);
+    auto [entry, fresh] = FolderTables.try_emplace(path);
+    FolderTable& table = entry->second;
+    if (fresh || !SameTime(table.modified, st.st_mtim)) {
+        if (!ReadFolderTable(path, st.st_mtim, table)) {
+            FolderTables.erase(entry);
+            return false;
+        }
+    }
+    std::string key = Folded(component.c_str());
+    auto it = table.names.find(key);
+    // A name taken from an unsettled table may be gone already.
+    bool stale = it == table.names.end() ? !Settled(table)
+                                         : !Settled(table) && !PathPresent(Join(folder, it->second));
+    if (stale) {
+        if (!ReadFolderTable(path, st.st_mtim, table)) {
+            FolderTables.erase(entry);
+            return false;
+        }
+        it = table.names.find(key);
+    }
+    if (it == table.names.end()) return false;
+    found = it->second;
+    return true;
 }
 
 // '*' and '?' wildcards, letters compared without regard to case.
