@@ -7,19 +7,6 @@
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 
-namespace {
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-std::string Folded(const char* name)
-{
-    std::string folded(name);
-    for (char& c : folded) c = FoldAscii(c);
-    return folded;
-}
-
-}  // namespace
-
 void ReportExportFailure()
 {
     os::ShowMessageBox("ERROR!", "Unable to export file from package!", os::MessageBoxIcon::Warning);
@@ -39,7 +26,7 @@ void CPackage::Reset()
     m_index.clear();
 }
 
-void CPackage::IndexEntry(int slot) { m_index.emplace(Folded(m_entries[slot]->name), slot); }
+void CPackage::IndexEntry(int slot) { m_index.emplace(os::FoldAsciiCase(m_entries[slot]->name), slot); }
 
 bool CPackage::Load(const char* archivePath)
 {
@@ -92,7 +79,7 @@ bool CPackage::Load(const char* archivePath)
 int CPackage::FindFile(const char* name) const
 {
     if (!name) return -1;
-    auto it = m_index.find(Folded(name));
+    auto it = m_index.find(os::FoldAsciiCase(name));
     return it == m_index.end() ? -1 : it->second;
 }
 
@@ -115,13 +102,7 @@ bool CPackage::ExportFile(const char* name, FILE* out) const
     bool ok = slot >= 0;
     if (ok) {
         const PackageEntry& entry = *m_entries[slot];
-        ok = std::fseek(archive, entry.offset, SEEK_SET) == 0;
-        unsigned char buffer[65536];
-        for (int32_t left = entry.size; ok && left > 0;) {
-            size_t chunk = left < int32_t(sizeof buffer) ? size_t(left) : sizeof buffer;
-            ok = std::fread(buffer, 1, chunk, archive) == chunk && std::fwrite(buffer, 1, chunk, out) == chunk;
-            left -= int32_t(chunk);
-        }
+        ok = std::fseek(archive, entry.offset, SEEK_SET) == 0 && CopyFileBytes(archive, out, entry.size);
         if (!ok) WriteLog("CPackage::[Cannot copy '%s' out of '%s': the archive is cut short or the copy failed]",
                           name, m_name);
     }

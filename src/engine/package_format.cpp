@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -87,7 +88,12 @@ const char* ReadPackageHeader(FILE* file, PackageHeader* header)
 
 long WritePackageHeader(FILE* file, const char* name, int32_t count, int32_t total)
 {
-    if (std::fprintf(file, "%s %s %d %ld ", PACKAGE_TAG, name, int(count), long(total)) < 0) return -1;
+    // The name is one token of the header: blanks in it would shift the
+    // numbers behind it, so they are written as underscores.
+    std::string token = *name ? name : "Package.pkg";
+    for (char& c : token)
+        if (IsBlank((unsigned char)c)) c = '_';
+    if (std::fprintf(file, "%s %s %d %ld ", PACKAGE_TAG, token.c_str(), int(count), long(total)) < 0) return -1;
     return std::ftell(file);
 }
 
@@ -112,4 +118,15 @@ const char* DecodePackageRecord(const unsigned char record[PACKAGE_RECORD_SIZE],
     entry->size = size;
     entry->offset = offset;
     return nullptr;
+}
+
+bool CopyFileBytes(FILE* from, FILE* to, int32_t size)
+{
+    unsigned char buffer[65536];
+    for (int32_t left = size; left > 0;) {
+        size_t chunk = left < int32_t(sizeof buffer) ? size_t(left) : sizeof buffer;
+        if (std::fread(buffer, 1, chunk, from) != chunk || std::fwrite(buffer, 1, chunk, to) != chunk) return false;
+        left -= int32_t(chunk);
+    }
+    return true;
 }

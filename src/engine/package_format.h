@@ -19,7 +19,7 @@ struct PackageHeader {
 // 0 .. PACKAGE_MAX_ENTRIES and the total in the signed 32-bit range.
 const char* ReadPackageHeader(FILE* file, PackageHeader* header);
 
-// Writes the header for `name` (which must hold no white space); returns its
+// Writes the header for `name` (blanks in it become underscores); returns its
 // length in bytes, or -1.
 long WritePackageHeader(FILE* file, const char* name, int32_t count, int32_t total);
 
@@ -30,3 +30,7 @@ void EncodePackageRecord(const PackageEntry& entry, unsigned char record[PACKAGE
 // and the bytes must lie inside the file.
 const char* DecodePackageRecord(const unsigned char record[PACKAGE_RECORD_SIZE], int64_t fileLength,
                                 PackageEntry* entry);
+
+// Copies exactly `size` bytes from the current position of `from` to `to`;
+// false when `from` ends early or a write fails.
+bool CopyFileBytes(FILE* from, FILE* to, int32_t size);

@@ -30,13 +30,7 @@ bool CopySource(const char* sourcePath, int32_t size, FILE* archive)
 {
     FILE* source = os::OpenFile(sourcePath, "rb");
     if (!source) return false;
-    unsigned char buffer[65536];
-    bool ok = true;
-    for (int32_t left = size; ok && left > 0;) {
-        size_t chunk = left < int32_t(sizeof buffer) ? size_t(left) : sizeof buffer;
-        ok = std::fread(buffer, 1, chunk, source) == chunk && std::fwrite(buffer, 1, chunk, archive) == chunk;
-        left -= int32_t(chunk);
-    }
+    bool ok = CopyFileBytes(source, archive, size);
     std::fclose(source);
     return ok;
 }

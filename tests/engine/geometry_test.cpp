@@ -53,20 +53,21 @@ TEST(GeometryTest, AngleConversions) {
     EXPECT_FLOAT_EQ(RadiansToDegrees(1.0f), 57.29578f);
 }
 
-TEST(GeometryTest, RotationKeepsFourthRowAndColumn) {
+Matrix4x4 Translation(float x, float y, float z) {
     Matrix4x4 m;
     MatrixIdentity(&m);
-    m.m[3][0] = 7;
-    m.m[3][1] = 8;
-    m.m[3][2] = 9;
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    m.m[3][2] = z;
+    return m;
+}
+
+TEST(GeometryTest, RotationKeepsFourthRowAndColumn) {
+    Matrix4x4 m = Translation(7, 8, 9);
     m.m[0][3] = 0.5f;
     Vec3 zero{0, 0, 0};
     MatrixRotationEuler(&m, &zero);
-    Matrix4x4 expected;
-    MatrixIdentity(&expected);
-    expected.m[3][0] = 7;
-    expected.m[3][1] = 8;
-    expected.m[3][2] = 9;
+    Matrix4x4 expected = Translation(7, 8, 9);
     expected.m[0][3] = 0.5f;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(m.m[r][c], expected.m[r][c]) << r << c;
@@ -96,11 +97,7 @@ TEST(GeometryTest, RotationAboutEachAxisMovesTheAxes) {
 }
 
 TEST(GeometryTest, TransformVector4AddsTheTranslationRow) {
-    Matrix4x4 m;
-    MatrixIdentity(&m);
-    m.m[3][0] = 10;
-    m.m[3][1] = 20;
-    m.m[3][2] = 30;
+    Matrix4x4 m = Translation(10, 20, 30);
     Vec4 v{1, 2, 3, 99};
     TransformVector4(&m, &v);
     EXPECT_EQ(v.x, 11);

@@ -63,6 +63,18 @@ TEST_F(PackageArchiveTest, HeaderNameIsIgnoredAndWhiteSpaceBeforeTableIsSkipped)
     EXPECT_EQ(package->FindFile("a"), 0);
 }
 
+TEST_F(PackageArchiveTest, ArchiveLoadedFromAPathWithBlanksSavesAReadableHeader) {
+    Put("my dir/f", "abc");
+    auto package = std::make_unique<CPackage>();
+    ASSERT_TRUE(package->AddFile("my dir/f"));
+    ASSERT_TRUE(package->Save("my dir/Pack001.pkg"));
+    ASSERT_TRUE(package->Load("my dir/Pack001.pkg"));
+    ASSERT_TRUE(package->Save("my dir/Pack001.pkg"));
+    EXPECT_EQ(ReadFile(Path("my dir/Pack001.pkg")).substr(0, 30), "PACK001 my_dir/Pack001.pkg 1 3");
+    ASSERT_TRUE(package->Load("my dir/Pack001.pkg"));
+    EXPECT_EQ(package->FindFile("MY DIR/F"), 0);
+}
+
 TEST_F(PackageArchiveTest, MissingArchiveLeavesPackageAsItWas) {
     Put("f", "1");
     auto package = std::make_unique<CPackage>();

@@ -18,7 +18,7 @@ namespace os {
 
 namespace {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool PathPresent(const std::string& path)
 {
@@ -31,13 +31,6 @@ std::string Join(const std::string& folder, const std::string& name)
     if (folder.empty()) return name;
     if (folder.back() == '/') return folder + name;
     return folder + "/" + name;
-}
-
-std::string Folded(const char* name)
-{
-    std::string folded(name);
-    for (char& c : folded) c = FoldAscii(c);
-    return folded;
 }
 
 // Each folder searched is read once and kept as a table from the folded name
@@ -70,7 +63,7 @@ bool ReadFolderTable(const std::string& path, const struct timespec& modified, F
     DIR* dir = opendir(path.c_str());
     if (!dir) return false;
     while (dirent* e = readdir(dir)) {
-        auto [it, added] = table.names.emplace(Folded(e->d_name), e->d_name);
+        auto [it, added] = table.names.emplace(FoldAsciiCase(e->d_name), e->d_name);
         if (!added && std::strcmp(e->d_name, it->second.c_str()) < 0) it->second = e->d_name;
     }
     closedir(dir);
@@ -101,7 +94,7 @@ bool FindFoldedName(const std::string& folder, const std::string& component, std
             return false;
         }
     }
-    std::string key = Folded(component.c_str());
+    std::string key = FoldAsciiCase(component.c_str());
     auto it = table.names.find(key);
     // A name taken from an unsettled table may be gone already.
     bool stale = it == table.names.end() ? !Settled(table)
@@ -127,7 +120,7 @@ bool MatchPattern(const char* pattern, const char* name)
         if (*pattern == '*') {
             starPattern = ++pattern;
             starName = name;
-        } else if (*pattern == '?' || (*pattern && FoldAscii(*pattern) == FoldAscii(*name))) {
+        } else if (*pattern == '?' || (*pattern && FoldChar(*pattern) == FoldChar(*name))) {
             ++pattern;
             ++name;
         } else if (starPattern) {
@@ -148,6 +141,13 @@ bool StatPath(const char* gamePath, struct stat& st)
 }
 
 }  // namespace
+
+std::string FoldAsciiCase(const char* text)
+{
+    std::string folded(text ? text : "");
+    for (char& c : folded) c = FoldChar(c);
+    return folded;
+}
 
 std::string ResolvePath(const char* gamePath)
 {

@@ -14,6 +14,10 @@
 
 namespace os {
 
+// The text with the letters A to Z turned to lower case, nothing else changed:
+// how game paths and package keys are compared.
+std::string FoldAsciiCase(const char* text);
+
 // The path on disk for a game path. Components that exist are taken with the
 // spelling they have on disk; from the first missing component on the rest is
 // kept as written (with slashes), so a new file can be created there.
