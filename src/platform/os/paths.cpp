@@ -70,8 +70,24 @@ bool ReadFolderTable(const std::string& path, const struct timespec& modified, F
     return true;
 }
 
+// Tables are kept by the folder's device and inode, so a change of the
+// current directory never mixes two folders of the same relative name.
+struct FolderKey {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderKey& other) const { return device == other.device && inode == other.inode; }
+};
+
+struct FolderKeyHash {
+    size_t operator()(const FolderKey& key) const
+    {
+        unsigned long long mixed = (unsigned long long)key.inode * 1000003ULL ^ (unsigned long long)key.device;
+        return std::hash<unsigned long long>()(mixed);
+    }
+};
+
 std::mutex FolderTablesLock;
-std::unordered_map<std::string, FolderTable> FolderTables;
+std::unordered_map<FolderKey, FolderTable, FolderKeyHash> FolderTables;
 
 bool SameTime(const struct timespec& a, const struct timespec& b)
 {
@@ -86,7 +102,7 @@ bool FindFoldedName(const std::string& folder, const std::string& component, std
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
 
     std::lock_guard<std::mutex> lock(FolderTablesLock);
-    auto [entry, fresh] = FolderTables.try_emplace(path);
+    auto [entry, fresh] = FolderTables.try_emplace(FolderKey{st.st_dev, st.st_ino});
     FolderTable& table = entry->second;
     if (fresh || !SameTime(table.modified, st.st_mtim)) {
         if (!ReadFolderTable(path, st.st_mtim, table)) {
