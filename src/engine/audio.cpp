@@ -1,21 +1,21 @@
 #include "engine/audio.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/console.h"
 #include "engine/console_variables.h"
 #include "engine/game_engine.h"
+#include "engine/geometry.h"
 #include "engine/log.h"
+#include "platform/os/paths.h"
 
 CXAudio g_audio;
 
 namespace {
 
-const char* const kSettingsPath = "data/audio/Brontax.xgs";
-const char* const kWaveBankPath = "data/audio/Brontax.xwb";
-const char* const kSoundBankPath = "data/audio/Brontax.xsb";
+const char* const kSettingsPath = "data\\audio\\Brontax.xgs";
+const char* const kWaveBankPath = "data\\audio\\Brontax.xwb";
+const char* const kSoundBankPath = "data\\audio\\Brontax.xsb";
 constexpr float kSmallestNormal = 1.17549435e-38f;  // the emitter's Doppler scaler
 constexpr float kDegreesPerRadian = 57.295776f;
 
@@ -62,37 +62,10 @@ const ResultText kResultTexts[] = {
     {0x8AC70109, "Invalid audition session"},
 };
 
-// Distance as the world measures it: the table square root of the squared
-// distance, 7 bits of mantissa, never above the true value.
-float TableSqrt(float x) {
-    static uint16_t table[256];
-    static bool built = false;
-    if (!built) {
-        for (int i = 0; i < 128; i++) {
-            float a = std::sqrt(1.0f + i / 128.0f), b = std::sqrt(2.0f + i / 64.0f);
-            uint32_t bitsA, bitsB;
-            std::memcpy(&bitsA, &a, 4);
-            std::memcpy(&bitsB, &b, 4);
-            table[i] = uint16_t((bitsA & 0x7FFFFF) >> 16);
-            table[128 + i] = uint16_t((bitsB & 0x7FFFFF) >> 16);
-        }
-        built = true;
-    }
-    if (x == 0.0f) return 0.0f;
-    uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    int16_t exponent = int16_t(int32_t(bits >> 23) - 127);
-    uint32_t index = ((bits & 0x7FFFFF) >> 16) + ((exponent & 1) ? 128 : 0);
-    uint32_t out = (uint32_t(table[index]) << 16) | (uint32_t((exponent >> 1) + 127) << 23);
-    float result;
-    std::memcpy(&result, &out, 4);
-    return result;
-}
-
+// Distance from the camera's eye as the world measures it (table square root).
 float CameraDistance(float x, float y, float z) {
     // m_camPos holds the camera position negated.
-    float dx = x + g_engine.m_camPos[0], dy = y + g_engine.m_camPos[1], dz = z + g_engine.m_camPos[2];
-    return TableSqrt(dx * dx + dy * dy + dz * dz);
+    return GetDistance(-g_engine.m_camPos[0], -g_engine.m_camPos[1], -g_engine.m_camPos[2], x, y, z);
 }
 
 }  // namespace
@@ -146,7 +119,7 @@ int32_t CXAudio::Init() {
         ConsolePrint(&g_engine.m_console, "CXAudio::ERROR! Failed to create XACT Engine!");
         return CheckXACTResult(audio::kFailed);
     }
-    int32_t result = m_engine.Initialize(m_device.get(), kSettingsPath, OnNotification, this);
+    int32_t result = m_engine.Initialize(m_device.get(), os::ResolvePath(kSettingsPath).c_str(), OnNotification, this);
     if (audio::Failed(result)) {
         ConsolePrint(&g_engine.m_console, "CXAudio::ERROR! Initializing XACT runtime!");
         if (result == audio::kNoDevice) WriteLog("CXAudio::[No sound device: the game runs silent]");
@@ -166,12 +139,12 @@ int32_t CXAudio::Init() {
         ConsolePrint(&g_engine.m_console, "CXAudio::ERROR! Initializing 3D settings! %d ", result);
         return FailInit(result);
     }
-    result = m_engine.LoadBank(kWaveBankPath);
+    result = m_engine.LoadBank(os::ResolvePath(kWaveBankPath).c_str());
     if (audio::Failed(result)) {
         ConsolePrint(&g_engine.m_console, "CXAudio::ERROR! Loading .xwb!");
         return FailInit(result);
     }
-    result = m_engine.LoadBank(kSoundBankPath);
+    result = m_engine.LoadBank(os::ResolvePath(kSoundBankPath).c_str());
     if (audio::Failed(result)) {
         ConsolePrint(&g_engine.m_console, "CXAudio::ERROR! Loading .xsb!");
         return FailInit(result);

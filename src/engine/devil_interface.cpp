@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "engine/console.h"
 #include "engine/game_engine.h"
+#include "platform/os/paths.h"
 
 const char* const GANG_SYMBOL_SOURCE = "data\\gangsymbols\\dollar.tga";
 const char* const GANG_SYMBOL_DESTINATION = "data\\cache\\gangsymbols\\1.jpg";
@@ -30,13 +32,6 @@ void MakeParentFolders(const char* path) {
 
 }  // namespace
 
-void GamePathToDisk(const char* gamePath, char* out, unsigned size) {
-    snprintf(out, size, "%s", gamePath);
-    for (char* c = out; *c; c++) {
-        if (*c == '\\') *c = '/';
-    }
-}
-
 void StartImageLibrary() {
     ilInit();
     iluInit();
@@ -46,10 +41,12 @@ void CDevilInterface::ConvertGangSymbol() {
     m_image = -1;
     ConsolePrint(&g_engine.m_console, "CDevilInterface::[Converting '%s' -> '%s' [%dx%d]]", GANG_SYMBOL_SOURCE,
                  GANG_SYMBOL_DESTINATION, GANG_SYMBOL_SIZE, GANG_SYMBOL_SIZE);
-    char source[512], destination[512], partial[520];
-    GamePathToDisk(GANG_SYMBOL_SOURCE, source, sizeof(source));
-    GamePathToDisk(GANG_SYMBOL_DESTINATION, destination, sizeof(destination));
-    snprintf(partial, sizeof(partial), "%s.part", destination);
+    std::string sourcePath = os::ResolvePath(GANG_SYMBOL_SOURCE);
+    std::string destinationPath = os::ResolvePath(GANG_SYMBOL_DESTINATION);
+    std::string partialPath = destinationPath + ".part";
+    const char* source = sourcePath.c_str();
+    const char* destination = destinationPath.c_str();
+    const char* partial = partialPath.c_str();
 
     ilEnable(IL_FILE_OVERWRITE);
     ILuint image = 0;

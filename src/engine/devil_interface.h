@@ -22,6 +22,3 @@ public:
     int32_t m_image;   // DevIL image name, -1 when none is bound
     uint8_t m_result;  // outcome of the last step of the last conversion
 };
-
-// A game path ("data\\x\\y") as a path on disk: backslashes become slashes.
-void GamePathToDisk(const char* gamePath, char* out, unsigned size);

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "engine/console.h"
-#include "engine/devil_interface.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "platform/os/paths.h"
 
 const char* const LUA_SCRIPT_PATH = "data\\scripts\\ArtificialIntelligence_Base.lua";
 lua_State* g_lua = nullptr;
@@ -124,9 +124,7 @@ void CLuaEngine::Init(lua_State** state) {
     lua_register(*state, "SetWaypoint", SetWaypoint);
     lua_register(*state, "SetTarget", SetTarget);
 
-    char path[256];
-    GamePathToDisk(LUA_SCRIPT_PATH, path, sizeof(path));
-    if (luaL_loadfile(*state, path) != 0 || lua_pcall(*state, 0, LUA_MULTRET, 0) != 0) {
+    if (luaL_loadfile(*state, os::ResolvePath(LUA_SCRIPT_PATH).c_str()) != 0 || lua_pcall(*state, 0, LUA_MULTRET, 0) != 0) {
         ReportLuaError(*state);
     }
     lua_settop(*state, 0);

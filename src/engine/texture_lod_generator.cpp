@@ -11,52 +11,39 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <string>
 #include <vector>
 
 #include "engine/devil_interface.h"
 #include "engine/log.h"
 #include "platform/os/message_box.h"
+#include "platform/os/paths.h"
 
 namespace {
 
-const char* const kTextureFolder = "data/textures";
 constexpr int kLevelCount = 4;
 constexpr int kSmallestSide = 8;
 
-// The folder of level-of-detail `lod` (1 .. 5) under the texture folder, in
-// the letter case it has on disk ("LOD1" when it doesn't exist yet).
+// The folder of level-of-detail `lod` (1 .. 5) on disk.
 std::string LodFolder(int lod) {
-    char name[16];
-    snprintf(name, sizeof(name), "LOD%d", lod);
-    std::string found = name;
-    if (DIR* dir = opendir(kTextureFolder)) {
-        while (dirent* entry = readdir(dir)) {
-            if (strcasecmp(entry->d_name, name) == 0) {
-                found = entry->d_name;
-                break;
-            }
-        }
-        closedir(dir);
-    }
-    return std::string(kTextureFolder) + "/" + found;
+    char gamePath[64];
+    snprintf(gamePath, sizeof(gamePath), "data\\textures\\LOD%d", lod);
+    return os::ResolvePath(gamePath);
 }
 
+// The regular files of the full-size folder, sorted by name.
 std::vector<std::string> SourceImages(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) {
-        WriteLog("CGameEngine::[Texture LODs: can't list '%s': %s]", folder.c_str(), strerror(errno));
+    std::vector<os::DirectoryEntry> entries;
+    if (!os::ListDirectory("data\\textures\\LOD1\\*.*", entries)) {
+        WriteLog("CGameEngine::[Texture LODs: can't list '%s']", folder.c_str());
         return names;
     }
-    while (dirent* entry = readdir(dir)) {
-        std::string path = folder + "/" + entry->d_name;
+    for (const os::DirectoryEntry& entry : entries) {
         struct stat info;
-        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(entry->d_name);
+        std::string path = folder + "/" + entry.name;
+        if (!entry.isDirectory && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(entry.name);
     }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/audio/file_bytes.h"
 #include "platform/os/log_sink.h"
+#include "platform/os/paths.h"
 
 namespace audio {
 
@@ -135,7 +136,7 @@ void ParseWave(const std::vector<std::string>& t, const LineContext& at, const c
         return Reject(bank, at, "wave file must be a relative path inside the bank folder:", t[2]);
     Wave wave;
     wave.name = t[1];
-    wave.path = (baseDir && *baseDir) ? std::string(baseDir) + "/" + value : value;
+    wave.path = os::ResolvePath(((baseDir && *baseDir) ? std::string(baseDir) + "/" + value : value).c_str());
     bank->waves.push_back(wave);
 }
 
