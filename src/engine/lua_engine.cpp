@@ -140,7 +140,7 @@ void CLuaEngine::Close(lua_State** state) {
 
 int32_t CallScriptFunction(lua_State* state, const char* name, const LuaArgument* args, int32_t argCount,
                            int32_t results) {
-    if (!state || !name || argCount < 0 || results < 0) return -1;
+    if (!state || !name || argCount < 0 || results < 0 || (argCount > 0 && !args)) return -1;
     if (!lua_checkstack(state, argCount + results + 1)) {
         ConsolePrint(&g_engine.m_console, "ERROR! CLua::[stack overflow calling '%s']", name);
         return 1;

@@ -27,7 +27,7 @@ void RecordingDevice::Close() {
 
 int RecordingDevice::CreateBuffer(const Pcm& pcm) {
     std::lock_guard<std::mutex> hold(m_mutex);
-    if (!m_open || pcm.samples.empty()) return -1;
+    if (!m_open || pcm.samples.empty() || pcm.channels < 1 || pcm.sampleRate <= 0) return -1;
     m_buffers.push_back(pcm);
     return int(m_buffers.size()) - 1;
 }
