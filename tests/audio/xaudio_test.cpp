@@ -185,6 +185,24 @@ TEST_F(XAudioTest, FinishedThreeDCueLeavesTheListAndTheNextIsAppended) {
     EXPECT_FLOAT_EQ(g_audio.m_3dCues[2].position[0], 5.0f);
 }
 
+TEST_F(XAudioTest, ThreeDCuesAreBalancedAroundTheWayTheCameraLooks) {
+    ASSERT_EQ(g_audio.Init(), 0);
+    ASSERT_EQ(g_audio.Play3DCue("Explosion", 100, 0, 0), 0);  // straight ahead
+    ASSERT_EQ(g_audio.Play3DCue("Explosion", 0, 0, 100), 0);  // on the left
+    ASSERT_EQ(g_audio.Play3DCue("Explosion", 0, 0, -100), 0); // on the right
+    // The camera at the origin looking along +x: right is -z, up is +y, and
+    // the view matrix (row vectors) holds those axes in its columns.
+    AudioFrame frame = Frame(nullptr, 0);
+    const float view[16] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 1};
+    std::copy(view, view + 16, frame.view);
+    g_audio.Update(frame);
+    std::vector<audio::RecordedVoice> voices = Device()->Voices();
+    ASSERT_EQ(voices.size(), 3u);
+    EXPECT_NEAR(voices[0].params.pan, 0.0f, 1e-3f);
+    EXPECT_NEAR(voices[1].params.pan, -1.0f, 1e-3f);
+    EXPECT_NEAR(voices[2].params.pan, 1.0f, 1e-3f);
+}
+
 TEST_F(XAudioTest, UnknownThreeDCueTakesNoListEntry) {
     ASSERT_EQ(g_audio.Init(), 0);
     EXPECT_EQ(g_audio.Play3DCue("NoSuchCue", 1, 0, 0), audio::kInvalidCue);
