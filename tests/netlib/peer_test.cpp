@@ -251,6 +251,7 @@ TEST(Peer, ConnectingToNobodyFailsAndBadRequestsAreRefused) {
     client->SetTimeoutTime(500);
     EXPECT_FALSE(client->Connect("", 5123));
     EXPECT_FALSE(client->Connect(nullptr, 5123));
+    EXPECT_FALSE(client->Connect("255.255.255.255", 5123));
     const uint8_t byte = 50;
     EXPECT_FALSE(client->Send(&byte, 1, Priority::High, Reliability::ReliableOrdered, kChannelCount, UNASSIGNED_PLAYER_ID, true));
     EXPECT_FALSE(client->Send(&byte, 0, Priority::High, Reliability::ReliableOrdered, 0, UNASSIGNED_PLAYER_ID, true));

@@ -43,6 +43,9 @@ constexpr int kEnetChannelCount = kControlChannel + 1;
 constexpr uint32_t kMaxStaticData = 1024;
 constexpr size_t kMaxMessageSize = 256 * 1024;
 constexpr unsigned kDefaultTimeoutMs = 10000;
+// An incoming connection that has not sent its static data by then is dropped,
+// so a silent newcomer cannot hold a slot.
+constexpr uint32_t kHandshakeLimitMs = 5000;
 
 // Handshake messages on the control channel: type byte, then static data.
 enum ControlType : uint8_t { kControlHello = 1, kControlWelcome = 2 };
@@ -65,6 +68,7 @@ struct Connection {
     bool accepted = false;
     bool outgoing = false;
     bool closing = false;  // we closed it; no event for the game
+    uint32_t openedTime = 0;  // GetTime() when the transport connected
     PlayerId id = UNASSIGNED_PLAYER_ID;
     std::vector<uint8_t> remoteStatic;
     Statistics stats{};
@@ -146,6 +150,12 @@ public:
         Command command{Command::kConnect};
         if (!Resolve(host, port, &command.address)) {
             os::Log("netlib: cannot resolve '%s'", host ? host : "");
+            return false;
+        }
+        // Answers are taken only from the address connected to, so a broadcast
+        // address cannot be connected to.
+        if (command.address.host == ENET_HOST_BROADCAST) {
+            os::Log("netlib: refusing to connect to the broadcast address");
             return false;
         }
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -429,6 +439,7 @@ private:
                 HandleEvent(event);
                 result = enet_host_check_events(m_host, &event);
             }
+            DropSilentNewcomers();
             UpdateSnapshot();
         }
         t_servicing = nullptr;
@@ -578,6 +589,7 @@ private:
                         connection = Connection{};
                         connection.used = true;
                     }
+                    connection.openedTime = GetTime();
                     connection.id = ToPlayerId(event.peer->address);
                 }
                 if (outgoing) SendControl(event.peer, kControlHello);
@@ -665,6 +677,23 @@ private:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connections[index] = Connection{};
         m_changed.notify_all();
+    }
+
+    void DropSilentNewcomers() {
+        uint32_t now = GetTime();
+        for (size_t i = 0; i < m_host->peerCount; ++i) {
+            bool silent = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                const Connection& c = m_connections[i];
+                silent = c.used && !c.accepted && !c.outgoing && !c.closing && c.openedTime != 0 &&
+                         now - c.openedTime > kHandshakeLimitMs;
+            }
+            if (!silent) continue;
+            os::Log("netlib: dropping a connection that never sent its static data");
+            enet_peer_disconnect_now(&m_host->peers[i], kReasonTimeout);
+            ClearConnection(static_cast<int>(i));
+        }
     }
 
     void UpdateSnapshot() {
