@@ -8,6 +8,9 @@
 // receive queue and a locked per-connection snapshot.
 #include <arpa/inet.h>
 #include <enet/enet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -138,6 +141,7 @@ public:
             m_connections.assign(m_host->peerCount, Connection{});
             m_stopping = false;
         }
+        m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         m_thread = std::thread([this] { ServiceLoop(); });
         return true;
     }
@@ -163,16 +167,16 @@ public:
         for (const Connection& c : m_connections) used += c.used ? 1 : 0;
         if (used >= m_maxConnections) return false;
         ++m_pendingConnects;
-        m_commands.push_back(command);
+        PushLocked(command);
         return true;
     }
 
     void Disconnect(unsigned blockMs) override {
         if (!m_host) return;
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_commands.push_back(Command{Command::kDisconnect});
+        PushLocked(Command{Command::kDisconnect});
         m_changed.wait_for(lock, std::chrono::milliseconds(blockMs), [this] { return UsedCountLocked() == 0 && m_commands.empty(); });
-        m_commands.push_back(Command{Command::kForceClose});
+        PushLocked(Command{Command::kForceClose});
         m_changed.wait_for(lock, std::chrono::milliseconds(1000), [this] { return m_commands.empty(); });
     }
 
@@ -236,7 +240,7 @@ public:
         command.target = target;
         command.broadcast = broadcast;
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_commands.push_back(command);
+        PushLocked(command);
         return true;
     }
 
@@ -279,7 +283,7 @@ public:
         }
         command.onlyIfAccepting = onlyReplyOnAcceptingConnections;
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_commands.push_back(command);
+        PushLocked(command);
         return true;
     }
 
@@ -312,7 +316,7 @@ public:
         m_timeoutMs = ms;
         if (!m_host) return;
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_commands.push_back(Command{Command::kTimeout});
+        PushLocked(Command{Command::kTimeout});
     }
 
     // Called on the service thread for every raw datagram before ENet sees it.
@@ -351,10 +355,17 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
+            if (m_wakeFd >= 0) {
+                uint64_t one = 1;
+                ssize_t ignored = write(m_wakeFd, &one, sizeof(one));
+                (void)ignored;
+            }
         }
         if (m_thread.joinable()) m_thread.join();
         enet_host_destroy(m_host);
         m_host = nullptr;
+        if (m_wakeFd >= 0) close(m_wakeFd);
+        m_wakeFd = -1;
         std::lock_guard<std::mutex> lock(m_mutex);
         for (Command& command : m_commands) {
             if (command.packet) enet_packet_destroy(command.packet);
@@ -365,6 +376,16 @@ private:
         m_connections.clear();
         m_pendingConnects = 0;
         m_changed.notify_all();
+    }
+
+    // Queues a command and wakes the service thread for it.
+    void PushLocked(const Command& command) {
+        m_commands.push_back(command);
+        if (m_wakeFd >= 0) {
+            uint64_t one = 1;
+            ssize_t ignored = write(m_wakeFd, &one, sizeof(one));
+            (void)ignored;
+        }
     }
 
     int FindLocked(PlayerId id) const {
@@ -433,8 +454,17 @@ private:
                 if (m_stopping) break;
             }
             RunCommands();
+            // Wait for a datagram, a queued command or the idle time, whichever comes first.
+            pollfd waits[2] = {{m_host->socket, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+            poll(waits, m_wakeFd >= 0 ? 2 : 1, m_sleepMs);
+            if (m_wakeFd >= 0 && (waits[1].revents & POLLIN)) {
+                uint64_t count = 0;
+                ssize_t ignored = read(m_wakeFd, &count, sizeof(count));
+                (void)ignored;
+            }
+            RunCommands();
             ENetEvent event;
-            int result = enet_host_service(m_host, &event, static_cast<enet_uint32>(m_sleepMs));
+            int result = enet_host_service(m_host, &event, 0);
             while (result > 0) {
                 HandleEvent(event);
                 result = enet_host_check_events(m_host, &event);
@@ -718,6 +748,7 @@ private:
 
     ENetHost* m_host = nullptr;
     std::thread m_thread;
+    int m_wakeFd = -1;  // eventfd that a queued command signals
     uint16_t m_localPort = 0;
     int m_maxConnections = 0;
     int m_maxIncoming = 0;
