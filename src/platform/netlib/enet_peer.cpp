@@ -25,6 +25,7 @@
 #include "platform/netlib/message_ids.h"
 #include "platform/netlib/net_time.h"
 #include "platform/netlib/peer.h"
+#include "platform/netlib/ping_datagram.h"
 #include "platform/os/log_sink.h"
 
 namespace netlib {
@@ -56,12 +57,6 @@ enum ControlType : uint8_t { kControlHello = 1, kControlWelcome = 2 };
 // The value carried by ENet's disconnect command tells why.
 enum DisconnectReason : uint32_t { kReasonTimeout = 0, kReasonGraceful = 1, kReasonNoFree = 2 };
 
-// Unconnected ping and pong datagrams, told apart from ENet's own by their
-// magic and exact length: magic, uint32 sender time, and for the ping a flag.
-constexpr uint8_t kPingMagic[6] = {'B', 'X', 'N', 'P', 'I', 'N'};
-constexpr uint8_t kPongMagic[6] = {'B', 'X', 'N', 'P', 'O', 'N'};
-constexpr size_t kPingSize = 11;
-constexpr size_t kPongSize = 10;
 
 // Marks an ENet peer that we connected out to.
 uint8_t g_outgoingTag;
@@ -323,21 +318,19 @@ public:
     int Intercept() {
         const uint8_t* data = m_host->receivedData;
         size_t length = m_host->receivedDataLength;
-        if (length == kPingSize && std::memcmp(data, kPingMagic, sizeof(kPingMagic)) == 0) {
-            bool onlyIfAccepting = data[10] != 0;
+        uint32_t sentTime = 0;
+        bool onlyIfAccepting = false;
+        if (ParsePing(data, length, &sentTime, &onlyIfAccepting)) {
             if (onlyIfAccepting && !AcceptsConnections()) return 1;
-            uint8_t pong[kPongSize];
-            std::memcpy(pong, kPongMagic, sizeof(kPongMagic));
-            std::memcpy(pong + 6, data + 6, 4);
+            uint8_t pong[PONG_DATAGRAM_SIZE];
+            BuildPong(pong, sentTime);
             ENetBuffer buffer{};
             buffer.data = pong;
             buffer.dataLength = sizeof(pong);
             enet_socket_send(m_host->socket, &m_host->receivedAddress, &buffer, 1);
             return 1;
         }
-        if (length == kPongSize && std::memcmp(data, kPongMagic, sizeof(kPongMagic)) == 0) {
-            uint32_t sentTime = 0;
-            std::memcpy(&sentTime, data + 6, 4);
+        if (ParsePong(data, length, &sentTime)) {
             uint8_t reply[5];
             reply[0] = ID_PONG;
             uint32_t elapsed = GetTime() - sentTime;
@@ -560,11 +553,8 @@ private:
                 return;
             }
             case Command::kPing: {
-                uint8_t ping[kPingSize];
-                std::memcpy(ping, kPingMagic, sizeof(kPingMagic));
-                uint32_t now = GetTime();
-                std::memcpy(ping + 6, &now, 4);
-                ping[10] = command.onlyIfAccepting ? 1 : 0;
+                uint8_t ping[PING_DATAGRAM_SIZE];
+                BuildPing(ping, GetTime(), command.onlyIfAccepting);
                 ENetBuffer buffer{};
                 buffer.data = ping;
                 buffer.dataLength = sizeof(ping);
