@@ -11,7 +11,6 @@
 
 #include "net/protocol_messages.h"
 #include "platform/netlib/message_ids.h"
-#include "platform/netlib/net_time.h"
 #include "platform/netlib/peer.h"
 
 namespace {
@@ -51,13 +50,11 @@ void BM_StateMessagesFromSevenClients(benchmark::State& state) {
     for (auto& client : clients) wireBefore += client->GetWireTotals().bytesSent;
 
     ClientGamePacket message{};
-    message.stampId = TIMESTAMP_PREFIX;
-    message.id = ID_CLIENT_GAME;
     message.camera[0] = 100.0f;
     int64_t delivered = 0;
     for (auto _ : state) {
         for (auto& client : clients) {
-            message.time = netlib::GetTime();
+            StampMessage(&message);
             SendToServer(client.get(), &message, sizeof(message));
         }
         int received = 0;

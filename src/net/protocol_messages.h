@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "net/game_state_record.h"
+#include "platform/netlib/net_time.h"
 #include "platform/netlib/peer.h"
 
 enum GameMessageId : uint8_t {
@@ -310,6 +311,15 @@ void TerminateTexts(StartGamePacket& m);
 void TerminateTexts(GameOverPacket& m);
 void TerminateTexts(ActorSpeakPacket& m);
 void TerminateTexts(RemoteConsolePacket& m);
+
+// Fills the header of a stamped fixed message (53, 83, 84): the prefix, the
+// library's time and the message's id.
+template <typename T>
+void StampMessage(T* m) {
+    m->stampId = TIMESTAMP_PREFIX;
+    m->time = netlib::GetTime();
+    m->id = T::kId;
+}
 
 // Copies `text` into a zero-padded field, cut to size - 1 characters.
 void CopyTextField(char* field, size_t size, const char* text);

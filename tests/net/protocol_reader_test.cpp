@@ -197,8 +197,7 @@ TEST(ProtocolReader, CopyTextFieldPadsAndCuts) {
 TEST(ProtocolSend, MessagesGoOutWithTheirRowsParameters) {
     RecordingPeer peer;
     ClientGamePacket game{};
-    game.stampId = TIMESTAMP_PREFIX;
-    game.id = ID_CLIENT_GAME;
+    StampMessage(&game);
     ASSERT_TRUE(SendToServer(&peer, &game, sizeof(game)));
     PlayerGangPacket gang{};
     gang.id = ID_PLAYER_GANG;
@@ -214,6 +213,8 @@ TEST(ProtocolSend, MessagesGoOutWithTheirRowsParameters) {
     EXPECT_EQ(peer.sends[0].channel, 11);
     EXPECT_TRUE(peer.sends[0].broadcast);
     EXPECT_EQ(peer.sends[0].data.size(), 27u);
+    EXPECT_EQ(GetMessageId(peer.sends[0].data.data(), 27), ID_CLIENT_GAME);
+    EXPECT_EQ(peer.sends[0].data[0], TIMESTAMP_PREFIX);
 
     EXPECT_EQ(peer.sends[1].reliability, netlib::Reliability::UnreliableSequenced);
     EXPECT_EQ(peer.sends[1].target, player);

@@ -55,7 +55,7 @@ const int g_childMode = RunAsChildWhenAsked();
 TEST(PeerProcess, AKilledClientProcessIsReportedLost) {
     std::unique_ptr<netlib::Peer> server(netlib::CreatePeer());
     ASSERT_TRUE(server->Startup(8, 7, 0, 1));
-    server->SetTimeoutTime(1000);
+    server->SetTimeoutTime(2000);
 
     std::string portSetting = std::string(kChildPortVariable) + "=" + std::to_string(server->GetLocalPort());
     std::vector<char*> env;

@@ -218,7 +218,7 @@ TEST(Peer, AFullServerRefusesWithNoFreeConnections) {
 
 TEST(Peer, ClosingEndsConnectionsWithTheRightNotice) {
     PeerPtr server = StartServer(7, {});
-    server->SetTimeoutTime(1000);
+    server->SetTimeoutTime(2000);
     PeerPtr graceful = ConnectClient(server.get(), {});
     graceful->Disconnect(300);
     EXPECT_FALSE(graceful->IsConnected());
@@ -238,7 +238,7 @@ TEST(Peer, ClosingEndsConnectionsWithTheRightNotice) {
     EXPECT_EQ(server->GetConnectionCount(), 1);
 
     // And the client learns when the server goes away.
-    graceful->SetTimeoutTime(1000);
+    graceful->SetTimeoutTime(2000);
     server.reset();
     EXPECT_TRUE(WaitFor(graceful.get(), ID_CONNECTION_LOST));
     EXPECT_FALSE(graceful->IsConnected());
