@@ -16,6 +16,7 @@
 
 #include "platform/netlib/message_ids.h"
 #include "platform/netlib/peer.h"
+#include "peer_wait.h"
 
 extern char** environ;
 
@@ -23,26 +24,13 @@ namespace {
 
 constexpr const char* kChildPortVariable = "BX_NETLIB_CHILD_PORT";
 
-bool WaitForId(netlib::Peer* peer, uint8_t id) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        while (netlib::Packet* packet = peer->Receive()) {
-            bool match = packet->data[0] == id;
-            peer->DeallocatePacket(packet);
-            if (match) return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
 // Runs before the test program's main when started as the child.
 int RunAsChildWhenAsked() {
     const char* port = std::getenv(kChildPortVariable);
     if (!port) return 0;
     netlib::Peer* client = netlib::CreatePeer();
     if (!client->Startup(1, 0, 0, 1) || !client->Connect("127.0.0.1", static_cast<uint16_t>(std::atoi(port))) ||
-        !WaitForId(client, netlib::ID_CONNECTION_REQUEST_ACCEPTED)) {
+        !WaitFor(client, netlib::ID_CONNECTION_REQUEST_ACCEPTED)) {
         _exit(2);
     }
     std::this_thread::sleep_for(std::chrono::seconds(60));
@@ -68,13 +56,13 @@ TEST(PeerProcess, AKilledClientProcessIsReportedLost) {
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, env.data()), 0);
 
-    bool joined = WaitForId(server.get(), netlib::ID_NEW_INCOMING_CONNECTION);
+    bool joined = WaitFor(server.get(), netlib::ID_NEW_INCOMING_CONNECTION);
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(joined);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_TRUE(WaitForId(server.get(), netlib::ID_CONNECTION_LOST));
+    EXPECT_TRUE(WaitFor(server.get(), netlib::ID_CONNECTION_LOST));
     EXPECT_EQ(server->GetConnectionCount(), 0);
     EXPECT_EQ(g_childMode, 0);
 }

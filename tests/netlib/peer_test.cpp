@@ -7,46 +7,19 @@
 
 #include <chrono>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/netlib/message_ids.h"
 #include "platform/netlib/peer.h"
+#include "peer_wait.h"
 
 using namespace netlib;
 
 namespace {
 
-struct Received {
-    std::vector<uint8_t> data;
-    PlayerId from;
-    int index;
-};
-
 using PeerPtr = std::unique_ptr<Peer>;
-
-// Drains `peer` until a message with first byte `id` arrives or 10 s pass.
-// Everything taken before it is appended to `seen` when given.
-bool WaitFor(Peer* peer, uint8_t id, Received* out = nullptr, std::vector<Received>* seen = nullptr) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        while (Packet* packet = peer->Receive()) {
-            Received received{std::vector<uint8_t>(packet->data, packet->data + packet->length), packet->playerId,
-                              packet->playerIndex};
-            EXPECT_EQ(packet->bitSize, packet->length * 8);
-            peer->DeallocatePacket(packet);
-            if (received.data[0] == id) {
-                if (out) *out = received;
-                return true;
-            }
-            if (seen) seen->push_back(received);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
 
 PeerPtr StartServer(int maxIncoming, const std::vector<uint8_t>& staticData) {
     PeerPtr server(CreatePeer());
