@@ -50,6 +50,7 @@ constexpr unsigned kDefaultTimeoutMs = 10000;
 // An incoming connection that has not sent its static data by then is dropped,
 // so a silent newcomer cannot hold a slot.
 constexpr uint32_t kHandshakeLimitMs = 5000;
+constexpr size_t kMaxEarlyMessages = 1024;
 
 // Handshake messages on the control channel: type byte, then static data.
 enum ControlType : uint8_t { kControlHello = 1, kControlWelcome = 2 };
@@ -69,6 +70,9 @@ struct Connection {
     uint32_t openedTime = 0;  // GetTime() when the transport connected
     PlayerId id = UNASSIGNED_PLAYER_ID;
     std::vector<uint8_t> remoteStatic;
+    // Messages that overtook the other side's welcome (they travel on other
+    // channels); handed over right after the connection is reported.
+    std::vector<std::vector<uint8_t>> early;
     Statistics stats{};
 };
 
@@ -622,10 +626,18 @@ private:
                 } else {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     Connection& connection = m_connections[index];
-                    if (connection.accepted && !connection.closing && event.packet->dataLength > 0) {
+                    const uint8_t* bytes = event.packet->data;
+                    size_t length = event.packet->dataLength;
+                    if (connection.accepted && !connection.closing && length > 0) {
                         ++connection.stats.messagesReceived;
-                        connection.stats.userBytesReceived += event.packet->dataLength;
-                        QueueLocked(event.packet->data, event.packet->dataLength, connection.id, index);
+                        connection.stats.userBytesReceived += length;
+                        QueueLocked(bytes, length, connection.id, index);
+                    } else if (connection.outgoing && !connection.accepted && length > 0) {
+                        if (connection.early.size() < kMaxEarlyMessages) {
+                            connection.early.emplace_back(bytes, bytes + length);
+                        } else {
+                            os::Log("netlib: dropped a message that arrived before the connection was accepted");
+                        }
                     }
                 }
                 enet_packet_destroy(event.packet);
@@ -682,6 +694,12 @@ private:
                 std::copy(connection.remoteStatic.begin(), connection.remoteStatic.end(), message.begin() + 1);
                 QueueLocked(message.data(), message.size(), connection.id, index);
                 QueueEventLocked(type == kControlHello ? ID_NEW_INCOMING_CONNECTION : ID_CONNECTION_REQUEST_ACCEPTED, index);
+                for (const std::vector<uint8_t>& early : connection.early) {
+                    ++connection.stats.messagesReceived;
+                    connection.stats.userBytesReceived += early.size();
+                    QueueLocked(early.data(), early.size(), connection.id, index);
+                }
+                connection.early.clear();
                 accept = type == kControlHello;
             }
         }
