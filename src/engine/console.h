@@ -1,0 +1,30 @@
+// The in-game console: 100 lines of scroll-back, an input line with recall of the
+// last executed line, and the interpreter of console lines (variables and commands).
+#pragma once
+
+#include <cstdint>
+
+constexpr int CONSOLE_LINE_COUNT = 100;
+constexpr int CONSOLE_LINE_LENGTH = 1024;
+constexpr int CONSOLE_MAX_INPUT = 63;  // characters that can be typed on the input line
+
+class CConsole {
+public:
+    void Open() { m_open = 1; }
+    void Close() { m_open = 0; }
+    uint8_t IsOpen() const { return m_open; }
+    // Empties the scroll-back.
+    void Clear();
+    // Empties the scroll-back, closes the console and empties the input and previous lines.
+    void Reset();
+
+    uint8_t m_open;
+    char m_input[CONSOLE_LINE_LENGTH];
+    char m_previous[CONSOLE_LINE_LENGTH];     // the input line as it was at the last execution
+    char m_lines[CONSOLE_LINE_COUNT][CONSOLE_LINE_LENGTH];  // 0 newest, 99 oldest
+    int32_t m_inputLength;
+};
+
+// Adds one line (at most 1023 characters) as the newest of the scroll-back and logs it
+// as "CConsole::[...]". Does nothing before start-up has begun.
+void ConsolePrint(CConsole* console, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

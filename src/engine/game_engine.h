@@ -1,0 +1,66 @@
+// The engine object: one static instance that holds the program's long-lived state.
+// Other modules read and write its members directly.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/console.h"
+#include "engine/memory_sample.h"
+#include "engine/timer.h"
+#include "platform/os/memory.h"
+
+constexpr int32_t ENGINE_STATE_INITIAL = -99;
+constexpr int32_t ENGINE_STATE_MENUS = 0;
+constexpr int32_t ENGINE_STATE_GAME = 1;
+constexpr int32_t ENGINE_STATE_QUIT = -1;
+
+constexpr int ENGINE_PATH_LENGTH = 256;
+
+class CGameEngine {
+public:
+    CGameEngine();
+    ~CGameEngine();
+
+    CGameEngine(const CGameEngine&) = delete;
+    CGameEngine& operator=(const CGameEngine&) = delete;
+
+    // Stores the state and logs the change.
+    void SetEngineState(int32_t state);
+
+    CConsole m_console{};
+
+    float m_camPos[3]{};     // camera position, stored negated
+    float m_camAngles[3]{};  // pitch, yaw, roll in degrees
+
+    uint8_t m_windowed = 0;
+    int32_t m_resIndex = 0;
+    uint8_t m_paused = 0;
+    uint8_t m_logging = 0;  // 1 once start-up has begun: log lines reach the file
+    Win32Timer* m_pTimer = nullptr;
+    int32_t m_state = ENGINE_STATE_INITIAL;
+    char m_startDir[ENGINE_PATH_LENGTH]{};
+    char m_logPath[ENGINE_PATH_LENGTH + 64]{};
+    uint8_t m_vsync = 0;
+    uint8_t m_gameOver = 0;
+    int32_t m_fps = 0;
+    int32_t m_frameCount = 0;
+    double m_frameTime = 0;
+
+    float m_editorUpdateRate = 0;
+    uint8_t m_editorMode = 0;
+    float m_animTime = 0;
+    float m_pulse = 0;
+    int32_t m_pulseDirection = 0;
+    uint8_t m_basementLoaded = 0;
+
+    // Memory figures (SampleMemory).
+    int32_t m_memoryLoad = 0;        // percent of physical memory in use
+    double m_freePhysicalGB = 0;     // free physical memory
+    os::ProcessMemory m_processMemory{};
+    uint64_t m_ramUsed = 0;          // working-set bytes at the last sample
+    double m_memoryHistory[MEMORY_HISTORY_LENGTH]{};  // gigabytes, index 0 newest
+    int32_t m_memoryHistoryCount = 0;
+    double m_lastMemoryPointTime = 0;
+};
+
+extern CGameEngine g_engine;

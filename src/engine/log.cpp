@@ -1,0 +1,103 @@
+#include "engine/log.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/console_variables.h"
+#include "engine/game_engine.h"
+#include "engine/memory_sample.h"
+#include "platform/os/log_sink.h"
+#include "platform/os/message_box.h"
+
+namespace {
+
+void FormatLine(char* line, const char* fmt, va_list args) {
+    int written = vsnprintf(line, LOG_LINE_LENGTH, fmt, args);
+    if (written < 0) {
+        line[0] = '\0';
+    }
+}
+
+void WriteLine(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    if (g_engine.m_logging != 1 || ConsoleVariables[GV_USE_LOGFILE].value < 1.0f) {
+        return;
+    }
+    FILE* file = std::fopen(g_engine.m_logPath, "a+");
+    if (!file) {
+        return;
+    }
+    SampleMemory(&g_engine);
+    double seconds = g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() / 1000.0 : 0.0;
+    double gigabytes = static_cast<double>(g_engine.m_ramUsed) * 9.313225746154785e-10;
+    std::fprintf(file, "[%0.3f Seconds] [%0.4f GBytes RAM Used] | %s\n", seconds, gigabytes, line);
+    std::fclose(file);
+}
+
+void PlatformLogLine(const char* line) { WriteLog("%s", line); }
+
+// Appends `name` to `path`, using the spelling already on disk when a directory entry
+// matches it without regard to letter case (the game names "Data", the folder may be "data").
+void AppendComponent(char* path, size_t size, const char* name) {
+    const char* chosen = name;
+    char found[256];
+    if (DIR* dir = opendir(path[0] ? path : ".")) {
+        while (dirent* entry = readdir(dir)) {
+            if (strcasecmp(entry->d_name, name) == 0) {
+                std::snprintf(found, sizeof(found), "%s", entry->d_name);
+                chosen = found;
+                break;
+            }
+        }
+        closedir(dir);
+    }
+    size_t used = std::strlen(path);
+    std::snprintf(path + used, size - used, "/%s", chosen);
+}
+
+}  // namespace
+
+void WriteLog(const char* fmt, ...) {
+    char line[LOG_LINE_LENGTH];
+    va_list args;
+    va_start(args, fmt);
+    FormatLine(line, fmt, args);
+    va_end(args);
+    WriteLine(line);
+}
+
+void ReportError(const char* fmt, ...) {
+    char message[LOG_LINE_LENGTH];
+    va_list args;
+    va_start(args, fmt);
+    FormatLine(message, fmt, args);
+    va_end(args);
+    WriteLog("CGameEngine::[Error! %s]", message);
+    os::ShowMessageBox("Error!", message, os::MessageBoxIcon::Stop);
+}
+
+void BuildLogPath(char* out, size_t size, const char* startDir, const os::CalendarTime& utc) {
+    char folder[sizeof(g_engine.m_logPath)];
+    std::snprintf(folder, sizeof(folder), "%s", startDir && startDir[0] ? startDir : ".");
+    AppendComponent(folder, sizeof(folder), "Data");
+    AppendComponent(folder, sizeof(folder), "LogFiles");
+    std::snprintf(out, size, "%s/BrontaxOnline_Log_%d-%d-%d_%d-%d.txt", folder, utc.month, utc.day, utc.year,
+                  utc.hour, utc.minute);
+}
+
+void BeginLogging() {
+    g_engine.m_logging = 1;
+    if (!getcwd(g_engine.m_startDir, sizeof(g_engine.m_startDir) - 1)) {
+        std::snprintf(g_engine.m_startDir, sizeof(g_engine.m_startDir), ".");
+    }
+    os::CalendarTime utc = os::UtcNow();
+    SampleMemory(&g_engine);
+    BuildLogPath(g_engine.m_logPath, sizeof(g_engine.m_logPath), g_engine.m_startDir, utc);
+    os::SetLogSink(PlatformLogLine);
+}

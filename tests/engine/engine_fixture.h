@@ -1,0 +1,68 @@
+// Shared set-up of the engine tests: a private temporary folder, a virtual clock
+// driving the engine timer, and small file helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/console_variables.h"
+#include "engine/game_engine.h"
+#include "platform/os/clock.h"
+#include "platform/os/virtual_clock.h"
+
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bx_engine_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        os::SetClock(&clock);
+        delete g_engine.m_pTimer;
+        g_engine.m_pTimer = new Win32Timer();
+        ResetConsoleVariables();
+        g_engine.m_console.Reset();
+    }
+
+    void TearDown() override {
+        g_engine.m_logging = 0;
+        delete g_engine.m_pTimer;
+        g_engine.m_pTimer = nullptr;
+        os::SetClock(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    // Starts file logging into a log file inside the temporary folder.
+    std::string StartFileLog() {
+        std::string path = dir + "/test_log.txt";
+        std::snprintf(g_engine.m_logPath, sizeof(g_engine.m_logPath), "%s", path.c_str());
+        g_engine.m_logging = 1;
+        return path;
+    }
+
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+
+    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    os::VirtualClock clock;
+    std::string dir;
+};

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine_fixture.h"
+#include "platform/os/log_sink.h"
+#include "platform/os/message_box.h"
+
+namespace {
+
+using LogTest = EngineFixture;
+
+TEST_F(LogTest, FileLineCarriesRunTimeAndMemoryStamp) {
+    std::string path = StartFileLog();
+    clock.Advance(12345.0);
+    WriteLog("CGameEngine::[%s]", "Entering game");
+
+    std::string text = ReadFile(path);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(
+        text, match,
+        std::regex(R"(\[12\.345 Seconds\] \[(\d+\.\d{4}) GBytes RAM Used\] \| CGameEngine::\[Entering game\]\n)")))
+        << text;
+    // The figure is the working set just sampled, in units of 2^30 bytes.
+    char expected[32];
+    std::snprintf(expected, sizeof(expected), "%0.4f", static_cast<double>(g_engine.m_ramUsed) / 1073741824.0);
+    EXPECT_EQ(match[1].str(), expected);
+    EXPECT_GT(g_engine.m_ramUsed, 0u);
+}
+
+TEST_F(LogTest, LongMessageIsCutTo1023CharactersInBothOutputs) {
+    std::string path = StartFileLog();
+    std::string message(1500, 'q');
+    testing::internal::CaptureStdout();
+    WriteLog("%s", message.c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, std::string(1023, 'q') + "\n");
+
+    std::string text = ReadFile(path);
+    size_t bar = text.find("| ");
+    ASSERT_NE(bar, std::string::npos);
+    EXPECT_EQ(text.substr(bar + 2), std::string(1023, 'q') + "\n");
+}
+
+TEST_F(LogTest, LinesBeforeStartUpGoToStandardOutputOnly) {
+    std::string path = Path("test_log.txt");
+    std::snprintf(g_engine.m_logPath, sizeof(g_engine.m_logPath), "%s", path.c_str());
+    g_engine.m_logging = 0;
+    testing::internal::CaptureStdout();
+    WriteLog("early line %d", 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "early line 1\n");
+    EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(LogTest, UseLogfileBelowOneKeepsLinesOutOfTheFile) {
+    struct Case {
+        float value;
+        bool written;
+    };
+    const Case cases[] = {{1.0f, true}, {2.0f, true}, {0.999f, false}, {0.5f, false}, {0.0f, false}};
+    for (const Case& c : cases) {
+        std::string path = StartFileLog();
+        std::filesystem::remove(path);
+        ConsoleVariables[GV_USE_LOGFILE].value = c.value;
+        WriteLog("line");
+        EXPECT_EQ(Exists(path), c.written) << "gv_use_logfile " << c.value;
+    }
+}
+
+TEST_F(LogTest, MissingLogFolderIsSkippedAndRetriedOnTheNextLine) {
+    std::string folder = Path("LogFiles");
+    std::string path = folder + "/run.txt";
+    std::snprintf(g_engine.m_logPath, sizeof(g_engine.m_logPath), "%s", path.c_str());
+    g_engine.m_logging = 1;
+    WriteLog("lost line");
+    EXPECT_FALSE(Exists(path));
+    std::filesystem::create_directory(folder);
+    WriteLog("kept line");
+    std::string text = ReadFile(path);
+    EXPECT_EQ(text.find("lost line"), std::string::npos);
+    EXPECT_NE(text.find("| kept line\n"), std::string::npos);
+}
+
+TEST_F(LogTest, LogPathIsNamedAfterTheUtcStartAndFindsTheDataFolderInAnyCase) {
+    std::filesystem::create_directories(Path("data/logfiles"));
+    char path[512];
+    BuildLogPath(path, sizeof(path), dir.c_str(), os::CalendarTime{2026, 12, 14, 23, 35, 10, 0});
+    EXPECT_EQ(std::string(path), dir + "/data/logfiles/BrontaxOnline_Log_12-14-2026_23-35.txt");
+
+    BuildLogPath(path, sizeof(path), Path("nothing").c_str(), os::CalendarTime{2027, 1, 2, 3, 4, 5, 0});
+    EXPECT_EQ(std::string(path), dir + "/nothing/Data/LogFiles/BrontaxOnline_Log_1-2-2027_3-4.txt");
+}
+
+TEST_F(LogTest, BeginLoggingRoutesPlatformLinesIntoTheLog) {
+    std::filesystem::create_directories(Path("Data/LogFiles"));
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    clock.SetUtc(os::CalendarTime{2026, 3, 4, 5, 6, 7, 0});
+    BeginLogging();
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(g_engine.m_logging, 1);
+    EXPECT_EQ(std::string(g_engine.m_startDir), std::filesystem::canonical(dir).string());
+    os::Log("platform line %d", 9);
+    os::SetLogSink(nullptr);
+    std::string text = ReadFile(std::filesystem::canonical(dir).string() + "/Data/LogFiles/BrontaxOnline_Log_3-4-2026_5-6.txt");
+    EXPECT_NE(text.find("| platform line 9\n"), std::string::npos) << text;
+}
+
+std::vector<std::string> g_boxes;
+void RecordBox(const char* title, const char* text, os::MessageBoxIcon icon) {
+    g_boxes.push_back(std::string(title) + "|" + text + "|" + (icon == os::MessageBoxIcon::Stop ? "stop" : "other"));
+}
+
+TEST_F(LogTest, ReportErrorLogsAndShowsAStopBox) {
+    std::string path = StartFileLog();
+    g_boxes.clear();
+    os::SetMessageBoxPresenter(RecordBox);
+    ReportError("%s", "Direct3DCreate9 failed!");
+    os::SetMessageBoxPresenter(nullptr);
+
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0], "Error!|Direct3DCreate9 failed!|stop");
+    EXPECT_NE(ReadFile(path).find("| CGameEngine::[Error! Direct3DCreate9 failed!]\n"), std::string::npos);
+}
+
+TEST_F(LogTest, ReportErrorWithoutAPresenterOnlyLogs) {
+    g_boxes.clear();
+    testing::internal::CaptureStdout();
+    ReportError("no display");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("CGameEngine::[Error! no display]"), std::string::npos);
+    EXPECT_TRUE(g_boxes.empty());
+}
+
+TEST_F(LogTest, EngineStateChangesAreLogged) {
+    testing::internal::CaptureStdout();
+    g_engine.SetEngineState(ENGINE_STATE_QUIT);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CGameEngine::[Engine state changed to '-1']\n");
+    EXPECT_EQ(g_engine.m_state, -1);
+}
+
+}  // namespace

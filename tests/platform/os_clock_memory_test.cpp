@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/os/clock.h"
+#include "platform/os/memory.h"
+#include "platform/os/virtual_clock.h"
+
+namespace {
+
+TEST(VirtualClock, DrivesTheSharedClockFunctions) {
+    os::VirtualClock clock;
+    os::SetClock(&clock);
+    double start = os::MonotonicMs();
+    os::SleepMs(1500.25);
+    EXPECT_NEAR(os::MonotonicMs() - start, 1500.25, 1e-6);
+    clock.SetUtc(os::CalendarTime{2026, 12, 14, 23, 35, 0, 0});
+    EXPECT_EQ(os::UtcNow().month, 12);
+    clock.SetHasCounter(false);
+    int64_t frequency = 7;
+    EXPECT_FALSE(os::CounterFrequency(&frequency));
+    clock.SetTickCount(0xFFFFFFFFu);
+    clock.Advance(2);
+    EXPECT_EQ(os::TickCount(), 1u);
+    os::SetClock(nullptr);
+}
+
+TEST(SystemClock, IsMonotonicAndGivesAPlausibleUtcDate) {
+    os::Clock& clock = os::SystemClock();
+    int64_t frequency = 0;
+    ASSERT_TRUE(clock.CounterFrequency(&frequency));
+    int64_t first = clock.Counter();
+    EXPECT_GE(clock.Counter(), first);
+    os::CalendarTime now = clock.UtcNow();
+    EXPECT_GE(now.year, 2024);
+    EXPECT_GE(now.month, 1);
+    EXPECT_LE(now.month, 12);
+}
+
+TEST(Memory, ParsesProcStatusAndMeminfo) {
+    const char* status =
+        "Name:\tgame\nVmPeak:\t  900 kB\nVmSize:\t  800 kB\nVmHWM:\t   300 kB\nVmRSS:\t   256 kB\nThreads:\t1\n";
+    os::ProcessMemory process{};
+    ASSERT_TRUE(os::ParseProcessStatus(status, &process));
+    EXPECT_EQ(process.workingSetBytes, 256u * 1024u);
+    EXPECT_EQ(process.peakWorkingSetBytes, 300u * 1024u);
+    EXPECT_EQ(process.virtualBytes, 800u * 1024u);
+
+    EXPECT_FALSE(os::ParseProcessStatus("Name:\tgame\nVmRSS:\tkB\n", &process));
+    EXPECT_FALSE(os::ParseProcessStatus("", &process));
+    EXPECT_EQ(process.workingSetBytes, 0u);
+
+    os::SystemMemory system{};
+    ASSERT_TRUE(os::ParseMemInfo("MemTotal: 1000 kB\nMemFree: 100 kB\nMemAvailable: 250 kB\n", &system));
+    EXPECT_EQ(system.totalBytes, 1000u * 1024u);
+    EXPECT_EQ(system.availableBytes, 250u * 1024u);
+    EXPECT_EQ(system.loadPercent, 75);
+    EXPECT_FALSE(os::ParseMemInfo("MemTotal: 0 kB\n", &system));
+    EXPECT_FALSE(os::ParseMemInfo("garbage", &system));
+}
+
+TEST(Memory, ReadsThisProcess) {
+    os::ProcessMemory process{};
+    ASSERT_TRUE(os::QueryProcessMemory(&process));
+    EXPECT_GT(process.workingSetBytes, 0u);
+    os::SystemMemory system{};
+    ASSERT_TRUE(os::QuerySystemMemory(&system));
+    EXPECT_GT(system.totalBytes, 0u);
+}
+
+}  // namespace
