@@ -12,6 +12,7 @@
 #include "platform/physkit/body.h"
 #include "platform/physkit/phantom.h"
 #include "platform/physkit/shape.h"
+#include "platform/physkit/system.h"
 #include "platform/physkit/world.h"
 
 namespace phys {
@@ -25,6 +26,7 @@ inline bool IsFinite(const Vec3& v) {
 }
 
 class BulletWorld;
+class BulletSystem;
 
 class BulletShape final : public Shape {
 public:
@@ -88,6 +90,7 @@ public:
 
     btRigidBody* Rigid() { return m_body.get(); }
     BulletWorld* m_world = nullptr;
+    BulletSystem* m_system = nullptr;  // the system the body belongs to, if any
 
 private:
     ~BulletBody() override;
@@ -128,6 +131,25 @@ private:
     btGhostObject m_ghost;
 };
 
+class BulletSystem final : public System {
+public:
+    int AddBody(Body* body) override;
+    bool AddRagdollJoint(int parent, int child, const RagdollJointDesc& desc) override;
+    bool AddHingeJoint(int bodyA, int bodyB, const HingeJointDesc& desc) override;
+    int BodyCount() const override { return static_cast<int>(m_bodies.size()); }
+    Body* GetBody(int index) const override;
+    int JointCount() const override { return static_cast<int>(m_joints.size()); }
+    World* GetWorld() const override;
+
+    std::vector<BulletBody*> m_bodies;
+    std::vector<std::unique_ptr<btTypedConstraint>> m_joints;
+    BulletWorld* m_world = nullptr;
+
+private:
+    ~BulletSystem() override;
+    bool ValidPair(int a, int b, const char* what) const;
+};
+
 class BulletWorld final : public World {
 public:
     explicit BulletWorld(const WorldDesc& desc);
@@ -138,10 +160,14 @@ public:
     bool RemoveBody(Body* body) override;
     bool AddPhantom(Phantom* phantom) override;
     bool RemovePhantom(Phantom* phantom) override;
+    bool AddSystem(System* system) override;
+    bool RemoveSystem(System* system) override;
     void RemoveAll() override;
     int BodyCount() const override { return static_cast<int>(m_bodies.size()); }
+    int SystemCount() const override { return static_cast<int>(m_systems.size()); }
     int PhantomCount() const override { return static_cast<int>(m_phantoms.size()); }
     void SetBodyRemovedCallback(BodyRemovedFn callback, void* user) override;
+    void SetSystemRemovedCallback(SystemRemovedFn callback, void* user) override;
     void Step(float dt) override;
     int LastSubstepCount() const override { return m_lastSubsteps; }
     bool CastRay(const Vec3& from, const Vec3& to, RayHit* hit) const override;
@@ -160,6 +186,8 @@ public:
 private:
     ~BulletWorld() override;
     void Detach(BulletBody* body);
+    void DetachSystem(BulletSystem* system);
+    bool IsOutsideCube(BulletBody* body) const;
     void RemoveBodiesOutsideCube();
 
     WorldDesc m_desc;
@@ -173,8 +201,11 @@ private:
     std::unique_ptr<btDiscreteDynamicsWorld> m_dynamics;
     std::vector<BulletBody*> m_bodies;
     std::vector<BulletPhantom*> m_phantoms;
+    std::vector<BulletSystem*> m_systems;
     BodyRemovedFn m_removedCallback = nullptr;
     void* m_removedUser = nullptr;
+    SystemRemovedFn m_systemRemovedCallback = nullptr;
+    void* m_systemRemovedUser = nullptr;
     int m_lastSubsteps = 0;
 };
 

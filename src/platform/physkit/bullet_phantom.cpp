@@ -5,9 +5,13 @@
 
 namespace phys {
 
+static bool IsBox(const Vec3& minimum, const Vec3& maximum) {
+    return IsFinite(minimum) && IsFinite(maximum) && maximum.x > minimum.x && maximum.y > minimum.y &&
+           maximum.z > minimum.z;
+}
+
 Phantom* CreatePhantom(const Vec3& minimum, const Vec3& maximum) {
-    if (!IsFinite(minimum) || !IsFinite(maximum) || !(maximum.x > minimum.x) || !(maximum.y > minimum.y) ||
-        !(maximum.z > minimum.z)) {
+    if (!IsBox(minimum, maximum)) {
         Report("phantom refused: the box is empty or not a number");
         return nullptr;
     }
@@ -35,8 +39,7 @@ void BulletPhantom::Place(const Vec3& minimum, const Vec3& maximum) {
 }
 
 void BulletPhantom::SetBox(const Vec3& minimum, const Vec3& maximum) {
-    if (!IsFinite(minimum) || !IsFinite(maximum) || !(maximum.x > minimum.x) || !(maximum.y > minimum.y) ||
-        !(maximum.z > minimum.z)) {
+    if (!IsBox(minimum, maximum)) {
         Report("phantom box refused: empty or not a number");
         return;
     }

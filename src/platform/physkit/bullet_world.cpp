@@ -113,8 +113,8 @@ bool BulletWorld::AddBody(Body* body) {
         Report("no body to add");
         return false;
     }
-    if (rigid->m_world) {
-        Report("body added twice: it is already in a world");
+    if (rigid->m_world || rigid->m_system) {
+        Report(rigid->m_system ? "body refused: it belongs to a system" : "body added twice: it is already in a world");
         return false;
     }
     m_marks.CheckWrite("body added without a write mark");
@@ -136,8 +136,9 @@ void BulletWorld::Detach(BulletBody* body) {
 
 bool BulletWorld::RemoveBody(Body* body) {
     BulletBody* rigid = static_cast<BulletBody*>(body);
-    if (!rigid || rigid->m_world != this) {
-        Report("body removed that is not in this world");
+    if (!rigid || rigid->m_world != this || rigid->m_system) {
+        Report(rigid && rigid->m_system ? "body removal refused: it belongs to a system"
+                                        : "body removed that is not in this world");
         return false;
     }
     m_marks.CheckWrite("body removed without a write mark");
@@ -179,12 +180,69 @@ bool BulletWorld::RemovePhantom(Phantom* phantom) {
     return true;
 }
 
+bool BulletWorld::AddSystem(System* system) {
+    BulletSystem* group = static_cast<BulletSystem*>(system);
+    if (!group || group->m_world) {
+        Report(group ? "system added twice: it is already in a world" : "no system to add");
+        return false;
+    }
+    m_marks.CheckWrite("system added without a write mark");
+    for (BulletBody* body : group->m_bodies) {
+        if (!m_desc.deactivation && body->Motion() != MotionType::Fixed) {
+            body->Rigid()->setActivationState(DISABLE_DEACTIVATION);
+        }
+        m_dynamics->addRigidBody(body->Rigid());
+        body->m_world = this;
+    }
+    for (const auto& joint : group->m_joints) {
+        m_dynamics->addConstraint(joint.get(), false);
+    }
+    group->m_world = this;
+    group->AddReference();
+    m_systems.push_back(group);
+    return true;
+}
+
+void BulletWorld::DetachSystem(BulletSystem* system) {
+    for (const auto& joint : system->m_joints) {
+        m_dynamics->removeConstraint(joint.get());
+    }
+    for (BulletBody* body : system->m_bodies) {
+        m_dynamics->removeRigidBody(body->Rigid());
+        body->m_world = nullptr;
+    }
+    system->m_world = nullptr;
+    m_systems.erase(std::find(m_systems.begin(), m_systems.end(), system));
+}
+
+bool BulletWorld::RemoveSystem(System* system) {
+    BulletSystem* group = static_cast<BulletSystem*>(system);
+    if (!group || group->m_world != this) {
+        Report("system removed that is not in this world");
+        return false;
+    }
+    m_marks.CheckWrite("system removed without a write mark");
+    DetachSystem(group);
+    group->RemoveReference();
+    return true;
+}
+
+void BulletWorld::SetSystemRemovedCallback(SystemRemovedFn callback, void* user) {
+    m_systemRemovedCallback = callback;
+    m_systemRemovedUser = user;
+}
+
 void BulletWorld::RemoveAll() {
     m_marks.CheckWrite("world emptied without a write mark");
     while (!m_bodies.empty()) {
         BulletBody* body = m_bodies.back();
         Detach(body);
         body->RemoveReference();
+    }
+    while (!m_systems.empty()) {
+        BulletSystem* system = m_systems.back();
+        DetachSystem(system);
+        system->RemoveReference();
     }
     while (!m_phantoms.empty()) {
         BulletPhantom* ghost = m_phantoms.back();
@@ -200,18 +258,21 @@ void BulletWorld::SetBodyRemovedCallback(BodyRemovedFn callback, void* user) {
     m_removedUser = user;
 }
 
-void BulletWorld::RemoveBodiesOutsideCube() {
+bool BulletWorld::IsOutsideCube(BulletBody* body) const {
+    if (body->Motion() == MotionType::Fixed) {
+        return false;
+    }
     const btScalar half = m_desc.halfSize;
+    btVector3 low, high;
+    body->Rigid()->getAabb(low, high);
+    return low.x() < -half || low.y() < -half || low.z() < -half || high.x() > half || high.y() > half ||
+           high.z() > half;
+}
+
+void BulletWorld::RemoveBodiesOutsideCube() {
     std::vector<BulletBody*> leaving;
     for (BulletBody* body : m_bodies) {
-        if (body->Motion() == MotionType::Fixed) {
-            continue;
-        }
-        btVector3 low, high;
-        body->Rigid()->getAabb(low, high);
-        const bool inside = low.x() >= -half && low.y() >= -half && low.z() >= -half && high.x() <= half &&
-                            high.y() <= half && high.z() <= half;
-        if (!inside) {
+        if (IsOutsideCube(body)) {
             leaving.push_back(body);
         }
     }
@@ -223,6 +284,21 @@ void BulletWorld::RemoveBodiesOutsideCube() {
             m_removedCallback(m_removedUser, body);
         }
         body->RemoveReference();
+    }
+    std::vector<BulletSystem*> leavingSystems;
+    for (BulletSystem* system : m_systems) {
+        if (std::any_of(system->m_bodies.begin(), system->m_bodies.end(),
+                        [this](BulletBody* body) { return IsOutsideCube(body); })) {
+            leavingSystems.push_back(system);
+        }
+    }
+    for (BulletSystem* system : leavingSystems) {
+        Report("a system of %d bodies left the world and was removed", system->BodyCount());
+        DetachSystem(system);
+        if (m_systemRemovedCallback) {
+            m_systemRemovedCallback(m_systemRemovedUser, system);
+        }
+        system->RemoveReference();
     }
 }
 

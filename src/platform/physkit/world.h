@@ -11,6 +11,7 @@
 #include "platform/physkit/body.h"
 #include "platform/physkit/object.h"
 #include "platform/physkit/phantom.h"
+#include "platform/physkit/system.h"
 #include "platform/physkit/types.h"
 
 namespace phys {
@@ -34,8 +35,10 @@ struct RayHit {
 };
 
 // Called when the world removes a body by itself (it left the cube), before the
-// world drops its reference, so holders can forget the body.
+// world drops its reference, so holders can forget the body. A system leaves the
+// world whole when one of its bodies leaves the cube.
 using BodyRemovedFn = void (*)(void* user, Body* body);
+using SystemRemovedFn = void (*)(void* user, System* system);
 
 class World : public Object {
 public:
@@ -48,12 +51,19 @@ public:
     virtual bool RemoveBody(Body* body) = 0;
     virtual bool AddPhantom(Phantom* phantom) = 0;
     virtual bool RemovePhantom(Phantom* phantom) = 0;
-    // Removes every body and phantom.
+    // A system's bodies and joints enter and leave the world together; its bodies
+    // cannot be added or removed one by one.
+    virtual bool AddSystem(System* system) = 0;
+    virtual bool RemoveSystem(System* system) = 0;
+    // Removes every body, system and phantom.
     virtual void RemoveAll() = 0;
+    // Bodies added one by one (not those of systems).
     virtual int BodyCount() const = 0;
+    virtual int SystemCount() const = 0;
     virtual int PhantomCount() const = 0;
 
     virtual void SetBodyRemovedCallback(BodyRemovedFn callback, void* user) = 0;
+    virtual void SetSystemRemovedCallback(SystemRemovedFn callback, void* user) = 0;
 
     // Advances the world by dt seconds (dt above 0), in equal substeps.
     virtual void Step(float dt) = 0;
