@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "engine/console_variables.h"
 #include "engine/game_engine.h"
@@ -23,7 +24,11 @@ void FormatLine(char* line, const char* fmt, va_list args) {
     }
 }
 
+// The platform layers' own threads (network service, audio callbacks) log too.
+std::mutex LogLock;
+
 void WriteLine(const char* line) {
+    std::lock_guard<std::mutex> hold(LogLock);
     std::printf("%s\n", line);
     std::fflush(stdout);
     if (g_engine.m_logging != 1 || ConsoleVariables[GV_USE_LOGFILE].value < 1.0f) {
