@@ -35,6 +35,17 @@ extern const HeightGrid* PhysicsHeightGrid;
 using StaticCollisionFiller = void (*)();
 void SetStaticCollisionFiller(StaticCollisionFiller filler);
 
+// A loose body to draw: its model and pose.
+struct DrawableRigidBody {
+    int32_t modelIndex;
+    phys::Vec3 position;
+    phys::Quat rotation;
+};
+constexpr float LOOSE_BODY_DRAW_DISTANCE = 100.0f;
+// The loose bodies no farther than LOOSE_BODY_DRAW_DISTANCE from the eye point (a
+// world position), in row order; returns how many were written to `out`.
+int32_t CollectDrawableRigidBodies(const phys::Vec3& eye, DrawableRigidBody out[RIGID_BODY_SLOT_COUNT]);
+
 // The step length for a frame rate counted over the last whole second: 1 / fps
 // with a floor of 15 frames per second, between 0.00001 and 1 second. Before the
 // first second has been counted (0) it is one 1/60-second substep.

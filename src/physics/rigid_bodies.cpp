@@ -52,3 +52,25 @@ void CHavok::AddRigidBody(int32_t model, const phys::Vec3& impulse, const phys::
     world->UnmarkForWrite();
     NextRigidBodySlot = (NextRigidBodySlot + 1) % RIGID_BODY_SLOT_COUNT;
 }
+
+int32_t CollectDrawableRigidBodies(const phys::Vec3& eye, DrawableRigidBody out[RIGID_BODY_SLOT_COUNT]) {
+    phys::World* world = CHavok::World();
+    if (!world) {
+        return 0;
+    }
+    int32_t count = 0;
+    world->MarkForRead();
+    for (const RigidBodySlot& slot : RigidBodySlots) {
+        if (slot.modelIndex == -1 || !slot.body) {
+            continue;
+        }
+        const phys::Vec3 at = slot.body->Position();
+        const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+        if (dx * dx + dy * dy + dz * dz > LOOSE_BODY_DRAW_DISTANCE * LOOSE_BODY_DRAW_DISTANCE) {
+            continue;
+        }
+        out[count++] = DrawableRigidBody{slot.modelIndex, at, slot.body->Rotation()};
+    }
+    world->UnmarkForRead();
+    return count;
+}

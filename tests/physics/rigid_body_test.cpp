@@ -96,3 +96,18 @@ TEST_F(PhysicsFixture, ConvexHullIsBuiltOncePerModel) {
     EXPECT_EQ(ConsoleCount("Havok::CreateModelConvexShape::"), 1);
     EXPECT_EQ(ConsoleCount("Havok::CreateModelConvexShape::(30) (300 source vertices -> 8 optimized vertices)"), 1);
 }
+
+TEST_F(PhysicsFixture, OnlyLooseBodiesNearTheEyeAreDrawn) {
+    CHavok::ResetWorld();
+    const phys::Vec3 eye{100.0f, 100.0f, 100.0f};
+    CHavok::AddRigidBody(CUBE_MODEL, phys::Vec3{}, phys::Vec3{199.0f, 100.0f, 100.0f});       // 99 away
+    CHavok::AddRigidBody(MANY_TRIANGLE_MODEL, phys::Vec3{}, phys::Vec3{100.0f, 100.0f, 201.0f});  // 101 away
+    CHavok::AddRigidBody(MANY_TRIANGLE_MODEL, phys::Vec3{}, phys::Vec3{60.0f, 70.0f, 100.0f});    // 50 away
+    DrawableRigidBody drawn[RIGID_BODY_SLOT_COUNT];
+    ASSERT_EQ(CollectDrawableRigidBodies(eye, drawn), 2);
+    EXPECT_EQ(drawn[0].modelIndex, CUBE_MODEL);
+    EXPECT_FLOAT_EQ(drawn[0].position.x, 199.0f);
+    EXPECT_FLOAT_EQ(drawn[0].rotation.w, 1.0f);
+    EXPECT_EQ(drawn[1].modelIndex, MANY_TRIANGLE_MODEL);
+    EXPECT_FLOAT_EQ(drawn[1].position.x, 60.0f);
+}
