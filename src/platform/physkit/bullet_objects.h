@@ -13,6 +13,7 @@
 #include "platform/physkit/phantom.h"
 #include "platform/physkit/shape.h"
 #include "platform/physkit/system.h"
+#include "platform/physkit/vehicle.h"
 #include "platform/physkit/world.h"
 
 namespace phys {
@@ -150,6 +151,44 @@ private:
     bool ValidPair(int a, int b, const char* what) const;
 };
 
+class BulletVehicle final : public Vehicle {
+public:
+    explicit BulletVehicle(const VehicleDesc& desc);
+
+    void SetDriverInput(float steering, float acceleration, bool handBrake, bool reverse) override;
+    Body* Chassis() const override;
+    World* GetWorld() const override;
+    int WheelCount() const override { return m_desc.wheelCount; }
+    bool WheelPose(int wheel, Vec3* position, Quat* rotation) const override;
+    bool WheelInContact(int wheel) const override;
+    float SpeedMph() const override;
+    float Rpm() const override { return m_rpm; }
+    int Gear() const override { return m_backing ? -1 : m_gear; }
+
+    // Joins or leaves a Bullet world (null to leave).
+    void Attach(btDynamicsWorld* dynamics);
+    btActionInterface* Action();
+    // One substep of driving: steering, engine, transmission, brakes, drag, damping.
+    void Drive(float dt);
+    // The grip of a wheel whose ray hit `ground` (null when it hit nothing).
+    float WheelGrip(int wheel, const btCollisionObject* ground) const;
+
+    BulletBody* m_chassis;
+    BulletWorld* m_world = nullptr;
+
+private:
+    ~BulletVehicle() override;
+
+    struct Parts;
+    VehicleDesc m_desc;
+    std::unique_ptr<Parts> m_parts;
+    float m_steering = 0.0f, m_acceleration = 0.0f;
+    bool m_handBrake = false, m_reverse = false, m_backing = false;
+    int m_gear = 0;
+    float m_rpm = 0.0f;
+    float m_clutch = 0.0f;  // seconds left without drive after a shift
+};
+
 class BulletWorld final : public World {
 public:
     explicit BulletWorld(const WorldDesc& desc);
@@ -162,6 +201,9 @@ public:
     bool RemovePhantom(Phantom* phantom) override;
     bool AddSystem(System* system) override;
     bool RemoveSystem(System* system) override;
+    bool AddVehicle(Vehicle* vehicle) override;
+    bool RemoveVehicle(Vehicle* vehicle) override;
+    int VehicleCount() const override { return static_cast<int>(m_vehicles.size()); }
     void RemoveAll() override;
     int BodyCount() const override { return static_cast<int>(m_bodies.size()); }
     int SystemCount() const override { return static_cast<int>(m_systems.size()); }
@@ -187,6 +229,10 @@ private:
     ~BulletWorld() override;
     void Detach(BulletBody* body);
     void DetachSystem(BulletSystem* system);
+    void DetachVehicle(BulletVehicle* vehicle);
+    void DetachPhantom(BulletPhantom* phantom);
+    // Vehicles leave the world with their chassis.
+    void DetachVehiclesOn(BulletBody* chassis);
     bool IsOutsideCube(BulletBody* body) const;
     void RemoveBodiesOutsideCube();
 
@@ -202,6 +248,7 @@ private:
     std::vector<BulletBody*> m_bodies;
     std::vector<BulletPhantom*> m_phantoms;
     std::vector<BulletSystem*> m_systems;
+    std::vector<BulletVehicle*> m_vehicles;
     BodyRemovedFn m_removedCallback = nullptr;
     void* m_removedUser = nullptr;
     SystemRemovedFn m_systemRemovedCallback = nullptr;

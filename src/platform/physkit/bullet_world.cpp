@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "platform/physkit/bullet_objects.h"
 #include "platform/physkit/messages.h"
 
@@ -129,6 +131,7 @@ bool BulletWorld::AddBody(Body* body) {
 }
 
 void BulletWorld::Detach(BulletBody* body) {
+    DetachVehiclesOn(body);
     m_dynamics->removeRigidBody(body->Rigid());
     body->m_world = nullptr;
     m_bodies.erase(std::find(m_bodies.begin(), m_bodies.end(), body));
@@ -173,11 +176,15 @@ bool BulletWorld::RemovePhantom(Phantom* phantom) {
         return false;
     }
     m_marks.CheckWrite("phantom removed without a write mark");
-    m_dynamics->removeCollisionObject(ghost->Ghost());
-    ghost->m_world = nullptr;
-    m_phantoms.erase(std::find(m_phantoms.begin(), m_phantoms.end(), ghost));
+    DetachPhantom(ghost);
     ghost->RemoveReference();
     return true;
+}
+
+void BulletWorld::DetachPhantom(BulletPhantom* phantom) {
+    m_dynamics->removeCollisionObject(phantom->Ghost());
+    phantom->m_world = nullptr;
+    m_phantoms.erase(std::find(m_phantoms.begin(), m_phantoms.end(), phantom));
 }
 
 bool BulletWorld::AddSystem(System* system) {
@@ -227,6 +234,53 @@ bool BulletWorld::RemoveSystem(System* system) {
     return true;
 }
 
+bool BulletWorld::AddVehicle(Vehicle* vehicle) {
+    BulletVehicle* car = static_cast<BulletVehicle*>(vehicle);
+    if (!car || car->m_world || car->m_chassis->m_world != this) {
+        Report("vehicle refused: %s", !car           ? "no vehicle"
+                                      : car->m_world ? "it is already in a world"
+                                                     : "its chassis is not in this world");
+        return false;
+    }
+    m_marks.CheckWrite("vehicle added without a write mark");
+    car->m_chassis->Rigid()->setActivationState(DISABLE_DEACTIVATION);
+    car->Attach(m_dynamics.get());
+    m_dynamics->addAction(car->Action());
+    car->m_world = this;
+    car->AddReference();
+    m_vehicles.push_back(car);
+    return true;
+}
+
+void BulletWorld::DetachVehicle(BulletVehicle* vehicle) {
+    m_dynamics->removeAction(vehicle->Action());
+    vehicle->Attach(nullptr);
+    vehicle->m_world = nullptr;
+    m_vehicles.erase(std::find(m_vehicles.begin(), m_vehicles.end(), vehicle));
+}
+
+void BulletWorld::DetachVehiclesOn(BulletBody* chassis) {
+    for (size_t i = m_vehicles.size(); i-- > 0;) {
+        BulletVehicle* vehicle = m_vehicles[i];
+        if (vehicle->m_chassis == chassis) {
+            DetachVehicle(vehicle);
+            vehicle->RemoveReference();
+        }
+    }
+}
+
+bool BulletWorld::RemoveVehicle(Vehicle* vehicle) {
+    BulletVehicle* car = static_cast<BulletVehicle*>(vehicle);
+    if (!car || car->m_world != this) {
+        Report("vehicle removed that is not in this world");
+        return false;
+    }
+    m_marks.CheckWrite("vehicle removed without a write mark");
+    DetachVehicle(car);
+    car->RemoveReference();
+    return true;
+}
+
 void BulletWorld::SetSystemRemovedCallback(SystemRemovedFn callback, void* user) {
     m_systemRemovedCallback = callback;
     m_systemRemovedUser = user;
@@ -234,6 +288,11 @@ void BulletWorld::SetSystemRemovedCallback(SystemRemovedFn callback, void* user)
 
 void BulletWorld::RemoveAll() {
     m_marks.CheckWrite("world emptied without a write mark");
+    while (!m_vehicles.empty()) {
+        BulletVehicle* vehicle = m_vehicles.back();
+        DetachVehicle(vehicle);
+        vehicle->RemoveReference();
+    }
     while (!m_bodies.empty()) {
         BulletBody* body = m_bodies.back();
         Detach(body);
@@ -246,9 +305,7 @@ void BulletWorld::RemoveAll() {
     }
     while (!m_phantoms.empty()) {
         BulletPhantom* ghost = m_phantoms.back();
-        m_phantoms.pop_back();
-        m_dynamics->removeCollisionObject(ghost->Ghost());
-        ghost->m_world = nullptr;
+        DetachPhantom(ghost);
         ghost->RemoveReference();
     }
 }
@@ -325,6 +382,8 @@ bool BulletWorld::CastRay(const Vec3& from, const Vec3& to, RayHit* hit) const {
     const btVector3 a = ToBullet(from), b = ToBullet(to);
     btCollisionWorld::ClosestRayResultCallback result(a, b);
     result.m_collisionFilterMask = btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger;
+    // The exact convex cast: the default one misses by up to a tenth of a unit on large boxes.
+    result.m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     m_dynamics->rayTest(a, b, result);
     const btRigidBody* rigid = result.hasHit() ? btRigidBody::upcast(result.m_collisionObject) : nullptr;
     if (!rigid) {

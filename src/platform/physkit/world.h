@@ -13,6 +13,7 @@
 #include "platform/physkit/phantom.h"
 #include "platform/physkit/system.h"
 #include "platform/physkit/types.h"
+#include "platform/physkit/vehicle.h"
 
 namespace phys {
 
@@ -55,7 +56,12 @@ public:
     // cannot be added or removed one by one.
     virtual bool AddSystem(System* system) = 0;
     virtual bool RemoveSystem(System* system) = 0;
-    // Removes every body, system and phantom.
+    // A vehicle acts on its chassis each substep; its chassis must be in this world.
+    // A vehicle leaves the world with its chassis.
+    virtual bool AddVehicle(Vehicle* vehicle) = 0;
+    virtual bool RemoveVehicle(Vehicle* vehicle) = 0;
+    virtual int VehicleCount() const = 0;
+    // Removes every body, system, vehicle and phantom.
     virtual void RemoveAll() = 0;
     // Bodies added one by one (not those of systems).
     virtual int BodyCount() const = 0;
