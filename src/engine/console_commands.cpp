@@ -42,9 +42,21 @@ void PrintHelp(CConsole* console) {
 // Pool rows the camera can be moved to by view_actor and view_vehicle.
 constexpr int VIEWABLE_POOL_ROWS = 5;
 
+// Commands that take a number refuse a line without one.
+bool HasNumber(CConsole* console, const ConsoleLine& line) {
+    if (!line.hasValue) {
+        ConsolePrint(console, "Refused '%s': '%s' is not a number", line.name, line.argument);
+        return false;
+    }
+    return true;
+}
+
 bool ViewableRow(CConsole* console, const ConsoleLine& line) {
-    int row = static_cast<int>(line.value);
-    if (!line.argument[0] || row < 0 || row >= VIEWABLE_POOL_ROWS) {
+    if (!HasNumber(console, line)) {
+        return false;
+    }
+    float row = line.value;
+    if (row < 0 || row >= VIEWABLE_POOL_ROWS) {
         ConsolePrint(console, "Refused '%s': index must be 0 to %d", line.name, VIEWABLE_POOL_ROWS - 1);
         return false;
     }
@@ -152,7 +164,7 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             }
             break;
         case CMD_GENERATE_PACKAGE:
-            NotAvailable(line.name, "the package archive (GeneratePackage)");
+            GeneratePackage(&g_engine.m_package[0]);
             break;
         case CMD_SAY:
             NotAvailable(line.name, "the network client (SendChatMessage)");
@@ -189,7 +201,9 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             NotAvailable(line.name, "the effect loader");
             break;
         case CMD_HDR_KEY_VAL:
-            NotAvailable(line.name, "the HDR pipeline");
+            if (HasNumber(console, line)) {
+                NotAvailable(line.name, "the HDR pipeline");
+            }
             break;
         case CMD_UNCACHE_TEXTURES:
             NotAvailable(line.name, "the texture cache (UncacheTextures)");
@@ -204,8 +218,10 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             NotAvailable(line.name, "the terrain lightmaps (GenerateTerrainLightmap)");
             break;
         case CMD_SET_GRAVITY:
-            ConsolePrint(console, "Setting gravity to '%f'", line.value);
-            NotAvailable(line.name, "the physics world (CHavok::SetGravity)");
+            if (HasNumber(console, line)) {
+                ConsolePrint(console, "Setting gravity to '%f'", line.value);
+                NotAvailable(line.name, "the physics world (CHavok::SetGravity)");
+            }
             break;
         default:
             ConsolePrint(console, "Unknown command row %d", row);

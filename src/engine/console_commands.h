@@ -58,6 +58,7 @@ struct ConsoleLine {
     const char* argument;  // second word
     const char* rest;      // everything after the first word and the one blank after it
     float value;           // the argument as a number, 0 when it is none
+    uint8_t hasValue;      // 1 when the argument is a finite number
     uint8_t echo;          // 1 for typed lines, 0 for lines from files
 };
 

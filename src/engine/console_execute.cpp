@@ -64,14 +64,13 @@ void RunVariableLine(CConsole* console, const ConsoleLine& line) {
         }
         return;
     }
-    float value = 0;
-    if (!ParseNumber(line.argument, &value) || !std::isfinite(value)) {
+    if (!line.hasValue) {
         ConsolePrint(console, "Refused '%s': '%s' is not a number", line.name, line.argument);
         return;
     }
-    ConsoleVariables[row].value = value;
+    ConsoleVariables[row].value = line.value;
     if (line.echo) {
-        ConsolePrint(console, "%s set to %f", line.name, value);
+        ConsolePrint(console, "%s set to %f", line.name, line.value);
     }
 }
 
@@ -95,7 +94,7 @@ int ConsoleExecute(CConsole* console, const char* line, uint8_t echo) {
     parsed.argument = argument;
     parsed.rest = *afterName ? afterName + 1 : afterName;
     parsed.echo = echo;
-    ParseNumber(argument, &parsed.value);
+    parsed.hasValue = ParseNumber(argument, &parsed.value) && std::isfinite(parsed.value) ? 1 : 0;
 
     int row = FindConsoleCommand(name);
     // The remote-console password never reaches the scroll-back, the log or the recall.

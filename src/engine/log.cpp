@@ -38,9 +38,9 @@ void WriteLine(const char* line) {
     if (!file) {
         return;
     }
-    SampleMemory(&g_engine);
+    SampleWorkingSet(&g_engine);
     double seconds = g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() / 1000.0 : 0.0;
-    double gigabytes = static_cast<double>(g_engine.m_ramUsed) * 9.313225746154785e-10;
+    double gigabytes = static_cast<double>(g_engine.m_ramUsed) * BYTES_TO_GIGABYTES;
     std::fprintf(file, "[%0.3f Seconds] [%0.4f GBytes RAM Used] | %s\n", seconds, gigabytes, line);
     std::fclose(file);
 }
