@@ -2,6 +2,7 @@
 // kit's messages and shutdown.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
