@@ -185,7 +185,11 @@ Ms3dModel BuildMarineAnimated() {
     m.joints[3].rotationKeys = {Key(frame(16), -swing, 0, 0), Key(frame(26), swing, 0, 0), Key(frame(36), -swing, 0, 0)};
     m.joints[4].rotationKeys = {Key(frame(16), swing, 0, 0), Key(frame(26), -swing, 0, 0), Key(frame(36), swing, 0, 0)};
     m.joints[0].rotationKeys = {Key(frame(1), 0, 0, 0), Key(frame(80), 0, 0, 0), Key(frame(90), -1.5707963f, 0, 0)};
-    m.joints[0].positionKeys = {Key(frame(1), 0, 0, 0), Key(frame(80), 0, 0, 0), Key(frame(90), 0, -2.1f, 0)};
+    // Position keys are Hermite-interpolated with tangents that wrap from the last
+    // key to the first: the keys around the standing and walking frames are equal,
+    // so those frames stay exactly in place.
+    m.joints[0].positionKeys = {Key(frame(1), 0, 0, 0), Key(frame(40), 0, 0, 0), Key(frame(80), 0, 0, 0),
+                                Key(frame(90), 0, -2.1f, 0), Key(frame(100), 0, 0, 0)};
     m.joints[0].comment = "root of the skeleton";
     m.groups[2].comment = "torso blends with the hips";
     m.comment = "generated soldier";
