@@ -79,10 +79,10 @@ Sound EngineHum(float frequency, int periods, float amplitude, int sampleRate) {
     sound.samples.resize(count);
     for (size_t i = 0; i < count; ++i) {
         // Phase taken over the whole length so the loop closes on a whole period.
-        double phase = static_cast<double>(i) / count * periods;
-        double saw = 2.0 * (phase - std::floor(phase)) - 1.0;
-        double sine = std::sin(kTwoPi * phase * 2.0);
-        sound.samples[i] = ToSample(amplitude * (0.6 * saw + 0.4 * sine));
+        // A few harmonics for a buzz, with no jump anywhere in the wave.
+        double phase = kTwoPi * static_cast<double>(i) / count * periods;
+        double wave = 0.5 * std::sin(phase) + 0.3 * std::sin(2 * phase) + 0.2 * std::sin(3 * phase);
+        sound.samples[i] = ToSample(amplitude * wave);
     }
     return sound;
 }

@@ -23,7 +23,7 @@ bool SaveWav(const std::string& path, const Sound& sound, std::string* error = n
 Sound Tone(float frequency, float seconds, float amplitude, int sampleRate = 22050);
 // Notes one after the other, each a tone of noteSeconds.
 Sound Melody(const std::vector<float>& frequencies, float noteSeconds, float amplitude, int sampleRate = 22050);
-// A buzzing hum of whole periods, so that it loops without a click.
+// A buzzing hum of whole periods of a smooth wave, so that it loops without a click.
 Sound EngineHum(float frequency, int periods, float amplitude, int sampleRate = 22050);
 // Soft filtered noise, the same for the same seed.
 Sound Rumble(float seconds, float amplitude, uint32_t seed, int sampleRate = 22050);
