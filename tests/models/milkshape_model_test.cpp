@@ -24,7 +24,7 @@ content::Ms3dModel BoneRow() {
         std::string name = "j" + std::to_string(i);
         m.joints.push_back(MakeJoint(name.c_str(), "", static_cast<float>(i), 0, 0));
         // Every joint lifts by its own index times 10 at frame 0 onwards.
-        m.joints.back().positionKeys = {MakeKey(0, 0, static_cast<float>(i) * 10, 0)};
+        m.joints.back().positionKeys = {MakeKeyframe(0, 0, static_cast<float>(i) * 10, 0)};
     }
     content::Ms3dVertex v;
     v.position[0] = 0;
@@ -126,9 +126,9 @@ TEST_F(MilkshapeModelTest, HermitePositionsAndShortestArcRotations) {
     content::Ms3dModel source;
     source.framesPerSecond = 1;  // key times in the file are frames
     source.joints.push_back(MakeJoint("mover", "", 0, 0, 0));
-    source.joints[0].positionKeys = {MakeKey(0, 0, 0, 0), MakeKey(10, 8, -4, 2)};
+    source.joints[0].positionKeys = {MakeKeyframe(0, 0, 0, 0), MakeKeyframe(10, 8, -4, 2)};
     source.joints.push_back(MakeJoint("spinner", "", 0, 0, 0));
-    source.joints[1].rotationKeys = {MakeKey(0, 0, 0, 0), MakeKey(10, 6.2831853f, 0, 0)};
+    source.joints[1].rotationKeys = {MakeKeyframe(0, 0, 0, 0), MakeKeyframe(10, 6.2831853f, 0, 0)};
     source.joints.push_back(MakeJoint("child", "mover", 1, 0, 0));
     ASSERT_TRUE(LoadModel(source));
     model.SetupJoints();
@@ -154,7 +154,7 @@ TEST_F(MilkshapeModelTest, ThreeKeysGetWrapAroundTangents) {
     content::Ms3dModel source;
     source.framesPerSecond = 1;
     source.joints.push_back(MakeJoint("j", "", 0, 0, 0));
-    source.joints[0].positionKeys = {MakeKey(0, 0, 0, 0), MakeKey(10, 10, 0, 0), MakeKey(20, 0, 0, 0)};
+    source.joints[0].positionKeys = {MakeKeyframe(0, 0, 0, 0), MakeKeyframe(10, 10, 0, 0), MakeKeyframe(20, 0, 0, 0)};
     ASSERT_TRUE(LoadModel(source));
     model.SetupJoints();
     const MilkshapeJoint& j = model.GetJoint(0);

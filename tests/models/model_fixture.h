@@ -58,24 +58,8 @@ void Poke(std::vector<uint8_t>& bytes, size_t offset, T value) {
     std::memcpy(bytes.data() + offset, &value, sizeof(T));
 }
 
-inline content::Ms3dJoint MakeJoint(const char* name, const char* parent, float x, float y, float z) {
-    content::Ms3dJoint j;
-    j.name = name;
-    j.parentName = parent;
-    j.position[0] = x;
-    j.position[1] = y;
-    j.position[2] = z;
-    return j;
-}
-
-inline content::Ms3dKeyframe MakeKey(float seconds, float a, float b, float c) {
-    content::Ms3dKeyframe k;
-    k.time = seconds;
-    k.value[0] = a;
-    k.value[1] = b;
-    k.value[2] = c;
-    return k;
-}
+using content::MakeJoint;
+using content::MakeKeyframe;
 
 // Two groups (a box and a quad), two materials, one joint chain of three with keys.
 inline content::Ms3dModel RichModel(int version) {
@@ -93,8 +77,8 @@ inline content::Ms3dModel RichModel(int version) {
     m.joints.push_back(MakeJoint("Root", "", 0, 0, 0));
     m.joints.push_back(MakeJoint("Turret", "ROOT", 0, 1, 0));
     m.joints.push_back(MakeJoint("Barrel", "turret", 0, 0, 1));
-    m.joints[1].rotationKeys = {MakeKey(0, 0, 0, 0), MakeKey(0.5f, 0, 1, 0)};
-    m.joints[1].positionKeys = {MakeKey(0, 0, 0, 0), MakeKey(0.5f, 5, 5, 5)};
+    m.joints[1].rotationKeys = {MakeKeyframe(0, 0, 0, 0), MakeKeyframe(0.5f, 0, 1, 0)};
+    m.joints[1].positionKeys = {MakeKeyframe(0, 0, 0, 0), MakeKeyframe(0.5f, 5, 5, 5)};
     m.framesPerSecond = 24;
     m.totalFrames = 30;
     m.comment = "model comment";

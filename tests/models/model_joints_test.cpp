@@ -20,7 +20,7 @@ content::Ms3dModel Skeleton() {
     m.totalFrames = 10;  // 1000 ms
     m.joints.push_back(MakeJoint("arm", "", 0, 2, 0));
     m.joints.push_back(MakeJoint("hand", "arm", 1, 0, 0));
-    m.joints[0].rotationKeys = {MakeKey(0, 0, 0, 0), MakeKey(1, 1, 0, 0)};
+    m.joints[0].rotationKeys = {MakeKeyframe(0, 0, 0, 0), MakeKeyframe(1, 1, 0, 0)};
     content::Ms3dVertex v;
     v.position[0] = 1;
     v.position[1] = 3;
@@ -92,7 +92,7 @@ TEST_F(ModelJointsTest, ChildWithoutKeysKeepsItsBindPose) {
 
 TEST_F(ModelJointsTest, TranslationKeysNeverMoveAJoint) {
     content::Ms3dModel m = Skeleton();
-    m.joints[1].positionKeys = {MakeKey(0, 0, 0, 0), MakeKey(1, 9, 9, 9)};
+    m.joints[1].positionKeys = {MakeKeyframe(0, 0, 0, 0), MakeKeyframe(1, 9, 9, 9)};
     CModel model;
     ASSERT_EQ(model.LoadMS3D(WriteModel("arm.ms3d", m).c_str()), 1);
     model.RestartAnimation();

@@ -91,6 +91,25 @@ struct Ms3dModel {
     float alphaRef = 0.5f;
 };
 
+inline Ms3dKeyframe MakeKeyframe(float seconds, float a, float b, float c) {
+    Ms3dKeyframe k;
+    k.time = seconds;
+    k.value[0] = a;
+    k.value[1] = b;
+    k.value[2] = c;
+    return k;
+}
+
+inline Ms3dJoint MakeJoint(const std::string& name, const std::string& parent, float x, float y, float z) {
+    Ms3dJoint j;
+    j.name = name;
+    j.parentName = parent;
+    j.position[0] = x;
+    j.position[1] = y;
+    j.position[2] = z;
+    return j;
+}
+
 // Record sizes of the format.
 constexpr size_t kMs3dHeaderSize = 14;
 constexpr size_t kMs3dVertexSize = 15;
