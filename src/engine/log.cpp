@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "engine/console_variables.h"
 #include "engine/game_engine.h"
@@ -23,7 +24,11 @@ void FormatLine(char* line, const char* fmt, va_list args) {
     }
 }
 
+// The platform layers' own threads (network service, audio callbacks) log too.
+std::mutex LogLock;
+
 void WriteLine(const char* line) {
+    std::lock_guard<std::mutex> hold(LogLock);
     std::printf("%s\n", line);
     std::fflush(stdout);
     if (g_engine.m_logging != 1 || ConsoleVariables[GV_USE_LOGFILE].value < 1.0f) {
@@ -33,9 +38,9 @@ void WriteLine(const char* line) {
     if (!file) {
         return;
     }
-    SampleMemory(&g_engine);
+    SampleWorkingSet(&g_engine);
     double seconds = g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() / 1000.0 : 0.0;
-    double gigabytes = static_cast<double>(g_engine.m_ramUsed) * 9.313225746154785e-10;
+    double gigabytes = static_cast<double>(g_engine.m_ramUsed) * BYTES_TO_GIGABYTES;
     std::fprintf(file, "[%0.3f Seconds] [%0.4f GBytes RAM Used] | %s\n", seconds, gigabytes, line);
     std::fclose(file);
 }
