@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+CMilkshapeModel InfantryModel;
+
 CMilkshapeModel::CMilkshapeModel() { Clear(); }
 
 CMilkshapeModel::~CMilkshapeModel() = default;

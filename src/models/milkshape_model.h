@@ -142,3 +142,6 @@ private:
 
     friend class MilkshapeReader;
 };
+
+// The one infantry model of the run ("data\models\MarineAnimated.ms3d"), loaded by the infantry code.
+extern CMilkshapeModel InfantryModel;

@@ -70,7 +70,7 @@ inline content::Ms3dModel RichModel(int version) {
     m.materials[1].shininess = 12.5f;
     m.materials[1].ambient[3] = 0.25f;
     const float mn[3] = {-1, 0, -1}, mx[3] = {1, 2, 1};
-    content::AddBox(m, "Body", red, mn, mx, 1);
+    content::AddBox(m, "*body", red, mn, mx, 1);
     const float quad[4][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     content::AddQuad(m, "_hidden", blue, quad);
     m.groups[1].comment = "skip me";

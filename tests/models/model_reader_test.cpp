@@ -40,7 +40,7 @@ TEST_F(ModelReaderTest, RoundTripKeepsEveryRecordOfBothVersions) {
                 EXPECT_FLOAT_EQ(model.m_pTriangles[i].m_S[c], source.triangles[i].s[c]);
                 EXPECT_FLOAT_EQ(model.m_pTriangles[i].m_T[c], source.triangles[i].t[c]);
             }
-        EXPECT_STREQ(model.m_pGroups[0].m_Name, "Body");
+        EXPECT_STREQ(model.m_pGroups[0].m_Name, "*body");
         EXPECT_STREQ(model.m_pGroups[1].m_Name, "_hidden");
         EXPECT_EQ(model.m_pGroups[1].m_MaterialIndex, 1);
         EXPECT_EQ(model.m_pGroups[0].m_NumTriangles, 12);
