@@ -150,3 +150,14 @@ TEST_F(GameContentTest, NothingHalfWrittenIsLeftAndTheWholeSetIsSmall) {
 }
 
 }  // namespace
+
+namespace {
+
+// The build runs contentgen into the game folder beside the hand-written data.
+TEST(GameFolderTest, BuildWroteTheGeneratedContent) {
+    for (const char* file : content::kBasicModelFiles)
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(BX_GAME_DIR) + "/data/" + file)) << file;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::string(BX_GAME_DIR) + "/data/audio/cue_BackgroundMusic.wav"));
+}
+
+}  // namespace

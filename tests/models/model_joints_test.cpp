@@ -151,6 +151,16 @@ TEST_F(ModelJointsTest, RotationSettersAndPoseCopy) {
     EXPECT_NEAR(AngleAboutX(b.m_pJoints[0].m_Final), 0.0f, 1e-6) << "joints named with '-' are not copied";
 }
 
+TEST_F(ModelJointsTest, JointListingHasOneLinePerJoint) {
+    content::Ms3dModel m = Skeleton();
+    m.joints[1].positionKeys = {MakeKeyframe(0, 0, 0, 0)};
+    CModel model;
+    ASSERT_EQ(model.LoadMS3D(WriteModel("arm.ms3d", m).c_str()), 1);
+    testing::internal::CaptureStdout();
+    model.LogJoints();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0.000000 2.000000 0.000000 'arm' 0\n1.000000 0.000000 0.000000 'hand' 1\n");
+}
+
 TEST(ModelMatrixTest, MultiplyAppliesTheFirstMatrixFirst) {
     float a[16], b[16];
     MatrixIdentity(a);
