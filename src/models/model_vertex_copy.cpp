@@ -7,7 +7,7 @@
 namespace {
 uint32_t ColourByte(float v) {
     if (v >= 1.0f) return 255;
-    if (v <= 0.0f) return 0;
+    if (!(v > 0.0f)) return 0;  // at or below 0, or not a number
     return static_cast<uint32_t>(v * 255.0f + 0.5f);
 }
 

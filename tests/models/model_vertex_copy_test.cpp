@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "models/model.h"
@@ -37,6 +38,7 @@ protected:
 TEST(ModelColourTest, ComponentsClampAndRound) {
     EXPECT_EQ(PackModelColour(1.5f, 0.5f, 0.0f, -1.0f), 0x00FF8000u);
     EXPECT_EQ(PackModelColour(1, 1, 1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(PackModelColour(std::nanf(""), 0, 0, 1), 0xFF000000u);
 }
 
 TEST_F(VertexCopyTest, PlacesMirrorsAndSkipsHiddenGroups) {
