@@ -166,6 +166,8 @@ TEST_F(ModelReaderTest, BadCountsAndIndicesAreRefused) {
     const size_t groups = triangles + 2 + source.triangles.size() * content::kMs3dTriangleSize;
     const size_t group0TriangleCount = groups + 2 + 1 + 32;
     const size_t group0Material = group0TriangleCount + 2 + 2 * source.groups[0].triangleIndices.size();
+    const size_t materials = group0Material + 1 + 36 + 2 * source.groups[1].triangleIndices.size();
+    const size_t joints = materials + 2 + source.materials.size() * content::kMs3dMaterialSize + 12;
     struct Case {
         const char* what;
         size_t offset;
@@ -182,7 +184,13 @@ TEST_F(ModelReaderTest, BadCountsAndIndicesAreRefused) {
         {"group names a missing material", group0Material, 1, 9},
         {"group material below -1", group0Material, 1, -5},
         {"vertex names a missing joint", vertexCount + 2 + 13, 1, 3},
+        {"huge material count", materials, 2, 0xFFFF},
+        {"huge joint count", joints, 2, 0xFFFF},
+        {"huge rotation key count", joints + 2 + 89, 2, 0xFFFF},
+        {"huge translation key count", joints + 2 + 91, 2, 0xFFFF},
     };
+    ASSERT_EQ(good[materials], source.materials.size());
+    ASSERT_EQ(good[joints], source.joints.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = good;
