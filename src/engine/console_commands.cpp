@@ -164,7 +164,7 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             }
             break;
         case CMD_GENERATE_PACKAGE:
-            NotAvailable(line.name, "the package archive (GeneratePackage)");
+            GeneratePackage(&g_engine.m_package[0]);
             break;
         case CMD_SAY:
             NotAvailable(line.name, "the network client (SendChatMessage)");

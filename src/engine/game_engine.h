@@ -6,6 +6,7 @@
 
 #include "engine/console.h"
 #include "engine/memory_sample.h"
+#include "engine/package.h"
 #include "engine/timer.h"
 #include "platform/os/memory.h"
 
@@ -34,6 +35,8 @@ public:
     void SetEngineState(int32_t state);
 
     CConsole m_console{};
+    // The package archive; the second one is only reset and released.
+    CPackage m_package[2];
 
     float m_camPos[3]{};     // camera position, stored negated
     float m_camAngles[3]{};  // pitch, yaw, roll in degrees
