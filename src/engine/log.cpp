@@ -1,7 +1,5 @@
 #include "engine/log.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -14,6 +12,7 @@
 #include "engine/memory_sample.h"
 #include "platform/os/log_sink.h"
 #include "platform/os/message_box.h"
+#include "platform/os/paths.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ void WriteLine(const char* line) {
     if (g_engine.m_logging != 1 || ConsoleVariables[GV_USE_LOGFILE].value < 1.0f) {
         return;
     }
-    FILE* file = std::fopen(g_engine.m_logPath, "a+");
+    FILE* file = os::OpenFile(g_engine.m_logPath, "a+");
     if (!file) {
         return;
     }
@@ -46,25 +45,6 @@ void WriteLine(const char* line) {
 }
 
 void PlatformLogLine(const char* line) { WriteLog("%s", line); }
-
-// Appends `name` to `path`, using the spelling already on disk when a directory entry
-// matches it without regard to letter case (the game names "Data", the folder may be "data").
-void AppendComponent(char* path, size_t size, const char* name) {
-    const char* chosen = name;
-    char found[256];
-    if (DIR* dir = opendir(path[0] ? path : ".")) {
-        while (dirent* entry = readdir(dir)) {
-            if (strcasecmp(entry->d_name, name) == 0) {
-                std::snprintf(found, sizeof(found), "%s", entry->d_name);
-                chosen = found;
-                break;
-            }
-        }
-        closedir(dir);
-    }
-    size_t used = std::strlen(path);
-    std::snprintf(path + used, size - used, "/%s", chosen);
-}
 
 }  // namespace
 
@@ -88,12 +68,11 @@ void ReportError(const char* fmt, ...) {
 }
 
 void BuildLogPath(char* out, size_t size, const char* startDir, const os::CalendarTime& utc) {
-    char folder[sizeof(g_engine.m_logPath)];
-    std::snprintf(folder, sizeof(folder), "%s", startDir && startDir[0] ? startDir : ".");
-    AppendComponent(folder, sizeof(folder), "Data");
-    AppendComponent(folder, sizeof(folder), "LogFiles");
-    std::snprintf(out, size, "%s/BrontaxOnline_Log_%d-%d-%d_%d-%d.txt", folder, utc.month, utc.day, utc.year,
-                  utc.hour, utc.minute);
+    // The game names the folder "Data\LogFiles"; the resolver finds it in whatever case it has on disk.
+    char gamePath[sizeof(g_engine.m_logPath)];
+    std::snprintf(gamePath, sizeof(gamePath), "%s\\Data\\LogFiles\\BrontaxOnline_Log_%d-%d-%d_%d-%d.txt",
+                  startDir && startDir[0] ? startDir : ".", utc.month, utc.day, utc.year, utc.hour, utc.minute);
+    std::snprintf(out, size, "%s", os::ResolvePath(gamePath).c_str());
 }
 
 void BeginLogging() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "platform/os/paths.h"
 
 float SettingsFile[SETTINGS_SLOT_COUNT] = {};
 char PlayerNameFile[PLAYER_NAME_LENGTH] = {};
@@ -36,15 +37,15 @@ int ReplaceFile(const char* path, const unsigned char* bytes, size_t size) {
         WriteLog("CGameEngine::[Unable to write '%s': path too long]", path);
         return 0;
     }
-    FILE* file = std::fopen(temporary, "wb");
+    FILE* file = os::OpenFile(temporary, "wb");
     if (!file) {
         WriteLog("CGameEngine::[Unable to write '%s']", path);
         return 0;
     }
     bool written = std::fwrite(bytes, 1, size, file) == size;
     written = (std::fclose(file) == 0) && written;
-    if (!written || std::rename(temporary, path) != 0) {
-        std::remove(temporary);
+    if (!written || !os::RenameFile(temporary, path)) {
+        os::RemoveFile(temporary);
         WriteLog("CGameEngine::[Unable to write '%s']", path);
         return 0;
     }
@@ -67,7 +68,7 @@ int ReadSettingsFile(FILE* stream) {
     return slots;
 }
 
-int LoadSettingsFile(const char* path) { return ReadSettingsFile(std::fopen(path, "rb")); }
+int LoadSettingsFile(const char* path) { return ReadSettingsFile(os::OpenFile(path, "rb")); }
 
 int WriteSettingsFile(FILE* stream) {
     if (!stream) {
@@ -101,7 +102,7 @@ void ReadPlayerName(FILE* stream) {
 }
 
 int LoadPlayerName(const char* path) {
-    FILE* stream = std::fopen(path, "rb");
+    FILE* stream = os::OpenFile(path, "rb");
     if (!stream) {
         return 0;
     }

@@ -2,23 +2,13 @@
 
 #include <cstring>
 
-#include "engine/game_engine.h"
+#include "platform/os/paths.h"
 
 FILE* OpenTextFile(const char* path) {
     if (!path) {
         return nullptr;
     }
-    char native[ENGINE_PATH_LENGTH * 4];
-    int length = std::snprintf(native, sizeof(native), "%s", path);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof(native)) {
-        return nullptr;  // a cut path could name another file
-    }
-    for (char* c = native; *c; ++c) {
-        if (*c == '\\') {
-            *c = '/';
-        }
-    }
-    return std::fopen(native, "rb");
+    return os::OpenFile(path, "rb");
 }
 
 bool ReadTextLine(FILE* file, char* buffer, size_t size, bool* cut) {
