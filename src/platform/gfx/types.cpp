@@ -195,7 +195,7 @@ int FvfToElements(uint32_t fvf, VertexElement* out, int maxOut, int* stride) {
     case kFvfXyzW: add(DeclType::Float4, DeclUsage::Position, 0); break;
     case kFvfXyzB1: case kFvfXyzB2: case kFvfXyzB3: case kFvfXyzB4: case kFvfXyzB5:
       add(DeclType::Float3, DeclUsage::Position, 0);
-      weights = static_cast<int>((position - kFvfXyz) / 2);
+      weights = static_cast<int>((position - kFvfXyzRhw) / 2);
       break;
     default: return 0;  // no position
   }
