@@ -74,7 +74,9 @@ TEST(ResolutionTable, KeepsTheTableRules) {
     EXPECT_EQ(table[0].width, c.row0.width) << c.what;
     EXPECT_EQ(table[0].height, c.row0.height) << c.what;
     EXPECT_EQ(table[6].width, c.row6.width) << c.what;
-    if (c.rows == 2) EXPECT_EQ(table[2].width, 1024) << c.what;  // rows not reached keep their values
+    if (c.rows == 2) {
+      EXPECT_EQ(table[2].width, 1024) << c.what;  // rows not reached keep their values
+    }
   }
 }
 

@@ -111,23 +111,21 @@ int DeviceCore::LiveDefaultPoolCount(std::string* names) const {
 }
 
 int DeviceCore::MakeInternalTargets(const PresentParams& p) {
-  auto make = [&](Format f, uint32_t usage, const char* name) {
-    auto* s = new SurfaceImpl;
-    s->width = p.backBufferWidth;
-    s->height = p.backBufferHeight;
-    s->format = f;
-    s->usage = usage;
-    s->debugName = name;
-    s->internal = true;
-    return Track(s, ResourceKind::Surface, Pool::Default);
-  };
   Format color = p.backBufferFormat == Format::Unknown ? Format::X8R8G8B8 : p.backBufferFormat;
-  backBuffer_ = make(color, kUsageRenderTarget, "back buffer");
+  Surface* made = nullptr;
+  int r = NewSurface(p.backBufferWidth, p.backBufferHeight, color, kUsageRenderTarget, Pool::Default, &made);
+  if (Failed(r)) return r;
+  backBuffer_ = static_cast<SurfaceImpl*>(made);
+  backBuffer_->debugName = "back buffer";
+  backBuffer_->internal = true;
   backBuffer_->AddRef();
   targets_[0] = backBuffer_;
   if (p.autoDepthStencil) {
-    autoDepth_ = make(p.autoDepthStencilFormat == Format::Unknown ? Format::D16 : p.autoDepthStencilFormat,
-                      kUsageDepthStencil, "automatic depth");
+    Format depth = p.autoDepthStencilFormat == Format::Unknown ? Format::D16 : p.autoDepthStencilFormat;
+    if (Failed(NewSurface(p.backBufferWidth, p.backBufferHeight, depth, kUsageDepthStencil, Pool::Default, &made))) return kInvalidCall;
+    autoDepth_ = static_cast<SurfaceImpl*>(made);
+    autoDepth_->debugName = "automatic depth";
+    autoDepth_->internal = true;
     autoDepth_->AddRef();
     depth_ = autoDepth_;
   }
@@ -281,52 +279,33 @@ int DeviceCore::CreateIndexBuffer(uint32_t length, uint32_t usage, Format format
   return kOk;
 }
 
-static int CreateSurface(int width, int height, Format format, uint32_t usage, Surface** out) {
+int DeviceCore::NewSurface(int width, int height, Format format, uint32_t usage, Pool pool, Surface** out) {
   if (!out) return kInvalidCall;
   *out = nullptr;
-  if (!SizeOk(width, height) || format == Format::Unknown) {
+  if (!SizeOk(width, height) || format == Format::Unknown || ((usage & kUsageDepthStencil) != 0) != FormatIsDepth(format)) {
     os::Log("gfx: can't create a %dx%d %s surface", width, height, FormatName(format));
     return kInvalidCall;
   }
-  if (((usage & kUsageDepthStencil) != 0) != FormatIsDepth(format)) return kInvalidCall;
+  auto* s = new SurfaceImpl;
+  s->width = width;
+  s->height = height;
+  s->format = format;
+  s->usage = usage;
+  *out = Track(s, ResourceKind::Surface, pool);
+  Record("CreateSurface %dx%d %s 0x%x", width, height, FormatName(format), usage);
   return kOk;
 }
 
 int DeviceCore::CreateDepthStencilSurface(int width, int height, Format format, Surface** out) {
-  int r = CreateSurface(width, height, format, kUsageDepthStencil, out);
-  if (Failed(r)) return r;
-  auto* s = new SurfaceImpl;
-  s->width = width;
-  s->height = height;
-  s->format = format;
-  s->usage = kUsageDepthStencil;
-  *out = Track(s, ResourceKind::Surface, Pool::Default);
-  Record("CreateDepthStencilSurface %dx%d %s", width, height, FormatName(format));
-  return kOk;
+  return NewSurface(width, height, format, kUsageDepthStencil, Pool::Default, out);
 }
 
 int DeviceCore::CreateRenderTarget(int width, int height, Format format, Surface** out) {
-  int r = CreateSurface(width, height, format, kUsageRenderTarget, out);
-  if (Failed(r)) return r;
-  auto* s = new SurfaceImpl;
-  s->width = width;
-  s->height = height;
-  s->format = format;
-  s->usage = kUsageRenderTarget;
-  *out = Track(s, ResourceKind::Surface, Pool::Default);
-  Record("CreateRenderTarget %dx%d %s", width, height, FormatName(format));
-  return kOk;
+  return NewSurface(width, height, format, kUsageRenderTarget, Pool::Default, out);
 }
 
 int DeviceCore::CreateOffscreenPlainSurface(int width, int height, Format format, Pool pool, Surface** out) {
-  int r = CreateSurface(width, height, format, 0, out);
-  if (Failed(r)) return r;
-  auto* s = new SurfaceImpl;
-  s->width = width;
-  s->height = height;
-  s->format = format;
-  *out = Track(s, ResourceKind::Surface, pool);
-  return kOk;
+  return NewSurface(width, height, format, 0, pool, out);
 }
 
 int DeviceCore::CreateVertexDeclaration(const VertexElement* elements, int count, VertexDeclaration** out) {
@@ -726,7 +705,7 @@ int DeviceCore::Draw(DrawCall call) {
       uint64_t items = lastVertex + 1;
       if (b.freq == StreamFreq::InstanceData) items = (uint64_t(call.instances) + b.freqValue - 1) / b.freqValue;
       uint64_t end = b.offset + (items - 1) * stride + e.offset + DeclTypeBytes(e.type);
-      if (e.offset + DeclTypeBytes(e.type) > stride || end > b.vb->GetLength()) {
+      if (uint32_t(e.offset + DeclTypeBytes(e.type)) > stride || end > b.vb->GetLength()) {
         os::Log("gfx: draw reads past the vertex buffer on stream %u (%llu > %u bytes)", e.stream,
                 static_cast<unsigned long long>(end), b.vb->GetLength());
         return kInvalidCall;

@@ -369,6 +369,7 @@ class DeviceCore : public Device {
  private:
   template <class T>
   T* Track(T* r, ResourceKind kind, Pool pool);
+  int NewSurface(int width, int height, Format format, uint32_t usage, Pool pool, Surface** out);
   int MakeInternalTargets(const PresentParams& params);
   void DropInternalTargets();
   bool ValidTarget(Surface* s) const;

@@ -550,7 +550,7 @@ class GlDevice : public DeviceCore {
     const DeviceState& s = State();
     auto rs = [&](RenderState r) { return s.render[size_t(r)]; };
     glViewport(s.viewport.x, s.viewport.y, s.viewport.width, s.viewport.height);
-    glDepthRangef(s.viewport.minZ, s.viewport.maxZ);
+    glDepthRange(s.viewport.minZ, s.viewport.maxZ);
     bool hasDepth = DepthTarget() != nullptr;
     if (rs(RenderState::ZEnable) && hasDepth) glEnable(GL_DEPTH_TEST);
     else glDisable(GL_DEPTH_TEST);
