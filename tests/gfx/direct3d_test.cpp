@@ -323,3 +323,18 @@ TEST_F(Direct3DTest, EffectLoadingReportsAndDeletesShaderSlots) {
   remove(bad.c_str());
   rmdir(dir);
 }
+
+TEST_F(Direct3DTest, OffscreenOpenGLDeviceIsMadeTwiceAndSurvivesAForcedReset) {
+  setenv("BX_DISPLAY", "offscreen", 1);
+  std::string log = Logged([] { ASSERT_EQ(g_direct3d.Create(), 1); });
+  if (!g_direct3d.m_d3d) GTEST_SKIP();
+  g_engine.m_resIndex = 0;
+  if (!g_direct3d.ChangeResolution()) GTEST_SKIP() << "no offscreen OpenGL here";
+  EXPECT_EQ(log.find("CDirect3D::[  Driver: OpenGL]"), std::string::npos) << "the renderer string is logged";
+  ASSERT_EQ(g_direct3d.ChangeResolution(), 1);  // a second device after the first is gone
+  log = Logged([] { g_direct3d.ResetDevice(1); });
+  EXPECT_NE(log.find("CDirect3D::[Device reset completed succesfully.]"), std::string::npos);
+  EXPECT_EQ(g_direct3d.m_device->TestCooperativeLevel(), kOk);
+  EXPECT_EQ(g_direct3d.m_device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0), kOk);
+  EXPECT_EQ(g_direct3d.m_device->Present(), kOk);
+}

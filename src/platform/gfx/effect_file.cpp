@@ -373,6 +373,10 @@ class Parser {
       Error("name '" + words_[1] + "' defined twice");
       return;
     }
+    if (out_->samplers.size() >= kMaxEffectSamplers) {
+      Error("more than " + std::to_string(kMaxEffectSamplers) + " samplers");
+      return;
+    }
     EffectSampler s{words_[1], cube, stage, kAddressWrap, kAddressWrap, kAddressWrap,
                     kFilterLinear, kFilterLinear, kFilterLinear};
     for (size_t i = firstOption; i < words_.size(); ++i) {

@@ -37,6 +37,7 @@
 // GLSL is the row-vector product v * M of the game's matrices.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ struct EffectParam {
   int offset;       // first float in the effect's value store
   std::vector<float> defaults;
 };
+
+// Samplers one effect may declare (each takes a texture unit of its own).
+inline constexpr size_t kMaxEffectSamplers = 16;
 
 struct EffectSampler {
   std::string name;

@@ -865,6 +865,9 @@ class GlDriver : public Driver {
     *out = nullptr;
     // One OpenGL device serves every kind and vertex-processing request.
     if (adapter != 0 || params->backBufferWidth <= 0 || params->backBufferHeight <= 0) return kInvalidCall;
+    // The adapter facts come from a context of their own; read them before ours is current.
+    AdapterInfo info;
+    GlAdapterInfo(&info);
     std::unique_ptr<GlContext> context = offscreen_ ? CreateEglContext() : CreateSdlContext(params->window);
     if (!context) return kNotAvailable;
     auto* device = new GlDevice(std::move(context));
