@@ -340,3 +340,108 @@ end
   EXPECT_NE(std::string(errors).find("undefinedThing"), std::string::npos) << errors;
   FreeEffectErrors(errors);
 }
+
+TEST_F(GlOffscreen, FixedFunctionLightsFogAndAlphaTest) {
+  struct LitColored {
+    float x, y, z, nx, ny, nz;
+    uint32_t color;
+  };
+  // Four quads side by side in a 64-wide orthographic view, each 16 pixels wide.
+  auto quad = [](float left, uint32_t color, LitColored* v) {
+    const float xy[6][2] = {{0, 0}, {16, 0}, {0, 64}, {16, 0}, {16, 64}, {0, 64}};
+    for (int i = 0; i < 6; ++i) v[i] = {left + xy[i][0], xy[i][1], 10.0f, 0, 0, -1, color};
+  };
+  device_->SetTransform(TransformKind::Projection, MatrixOrthoOffCenterLH(0, 64, 64, 0, 1, 100));
+  device_->SetRenderState(RenderState::CullMode, kCullNone);
+  device_->SetRenderState(RenderState::ZEnable, 0);
+  device_->SetFvf(kFvfXyz | kFvfNormal | kFvfDiffuse);
+  device_->SetTextureStageState(0, StageState::ColorOp, kOpSelectArg1);
+  device_->SetTextureStageState(0, StageState::ColorArg1, kArgDiffuse);
+  device_->SetTextureStageState(0, StageState::AlphaOp, kOpSelectArg1);
+  device_->SetTextureStageState(0, StageState::AlphaArg1, kArgDiffuse);
+  ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0), kOk);
+  LitColored v[6];
+
+  // 1: lit by a white light shining into the screen, half-grey vertex colour as material.
+  Light sun{};
+  sun.type = LightType::Directional;
+  sun.diffuse = {1, 1, 1, 1};
+  sun.direction = {0, 0, 1};
+  device_->SetLight(0, sun);
+  device_->LightEnable(0, true);
+  device_->SetRenderState(RenderState::Lighting, 1);
+  device_->SetRenderState(RenderState::Ambient, 0);
+  quad(0, 0xFF808080, v);
+  ASSERT_EQ(device_->DrawPrimitiveUP(Primitive::TriangleList, 2, v, sizeof(LitColored)), kOk);
+  // 2: the light turned away: only the (black) ambient is left.
+  sun.direction = {0, 0, -1};
+  device_->SetLight(0, sun);
+  quad(16, 0xFF808080, v);
+  ASSERT_EQ(device_->DrawPrimitiveUP(Primitive::TriangleList, 2, v, sizeof(LitColored)), kOk);
+  device_->SetRenderState(RenderState::Lighting, 0);
+  // 3: alpha 0x40 fails the game's alpha test (>= 0x88).
+  device_->SetRenderState(RenderState::AlphaTestEnable, 1);
+  device_->SetRenderState(RenderState::AlphaRef, 0x88);
+  device_->SetRenderState(RenderState::AlphaFunc, kCmpGreaterEqual);
+  quad(32, 0x40FFFFFF, v);
+  ASSERT_EQ(device_->DrawPrimitiveUP(Primitive::TriangleList, 2, v, sizeof(LitColored)), kOk);
+  device_->SetRenderState(RenderState::AlphaTestEnable, 0);
+  // 4: linear fog ending before the quad's depth turns it into the fog colour.
+  device_->SetRenderState(RenderState::FogEnable, 1);
+  device_->SetRenderState(RenderState::FogColor, 0x0000FF);
+  device_->SetRenderState(RenderState::FogVertexMode, kFogLinear);
+  device_->SetRenderState(RenderState::FogStart, FloatBits(1.0f));
+  device_->SetRenderState(RenderState::FogEnd, FloatBits(5.0f));
+  quad(48, 0xFFFF0000, v);
+  ASSERT_EQ(device_->DrawPrimitiveUP(Primitive::TriangleList, 2, v, sizeof(LitColored)), kOk);
+
+  std::vector<uint8_t> img = ReadBack();
+  uint32_t lit = Pixel(img, 8, 32), dark = Pixel(img, 24, 32), tested = Pixel(img, 40, 32), fogged = Pixel(img, 56, 32);
+  EXPECT_NEAR(Red(lit), 128, 3) << std::hex << lit;
+  EXPECT_LT(Red(dark) + Green(dark) + Blue(dark), 6) << std::hex << dark;
+  EXPECT_EQ(tested & 0xFFFFFF, 0u) << std::hex << tested;
+  EXPECT_EQ(fogged & 0xFFFFFF, 0x0000FFu) << std::hex << fogged;
+}
+
+TEST_F(GlOffscreen, EffectPassesKeepTheAlphaTest) {
+  const char text[] = R"(
+param float alpha = 0.25
+technique T
+  pass P
+    vertex
+    <<<
+    in vec4 inPosition;
+    void main() { gl_Position = vec4(inPosition.xy, 0.5, 1.0); }
+    >>>
+    fragment
+    <<<
+    void main() { outColor = vec4(1.0, 1.0, 1.0, alpha); }
+    >>>
+    state AlphaBlendEnable false
+    state CullMode none
+    state ZEnable false
+  end
+end
+)";
+  Effect* fx = nullptr;
+  char* errors = nullptr;
+  ASSERT_EQ(device_->CreateEffect(text, sizeof text - 1, "alpha", &fx, &errors), kOk) << (errors ? errors : "");
+  const float screen[6][4] = {{-1, 1, 0, 1}, {1, 1, 0, 1}, {-1, -1, 0, 1}, {1, 1, 0, 1}, {1, -1, 0, 1}, {-1, -1, 0, 1}};
+  device_->SetFvf(kFvfXyzW);
+  device_->SetRenderState(RenderState::AlphaTestEnable, 1);
+  device_->SetRenderState(RenderState::AlphaRef, 0x88);
+  device_->SetRenderState(RenderState::AlphaFunc, kCmpGreaterEqual);
+  for (float alpha : {0.25f, 0.75f}) {
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0), kOk);
+    fx->SetFloat("alpha", alpha);
+    uint32_t passes = 0;
+    ASSERT_EQ(fx->Begin(&passes, 0), kOk);
+    ASSERT_EQ(fx->BeginPass(0), kOk);
+    ASSERT_EQ(device_->DrawPrimitiveUP(Primitive::TriangleList, 2, screen, sizeof screen[0]), kOk);
+    fx->EndPass();
+    fx->End();
+    std::vector<uint8_t> img = ReadBack();
+    EXPECT_EQ(Pixel(img, 32, 32) & 0xFFFFFF, alpha < 0.5f ? 0u : 0xFFFFFFu) << alpha;
+  }
+  fx->Release();
+}
