@@ -28,3 +28,22 @@ public:
 // Adds one line (at most 1023 characters) as the newest of the scroll-back and logs it
 // as "CConsole::[...]". Does nothing before start-up has begun.
 void ConsolePrint(CConsole* console, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Runs one console line: a command, or a variable to show ("name show") or set
+// ("name value"). Returns 1 when the line was interpreted, 0 when it was empty or began
+// with a blank. `echo` is 1 for typed lines (they are printed back) and 0 for files.
+int ConsoleExecute(CConsole* console, const char* line, uint8_t echo);
+
+// Runs a configuration file line by line ("Config.cfg", or a file named by "exec").
+// Lines beginning with "//" or a blank are skipped.
+void ExecConfigFile(const char* path, CConsole* console);
+
+// Engine-timer milliseconds of the last open or close of the console by its key;
+// opening and closing are each debounced by 125 ms against it.
+extern double ConsoleToggleTime;
+constexpr double CONSOLE_TOGGLE_DEBOUNCE_MS = 125.0;
+
+// A typed character while the console is open.
+void ConsoleKey(CConsole* console, int character);
+// A key-down while the console is open; Up (38) recalls the last executed line.
+void ConsoleKeyDown(CConsole* console, int virtualKey);

@@ -6,6 +6,7 @@
 
 #include "engine/console.h"
 #include "engine/memory_sample.h"
+#include "engine/package.h"
 #include "engine/timer.h"
 #include "platform/os/memory.h"
 
@@ -15,6 +16,12 @@ constexpr int32_t ENGINE_STATE_GAME = 1;
 constexpr int32_t ENGINE_STATE_QUIT = -1;
 
 constexpr int ENGINE_PATH_LENGTH = 256;
+constexpr int ENGINE_TEXT_BUFFER_LENGTH = 1024;
+
+// Gang colours (red, green, blue, alpha in 0..1) by gang colour index, filled once when
+// the engine object is built.
+constexpr int GANG_COLOUR_COUNT = 7;
+extern float GangColourTable[GANG_COLOUR_COUNT][4];
 
 class CGameEngine {
 public:
@@ -28,6 +35,8 @@ public:
     void SetEngineState(int32_t state);
 
     CConsole m_console{};
+    // The package archive; the second one is only reset and released.
+    CPackage m_package[2];
 
     float m_camPos[3]{};     // camera position, stored negated
     float m_camAngles[3]{};  // pitch, yaw, roll in degrees
@@ -61,6 +70,10 @@ public:
     double m_memoryHistory[MEMORY_HISTORY_LENGTH]{};  // gigabytes, index 0 newest
     int32_t m_memoryHistoryCount = 0;
     double m_lastMemoryPointTime = 0;
+
+    // One process-wide buffer that drawing code formats its texts into; every user
+    // overwrites it.
+    char m_textBuffer[ENGINE_TEXT_BUFFER_LENGTH]{};
 };
 
 extern CGameEngine g_engine;

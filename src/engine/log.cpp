@@ -1,18 +1,18 @@
 #include "engine/log.h"
 
-#include <dirent.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "engine/console_variables.h"
 #include "engine/game_engine.h"
 #include "engine/memory_sample.h"
 #include "platform/os/log_sink.h"
 #include "platform/os/message_box.h"
+#include "platform/os/paths.h"
 
 namespace {
 
@@ -23,43 +23,28 @@ void FormatLine(char* line, const char* fmt, va_list args) {
     }
 }
 
+// The platform layers' own threads (network service, audio callbacks) log too.
+std::mutex LogLock;
+
 void WriteLine(const char* line) {
+    std::lock_guard<std::mutex> hold(LogLock);
     std::printf("%s\n", line);
     std::fflush(stdout);
     if (g_engine.m_logging != 1 || ConsoleVariables[GV_USE_LOGFILE].value < 1.0f) {
         return;
     }
-    FILE* file = std::fopen(g_engine.m_logPath, "a+");
+    FILE* file = os::OpenFile(g_engine.m_logPath, "a+");
     if (!file) {
         return;
     }
-    SampleMemory(&g_engine);
+    SampleWorkingSet(&g_engine);
     double seconds = g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() / 1000.0 : 0.0;
-    double gigabytes = static_cast<double>(g_engine.m_ramUsed) * 9.313225746154785e-10;
+    double gigabytes = static_cast<double>(g_engine.m_ramUsed) * BYTES_TO_GIGABYTES;
     std::fprintf(file, "[%0.3f Seconds] [%0.4f GBytes RAM Used] | %s\n", seconds, gigabytes, line);
     std::fclose(file);
 }
 
 void PlatformLogLine(const char* line) { WriteLog("%s", line); }
-
-// Appends `name` to `path`, using the spelling already on disk when a directory entry
-// matches it without regard to letter case (the game names "Data", the folder may be "data").
-void AppendComponent(char* path, size_t size, const char* name) {
-    const char* chosen = name;
-    char found[256];
-    if (DIR* dir = opendir(path[0] ? path : ".")) {
-        while (dirent* entry = readdir(dir)) {
-            if (strcasecmp(entry->d_name, name) == 0) {
-                std::snprintf(found, sizeof(found), "%s", entry->d_name);
-                chosen = found;
-                break;
-            }
-        }
-        closedir(dir);
-    }
-    size_t used = std::strlen(path);
-    std::snprintf(path + used, size - used, "/%s", chosen);
-}
 
 }  // namespace
 
@@ -83,12 +68,11 @@ void ReportError(const char* fmt, ...) {
 }
 
 void BuildLogPath(char* out, size_t size, const char* startDir, const os::CalendarTime& utc) {
-    char folder[sizeof(g_engine.m_logPath)];
-    std::snprintf(folder, sizeof(folder), "%s", startDir && startDir[0] ? startDir : ".");
-    AppendComponent(folder, sizeof(folder), "Data");
-    AppendComponent(folder, sizeof(folder), "LogFiles");
-    std::snprintf(out, size, "%s/BrontaxOnline_Log_%d-%d-%d_%d-%d.txt", folder, utc.month, utc.day, utc.year,
-                  utc.hour, utc.minute);
+    // The game names the folder "Data\LogFiles"; the resolver finds it in whatever case it has on disk.
+    char gamePath[sizeof(g_engine.m_logPath)];
+    std::snprintf(gamePath, sizeof(gamePath), "%s\\Data\\LogFiles\\BrontaxOnline_Log_%d-%d-%d_%d-%d.txt",
+                  startDir && startDir[0] ? startDir : ".", utc.month, utc.day, utc.year, utc.hour, utc.minute);
+    std::snprintf(out, size, "%s", os::ResolvePath(gamePath).c_str());
 }
 
 void BeginLogging() {

@@ -16,7 +16,15 @@ void SampleMemory(CGameEngine* engine) {
         engine->m_processMemory = process;
         engine->m_ramUsed = process.workingSetBytes;
     }
-    RecordMemorySample(engine, static_cast<double>(engine->m_ramUsed) * 9.313225746154785e-10);
+    RecordMemorySample(engine, static_cast<double>(engine->m_ramUsed) * BYTES_TO_GIGABYTES);
+}
+
+void SampleWorkingSet(CGameEngine* engine) {
+    uint64_t bytes = 0;
+    if (os::QueryWorkingSet(&bytes)) {
+        engine->m_ramUsed = bytes;
+    }
+    RecordMemorySample(engine, static_cast<double>(engine->m_ramUsed) * BYTES_TO_GIGABYTES);
 }
 
 void RecordMemorySample(CGameEngine* engine, double gigabytes) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/console_variables.h"
 #include "engine/game_engine.h"
@@ -59,6 +60,17 @@ protected:
     static void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary);
         out << bytes;
+    }
+
+    // The console's scroll-back from the oldest line to the newest, empty lines left out.
+    static std::vector<std::string> ConsoleLines() {
+        std::vector<std::string> lines;
+        for (int i = CONSOLE_LINE_COUNT - 1; i >= 0; --i) {
+            if (g_engine.m_console.m_lines[i][0]) {
+                lines.emplace_back(g_engine.m_console.m_lines[i]);
+            }
+        }
+        return lines;
     }
 
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }

@@ -59,10 +59,22 @@ TEST(Memory, ParsesProcStatusAndMeminfo) {
     EXPECT_FALSE(os::ParseMemInfo("garbage", &system));
 }
 
+TEST(Memory, ParsesStatmResidentPages) {
+    uint64_t bytes = 1;
+    ASSERT_TRUE(os::ParseStatm("5000 300 120 10 0 400 0\n", 4096, &bytes));
+    EXPECT_EQ(bytes, 300u * 4096u);
+    EXPECT_FALSE(os::ParseStatm("5000\n", 4096, &bytes));
+    EXPECT_FALSE(os::ParseStatm("", 4096, &bytes));
+    EXPECT_EQ(bytes, 0u);
+}
+
 TEST(Memory, ReadsThisProcess) {
     os::ProcessMemory process{};
     ASSERT_TRUE(os::QueryProcessMemory(&process));
     EXPECT_GT(process.workingSetBytes, 0u);
+    uint64_t workingSet = 0;
+    ASSERT_TRUE(os::QueryWorkingSet(&workingSet));
+    EXPECT_GT(workingSet, 0u);
     os::SystemMemory system{};
     ASSERT_TRUE(os::QuerySystemMemory(&system));
     EXPECT_GT(system.totalBytes, 0u);

@@ -79,6 +79,32 @@ bool ParseMemInfo(const char* text, SystemMemory* out) {
     return true;
 }
 
+bool ParseStatm(const char* text, uint64_t pageSize, uint64_t* workingSetBytes) {
+    *workingSetBytes = 0;
+    char* end = nullptr;
+    std::strtoull(text, &end, 10);  // total program size
+    if (end == text) {
+        return false;
+    }
+    const char* resident = end;
+    unsigned long long pages = std::strtoull(resident, &end, 10);
+    if (end == resident) {
+        return false;
+    }
+    *workingSetBytes = static_cast<uint64_t>(pages) * pageSize;
+    return true;
+}
+
+bool QueryWorkingSet(uint64_t* bytes) {
+    char text[256];
+    if (!ReadProcFile("/proc/self/statm", text, sizeof(text))) {
+        *bytes = 0;
+        return false;
+    }
+    long pageSize = sysconf(_SC_PAGESIZE);
+    return ParseStatm(text, pageSize > 0 ? static_cast<uint64_t>(pageSize) : 4096u, bytes);
+}
+
 bool QueryProcessMemory(ProcessMemory* out) {
     char text[4096];
     if (!ReadProcFile("/proc/self/status", text, sizeof(text))) {

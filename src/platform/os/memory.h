@@ -22,7 +22,12 @@ struct SystemMemory {
 bool QueryProcessMemory(ProcessMemory* out);
 bool QuerySystemMemory(SystemMemory* out);
 
+// Only the working set (resident pages of /proc/self/statm): the cheap query that every
+// log line makes. False (and 0) when it cannot be read.
+bool QueryWorkingSet(uint64_t* bytes);
+
 // Parsers of the /proc texts, exposed for tests.
+bool ParseStatm(const char* text, uint64_t pageSize, uint64_t* workingSetBytes);
 bool ParseProcessStatus(const char* text, ProcessMemory* out);
 bool ParseMemInfo(const char* text, SystemMemory* out);
 

@@ -1,0 +1,60 @@
+// The one resolver every game path goes through. The game names its files the
+// way it was written for: backslashes between folders and letters in any case.
+// Here a path's backslashes become slashes and each component is matched
+// against the names on disk without regard to the case of ASCII letters.
+// Package keys are not paths and keep their backslash form; they never come
+// through here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// The text with the letters A to Z turned to lower case, nothing else changed:
+// how game paths and package keys are compared.
+std::string FoldAsciiCase(const char* text);
+
+// The path on disk for a game path. Components that exist are taken with the
+// spelling they have on disk; from the first missing component on the rest is
+// kept as written (with slashes), so a new file can be created there.
+std::string ResolvePath(const char* gamePath);
+
+// True when the path names a regular file (a folder does not "exist").
+bool FileExists(const char* gamePath);
+bool DirectoryExists(const char* gamePath);
+
+// The length in bytes of a regular file, or -1 when it is not one.
+int64_t FileLength(const char* gamePath);
+
+// fopen through the resolver. Reading modes open regular files only.
+FILE* OpenFile(const char* gamePath, const char* mode);
+
+bool RemoveFile(const char* gamePath);
+// Replaces `to` with `from` in one step (both on the same file system).
+bool RenameFile(const char* fromGamePath, const char* toGamePath);
+
+struct DirectoryEntry {
+    std::string name;
+    bool isDirectory;
+};
+
+// The entries of a folder whose names match a search pattern such as
+// "data\textures\gui\*.*": the last component is the pattern ('*' any run of
+// characters, '?' one character, letters in any case; "*.*" matches every
+// name, dotted or not). "." and ".." are left out. Entries come sorted by
+// name, so a listing is the same on every machine. Returns false when the
+// folder cannot be read.
+bool ListDirectory(const char* gamePattern, std::vector<DirectoryEntry>& entries);
+
+// Creates a private temporary file (mode 0600, a fresh unique name ending in
+// `suffix`) and opens it for binary writing and reading. It is made in the
+// game folder `folderGamePath`, or in the system's temporary folder ($TMPDIR,
+// else /tmp) when that is null. The name on disk goes to `path`. Returns null
+// when no file could be made; an existing file is never reused.
+FILE* CreateTemporaryFile(const char* folderGamePath, const char* suffix, std::string& path);
+
+}  // namespace os
