@@ -7,17 +7,15 @@
 #include "engine/direct3d.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "platform/os/paths.h"
 
 EngineShaderSlots g_engineShaders;
 
 namespace {
 
-// The whole file, with the game's backslashes read as folder separators.
+// The whole file, found through the game's path resolver.
 bool ReadEffectText(const char* path, std::string* text) {
-    std::string name = path;
-    for (char& c : name)
-        if (c == '\\') c = '/';
-    FILE* f = std::fopen(name.c_str(), "rb");
+    FILE* f = os::OpenFile(path, "rb");
     if (!f) return false;
     char buffer[4096];
     size_t n;

@@ -2,6 +2,7 @@
 // their release live here too.
 #pragma once
 
+#include "engine/package_loaders.h"
 #include "platform/gfx/effect.h"
 
 class CGameEngine;
@@ -9,6 +10,16 @@ class CGameEngine;
 // Compiles one effect file on the engine's device into *effectOut. 1 when the
 // effect was created; 0 otherwise, with the reason printed on the console.
 int LoadEffectFromFile(const char* path, gfx::Effect** effectOut);
+
+// What the package loader fills: one effect variable of the Part that owns it.
+class CEffectFile : public CEffectTarget {
+public:
+    explicit CEffectFile(gfx::Effect** effect) : m_effect(effect) {}
+    void CreateFromFile(const char* diskPath) override { LoadEffectFromFile(diskPath, m_effect); }
+
+private:
+    gfx::Effect** m_effect;
+};
 
 // The engine's shader slots: five rows of four, eight more, and one effect.
 struct EngineShaderSlots {

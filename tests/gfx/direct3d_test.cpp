@@ -338,3 +338,22 @@ TEST_F(Direct3DTest, OffscreenOpenGLDeviceIsMadeTwiceAndSurvivesAForcedReset) {
   EXPECT_EQ(g_direct3d.m_device->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0), kOk);
   EXPECT_EQ(g_direct3d.m_device->Present(), kOk);
 }
+
+TEST_F(Direct3DTest, PackageLoaderFillsTheEffectVariableFromDisk) {
+  ASSERT_EQ(g_direct3d.Create(), 1);
+  ASSERT_EQ(g_direct3d.ChangeResolution(), 1);
+  char dir[] = "/tmp/bx_fx_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string path = std::string(dir) + "/Scene.fx";
+  FILE* f = fopen(path.c_str(), "w");
+  fputs("technique T\n pass P\n  vertex\n  <<<\n  void main() {}\n  >>>\n  fragment\n  <<<\n  void main() {}\n  >>>\n end\nend\n", f);
+  fclose(f);
+  Effect* scene = nullptr;
+  CEffectFile target(&scene);
+  CPackage::LoadEffect((std::string(dir) + "/scene.FX").c_str(), nullptr, &target);  // any letter case
+  ASSERT_NE(scene, nullptr);
+  EXPECT_TRUE(scene->HasTechnique("T"));
+  scene->Release();
+  remove(path.c_str());
+  rmdir(dir);
+}
