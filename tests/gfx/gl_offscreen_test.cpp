@@ -445,3 +445,85 @@ end
   }
   fx->Release();
 }
+
+TEST_F(GlOffscreen, InstancedDrawPlacesEveryCopy) {
+  const char text[] = R"(
+technique T
+  pass P
+    vertex
+    <<<
+    in vec3 inPosition;
+    in vec4 inTexCoord1;
+    void main() { gl_Position = vec4(inPosition.xy + inTexCoord1.xy, 0.5, 1.0); }
+    >>>
+    fragment
+    <<<
+    void main() { outColor = vec4(1.0); }
+    >>>
+    state CullMode none
+    state ZEnable false
+    state AlphaBlendEnable false
+  end
+end
+)";
+  Effect* fx = nullptr;
+  char* errors = nullptr;
+  ASSERT_EQ(device_->CreateEffect(text, sizeof text - 1, "instances", &fx, &errors), kOk) << (errors ? errors : "");
+  VertexBuffer* geometry = nullptr;
+  VertexBuffer* instances = nullptr;
+  IndexBuffer* indices = nullptr;
+  ASSERT_EQ(device_->CreateVertexBuffer(4 * 12, 0, 0, Pool::Managed, &geometry), kOk);
+  ASSERT_EQ(device_->CreateVertexBuffer(3 * 16, kUsageDynamic, 0, Pool::Default, &instances), kOk);
+  ASSERT_EQ(device_->CreateIndexBuffer(6 * 2, 0, Format::Index16, Pool::Managed, &indices), kOk);
+  const float quad[4][3] = {{-0.1f, 0.1f, 0}, {0.1f, 0.1f, 0}, {-0.1f, -0.1f, 0}, {0.1f, -0.1f, 0}};
+  const float offsets[3][4] = {{-0.5f, 0, 0, 0}, {0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}};
+  const uint16_t idx[6] = {0, 1, 2, 1, 3, 2};
+  void* p = nullptr;
+  ASSERT_EQ(geometry->Lock(0, 0, &p, 0), kOk);
+  std::memcpy(p, quad, sizeof quad);
+  geometry->Unlock();
+  // Instance data written at an offset, as dynamic buffers are filled.
+  ASSERT_EQ(instances->Lock(16, 32, &p, kLockNoOverwrite), kOk);
+  std::memcpy(p, offsets[1], 32);
+  instances->Unlock();
+  ASSERT_EQ(instances->Lock(0, 16, &p, kLockNoOverwrite), kOk);
+  std::memcpy(p, offsets[0], 16);
+  instances->Unlock();
+  ASSERT_EQ(indices->Lock(0, 0, &p, 0), kOk);
+  std::memcpy(p, idx, sizeof idx);
+  indices->Unlock();
+  const VertexElement elements[] = {{0, 0, DeclType::Float3, DeclUsage::Position, 0}, {1, 0, DeclType::Float4, DeclUsage::TexCoord, 1}};
+  VertexDeclaration* decl = nullptr;
+  ASSERT_EQ(device_->CreateVertexDeclaration(elements, 2, &decl), kOk);
+
+  ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0), kOk);
+  device_->SetVertexDeclaration(decl);
+  device_->SetStreamSource(0, geometry, 0, 12);
+  device_->SetStreamSource(1, instances, 0, 16);
+  device_->SetStreamSourceFreq(0, StreamFreq::IndexedData, 3);
+  device_->SetStreamSourceFreq(1, StreamFreq::InstanceData, 1);
+  device_->SetIndices(indices);
+  uint32_t passes = 0;
+  ASSERT_EQ(fx->Begin(&passes, 0), kOk);
+  ASSERT_EQ(fx->BeginPass(0), kOk);
+  ASSERT_EQ(device_->DrawIndexedPrimitive(Primitive::TriangleList, 0, 0, 4, 0, 2), kOk);
+  fx->EndPass();
+  fx->End();
+  device_->SetStreamSourceFreq(0, StreamFreq::Vertex, 1);
+  device_->SetStreamSourceFreq(1, StreamFreq::Vertex, 1);
+  std::vector<uint8_t> img = ReadBack();
+  EXPECT_EQ(Pixel(img, 16, 32) & 0xFFFFFF, 0xFFFFFFu);  // x -0.5
+  EXPECT_EQ(Pixel(img, 48, 32) & 0xFFFFFF, 0xFFFFFFu);  // x +0.5
+  EXPECT_EQ(Pixel(img, 32, 16) & 0xFFFFFF, 0xFFFFFFu);  // y +0.5 is the upper half
+  EXPECT_EQ(Pixel(img, 32, 32) & 0xFFFFFF, 0u);
+  EXPECT_EQ(Pixel(img, 32, 48) & 0xFFFFFF, 0u);
+  device_->SetStreamSource(0, nullptr, 0, 0);
+  device_->SetStreamSource(1, nullptr, 0, 0);
+  device_->SetIndices(nullptr);
+  device_->SetVertexDeclaration(nullptr);
+  decl->Release();
+  geometry->Release();
+  instances->Release();
+  indices->Release();
+  fx->Release();
+}

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/device_core.h"
@@ -617,7 +618,7 @@ class GlDevice : public DeviceCore {
   void UseFixedFunction() {
     const DeviceState& s = State();
     auto rs = [&](RenderState r) { return s.render[size_t(r)]; };
-    auto loc = [&](const char* n) { return glGetUniformLocation(ff_, n); };
+    auto loc = [&](const char* n) { return FixedFunctionLocation(n); };
     glUseProgram(ff_);
     BindStageTextures();
     glUniformMatrix4fv(loc("ffWorld"), 1, GL_FALSE, &s.transforms[size_t(TransformKind::World)].m[0][0]);
@@ -708,6 +709,16 @@ class GlDevice : public DeviceCore {
     argb(rs(RenderState::TextureFactor), v);
     glUniform4fv(loc("ffTextureFactor"), 1, v);
     SetAlphaTest(loc("ffAlphaFunc"), loc("ffAlphaRef"));
+  }
+
+  // Uniform locations of the fixed-function program, looked up once per name
+  // (the names are literals, so their addresses are stable keys).
+  GLint FixedFunctionLocation(const char* name) {
+    auto it = ffLocations_.find(name);
+    if (it != ffLocations_.end()) return it->second;
+    GLint location = glGetUniformLocation(ff_, name);
+    ffLocations_.emplace(name, location);
+    return location;
   }
 
   void SetAlphaTest(GLint funcLocation, GLint refLocation) {
@@ -838,6 +849,7 @@ class GlDevice : public DeviceCore {
   GLuint ff_ = 0, vao_ = 0, streamVertices_ = 0, streamIndices_ = 0;
   GLuint drawFbo_ = 0, readFbo_ = 0, fillFbo_ = 0;
   GLuint stageSamplers_[kMaxTextureStages] = {};
+  std::unordered_map<const char*, GLint> ffLocations_;
   bool targetsDirty_ = true;
   // What the drawing framebuffer holds now (any destroyed resource marks it dirty).
   SurfaceImpl* boundTargets_[kMaxRenderTargets] = {};
