@@ -58,18 +58,6 @@ size_t DownloadWriteCallback(const void* data, size_t size, size_t count, Downlo
     return n;
 }
 
-unsigned char GetPacketIdentifier(const PacketBytes* packet)
-{
-    if (!packet || !packet->data || packet->length == 0) return PACKET_ID_NONE;
-    if (packet->data[0] != PACKET_ID_TIMESTAMP) return packet->data[0];
-    if (packet->length <= 1 + 4) {
-        WriteLog("GetPacketIdentifier::[Timestamped packet of %u bytes has no identifier; ignored]",
-                 unsigned(packet->length));
-        return PACKET_ID_NONE;
-    }
-    return packet->data[1 + 4];
-}
-
 const char* VertexProcessingText(int mode)
 {
     switch (mode) {

@@ -29,22 +29,6 @@ struct DownloadBuffer {
 // the 32-bit length.
 size_t DownloadWriteCallback(const void* data, size_t size, size_t count, DownloadBuffer* buffer);
 
-// The bytes of one received network packet.
-struct PacketBytes {
-    const unsigned char* data;
-    uint32_t length;
-};
-
-enum : unsigned char {
-    PACKET_ID_TIMESTAMP = 23,  // first byte of a packet that carries a 4-byte time first
-    PACKET_ID_NONE = 255,
-};
-
-// The packet's message identifier: its first byte, or the byte behind the
-// 4-byte time when the first byte is PACKET_ID_TIMESTAMP. PACKET_ID_NONE
-// without a packet, for an empty one and for a timestamped one too short to
-// hold an identifier (that one is logged).
-unsigned char GetPacketIdentifier(const PacketBytes* packet);
 
 // Texts for the log.
 const char* VertexProcessingText(int mode);

@@ -60,28 +60,6 @@ TEST(FileRoutines, DownloadTooLargeIsRefusedAndKeepsTheText) {
     std::free(buffer.text);
 }
 
-TEST(FileRoutines, PacketIdentifierOnTableOfPackets) {
-    const unsigned char plain[] = {42, 1, 2};
-    const unsigned char stamped[] = {23, 1, 2, 3, 4, 99, 7};
-    const unsigned char stampedShort[] = {23, 1, 2, 3, 4};
-    const unsigned char stampedOnly[] = {23};
-    struct Case {
-        const char* what;
-        PacketBytes packet;
-        unsigned char id;
-    } cases[] = {
-        {"plain", {plain, 3}, 42},
-        {"timestamped", {stamped, 7}, 99},
-        {"timestamped, exactly six bytes", {stamped, 6}, 99},
-        {"timestamped, no identifier", {stampedShort, 5}, PACKET_ID_NONE},
-        {"timestamp byte only", {stampedOnly, 1}, PACKET_ID_NONE},
-        {"empty", {plain, 0}, PACKET_ID_NONE},
-        {"no data", {nullptr, 4}, PACKET_ID_NONE},
-    };
-    for (const Case& c : cases) EXPECT_EQ(GetPacketIdentifier(&c.packet), c.id) << c.what;
-    EXPECT_EQ(GetPacketIdentifier(nullptr), PACKET_ID_NONE);
-}
-
 TEST(FileRoutines, LogTexts) {
     EXPECT_STREQ(VertexProcessingText(1), "Hardware Vertex Processing");
     EXPECT_STREQ(VertexProcessingText(2), "Mixed Vertex Processing");

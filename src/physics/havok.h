@@ -1,0 +1,71 @@
+// The game's physics wrapper: one physics world for the whole run, filled with the
+// terrain and the static collision of the world objects, stepped once per frame,
+// and the ring of loose bodies (flying robot parts, projectiles, debris).
+// Every touch of the world outside the step is bracketed by the world's access marks.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/physkit/world.h"
+
+struct HeightGrid;
+
+constexpr float PHYSICS_GRAVITY_Y = -12.0f;
+constexpr float PHYSICS_WORLD_HALF_SIZE = 2048.0f;  // the world is the cube -2048 .. 2048
+constexpr int PHYSICS_MAX_THREADS = 4;
+constexpr int RIGID_BODY_SLOT_COUNT = 128;
+constexpr int32_t PHYSICS_PASSES_BEFORE_DRAWING = 100;
+
+// One loose dynamic body; the row holds its own reference to the body.
+struct RigidBodySlot {
+    phys::Body* body;
+    int32_t modelIndex;  // -1 while the row is free
+};
+
+// Scene passes drawn since the world was last (re)built; drawing and read-back of
+// physics objects wait until it reaches PHYSICS_PASSES_BEFORE_DRAWING.
+extern int32_t PhysicsPassCount;
+extern RigidBodySlot RigidBodySlots[RIGID_BODY_SLOT_COUNT];
+extern int32_t NextRigidBodySlot;  // row of the next loose body, wraps from 127 to 0
+// The ground the terrain body is built from; null builds no terrain.
+extern const HeightGrid* PhysicsHeightGrid;
+
+// Fills the static collision of the world objects (bases, buildings, vegetation)
+// while the world is being created; the caller holds the write mark.
+using StaticCollisionFiller = void (*)();
+void SetStaticCollisionFiller(StaticCollisionFiller filler);
+
+// A loose body to draw: its model and pose.
+struct DrawableRigidBody {
+    int32_t modelIndex;
+    phys::Vec3 position;
+    phys::Quat rotation;
+};
+constexpr float LOOSE_BODY_DRAW_DISTANCE = 100.0f;
+// The loose bodies no farther than LOOSE_BODY_DRAW_DISTANCE from the eye point (a
+// world position), in row order; returns how many were written to `out`.
+int32_t CollectDrawableRigidBodies(const phys::Vec3& eye, DrawableRigidBody out[RIGID_BODY_SLOT_COUNT]);
+
+// The step length for a frame rate counted over the last whole second: 1 / fps
+// with a floor of 15 frames per second, between 0.00001 and 1 second. Before the
+// first second has been counted (0) it is one 1/60-second substep.
+float PhysicsStepLength(int32_t framesPerSecond);
+
+class CHavok {
+public:
+    static void Initialize();
+    static void Step();
+    static void Shutdown();
+    // Fills the emptied world; the caller holds the write mark.
+    static void CreateWorld();
+    static void ResetWorld();
+    static void SetGravity(float y);
+    // Every message of the physics kit arrives here and goes to the console.
+    static void OnHavokMessage(const char* text, void* object);
+    // Adds a loose body of the model's convex hull at `position` and gives it the
+    // impulse; the 129th body replaces the oldest.
+    static void AddRigidBody(int32_t model, const phys::Vec3& impulse, const phys::Vec3& position);
+
+    // The world, or null before Initialize and after Shutdown.
+    static phys::World* World();
+};

@@ -1,0 +1,125 @@
+// Systems of bodies and joints on Bullet's cone-twist and hinge constraints.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physkit/bullet_objects.h"
+#include "platform/physkit/messages.h"
+
+namespace phys {
+
+namespace {
+
+// The frame at `pivot` whose x axis is `primary` and whose y axis is `secondary`
+// made square to it, seen from the body.
+bool JointFrame(const btRigidBody& body, const btVector3& pivot, btVector3 primary, btVector3 secondary,
+                btTransform* frame) {
+    if (primary.length2() < 1e-12f) {
+        return false;
+    }
+    primary.normalize();
+    secondary -= primary * primary.dot(secondary);
+    if (secondary.length2() < 1e-8f) {
+        return false;
+    }
+    secondary.normalize();
+    const btVector3 third = primary.cross(secondary);
+    btMatrix3x3 basis(primary.x(), secondary.x(), third.x(), primary.y(), secondary.y(), third.y(), primary.z(),
+                      secondary.z(), third.z());
+    *frame = body.getWorldTransform().inverse() * btTransform(basis, pivot);
+    return true;
+}
+
+}  // namespace
+
+System* CreateSystem() { return new BulletSystem(); }
+
+BulletSystem::~BulletSystem() {
+    m_joints.clear();
+    for (BulletBody* body : m_bodies) {
+        body->m_system = nullptr;
+        body->RemoveReference();
+    }
+}
+
+World* BulletSystem::GetWorld() const { return m_world; }
+
+Body* BulletSystem::GetBody(int index) const {
+    return index >= 0 && index < BodyCount() ? m_bodies[index] : nullptr;
+}
+
+int BulletSystem::AddBody(Body* body) {
+    BulletBody* rigid = static_cast<BulletBody*>(body);
+    if (!rigid || rigid->m_world || rigid->m_system || m_world) {
+        Report("system body refused: %s", !rigid             ? "no body"
+                                          : m_world          ? "the system is in a world"
+                                          : rigid->m_system  ? "the body already belongs to a system"
+                                                             : "the body is in a world");
+        return -1;
+    }
+    rigid->AddReference();
+    rigid->m_system = this;
+    m_bodies.push_back(rigid);
+    return BodyCount() - 1;
+}
+
+bool BulletSystem::ValidPair(int a, int b, const char* what) const {
+    if (m_world || a < 0 || b < 0 || a >= BodyCount() || b >= BodyCount() || a == b) {
+        Report("%s refused: bodies %d and %d of %d%s", what, a, b, BodyCount(),
+               m_world ? " while the system is in a world" : "");
+        return false;
+    }
+    return true;
+}
+
+bool BulletSystem::AddRagdollJoint(int parent, int child, const RagdollJointDesc& desc) {
+    if (!ValidPair(parent, child, "ragdoll joint")) {
+        return false;
+    }
+    btRigidBody& a = *m_bodies[parent]->Rigid();
+    btRigidBody& b = *m_bodies[child]->Rigid();
+    const btVector3 pivot = ToBullet(desc.pivot);
+    btTransform frameA, frameB;
+    if (!IsFinite(desc.pivot) ||
+        !JointFrame(a, pivot, ToBullet(desc.twistAxis), ToBullet(desc.planeAxis), &frameA) ||
+        !JointFrame(b, pivot, ToBullet(desc.twistAxis), ToBullet(desc.planeAxis), &frameB) ||
+        !(desc.coneHalfAngle >= 0.0f)) {
+        Report("ragdoll joint refused: the twist and plane axes must be two different directions");
+        return false;
+    }
+    // Bullet twists about the frame's x axis; its first swing turns x towards y,
+    // which the plane limit bounds, its second towards z, which only the cone bounds.
+    const float plane = std::min(desc.coneHalfAngle, std::max(std::fabs(desc.planeMin), std::fabs(desc.planeMax)));
+    const float twist = std::max(std::fabs(desc.twistMin), std::fabs(desc.twistMax));
+    auto joint = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
+    joint->setLimit(plane, desc.coneHalfAngle, twist);
+    m_joints.push_back(std::move(joint));
+    return true;
+}
+
+bool BulletSystem::AddHingeJoint(int bodyA, int bodyB, const HingeJointDesc& desc) {
+    if (!ValidPair(bodyA, bodyB, "hinge joint")) {
+        return false;
+    }
+    const btVector3 axis = ToBullet(desc.axis);
+    if (!IsFinite(desc.pivot) || !IsFinite(desc.axis) || axis.length2() < 1e-12f || !(desc.minAngle <= desc.maxAngle)) {
+        Report("hinge joint refused: no axis, or limits %g > %g", desc.minAngle, desc.maxAngle);
+        return false;
+    }
+    btRigidBody& a = *m_bodies[bodyA]->Rigid();
+    btRigidBody& b = *m_bodies[bodyB]->Rigid();
+    // Bullet hinges about the frame's z axis; both frames start as one world frame,
+    // so the hinge's angle is 0 as the bodies stand now.
+    const btVector3 unit = axis.normalized();
+    btVector3 across, up;
+    btPlaneSpace1(unit, across, up);
+    const btTransform frame(btMatrix3x3(across.x(), up.x(), unit.x(), across.y(), up.y(), unit.y(), across.z(),
+                                        up.z(), unit.z()),
+                            ToBullet(desc.pivot));
+    auto joint = std::make_unique<btHingeConstraint>(a, b, a.getWorldTransform().inverse() * frame,
+                                                     b.getWorldTransform().inverse() * frame, false);
+    joint->setLimit(desc.minAngle, desc.maxAngle);
+    m_joints.push_back(std::move(joint));
+    return true;
+}
+
+}  // namespace phys

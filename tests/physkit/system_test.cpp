@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physkit/kit_fixture.h"
+#include "platform/physkit/system.h"
+
+using namespace kit_test;
+using phys::Vec3;
+
+namespace {
+
+constexpr uint32_t SYSTEM_GROUP = 1u << 16;
+
+// A fixed anchor at the origin and an arm of length 2 along +x, hanging from the
+// origin; returns the system with the anchor as body 0 and the arm as body 1.
+phys::System* AnchorAndArm(phys::Shape* anchorShape, phys::Shape* armShape) {
+    phys::System* system = phys::CreateSystem();
+    phys::BodyDesc desc;
+    desc.shape = anchorShape;
+    desc.filterInfo = SYSTEM_GROUP;
+    Held<phys::Body> anchor(phys::CreateBody(desc));
+    desc.shape = armShape;
+    desc.motion = phys::MotionType::BoxInertia;
+    desc.mass = 2.0f;
+    desc.position = Vec3{1.0f, 0.0f, 0.0f};
+    desc.angularDamping = 0.9f;
+    desc.linearDamping = 0.5f;
+    Held<phys::Body> arm(phys::CreateBody(desc));
+    EXPECT_EQ(system->AddBody(anchor.get()), 0);
+    EXPECT_EQ(system->AddBody(arm.get()), 1);
+    return system;
+}
+
+float HangingHeight(phys::World* world, phys::System* system) {
+    world->MarkForWrite();
+    world->AddSystem(system);
+    world->UnmarkForWrite();
+    for (int i = 0; i < 300; ++i) {
+        world->Step(1.0f / 60.0f);
+    }
+    return system->GetBody(1)->Position().y;
+}
+
+}  // namespace
+
+// The arm swings down under gravity until the joint's limit holds it; with a wide
+// limit it hangs much lower.
+TEST(PhysKitSystem, HingeLimitHoldsTheArm) {
+    struct Case {
+        float limit;
+        float height;  // of the arm's centre, 1 from the pivot
+    } cases[] = {{0.5f, -std::sin(0.5f)}, {1.2f, -std::sin(1.2f)}};
+    for (const Case& c : cases) {
+        Held<phys::World> world(phys::CreateWorld(GameWorldDesc()));
+        Held<phys::Shape> anchor(phys::CreateBoxShape(Vec3{0.2f, 0.2f, 0.2f}, 0.0f));
+        Held<phys::Shape> arm(phys::CreateBoxShape(Vec3{1.0f, 0.1f, 0.1f}, 0.0f));
+        Held<phys::System> system(AnchorAndArm(anchor.get(), arm.get()));
+        phys::HingeJointDesc hinge;
+        hinge.axis = Vec3{0, 0, 1};
+        hinge.minAngle = -c.limit;
+        hinge.maxAngle = c.limit;
+        ASSERT_TRUE(system->AddHingeJoint(0, 1, hinge));
+        EXPECT_NEAR(HangingHeight(world.get(), system.get()), c.height, 0.06f) << c.limit;
+        const Vec3 arm1 = system->GetBody(1)->Position();
+        EXPECT_NEAR(arm1.x * arm1.x + arm1.y * arm1.y, 1.0f, 0.02f);  // still on the pivot
+    }
+}
+
+TEST(PhysKitSystem, RagdollJointConeHoldsTheArm) {
+    struct Case {
+        float cone;
+        float height;
+    } cases[] = {{0.4f, -std::sin(0.4f)}, {1.1f, -std::sin(1.1f)}};
+    for (const Case& c : cases) {
+        Held<phys::World> world(phys::CreateWorld(GameWorldDesc()));
+        Held<phys::Shape> anchor(phys::CreateBoxShape(Vec3{0.2f, 0.2f, 0.2f}, 0.0f));
+        Held<phys::Shape> arm(phys::CreateBoxShape(Vec3{1.0f, 0.1f, 0.1f}, 0.0f));
+        Held<phys::System> system(AnchorAndArm(anchor.get(), arm.get()));
+        phys::RagdollJointDesc joint;
+        joint.twistAxis = Vec3{1, 0, 0};
+        joint.planeAxis = Vec3{0, 1, 0};
+        joint.coneHalfAngle = c.cone;
+        joint.planeMin = -c.cone;
+        joint.planeMax = c.cone;
+        ASSERT_TRUE(system->AddRagdollJoint(0, 1, joint));
+        EXPECT_NEAR(HangingHeight(world.get(), system.get()), c.height, 0.08f) << c.cone;
+    }
+}
+
+TEST(PhysKitSystem, BadJointsAreRefused) {
+    Reports reports;
+    Held<phys::Shape> box(phys::CreateBoxShape(Vec3{0.5f, 0.5f, 0.5f}, 0.0f));
+    Held<phys::System> system(AnchorAndArm(box.get(), box.get()));
+    phys::RagdollJointDesc parallel;
+    parallel.twistAxis = Vec3{1, 0, 0};
+    parallel.planeAxis = Vec3{2, 0, 0};
+    phys::RagdollJointDesc zero;
+    zero.twistAxis = Vec3{0, 0, 0};
+    phys::HingeJointDesc reversed;
+    reversed.minAngle = 1.0f;
+    reversed.maxAngle = -1.0f;
+    phys::HingeJointDesc noAxis;
+    noAxis.axis = Vec3{0, 0, 0};
+    EXPECT_FALSE(system->AddRagdollJoint(0, 1, parallel));
+    EXPECT_FALSE(system->AddRagdollJoint(0, 1, zero));
+    EXPECT_FALSE(system->AddRagdollJoint(0, 0, phys::RagdollJointDesc{}));
+    EXPECT_FALSE(system->AddRagdollJoint(0, 2, phys::RagdollJointDesc{}));
+    EXPECT_FALSE(system->AddHingeJoint(-1, 1, phys::HingeJointDesc{}));
+    EXPECT_FALSE(system->AddHingeJoint(0, 1, reversed));
+    EXPECT_FALSE(system->AddHingeJoint(0, 1, noAxis));
+    EXPECT_EQ(system->JointCount(), 0);
+    EXPECT_EQ(reports.lines.size(), 7u);
+}
+
+TEST(PhysKitSystem, SystemEntersAndLeavesTheWorldWhole) {
+    Reports reports;
+    Held<phys::World> world(phys::CreateWorld(GameWorldDesc()));
+    Held<phys::Shape> box(phys::CreateBoxShape(Vec3{0.5f, 0.5f, 0.5f}, 0.0f));
+    Held<phys::System> system(AnchorAndArm(box.get(), box.get()));
+    phys::Body* arm = system->GetBody(1);
+    EXPECT_EQ(system->GetBody(2), nullptr);
+    world->MarkForWrite();
+    EXPECT_FALSE(world->AddBody(arm));  // a system's body cannot come in alone
+    EXPECT_TRUE(world->AddSystem(system.get()));
+    EXPECT_FALSE(world->AddSystem(system.get()));
+    EXPECT_EQ(arm->GetWorld(), world.get());
+    EXPECT_EQ(world->SystemCount(), 1);
+    EXPECT_EQ(world->BodyCount(), 0);
+    EXPECT_EQ(system->ReferenceCount(), 2);
+    EXPECT_FALSE(world->RemoveBody(arm));  // nor leave alone
+    phys::BodyDesc desc;
+    desc.shape = box.get();
+    Held<phys::Body> late(phys::CreateBody(desc));
+    EXPECT_EQ(system->AddBody(late.get()), -1);  // no new bodies while in a world
+    world->RemoveAll();
+    world->UnmarkForWrite();
+    EXPECT_EQ(world->SystemCount(), 0);
+    EXPECT_EQ(arm->GetWorld(), nullptr);
+    EXPECT_EQ(system->ReferenceCount(), 1);
+    EXPECT_EQ(world->AccessViolationCount(), 0);
+}
+
+namespace {
+struct SystemLog {
+    std::vector<phys::System*> removed;
+    static void Note(void* user, phys::System* system) { static_cast<SystemLog*>(user)->removed.push_back(system); }
+};
+}  // namespace
+
+TEST(PhysKitSystem, SystemThatLeavesTheCubeIsRemovedAndReported) {
+    Reports reports;
+    Held<phys::World> world(phys::CreateWorld(GameWorldDesc()));
+    SystemLog log;
+    world->SetSystemRemovedCallback(&SystemLog::Note, &log);
+    Held<phys::Shape> box(phys::CreateBoxShape(Vec3{0.5f, 0.5f, 0.5f}, 0.0f));
+    Held<phys::System> system(phys::CreateSystem());
+    phys::BodyDesc desc;
+    desc.shape = box.get();
+    desc.motion = phys::MotionType::BoxInertia;
+    desc.mass = 1.0f;
+    desc.filterInfo = SYSTEM_GROUP;
+    for (float x : {0.0f, 1.0f}) {
+        desc.position = Vec3{x, -2040.0f, 0.0f};
+        Held<phys::Body> body(phys::CreateBody(desc));
+        system->AddBody(body.get());
+    }
+    world->MarkForWrite();
+    world->AddSystem(system.get());
+    world->UnmarkForWrite();
+    for (int i = 0; i < 120 && log.removed.empty(); ++i) {
+        world->Step(1.0f / 60.0f);
+    }
+    ASSERT_EQ(log.removed.size(), 1u);
+    EXPECT_EQ(log.removed[0], system.get());
+    EXPECT_EQ(world->SystemCount(), 0);
+    EXPECT_EQ(system->GetBody(0)->GetWorld(), nullptr);
+    EXPECT_TRUE(reports.Contains("system of 2 bodies left the world"));
+}
