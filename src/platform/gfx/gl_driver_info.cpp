@@ -48,7 +48,9 @@ std::vector<DisplayMode> Modes() {
     for (int i = 0; i < n; ++i) {
       SDL_DisplayMode m;
       if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
-      Format f = SDL_BITSPERPIXEL(m.format) >= 24 ? Format::X8R8G8B8 : Format::R5G6B5;
+      // Drivers that name no pixel format (offscreen ones) count as 32-bit.
+      bool deep = m.format == SDL_PIXELFORMAT_UNKNOWN || SDL_BITSPERPIXEL(m.format) >= 24;
+      Format f = deep ? Format::X8R8G8B8 : Format::R5G6B5;
       modes.push_back({m.w, m.h, m.refresh_rate, f});
     }
     if (!modes.empty()) return modes;
