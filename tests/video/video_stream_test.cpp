@@ -1,10 +1,3 @@
-// Movies for these tests are encoded here with libavcodec (MPEG-1 video in an
-// MPEG program stream, like the game's own movie file).
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +6,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/video/video_stream.h"
+#include "video/test_movie.h"
 
 namespace {
 
@@ -28,71 +22,12 @@ protected:
         std::filesystem::remove_all(dir, ignored);
     }
 
-    // Writes `frames` pictures: the top half red, the bottom half blue, with
-    // green rising from picture to picture.
-    bool EncodeMovie(const std::string& path, int width, int height, int frames) {
-        AVFormatContext* format = nullptr;
-        if (avformat_alloc_output_context2(&format, nullptr, "mpeg", path.c_str()) < 0) return false;
-        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG1VIDEO);
-        AVStream* stream = avformat_new_stream(format, nullptr);
-        AVCodecContext* encoder = avcodec_alloc_context3(codec);
-        encoder->width = width;
-        encoder->height = height;
-        encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-        encoder->time_base = AVRational{1, 25};
-        encoder->framerate = AVRational{25, 1};
-        encoder->gop_size = 1;
-        encoder->bit_rate = 2000000;
-        bool ok = avcodec_open2(encoder, codec, nullptr) >= 0 &&
-                  avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
-        stream->time_base = encoder->time_base;
-        ok = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
-        ok = ok && avformat_write_header(format, nullptr) >= 0;
-        AVFrame* picture = av_frame_alloc();
-        picture->format = encoder->pix_fmt;
-        picture->width = width;
-        picture->height = height;
-        ok = ok && av_frame_get_buffer(picture, 0) >= 0;
-        AVPacket* packet = av_packet_alloc();
-        for (int i = 0; ok && i <= frames; i++) {
-            if (i < frames) {
-                av_frame_make_writable(picture);
-                for (int y = 0; y < height; y++) {
-                    bool top = y < height / 2;
-                    // BT.601 values of red (top) and blue (bottom) with a little green.
-                    for (int x = 0; x < width; x++) picture->data[0][y * picture->linesize[0] + x] = top ? 81 : 41;
-                }
-                for (int y = 0; y < height / 2; y++) {
-                    bool top = y < height / 4;
-                    for (int x = 0; x < width / 2; x++) {
-                        picture->data[1][y * picture->linesize[1] + x] = top ? 90 : 240;
-                        picture->data[2][y * picture->linesize[2] + x] = top ? 240 : 110;
-                    }
-                }
-                picture->pts = i;
-            }
-            ok = avcodec_send_frame(encoder, i < frames ? picture : nullptr) >= 0;
-            while (ok && avcodec_receive_packet(encoder, packet) == 0) {
-                av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
-                packet->stream_index = stream->index;
-                ok = av_interleaved_write_frame(format, packet) >= 0;
-            }
-        }
-        ok = ok && av_write_trailer(format) >= 0;
-        av_packet_free(&packet);
-        av_frame_free(&picture);
-        avcodec_free_context(&encoder);
-        if (format->pb) avio_closep(&format->pb);
-        avformat_free_context(format);
-        return ok;
-    }
-
     std::string dir;
 };
 
 TEST_F(VideoTest, EveryPictureOfAShortMovieArrivesBottomUpAndPadded) {
     std::string path = dir + "/testvid1.mpeg";
-    ASSERT_TRUE(EncodeMovie(path, 50, 32, 6));
+    ASSERT_TRUE(WriteRedOverBlueMovie(path, 50, 32, 6));
     std::unique_ptr<video::VideoStream> stream = video::CreateVideoStream();
     ASSERT_TRUE(stream->Open(path.c_str(), video::Pacing::kEveryFrame));
     EXPECT_EQ(stream->Width(), 50);
@@ -133,7 +68,7 @@ TEST_F(VideoTest, MissingOrBrokenMovieFailsToOpenAndCountsAsFinished) {
 
 TEST_F(VideoTest, ClosingWhileTheWorkerWaitsEndsItCleanly) {
     std::string path = dir + "/movie.mpeg";
-    ASSERT_TRUE(EncodeMovie(path, 32, 32, 10));
+    ASSERT_TRUE(WriteRedOverBlueMovie(path, 32, 32, 10));
     std::unique_ptr<video::VideoStream> stream = video::CreateVideoStream();
     ASSERT_TRUE(stream->Open(path.c_str(), video::Pacing::kEveryFrame));
     video::Frame frame;
