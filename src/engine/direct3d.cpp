@@ -361,7 +361,7 @@ void CDirect3D::Release() {
     ReleaseStateBlocks();
     RunRelease(g_shutdownReleaseSteps, SHUTDOWN_LOADING_SCREEN_TEXTURES, SHUTDOWN_PROP_BUFFERS);
     DeleteAllShaders(&g_engine);
-    RunRelease(g_shutdownReleaseSteps, SHUTDOWN_GUI, SHUTDOWN_GUI);
+    RunRelease(g_shutdownReleaseSteps, SHUTDOWN_GUI, SHUTDOWN_VIDEO_TEXTURE);
     ReleaseAndClear(g_miniMapRenderTexture);
     ReleaseAndClear(g_guiRenderTarget);
 }
@@ -403,7 +403,7 @@ void CDirect3D::ResetDevice(int force) {
     }
     WriteLog("CDirect3D::[Device reset completed succesfully.]");
     if (!PostReset()) return;
-    if (!RunRestore(RESTORE_GUI) || !RunRestore(RESTORE_PROJECTIVE_TEXTURES)) return;
+    if (!RunRestore(RESTORE_GUI) || !RunRestore(RESTORE_VIDEO_TEXTURE) || !RunRestore(RESTORE_PROJECTIVE_TEXTURES)) return;
     WriteLog("CGameEngine::[InitTerrain()...]");
     if (!RunRestore(RESTORE_TERRAIN)) return;
     WriteLog("CGameEngine::[InitRobots()...]");

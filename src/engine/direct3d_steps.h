@@ -30,6 +30,7 @@ enum ShutdownReleaseStep {
     SHUTDOWN_PROP_BUFFERS,
     // the shaders are deleted here
     SHUTDOWN_GUI,
+    SHUTDOWN_VIDEO_TEXTURE,  // the GUI theatre window's movie
     SHUTDOWN_STEP_COUNT
 };
 
@@ -42,6 +43,7 @@ enum ResetReleaseStep {
     RESET_HUMAN_DATA,
     RESET_ROBOT_RESOURCES,
     RESET_GUI,
+    RESET_VIDEO_TEXTURE,
     RESET_SHARED_TEXTURES,
     RESET_VEHICLE_BUFFERS,
     RESET_WEAPON_RESOURCES,
@@ -64,6 +66,7 @@ enum ResetReleaseStep {
 
 enum RestoreStep {
     RESTORE_GUI,
+    RESTORE_VIDEO_TEXTURE,
     RESTORE_PROJECTIVE_TEXTURES,
     RESTORE_TERRAIN,
     RESTORE_ROBOTS,

@@ -25,19 +25,11 @@ constexpr VideoQuadVertex kQuad[VIDEO_QUAD_VERTEX_COUNT] = {
 
 static_assert(VIDEO_QUAD_BYTES == 144, "the quad's vertex layout");
 
-// The steps that held these rows before the video texture joined them; the
-// video's own work runs after theirs.
-DeviceReleaseFn g_previousResetRelease = nullptr;
-DeviceRestoreFn g_previousRestore = nullptr;
-DeviceReleaseFn g_previousShutdownRelease = nullptr;
-
 void ResetReleaseStep() {
-    if (g_previousResetRelease) g_previousResetRelease();
     g_videoTexture.ReleaseQuad();
 }
 
 int RestoreStep() {
-    if (g_previousRestore && !g_previousRestore()) return 0;
     // Only a movie that is set up has a quad to make again. Without it the
     // theatre window still shows the texture, so the sequence goes on.
     if (g_videoTexture.m_renderer && g_videoTexture.CreateQuad() != VIDEO_OK) WriteLog("CVideoTexture::[Quad not re-created]");
@@ -45,18 +37,14 @@ int RestoreStep() {
 }
 
 void ShutdownReleaseStep() {
-    if (g_previousShutdownRelease) g_previousShutdownRelease();
     g_videoTexture.Cleanup();
 }
 
 void RegisterDeviceSteps(CVideoTexture* video) {
     if (video->m_stepsRegistered) return;
-    g_previousResetRelease = g_resetReleaseSteps[RESET_GUI];
-    g_resetReleaseSteps[RESET_GUI] = ResetReleaseStep;
-    g_previousRestore = g_restoreSteps[RESTORE_GUI];
-    g_restoreSteps[RESTORE_GUI] = RestoreStep;
-    g_previousShutdownRelease = g_shutdownReleaseSteps[SHUTDOWN_GUI];
-    g_shutdownReleaseSteps[SHUTDOWN_GUI] = ShutdownReleaseStep;
+    g_resetReleaseSteps[RESET_VIDEO_TEXTURE] = ResetReleaseStep;
+    g_restoreSteps[RESTORE_VIDEO_TEXTURE] = RestoreStep;
+    g_shutdownReleaseSteps[SHUTDOWN_VIDEO_TEXTURE] = ShutdownReleaseStep;
     video->m_stepsRegistered = true;
 }
 
