@@ -128,20 +128,7 @@ float EnvironmentBuildingRadius(uint8_t kind) {
 
 void LoadRAWRoadmap(const char* path, const RoadmapSites& sites) {
     RoadTileCount = 0;
-    int64_t length = 0;
-    int result = ReadRawGridFile(path, TerrainRoads.bytes, &length);
-    if (result == 0) {
-        ConsolePrint(&g_engine.m_console, "*ERROR FAILED TO LOAD ROADMAP '%s'...\n", path);
-        std::printf("\n*****ERROR FAILED TO LOAD ROADMAP '%s'!*****\n\n", path);
-        return;
-    }
-    if (result < 0) {
-        ConsolePrint(&g_engine.m_console, "*ERROR ROADMAP '%s' IS SHORT (%lld OF %d BYTES), NOT LOADED...\n", path,
-                     static_cast<long long>(length), HEIGHT_GRID_BYTES);
-        std::printf("\n*****ERROR ROADMAP '%s' IS SHORT (%lld of %d bytes)!*****\n\n", path,
-                    static_cast<long long>(length), HEIGHT_GRID_BYTES);
-        return;
-    }
+    if (!ReadRawGridFile(path, "ROADMAP", TerrainRoads.bytes)) return;
     std::vector<uint8_t> flattened(HEIGHT_GRID_BYTES, 0);
     FlattenAroundSites(sites, flattened);
 

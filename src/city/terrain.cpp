@@ -151,36 +151,31 @@ Vec3 TerrainRayCast(const Vec3& origin, const Vec3& direction) {
     }
 }
 
-int ReadRawGridFile(const char* path, uint8_t* out, int64_t* length) {
+bool ReadRawGridFile(const char* path, const char* kind, uint8_t* out) {
     FILE* file = os::OpenFile(path, "rb");
-    if (!file) return 0;
+    if (!file) {
+        ConsolePrint(&g_engine.m_console, "*ERROR FAILED TO LOAD %s '%s'...\n", kind, path);
+        std::printf("\n*****ERROR FAILED TO LOAD %s '%s'!*****\n\n", kind, path);
+        return false;
+    }
     std::vector<uint8_t> bytes(HEIGHT_GRID_BYTES);
     size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
-    if (length) *length = int64_t(read);
-    if (read < bytes.size()) return -1;
+    if (read < bytes.size()) {
+        // A short file would leave old bytes in the rest of the grid (and the
+        // heights would be rescaled twice there): it is refused as a whole.
+        ConsolePrint(&g_engine.m_console, "*ERROR %s '%s' IS SHORT (%zu OF %d BYTES), NOT LOADED...\n", kind, path,
+                     read, HEIGHT_GRID_BYTES);
+        std::printf("\n*****ERROR %s '%s' IS SHORT (%zu of %d bytes)!*****\n\n", kind, path, read, HEIGHT_GRID_BYTES);
+        return false;
+    }
     std::memcpy(out, bytes.data(), bytes.size());
-    return 1;
+    return true;
 }
 
 void LoadRawHeightmap(const char* path) {
     uint8_t* heights = g_engine.m_heightGrid.heights;
-    int64_t length = 0;
-    int result = ReadRawGridFile(path, heights, &length);
-    if (result == 0) {
-        ConsolePrint(&g_engine.m_console, "*ERROR FAILED TO LOAD HEIGHTMAP '%s'...\n", path);
-        std::printf("\n*****ERROR FAILED TO LOAD HEIGHTMAP '%s'!*****\n\n", path);
-        return;
-    }
-    if (result < 0) {
-        // A short file would leave old heights in the rest of the grid; it is
-        // refused as a whole so no byte is rescaled twice.
-        ConsolePrint(&g_engine.m_console, "*ERROR HEIGHTMAP '%s' IS SHORT (%lld OF %d BYTES), NOT LOADED...\n", path,
-                     static_cast<long long>(length), HEIGHT_GRID_BYTES);
-        std::printf("\n*****ERROR HEIGHTMAP '%s' IS SHORT (%lld of %d bytes)!*****\n\n", path,
-                    static_cast<long long>(length), HEIGHT_GRID_BYTES);
-        return;
-    }
+    if (!ReadRawGridFile(path, "HEIGHTMAP", heights)) return;
     for (int k = 0; k < HEIGHT_GRID_BYTES; ++k) {
         int v = heights[k] / 2 + 20;
         if (v <= 45) v = int(float(v) * 0.975f);

@@ -28,7 +28,7 @@ Vec3 TerrainRayCast(const Vec3& origin, const Vec3& direction);
 // is reported and leaves the grid unchanged.
 void LoadRawHeightmap(const char* path);
 
-// Reads exactly HEIGHT_GRID_BYTES from a raw grid file into `out`: 1 when read,
-// 0 when the file cannot be opened, -1 when it is shorter (its length goes to
-// *length); `out` is written only on success.
-int ReadRawGridFile(const char* path, uint8_t* out, int64_t* length);
+// Reads exactly HEIGHT_GRID_BYTES from a raw grid file into `out`; `out` is written
+// only on success. A file that cannot be opened or is shorter is reported to the
+// console and standard output as the given kind ("HEIGHTMAP", "ROADMAP").
+bool ReadRawGridFile(const char* path, const char* kind, uint8_t* out);
