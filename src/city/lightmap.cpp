@@ -9,6 +9,7 @@
 #include "engine/game_engine.h"
 #include "engine/geometry.h"
 #include "engine/log.h"
+#include "platform/gfx/image_file.h"
 #include "engine/map_script.h"
 #include "platform/os/paths.h"
 
@@ -91,7 +92,8 @@ void WriteHeightmapTexture() {
             picture[size_t(i) * HEIGHTMAP_PICTURE_SIZE + j] = 0xFF000000u | (height << 16) | (height << 8) | road;
         }
     }
-    SaveTerrainBmp("heightmap.bmp", picture.data(), HEIGHTMAP_PICTURE_SIZE, HEIGHTMAP_PICTURE_SIZE);
+    gfx::WriteBmp("heightmap.bmp", HEIGHTMAP_PICTURE_SIZE, HEIGHTMAP_PICTURE_SIZE,
+                  reinterpret_cast<const uint8_t*>(picture.data()), HEIGHTMAP_PICTURE_SIZE * 4);
 }
 
 Vec3 SunDirection(float hour, float minute) {

@@ -14,13 +14,11 @@ void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v >> 8));
 }
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
 // Pixels as stored on disk: blue, green, red, alpha.
-void PutPixel(std::vector<uint8_t>& out, uint32_t argb) { Put32(out, argb); }
+void PutPixel(std::vector<uint8_t>& out, uint32_t argb) {
+    Put16(out, argb & 0xFFFF);
+    Put16(out, argb >> 16);
+}
 
 bool WriteWhole(const char* path, const std::vector<uint8_t>& bytes) {
     std::string target = os::ResolvePath(path);
@@ -43,33 +41,6 @@ bool WriteWhole(const char* path, const std::vector<uint8_t>& bytes) {
 bool ValidSize(int width, int height) { return width > 0 && height > 0 && width <= 8192 && height <= 8192; }
 
 }  // namespace
-
-bool SaveTerrainBmp(const char* path, const uint32_t* argb, int width, int height) {
-    if (!argb || !ValidSize(width, height)) return false;
-    const uint32_t pixelBytes = uint32_t(width) * uint32_t(height) * 4;
-    std::vector<uint8_t> out;
-    out.reserve(54 + pixelBytes);
-    out.push_back('B');
-    out.push_back('M');
-    Put32(out, 54 + pixelBytes);
-    Put32(out, 0);
-    Put32(out, 54);
-    Put32(out, 40);
-    Put32(out, uint32_t(width));
-    Put32(out, uint32_t(height));  // bottom-up rows
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, 0);
-    Put32(out, pixelBytes);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
-    for (int row = height - 1; row >= 0; --row) {
-        for (int column = 0; column < width; ++column) PutPixel(out, argb[size_t(row) * width + column]);
-    }
-    return WriteWhole(path, out);
-}
 
 bool SaveTerrainTga(const char* path, const uint32_t* argb, int width, int height) {
     if (!argb || !ValidSize(width, height)) return false;

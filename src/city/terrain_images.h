@@ -1,11 +1,10 @@
-// Small picture files written by the terrain tools: 32-bit BMP and TGA from an
-// array of ARGB pixels, row 0 at the top. Each file is written under a temporary
-// name and renamed into place, so a failed write never replaces a good file.
+// The terrain tools' pictures: 32-bit TGA from an array of ARGB pixels, row 0 at
+// the top, written under a temporary name and renamed into place so a failed
+// write never replaces a good file; BMP pictures go through gfx::WriteBmp.
 #pragma once
 
 #include <cstdint>
 
-bool SaveTerrainBmp(const char* path, const uint32_t* argb, int width, int height);
 bool SaveTerrainTga(const char* path, const uint32_t* argb, int width, int height);
 
 // Opaque grey with the value in red, green and blue.

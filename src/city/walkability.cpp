@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "city/terrain.h"
-#include "city/terrain_images.h"
 #include "engine/console.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
+#include "platform/gfx/image_file.h"
 
 WalkabilityTable* CityWalkability = nullptr;
 
@@ -29,5 +29,6 @@ void GenerateWalkabilityTable() {
             picture[size_t(i) * WALKABILITY_SIZE + j] = walkable ? 0xFFFFFFFFu : 0xFF000000u;
         }
     }
-    SaveTerrainBmp("ai_walkability_table.bmp", picture.data(), WALKABILITY_SIZE, WALKABILITY_SIZE);
+    gfx::WriteBmp("ai_walkability_table.bmp", WALKABILITY_SIZE, WALKABILITY_SIZE,
+                  reinterpret_cast<const uint8_t*>(picture.data()), WALKABILITY_SIZE * 4);
 }

@@ -131,6 +131,25 @@ TEST_F(Lightmap, CacheLightmapsBeforeTheFirstEntryBlendsToZero) {
     EXPECT_EQ(Lightmaps.loaded, 0);
 }
 
+TEST_F(Lightmap, NoonLightmapIsSavedAsAWhiteTga) {
+    Fill(100);
+    std::filesystem::create_directories(dir + "/data/heightmaps");
+    GenerateTerrainLightmap("data\\heightmaps\\3_LM_12_0.tga", 12, 0, false);
+    std::vector<uint8_t> tga = ReadBytes(dir + "/data/heightmaps/3_LM_12_0.tga");
+    ASSERT_EQ(tga.size(), 18u + 1024u * 1024u * 4u);
+    EXPECT_EQ(tga[2], 2);     // uncompressed true colour
+    EXPECT_EQ(tga[12], 0);    // width 1024, little-endian
+    EXPECT_EQ(tga[13], 4);
+    EXPECT_EQ(tga[16], 32);
+    for (size_t k = 18; k < tga.size(); k += 4099 * 4) {
+        ASSERT_EQ(tga[k], 255);
+        ASSERT_EQ(tga[k + 3], 255);
+    }
+    // A folder that does not exist: no file, and nothing half-written.
+    GenerateTerrainLightmap("data\\nowhere\\3_AO.tga", 12, 0, false);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/data/nowhere"));
+}
+
 TEST_F(Lightmap, HeightmapPictureHoldsHeightsAndRoads) {
     Fill(90);
     std::memset(TerrainRoads.bytes, 0, sizeof TerrainRoads.bytes);
@@ -138,14 +157,13 @@ TEST_F(Lightmap, HeightmapPictureHoldsHeightsAndRoads) {
     Height(10, 20) = 140;
     WriteHeightmapTexture();
     std::vector<uint8_t> bmp = ReadBytes(dir + "/heightmap.bmp");
-    ASSERT_EQ(bmp.size(), 54u + 512u * 512u * 4u);
+    ASSERT_EQ(bmp.size(), 54u + 512u * 512u * 3u);
     auto pixel = [&](int row, int column) {
-        size_t offset = 54 + (size_t(511 - row) * 512 + column) * 4;
-        return uint32_t(bmp[offset]) | uint32_t(bmp[offset + 1]) << 8 | uint32_t(bmp[offset + 2]) << 16 |
-               uint32_t(bmp[offset + 3]) << 24;
+        size_t offset = 54 + (size_t(511 - row) * 512 + column) * 3;
+        return uint32_t(bmp[offset]) | uint32_t(bmp[offset + 1]) << 8 | uint32_t(bmp[offset + 2]) << 16;
     };
-    EXPECT_EQ(pixel(10, 20), 0xFF8C8CFFu);
-    EXPECT_EQ(pixel(0, 0), 0xFF5A5A00u);
+    EXPECT_EQ(pixel(10, 20), 0x8C8CFFu);
+    EXPECT_EQ(pixel(0, 0), 0x5A5A00u);
 }
 
 }  // namespace
