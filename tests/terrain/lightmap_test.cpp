@@ -158,12 +158,8 @@ TEST_F(Lightmap, HeightmapPictureHoldsHeightsAndRoads) {
     WriteHeightmapTexture();
     std::vector<uint8_t> bmp = ReadBytes(dir + "/heightmap.bmp");
     ASSERT_EQ(bmp.size(), 54u + 512u * 512u * 3u);
-    auto pixel = [&](int row, int column) {
-        size_t offset = 54 + (size_t(511 - row) * 512 + column) * 3;
-        return uint32_t(bmp[offset]) | uint32_t(bmp[offset + 1]) << 8 | uint32_t(bmp[offset + 2]) << 16;
-    };
-    EXPECT_EQ(pixel(10, 20), 0x8C8CFFu);
-    EXPECT_EQ(pixel(0, 0), 0x5A5A00u);
+    EXPECT_EQ(BmpPixel(bmp, 10, 20), 0x8C8CFFu);
+    EXPECT_EQ(BmpPixel(bmp, 0, 0), 0x5A5A00u);
 }
 
 }  // namespace

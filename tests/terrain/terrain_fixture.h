@@ -54,6 +54,12 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
+    // RGB of pixel (row, column) of a 512 x 512 24-bit BMP, stored bottom-up.
+    static uint32_t BmpPixel(const std::vector<uint8_t>& bmp, int row, int column) {
+        size_t offset = 54 + (size_t(511 - row) * 512 + column) * 3;
+        return uint32_t(bmp[offset]) | uint32_t(bmp[offset + 1]) << 8 | uint32_t(bmp[offset + 2]) << 16;
+    }
+
     std::string dir;
     std::filesystem::path oldDir;
 };

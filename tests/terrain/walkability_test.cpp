@@ -60,13 +60,8 @@ TEST_F(Walkability, PictureShowsWalkableWhiteAndBlockedBlack) {
     ASSERT_EQ(Cell(5, 7), BLOCKED);
     std::vector<uint8_t> bmp = ReadBytes(dir + "/ai_walkability_table.bmp");
     ASSERT_EQ(bmp.size(), 54u + 512u * 512u * 3u);
-    // Rows are stored bottom-up: texture row i is file row 511 - i.
-    auto pixel = [&](int row, int column) {
-        size_t offset = 54 + (size_t(511 - row) * 512 + column) * 3;
-        return uint32_t(bmp[offset]) | uint32_t(bmp[offset + 1]) << 8 | uint32_t(bmp[offset + 2]) << 16;
-    };
-    EXPECT_EQ(pixel(5, 7), 0x000000u);
-    EXPECT_EQ(pixel(100, 100), 0xFFFFFFu);
+    EXPECT_EQ(BmpPixel(bmp, 5, 7), 0x000000u);
+    EXPECT_EQ(BmpPixel(bmp, 100, 100), 0xFFFFFFu);
 }
 
 }  // namespace
