@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "city/lightmap.h"
 #include "engine/console_names.h"
 #include "engine/game_engine.h"
 #include "engine/gang_name_lists.h"
@@ -216,7 +217,7 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             NotAvailable(line.name, "the render groups (ResizeVBs)");
             break;
         case CMD_CALC_LIGHTMAPS:
-            NotAvailable(line.name, "the terrain lightmaps (GenerateTerrainLightmap)");
+            CalculateTerrainLightmaps();
             break;
         case CMD_SET_GRAVITY:
             if (HasNumber(console, line)) {

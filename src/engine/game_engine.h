@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "city/height_grid.h"
 #include "engine/console.h"
 #include "engine/memory_sample.h"
 #include "engine/package.h"
@@ -42,6 +43,7 @@ public:
     float m_camAngles[3]{};  // pitch, yaw, roll in degrees
 
     uint8_t m_windowed = 0;
+    HeightGrid m_heightGrid{};  // the ground of the whole world
     int32_t m_resIndex = 0;
     uint8_t m_paused = 0;
     uint8_t m_logging = 0;  // 1 once start-up has begun: log lines reach the file
