@@ -1,0 +1,70 @@
+#include "models/model_vertex_copy.h"
+
+#include "engine/log.h"
+#include "models/model.h"
+#include "models/model_matrix.h"
+
+namespace {
+uint32_t ColourByte(float v) {
+    if (v >= 1.0f) return 255;
+    if (!(v > 0.0f)) return 0;  // at or below 0, or not a number
+    return static_cast<uint32_t>(v * 255.0f + 0.5f);
+}
+
+// p x the rotation block of m.
+void RotateByBlock(const float* m, const float* in, float* out) {
+    out[0] = m[0] * in[0] + m[4] * in[1] + m[8] * in[2];
+    out[1] = m[1] * in[0] + m[5] * in[1] + m[9] * in[2];
+    out[2] = m[2] * in[0] + m[6] * in[1] + m[10] * in[2];
+}
+}  // namespace
+
+uint32_t PackModelColour(float r, float g, float b, float a) {
+    return (ColourByte(a) << 24) | (ColourByte(r) << 16) | (ColourByte(g) << 8) | ColourByte(b);
+}
+
+void CopyModelToVertexArray(const CModel* model, ModelSceneVertex* vertices, int* count, int capacity, float tx,
+                            float ty, float tz, float sx, float sy, float sz, int groupIndex, uint8_t skin,
+                            const float* matrix, float r, float g, float b, float a) {
+    if (!model || !vertices || !count || !matrix) return;
+    const uint32_t colour = PackModelColour(r, g, b, a);
+    for (int i = 0; i < model->m_NumGroups; ++i) {
+        const ModelGroup& group = model->m_pGroups[i];
+        if (group.m_Name[0] == '_' || (groupIndex != -1 && groupIndex != i)) continue;
+        // Three vertices per triangle must fit below the capacity.
+        const long projected = static_cast<long>(*count) + 3L * group.m_NumTriangles;
+        if (*count < 0 || projected > capacity) {
+            WriteLog("Hit vertex array size limit %d | projected size %d, max verts |", *count,
+                     static_cast<int>(projected));
+            return;
+        }
+        for (int t = 0; t < group.m_NumTriangles; ++t) {
+            const ModelTriangle& tri = model->m_pTriangles[group.m_pTriangleIndices[t]];
+            for (int c = 0; c < 3; ++c) {
+                const ModelVertex& vertex = model->m_pVertices[tri.m_VertexIndices[c]];
+                float p[3] = {vertex.m_Position[0], vertex.m_Position[1], vertex.m_Position[2]};
+                float n[3] = {tri.m_VertexNormals[c][0], tri.m_VertexNormals[c][1], tri.m_VertexNormals[c][2]};
+                if (skin == 1 && vertex.m_BoneIndex >= 0 && vertex.m_BoneIndex < model->m_NumJoints) {
+                    const float* pose = model->m_pJoints[vertex.m_BoneIndex].m_Final;
+                    TransformVector4(pose, p);
+                    TransformNormal(pose, n);
+                }
+                float pr[3], nr[3];
+                RotateByBlock(matrix, p, pr);
+                RotateByBlock(matrix, n, nr);
+                ModelSceneVertex& out = vertices[*count + t * 3 + c];
+                out.position[0] = pr[0] * sx + tx;
+                out.position[1] = pr[1] * sy + ty;
+                out.position[2] = -(pr[2] * sz) + tz;
+                out.normal[0] = nr[0];
+                out.normal[1] = nr[1];
+                out.normal[2] = -nr[2];
+                out.colour = colour;
+                out.tex0[0] = out.tex2[0] = tri.m_S[c];
+                out.tex0[1] = out.tex1[1] = out.tex2[1] = tri.m_T[c];
+                out.tex1[0] = static_cast<float>(vertex.m_BoneIndex);
+            }
+        }
+        *count += 3 * group.m_NumTriangles;
+    }
+}

@@ -1,0 +1,197 @@
+#include "contentgen/game_content.h"
+
+#include <functional>
+
+#include "contentgen/basic_models.h"
+#include "contentgen/file_output.h"
+#include "contentgen/image_writers.h"
+#include "contentgen/ms3d_writer.h"
+#include "contentgen/sky_colours.h"
+#include "contentgen/wav_writer.h"
+
+namespace content {
+
+const char* const kBasicModelFiles[9] = {
+    "models/referencebox.ms3d",   "models/referencesphere.ms3d",     "models/shellcasings.ms3d",
+    "models/bird1.ms3d",          "models/camera.ms3d",              "models/environment_grass.ms3d",
+    "models/skydome.ms3d",        "models/backgroundmesh.ms3d",      "models/sprite.ms3d",
+};
+
+namespace {
+
+constexpr int kTextureSize = 64;
+
+struct NamedImage {
+    const char* name;
+    std::function<Image()> paint;
+};
+
+Image Flat(uint32_t colour) { return Image(kTextureSize, kTextureSize, colour); }
+
+Image KeyedGlow(uint32_t centre, uint32_t edge, float radius) {
+    Image image = RadialGlow(kTextureSize, centre, edge);
+    KeyOutsideDisc(image, radius);
+    return image;
+}
+
+// A sheet of four glows on a magenta (transparent) ground.
+Image SpriteSheet(uint32_t colour) {
+    Image sheet(kTextureSize, kTextureSize, kMagenta);
+    Image glow = KeyedGlow(colour, Argb(0, 0, 0, 0), 0.9f);
+    Image cell = Downscale(glow, 1, 8);
+    for (int oy = 0; oy < 2; ++oy)
+        for (int ox = 0; ox < 2; ++ox)
+            for (int y = 0; y < cell.height; ++y)
+                for (int x = 0; x < cell.width; ++x) sheet.At(ox * cell.width + x, oy * cell.height + y) = cell.At(x, y);
+    return sheet;
+}
+
+// Textures of the level-of-detail folders; names in the case the game uses.
+const std::vector<NamedImage>& LevelTextures() {
+    static const std::vector<NamedImage> list = {
+        {"reference.bmp", [] { return Checker(kTextureSize, 8, Argb(255, 200, 200, 200), Argb(255, 90, 90, 90)); }},
+        {"explosion1.bmp", [] { return KeyedGlow(Argb(255, 255, 230, 120), Argb(255, 200, 60, 0), 0.95f); }},
+        {"NoLuminance.tga", [] { return Flat(Argb(255, 0, 0, 0)); }},
+        {"beam.tga", [] { return Beam(kTextureSize, 16, Argb(255, 255, 255, 220), Argb(0, 255, 200, 80)); }},
+        {"beamarrow.tga", [] { return Beam(kTextureSize, 16, Argb(255, 120, 255, 120), Argb(0, 40, 200, 40)); }},
+        {"tracer.tga", [] { return Beam(kTextureSize, 16, Argb(255, 255, 240, 180), Argb(0, 255, 160, 40)); }},
+        {"lasertracerB.tga", [] { return Beam(kTextureSize, 16, Argb(255, 180, 200, 255), Argb(0, 20, 60, 255)); }},
+        {"lasertracerR.tga", [] { return Beam(kTextureSize, 16, Argb(255, 255, 190, 180), Argb(0, 255, 30, 20)); }},
+        {"dustcloud1.tga", [] { return RadialGlow(kTextureSize, Argb(160, 150, 130, 100), Argb(0, 120, 100, 80)); }},
+        {"DetailTexture.tga", [] { return Noise(kTextureSize, Argb(255, 100, 100, 100), Argb(255, 160, 160, 160), 11); }},
+        {"MicroDetail.tga", [] { return Noise(kTextureSize, Argb(255, 110, 110, 110), Argb(255, 150, 150, 150), 12); }},
+        {"lightflare.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 250, 230), Argb(0, 255, 200, 120)); }},
+        {"DefaultInfoTexture.tga", [] { return Flat(Argb(255, 128, 128, 128)); }},
+        {"sprites.tga", [] { return SpriteSheet(Argb(255, 255, 220, 150)); }},
+        {"particles.tga", [] { return SpriteSheet(Argb(255, 200, 200, 200)); }},
+        {"enterbuildingtexture.tga", [] { return Checker(kTextureSize, 4, Argb(200, 255, 220, 0), Argb(200, 40, 40, 40)); }},
+        {"Grass_Tile.tga", [] { return Noise(kTextureSize, Argb(255, 40, 90, 30), Argb(255, 90, 150, 60), 21); }},
+        {"Grass_Tile_.tga", [] { return Flat(Argb(255, 40, 40, 40)); }},
+        {"Grass_Tile_n.tga", [] { return Flat(Argb(255, 128, 128, 255)); }},
+        {"water.tga", [] { return Noise(kTextureSize, Argb(200, 20, 60, 110), Argb(200, 60, 120, 170), 31); }},
+        {"water_n.tga", [] { return Noise(kTextureSize, Argb(255, 110, 110, 255), Argb(255, 150, 150, 255), 32); }},
+        {"raingroundwater.tga", [] { return Noise(kTextureSize, Argb(60, 80, 90, 110), Argb(140, 150, 160, 180), 33); }},
+        {"burnedmetal.tga", [] { return Noise(kTextureSize, Argb(255, 25, 20, 18), Argb(255, 90, 70, 55), 41); }},
+        {"Env_grass.tga", [] {
+             Image image = Noise(kTextureSize, Argb(255, 50, 110, 40), Argb(255, 100, 170, 70), 51);
+             for (int y = 0; y < kTextureSize / 2; ++y)  // blades: the upper half keyed out between them
+                 for (int x = 0; x < kTextureSize; ++x)
+                     if ((x / 4 + y / 8) % 3 == 0) image.At(x, y) = kMagenta;
+             return image;
+         }},
+        {"marine.tga", [] { return Noise(kTextureSize, Argb(255, 60, 70, 50), Argb(255, 100, 110, 80), 61); }},
+    };
+    return list;
+}
+
+const std::vector<NamedImage>& EnvironmentTextures() {
+    static const std::vector<NamedImage> list = {
+        {"sky.tga", BuildSkyImage},
+        {"cloudcolor.tga", BuildCloudColourImage},
+        {"ambientcolor.tga", BuildAmbientColourImage},
+        {"fogcolor.tga", BuildFogColourImage},
+        {"suncolor.tga", BuildSunColourImage},
+        {"rainparticle.tga", [] { return Beam(16, kTextureSize, Argb(0, 200, 210, 230), Argb(0, 200, 210, 230)); }},
+        {"raindropsplat.tga", [] { return RadialGlow(32, Argb(180, 210, 220, 235), Argb(0, 210, 220, 235)); }},
+        {"clouds.tga", [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(230, 255, 255, 255), 71); }},
+        {"lightning.tga", [] { return Beam(kTextureSize, kTextureSize, Argb(255, 240, 240, 255), Argb(0, 160, 140, 255)); }},
+        {"rainsheet.tga", [] { return Noise(kTextureSize, Argb(0, 200, 210, 230), Argb(90, 220, 230, 245), 72); }},
+        {"clouds_scrolling_sky.tga", [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(200, 255, 255, 255), 73); }},
+        {"clouds_scrolling.tga", [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(220, 250, 250, 250), 74); }},
+        {"nightsky.tga", [] {
+             Image image(kTextureSize * 2, kTextureSize * 2, Argb(255, 2, 3, 10));
+             for (int i = 0; i < 160; ++i) {  // scattered stars
+                 uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
+                 image.At(static_cast<int>(h % 128), static_cast<int>((h >> 8) % 128)) = Argb(255, 230, 230, 255);
+             }
+             return image;
+         }},
+    };
+    return list;
+}
+
+const std::vector<NamedImage>& DecalTextures() {
+    static const std::vector<NamedImage> list = {
+        {"illumination_flare_stage1.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 255, 200), Argb(0, 255, 120, 40)); }},
+        {"illumination_flare_stage2.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 200, 150), Argb(0, 255, 60, 20)); }},
+        {"bullethole1.tga", [] { return RadialGlow(32, Argb(255, 10, 10, 10), Argb(0, 60, 60, 60)); }},
+        {"blood1.tga", [] { return RadialGlow(kTextureSize, Argb(230, 120, 0, 0), Argb(0, 80, 0, 0)); }},
+        {"scorch1.tga", [] { return RadialGlow(kTextureSize, Argb(230, 10, 8, 5), Argb(0, 40, 30, 20)); }},
+        {"bulletglass.tga", [] { return RadialGlow(32, Argb(200, 230, 240, 255), Argb(0, 200, 220, 255)); }},
+    };
+    return list;
+}
+
+std::vector<uint8_t> ImageBytes(const std::string& name, const Image& image) {
+    bool bmp = name.size() >= 4 && name.compare(name.size() - 4, 4, ".bmp") == 0;
+    return bmp ? BuildBmp(image) : BuildTga(image);
+}
+
+void AddModel(std::vector<GeneratedFile>& files, const std::string& path, const Ms3dModel& model) {
+    GeneratedFile file{path, {}};
+    BuildMs3d(model, file.bytes);
+    files.push_back(std::move(file));
+}
+
+void AddImages(std::vector<GeneratedFile>& files, const std::string& folder, const std::vector<NamedImage>& list) {
+    for (const NamedImage& entry : list) files.push_back({folder + "/" + entry.name, ImageBytes(entry.name, entry.paint())});
+}
+
+}  // namespace
+
+std::vector<GeneratedFile> BuildGameContent() {
+    std::vector<GeneratedFile> files;
+
+    const Ms3dModel models[9] = {BuildReferenceBox(), BuildReferenceSphere(), BuildShellCasings(),
+                                 BuildBird(),         BuildCamera(),          BuildEnvironmentGrass(),
+                                 BuildSkydome(),      BuildBackgroundMesh(),  BuildSprite()};
+    for (int i = 0; i < 9; ++i) AddModel(files, kBasicModelFiles[i], models[i]);
+    AddModel(files, kMarineModelFile, BuildMarineAnimated());
+
+    for (const NamedImage& entry : LevelTextures()) {
+        Image full = entry.paint();
+        for (int level = 1; level <= kLevelOfDetailFolders; ++level)
+            files.push_back({"textures/LOD" + std::to_string(level) + "/" + entry.name,
+                             ImageBytes(entry.name, Downscale(full, level - 1, 8))});
+    }
+    AddImages(files, "textures/environment", EnvironmentTextures());
+    AddImages(files, "textures/decals", DecalTextures());
+    for (int i = 0; i < 32; ++i)
+        files.push_back({"textures/caustics/caust" + std::to_string(i) + ".bmp",
+                         BuildBmp(Noise(kTextureSize, Argb(255, 60, 90, 120), Argb(255, 200, 230, 255), 100 + i))});
+    files.push_back({"textures/reference_texture.tga",
+                     BuildTga(Checker(kTextureSize, 8, Argb(255, 255, 255, 255), Argb(255, 255, 0, 128)))});
+
+    Image faces[6];
+    const uint32_t tints[6] = {Argb(255, 150, 170, 200), Argb(255, 150, 170, 200), Argb(255, 80, 120, 200),
+                               Argb(255, 60, 60, 60),    Argb(255, 150, 170, 200), Argb(255, 150, 170, 200)};
+    for (int f = 0; f < 6; ++f) faces[f] = Noise(32, tints[f], Mix(tints[f], Argb(255, 255, 255, 255), 0.3f), 200 + f);
+    files.push_back({"textures/cubemap.dds", BuildDdsCube(faces)});
+
+    files.push_back({"audio/cue_BackgroundMusic.wav",
+                     BuildWav(Melody({262, 330, 392, 523, 392, 330, 294, 262}, 0.25f, 0.3f))});
+    files.push_back({"audio/cue_BackgroundAmbient.wav", BuildWav(Rumble(2.0f, 0.25f, 7))});
+    files.push_back({"audio/cue_Engine_Tank.wav", BuildWav(EngineHum(55, 55, 0.35f))});
+    files.push_back({"audio/cue_Engine_Buggy.wav", BuildWav(EngineHum(110, 110, 0.3f))});
+    return files;
+}
+
+bool WriteGameContent(const std::string& dataDir, std::string* error, int* filesWritten) {
+    bool ok = true;
+    int written = 0;
+    std::string failures;
+    for (const GeneratedFile& file : BuildGameContent()) {
+        std::string why;
+        if (SaveFile(dataDir + "/" + file.path, file.bytes, &why)) {
+            ++written;
+        } else {
+            ok = false;
+            failures += why + "\n";
+        }
+    }
+    if (error) *error = failures;
+    if (filesWritten) *filesWritten = written;
+    return ok;
+}
+
+}  // namespace content

@@ -1,0 +1,101 @@
+#include "contentgen/image_writers.h"
+
+#include "contentgen/byte_writer.h"
+#include "contentgen/file_output.h"
+
+namespace content {
+
+std::vector<uint8_t> BuildTga(const Image& image) {
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    w.Put<uint8_t>(0);  // no image id
+    w.Put<uint8_t>(0);  // no colour map
+    w.Put<uint8_t>(2);  // uncompressed true colour
+    w.PutBytes("\0\0\0\0\0", 5);
+    w.Put<uint16_t>(0);
+    w.Put<uint16_t>(0);
+    w.Put<uint16_t>(static_cast<uint16_t>(image.width));
+    w.Put<uint16_t>(static_cast<uint16_t>(image.height));
+    w.Put<uint8_t>(32);
+    w.Put<uint8_t>(8);  // eight alpha bits, origin at the bottom left
+    for (int y = image.height - 1; y >= 0; --y)
+        for (int x = 0; x < image.width; ++x) w.Put<uint32_t>(image.At(x, y));  // B, G, R, A in memory
+    return out;
+}
+
+std::vector<uint8_t> BuildBmp(const Image& image) {
+    const uint32_t rowSize = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
+    const uint32_t pixelBytes = rowSize * static_cast<uint32_t>(image.height);
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    w.PutBytes("BM", 2);
+    w.Put<uint32_t>(static_cast<uint32_t>(kBmpHeaderSize) + pixelBytes);
+    w.Put<uint32_t>(0);
+    w.Put<uint32_t>(static_cast<uint32_t>(kBmpHeaderSize));
+    w.Put<uint32_t>(40);
+    w.Put<int32_t>(image.width);
+    w.Put<int32_t>(image.height);
+    w.Put<uint16_t>(1);
+    w.Put<uint16_t>(24);
+    w.Put<uint32_t>(0);  // no compression
+    w.Put<uint32_t>(pixelBytes);
+    w.Put<int32_t>(2835);
+    w.Put<int32_t>(2835);
+    w.Put<uint32_t>(0);
+    w.Put<uint32_t>(0);
+    for (int y = image.height - 1; y >= 0; --y) {
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t c = image.At(x, y);
+            w.Put<uint8_t>(c & 0xFF);
+            w.Put<uint8_t>((c >> 8) & 0xFF);
+            w.Put<uint8_t>((c >> 16) & 0xFF);
+        }
+        for (uint32_t pad = static_cast<uint32_t>(image.width) * 3; pad < rowSize; ++pad) w.Put<uint8_t>(0);
+    }
+    return out;
+}
+
+std::vector<uint8_t> BuildDdsCube(const Image faces[6]) {
+    const int size = faces[0].width;
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    w.PutBytes("DDS ", 4);
+    w.Put<uint32_t>(124);                          // header size
+    w.Put<uint32_t>(0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
+    w.Put<uint32_t>(static_cast<uint32_t>(size));
+    w.Put<uint32_t>(static_cast<uint32_t>(size));
+    w.Put<uint32_t>(static_cast<uint32_t>(size) * 4);  // pitch
+    w.Put<uint32_t>(0);                                // depth
+    w.Put<uint32_t>(0);                                // mip levels
+    for (int i = 0; i < 11; ++i) w.Put<uint32_t>(0);
+    w.Put<uint32_t>(32);           // pixel format size
+    w.Put<uint32_t>(0x1 | 0x40);   // alpha pixels, RGB
+    w.Put<uint32_t>(0);            // no four-character code
+    w.Put<uint32_t>(32);
+    w.Put<uint32_t>(0x00FF0000u);
+    w.Put<uint32_t>(0x0000FF00u);
+    w.Put<uint32_t>(0x000000FFu);
+    w.Put<uint32_t>(0xFF000000u);
+    w.Put<uint32_t>(0x8 | 0x1000);            // complex, texture
+    w.Put<uint32_t>(0x200 | 0xFC00);          // cube map with all six faces
+    w.Put<uint32_t>(0);
+    w.Put<uint32_t>(0);
+    w.Put<uint32_t>(0);
+    for (int f = 0; f < 6; ++f)
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                bool inside = x < faces[f].width && y < faces[f].height;
+                w.Put<uint32_t>(inside ? faces[f].At(x, y) : 0xFF000000u);
+            }
+    return out;
+}
+
+bool SaveTga(const std::string& path, const Image& image, std::string* error) {
+    return SaveFile(path, BuildTga(image), error);
+}
+
+bool SaveBmp(const std::string& path, const Image& image, std::string* error) {
+    return SaveFile(path, BuildBmp(image), error);
+}
+
+}  // namespace content

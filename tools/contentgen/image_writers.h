@@ -1,0 +1,27 @@
+// Image files: uncompressed 32-bit TGA, 24-bit BMP and an uncompressed
+// A8R8G8B8 DDS cube map.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "contentgen/image.h"
+
+namespace content {
+
+// 32 bits per pixel with 8 alpha bits, rows stored bottom row first.
+std::vector<uint8_t> BuildTga(const Image& image);
+// 24 bits per pixel, bottom-up rows padded to four bytes; alpha is dropped.
+std::vector<uint8_t> BuildBmp(const Image& image);
+// Six square faces of the same size, in the order +x, -x, +y, -y, +z, -z.
+std::vector<uint8_t> BuildDdsCube(const Image faces[6]);
+
+constexpr size_t kTgaHeaderSize = 18;
+constexpr size_t kBmpHeaderSize = 54;
+constexpr size_t kDdsHeaderSize = 128;
+
+bool SaveTga(const std::string& path, const Image& image, std::string* error = nullptr);
+bool SaveBmp(const std::string& path, const Image& image, std::string* error = nullptr);
+
+}  // namespace content
