@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "city/city_nodes.h"
 #include "city/occupancy.h"
 #include "city_fixture.h"
 #include "models/model.h"
@@ -215,6 +216,35 @@ TEST_F(CityGridTest, QuarterTurnsOfAnyStoredRotationStayInRange) {
     for (const auto& c : cases) {
         EXPECT_EQ(QuarterTurn(c.rotation), c.quarter) << c.rotation;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CityGridTest, NodesAreLinkedToTheCellsUnderThemFourAtMost) {
+    SetCitySize(4);  // half 2: tile 2 is centred at 0
+    g_city.trafficNodes.count = 6;
+    g_city.trafficNodes.items = new TrafficNode[6]{};
+    for (int i = 0; i < 5; ++i) {
+        g_city.trafficNodes.items[i].position[0] = 1.0f;  // all on tile (2, 2)
+    }
+    g_city.trafficNodes.items[5].position[0] = 500.0f;   // off the grid
+    g_city.humanNodes.count = 2;
+    g_city.humanNodes.items = new HumanNode[2]{{{-8, 0, 8}, 0}, {{-8, 0, 8}, 0}};
+    g_city.tiles[3 * CitySize + 3].trafficNodeCount = 3;  // stale counts are cleared
+
+    AssignNodesToTiles(&g_city);
+
+    const MapTile& centre = Cell(2, 2);
+    EXPECT_EQ(centre.trafficNodeCount, 4);
+    EXPECT_EQ(centre.trafficNodes[3], 3);
+    EXPECT_EQ(Cell(3, 3).trafficNodeCount, 0);
+    EXPECT_EQ(Cell(1, 3).humanNodeCount, 2);
+    EXPECT_EQ(Cell(1, 3).humanNodes[1], 1);
+    EXPECT_NE(ReadFile(logPath).find(
+                  "Re-assigned Nodes/Tiles...Results: [Traffic (Actual 4) (Expected 6)] [Human (Actual 2) (Expected 2)]"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(MapFileTest, FourByFourFilesHaveTheirSpecifiedLengths) {
+TEST_F(MapFileTest, FourByFourFilesHaveTheirKnownLengths) {
     SetCitySize(4);
     g_city.namedPointCount = 0;
     EXPECT_EQ(BuildMapBytes(&g_city, true).size(), 1353u);
