@@ -37,8 +37,8 @@ void BuildSkeleton(CModel& model, int joints) {
         ModelJoint& joint = model.m_pJoints[i];
         std::snprintf(joint.m_Name, sizeof(joint.m_Name), "joint%d", i);
         joint.m_Parent = i - 1;
-        joint.m_LocalPosition[1] = 1.0f;
-        joint.m_LocalRotation[2] = 0.05f * static_cast<float>(i);
+        joint.m_LocalPosition.y = 1.0f;
+        joint.m_LocalRotation.z = 0.05f * static_cast<float>(i);
         joint.m_NumRotationKeyframes = 8;
         joint.m_pRotationKeyframes = new ModelKeyframe[8];
         joint.m_pTranslationKeyframes = new ModelKeyframe[0];
@@ -60,7 +60,7 @@ void AdvanceAnimation32Joints(benchmark::State& state) {
     model.RestartAnimation();
     for (auto _ : state) {
         model.AdvanceAnimation();
-        benchmark::DoNotOptimize(model.m_pJoints[31].m_Final[12]);
+        benchmark::DoNotOptimize(model.m_pJoints[31].m_Final.m[3][0]);
     }
 }
 BENCHMARK(AdvanceAnimation32Joints);

@@ -9,6 +9,7 @@
 #include "engine/gang_name_lists.h"
 #include "engine/log.h"
 #include "net/web_browser.h"
+#include "physics/havok.h"
 
 const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT] = {
     {"clear"},          {"exit"},          {"help"},              {"version"},         {"command_list"},
@@ -199,7 +200,7 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             OpenWebBrowser(line.rest);
             break;
         case CMD_RESET_PHYSICS:
-            NotAvailable(line.name, "the physics world (CHavok::ResetWorld)");
+            CHavok::ResetWorld();
             break;
         case CMD_KILL:
             NotAvailable(line.name, "the player's robot (RespawnRobot)");
@@ -227,7 +228,7 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
         case CMD_SET_GRAVITY:
             if (HasNumber(console, line)) {
                 ConsolePrint(console, "Setting gravity to '%f'", line.value);
-                NotAvailable(line.name, "the physics world (CHavok::SetGravity)");
+                CHavok::SetGravity(line.value);
             }
             break;
         default:

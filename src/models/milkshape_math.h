@@ -1,13 +1,11 @@
 // Rotations of the instanced-infantry model: 3 x 4 matrices for column vectors
-// (p' = R p + t, the translation in the fourth column) and quaternions (x, y, z, w).
+// (p' = R p + t, the translation in the fourth column) and the shared quaternion (x, y, z, w).
 #pragma once
+
+#include "engine/geometry_types.h"
 
 struct Matrix3x4 {
     float m[3][4];
-};
-
-struct Quaternion {
-    float x, y, z, w;
 };
 
 void Matrix3x4Identity(Matrix3x4& out);

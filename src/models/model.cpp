@@ -15,17 +15,20 @@ const ModelMaterial EmptyMaterial = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {
 ModelJoint::ModelJoint()
     : m_LocalRotation{0, 0, 0},
       m_LocalPosition{0, 0, 0},
+      m_Absolute{},
+      m_Relative{},
       m_NumRotationKeyframes(0),
       m_NumTranslationKeyframes(0),
       m_pTranslationKeyframes(nullptr),
       m_pRotationKeyframes(nullptr),
       m_CurrentTranslationKeyframe(0),
       m_CurrentRotationKeyframe(0),
+      m_Final{},
       m_Parent(-1),
       m_Name{0} {
-    MatrixIdentity(m_Absolute);
-    MatrixIdentity(m_Relative);
-    MatrixIdentity(m_Final);
+    MatrixIdentity(&m_Absolute);
+    MatrixIdentity(&m_Relative);
+    MatrixIdentity(&m_Final);
 }
 
 CModel::CModel()

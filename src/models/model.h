@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/geometry_types.h"
+
 class Win32Timer;
 
 constexpr int MODEL_NAME_LENGTH = 32;  // name fields of the file; the arrays below keep a terminator
@@ -50,17 +52,17 @@ struct ModelKeyframe {
 struct ModelJoint {
     ModelJoint();
 
-    float m_LocalRotation[3];
-    float m_LocalPosition[3];
-    float m_Absolute[16];  // bind pose in model space
-    float m_Relative[16];  // bind pose relative to the parent
+    Vec3 m_LocalRotation;  // radians, relative to the parent
+    Vec3 m_LocalPosition;
+    Matrix4x4 m_Absolute;  // bind pose in model space
+    Matrix4x4 m_Relative;  // bind pose relative to the parent
     int32_t m_NumRotationKeyframes;
     int32_t m_NumTranslationKeyframes;
     ModelKeyframe* m_pTranslationKeyframes;
     ModelKeyframe* m_pRotationKeyframes;
     int32_t m_CurrentTranslationKeyframe;
     int32_t m_CurrentRotationKeyframe;
-    float m_Final[16];  // current pose in model space
+    Matrix4x4 m_Final;  // current pose in model space
     int32_t m_Parent;   // -1 for a root
     char m_Name[MODEL_NAME_LENGTH + 1];  // lower case
 };

@@ -9,29 +9,38 @@
 void CModel::SetupJoints() {
     for (int i = 0; i < m_NumJoints; ++i) {
         ModelJoint& joint = m_pJoints[i];
-        MatrixRotationEuler(joint.m_Relative, joint.m_LocalRotation);
-        MatrixSetTranslation(joint.m_Relative, joint.m_LocalPosition);
+        MatrixRotationEuler(&joint.m_Relative, &joint.m_LocalRotation);
+        MatrixSetTranslation(&joint.m_Relative, &joint.m_LocalPosition);
         if (joint.m_Parent < 0) {
-            MatrixCopy(joint.m_Absolute, joint.m_Relative);
+            MatrixCopy(&joint.m_Absolute, &joint.m_Relative);
         } else {
-            MatrixCopy(joint.m_Absolute, m_pJoints[joint.m_Parent].m_Absolute);
-            MatrixMultiply(joint.m_Relative, joint.m_Absolute);
+            MatrixCopy(&joint.m_Absolute, &m_pJoints[joint.m_Parent].m_Absolute);
+            MatrixMultiply(&joint.m_Relative, &joint.m_Absolute);
         }
     }
     // Bound vertices and their corner normals move into their joint's space.
     for (int i = 0; i < m_NumVertices; ++i) {
         ModelVertex& vertex = m_pVertices[i];
         if (vertex.m_BoneIndex < 0 || vertex.m_BoneIndex >= m_NumJoints) continue;
-        const float* absolute = m_pJoints[vertex.m_BoneIndex].m_Absolute;
-        MatrixInverseTranslateVector(absolute, vertex.m_Position);
-        MatrixInverseRotateVector(absolute, vertex.m_Position);
+        const Matrix4x4* absolute = &m_pJoints[vertex.m_BoneIndex].m_Absolute;
+        Vec3 p = {vertex.m_Position[0], vertex.m_Position[1], vertex.m_Position[2]};
+        MatrixInverseTranslateVector(absolute, &p);
+        MatrixInverseRotateVector(absolute, &p);
+        vertex.m_Position[0] = p.x;
+        vertex.m_Position[1] = p.y;
+        vertex.m_Position[2] = p.z;
     }
     for (int i = 0; i < m_NumTriangles; ++i) {
         ModelTriangle& tri = m_pTriangles[i];
         for (int c = 0; c < 3; ++c) {
             const int bone = m_pVertices[tri.m_VertexIndices[c]].m_BoneIndex;
             if (bone < 0 || bone >= m_NumJoints) continue;
-            MatrixInverseRotateVector(m_pJoints[bone].m_Absolute, tri.m_VertexNormals[c]);
+            float* normal = tri.m_VertexNormals[c];
+            Vec3 n = {normal[0], normal[1], normal[2]};
+            MatrixInverseRotateVector(&m_pJoints[bone].m_Absolute, &n);
+            normal[0] = n.x;
+            normal[1] = n.y;
+            normal[2] = n.z;
         }
     }
 }
@@ -40,7 +49,7 @@ void CModel::RestartAnimation() {
     for (int i = 0; i < m_NumJoints; ++i) {
         m_pJoints[i].m_CurrentRotationKeyframe = 0;
         m_pJoints[i].m_CurrentTranslationKeyframe = 0;
-        MatrixCopy(m_pJoints[i].m_Final, m_pJoints[i].m_Absolute);
+        MatrixCopy(&m_pJoints[i].m_Final, &m_pJoints[i].m_Absolute);
     }
     if (m_pTimer) m_pTimer->Reset();
 }
@@ -58,7 +67,7 @@ void CModel::AdvanceAnimation() {
     for (int i = 0; i < m_NumJoints; ++i) {
         ModelJoint& joint = m_pJoints[i];
         if (joint.m_NumRotationKeyframes == 0 && joint.m_NumTranslationKeyframes == 0) {
-            MatrixCopy(joint.m_Final, joint.m_Absolute);
+            MatrixCopy(&joint.m_Final, &joint.m_Absolute);
             continue;
         }
         const int count = joint.m_NumRotationKeyframes;
@@ -68,32 +77,29 @@ void CModel::AdvanceAnimation() {
         joint.m_CurrentRotationKeyframe = k;
 
         // A joint with translation keys only turns by nothing.
-        float angles[3] = {0.0f, 0.0f, 0.0f};
-        if (count > 0) {
-            if (k == 0) {
-                std::memcpy(angles, keys[0].m_Parameter, sizeof(angles));
-            } else if (k == count) {
-                std::memcpy(angles, keys[count - 1].m_Parameter, sizeof(angles));
-            } else {
-                const ModelKeyframe& a = keys[k - 1];
-                const ModelKeyframe& b = keys[k];
-                const float s = static_cast<float>((time - a.m_Time) / (b.m_Time - a.m_Time));
-                for (int axis = 0; axis < 3; ++axis)
-                    angles[axis] = a.m_Parameter[axis] + (b.m_Parameter[axis] - a.m_Parameter[axis]) * s;
-            }
+        Vec3 angles = {0.0f, 0.0f, 0.0f};
+        if (count > 0 && (k == 0 || k == count)) {
+            const float* key = keys[k == 0 ? 0 : count - 1].m_Parameter;
+            angles = {key[0], key[1], key[2]};
+        } else if (count > 0) {
+            const ModelKeyframe& a = keys[k - 1];
+            const ModelKeyframe& b = keys[k];
+            const float s = static_cast<float>((time - a.m_Time) / (b.m_Time - a.m_Time));
+            angles = {a.m_Parameter[0] + (b.m_Parameter[0] - a.m_Parameter[0]) * s,
+                      a.m_Parameter[1] + (b.m_Parameter[1] - a.m_Parameter[1]) * s,
+                      a.m_Parameter[2] + (b.m_Parameter[2] - a.m_Parameter[2]) * s};
         }
-        float motion[16];
-        MatrixIdentity(motion);
-        MatrixRotationEuler(motion, angles);
-        float pose[16];
-        MatrixCopy(pose, joint.m_Relative);
-        MatrixMultiply(motion, pose);
+        Matrix4x4 motion;
+        MatrixIdentity(&motion);
+        MatrixRotationEuler(&motion, &angles);
+        Matrix4x4 pose = joint.m_Relative;
+        MatrixMultiply(&motion, &pose);
         // Translation keys take no part: the offset from the parent comes from the bind pose.
         if (joint.m_Parent < 0) {
-            MatrixCopy(joint.m_Final, pose);
+            joint.m_Final = pose;
         } else {
-            MatrixCopy(joint.m_Final, m_pJoints[joint.m_Parent].m_Final);
-            MatrixMultiply(pose, joint.m_Final);
+            joint.m_Final = m_pJoints[joint.m_Parent].m_Final;
+            MatrixMultiply(&pose, &joint.m_Final);
         }
     }
 }
@@ -131,8 +137,8 @@ void CModel::SetJointKeyframe(int joint, int key, float time, float x, float y, 
 
 void CModel::SetJointRotationDegrees(int joint, float x, float y, float z) {
     if (joint < 0 || joint >= m_NumJoints) return;
-    const float degrees[3] = {x, y, z};
-    MatrixRotationEulerDegrees(m_pJoints[joint].m_Final, degrees);
+    const Vec3 degrees = {x, y, z};
+    MatrixRotationEulerDegrees(&m_pJoints[joint].m_Final, &degrees);
 }
 
 void CModel::SetJointRotationDegreesByLetter(char letter, float x, float y, float z) {
@@ -142,13 +148,13 @@ void CModel::SetJointRotationDegreesByLetter(char letter, float x, float y, floa
 
 void CModel::CopyJointPoses(const CModel& source) {
     for (int i = 0; i < m_NumJoints && i < source.m_NumJoints; ++i)
-        if (source.m_pJoints[i].m_Name[0] != '-') MatrixCopy(m_pJoints[i].m_Final, source.m_pJoints[i].m_Final);
+        if (source.m_pJoints[i].m_Name[0] != '-') m_pJoints[i].m_Final = source.m_pJoints[i].m_Final;
 }
 
 void CModel::LogJoints() const {
     for (int i = 0; i < m_NumJoints; ++i) {
         const ModelJoint& j = m_pJoints[i];
-        WriteLog("%f %f %f '%s' %d", j.m_LocalPosition[0], j.m_LocalPosition[1], j.m_LocalPosition[2], j.m_Name,
+        WriteLog("%f %f %f '%s' %d", j.m_LocalPosition.x, j.m_LocalPosition.y, j.m_LocalPosition.z, j.m_Name,
                  j.m_NumTranslationKeyframes);
     }
 }

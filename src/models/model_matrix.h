@@ -1,30 +1,27 @@
-// 4 x 4 float matrices for row vectors, row-major: a point p maps to p x M and
-// the translation sits in m[12], m[13], m[14]. Every operation takes its
-// operands by pointer and changes the first or the named one in place.
+// The 4 x 4 matrix operations of the joint code, over the shared geometry
+// types (row-major for row vectors: a point p maps to p x M, the translation in
+// the fourth row). Every operation takes its operands by pointer and changes the
+// first or the named one in place. MatrixRotationEuler, MatrixIdentity and the
+// vector transforms are the shared ones of engine/geometry.h.
 #pragma once
 
-// Writes only the upper-left 3 x 3 block with the rotation for Euler angles
-// (x, y, z) in radians; the fourth row and column keep their values.
-void MatrixRotationEuler(float* m, const float* angles);
+#include "engine/geometry.h"
+#include "engine/geometry_types.h"
+
 // B becomes A x B, both taken as affine (their last columns are ignored and the
 // result's is 0, 0, 0, 1): a point moves by A first, then by B.
-void MatrixMultiply(const float* a, float* b);
-void MatrixIdentity(float* m);
-void MatrixCopy(float* dest, const float* src);
-void MatrixSetTranslation(float* m, const float* v);
-void MatrixSetInverseTranslation(float* m, const float* v);
+void MatrixMultiply(const Matrix4x4* a, Matrix4x4* b);
+void MatrixCopy(Matrix4x4* dest, const Matrix4x4* src);
+void MatrixSetTranslation(Matrix4x4* m, const Vec3* v);
+void MatrixSetInverseTranslation(Matrix4x4* m, const Vec3* v);
 // v = v - translation.
-void MatrixInverseTranslateVector(const float* m, float* v);
+void MatrixInverseTranslateVector(const Matrix4x4* m, Vec3* v);
 // v times the transpose of the rotation block: the inverse rotation for an orthonormal block.
-void MatrixInverseRotateVector(const float* m, float* v);
+void MatrixInverseRotateVector(const Matrix4x4* m, Vec3* v);
 // Writes the transpose of the block MatrixRotationEuler writes for the same angles.
-void MatrixRotationEulerInverse(float* m, const float* angles);
-void MatrixRotationEulerDegrees(float* m, const float* degrees);
-void MatrixRotationEulerInverseDegrees(float* m, const float* degrees);
-// (x, y, z, 1) times the full matrix; writes x, y, z and, when w is given, w.
-void TransformVector4(const float* m, float* v, float* w = nullptr);
-// (x, y, z) times the upper 3 x 3.
-void TransformNormal(const float* m, float* v);
+void MatrixRotationEulerInverse(Matrix4x4* m, const Vec3* angles);
+void MatrixRotationEulerDegrees(Matrix4x4* m, const Vec3* degrees);
+void MatrixRotationEulerInverseDegrees(Matrix4x4* m, const Vec3* degrees);
 
 // The degree conversion of the joint code.
 constexpr float MODEL_PI = 3.141592653589f;

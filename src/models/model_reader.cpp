@@ -37,6 +37,12 @@ char* ReadOwnedText(ByteReader& in, size_t field) {
     return text;
 }
 
+void ReadVec3(ByteReader& in, Vec3& v) {
+    v.x = in.Read<float>();
+    v.y = in.Read<float>();
+    v.z = in.Read<float>();
+}
+
 void ReadKeys(ByteReader& in, ModelKeyframe* keys, int count, int joint) {
     for (int k = 0; k < count; ++k) {
         keys[k].m_JointIndex = joint;
@@ -164,8 +170,8 @@ int CModel::LoadMS3D(const char* path) {
         in.Skip(1);
         ReadName(in, joint.m_Name, MODEL_NAME_LENGTH);
         ReadName(in, &parentNames[static_cast<size_t>(i) * (MODEL_NAME_LENGTH + 1)], MODEL_NAME_LENGTH);
-        in.ReadFloats(joint.m_LocalRotation, 3);
-        in.ReadFloats(joint.m_LocalPosition, 3);
+        ReadVec3(in, joint.m_LocalRotation);
+        ReadVec3(in, joint.m_LocalPosition);
         const uint16_t rotationKeys = in.Read<uint16_t>();
         const uint16_t translationKeys = in.Read<uint16_t>();
         if (!in.HasRecords(static_cast<size_t>(rotationKeys) + translationKeys, KEYFRAME_RECORD))

@@ -11,12 +11,7 @@ uint32_t ColourByte(float v) {
     return static_cast<uint32_t>(v * 255.0f + 0.5f);
 }
 
-// p x the rotation block of m.
-void RotateByBlock(const float* m, const float* in, float* out) {
-    out[0] = m[0] * in[0] + m[4] * in[1] + m[8] * in[2];
-    out[1] = m[1] * in[0] + m[5] * in[1] + m[9] * in[2];
-    out[2] = m[2] * in[0] + m[6] * in[1] + m[10] * in[2];
-}
+
 }  // namespace
 
 uint32_t PackModelColour(float r, float g, float b, float a) {
@@ -25,7 +20,7 @@ uint32_t PackModelColour(float r, float g, float b, float a) {
 
 void CopyModelToVertexArray(const CModel* model, ModelSceneVertex* vertices, int* count, int capacity, float tx,
                             float ty, float tz, float sx, float sy, float sz, int groupIndex, uint8_t skin,
-                            const float* matrix, float r, float g, float b, float a) {
+                            const Matrix4x4* matrix, float r, float g, float b, float a) {
     if (!model || !vertices || !count || !matrix) return;
     const uint32_t colour = PackModelColour(r, g, b, a);
     for (int i = 0; i < model->m_NumGroups; ++i) {
@@ -42,23 +37,23 @@ void CopyModelToVertexArray(const CModel* model, ModelSceneVertex* vertices, int
             const ModelTriangle& tri = model->m_pTriangles[group.m_pTriangleIndices[t]];
             for (int c = 0; c < 3; ++c) {
                 const ModelVertex& vertex = model->m_pVertices[tri.m_VertexIndices[c]];
-                float p[3] = {vertex.m_Position[0], vertex.m_Position[1], vertex.m_Position[2]};
-                float n[3] = {tri.m_VertexNormals[c][0], tri.m_VertexNormals[c][1], tri.m_VertexNormals[c][2]};
+                Vec4 p = {vertex.m_Position[0], vertex.m_Position[1], vertex.m_Position[2], 1.0f};
+                Vec4 n = {tri.m_VertexNormals[c][0], tri.m_VertexNormals[c][1], tri.m_VertexNormals[c][2], 1.0f};
                 if (skin == 1 && vertex.m_BoneIndex >= 0 && vertex.m_BoneIndex < model->m_NumJoints) {
-                    const float* pose = model->m_pJoints[vertex.m_BoneIndex].m_Final;
-                    TransformVector4(pose, p);
-                    TransformNormal(pose, n);
+                    const Matrix4x4* pose = &model->m_pJoints[vertex.m_BoneIndex].m_Final;
+                    TransformVector4(pose, &p);
+                    TransformNormal(pose, &n);
                 }
-                float pr[3], nr[3];
-                RotateByBlock(matrix, p, pr);
-                RotateByBlock(matrix, n, nr);
+                // Only the placement's rotation block turns the corner.
+                TransformNormal(matrix, &p);
+                TransformNormal(matrix, &n);
                 ModelSceneVertex& out = vertices[*count + t * 3 + c];
-                out.position[0] = pr[0] * sx + tx;
-                out.position[1] = pr[1] * sy + ty;
-                out.position[2] = -(pr[2] * sz) + tz;
-                out.normal[0] = nr[0];
-                out.normal[1] = nr[1];
-                out.normal[2] = -nr[2];
+                out.position[0] = p.x * sx + tx;
+                out.position[1] = p.y * sy + ty;
+                out.position[2] = -(p.z * sz) + tz;
+                out.normal[0] = n.x;
+                out.normal[1] = n.y;
+                out.normal[2] = -n.z;
                 out.colour = colour;
                 out.tex0[0] = out.tex2[0] = tri.m_S[c];
                 out.tex0[1] = out.tex1[1] = out.tex2[1] = tri.m_T[c];

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/geometry_types.h"
+
 class CModel;
 
 // The 52-byte scene vertex (position, normal, ARGB colour, three texture-coordinate pairs).
@@ -28,4 +30,4 @@ uint32_t PackModelColour(float r, float g, float b, float a);
 // vertices stops the copy with a log line; nothing is written past the array.
 void CopyModelToVertexArray(const CModel* model, ModelSceneVertex* vertices, int* count, int capacity, float tx,
                             float ty, float tz, float sx, float sy, float sz, int groupIndex, uint8_t skin,
-                            const float* matrix, float r, float g, float b, float a);
+                            const Matrix4x4* matrix, float r, float g, float b, float a);

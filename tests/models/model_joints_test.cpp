@@ -29,14 +29,15 @@ content::Ms3dModel Skeleton() {
     return m;
 }
 
-void PosedPosition(const CModel& model, int vertex, float* out) {
+Vec4 PosedPosition(const CModel& model, int vertex) {
     const ModelVertex& v = model.m_pVertices[vertex];
-    for (int k = 0; k < 3; ++k) out[k] = v.m_Position[k];
-    TransformVector4(model.m_pJoints[v.m_BoneIndex].m_Final, out);
+    Vec4 p = {v.m_Position[0], v.m_Position[1], v.m_Position[2], 1.0f};
+    TransformVector4(&model.m_pJoints[v.m_BoneIndex].m_Final, &p);
+    return p;
 }
 
 // The angle about x of a pose whose rotation is about x only.
-float AngleAboutX(const float* m) { return std::atan2(m[6], m[5]); }
+float AngleAboutX(const Matrix4x4& m) { return std::atan2(m.m[1][2], m.m[1][1]); }
 
 TEST_F(ModelJointsTest, BoundVerticesMoveIntoJointSpaceAndBack) {
     CModel model;
@@ -45,14 +46,13 @@ TEST_F(ModelJointsTest, BoundVerticesMoveIntoJointSpaceAndBack) {
     EXPECT_FLOAT_EQ(model.m_pVertices[0].m_Position[1], 1.0f);
     EXPECT_FLOAT_EQ(model.m_pVertices[0].m_Position[2], 0.0f);
     model.RestartAnimation();
-    float p[3];
-    PosedPosition(model, 0, p);
-    EXPECT_FLOAT_EQ(p[0], 1.0f);
-    EXPECT_FLOAT_EQ(p[1], 3.0f);
-    EXPECT_FLOAT_EQ(p[2], 0.0f);
+    const Vec4 p = PosedPosition(model, 0);
+    EXPECT_FLOAT_EQ(p.x, 1.0f);
+    EXPECT_FLOAT_EQ(p.y, 3.0f);
+    EXPECT_FLOAT_EQ(p.z, 0.0f);
     // The child's bind pose is its offset after the parent's.
-    EXPECT_FLOAT_EQ(model.m_pJoints[1].m_Absolute[12], 1.0f);
-    EXPECT_FLOAT_EQ(model.m_pJoints[1].m_Absolute[13], 2.0f);
+    EXPECT_FLOAT_EQ(model.m_pJoints[1].m_Absolute.m[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(model.m_pJoints[1].m_Absolute.m[3][1], 2.0f);
 }
 
 TEST_F(ModelJointsTest, RotationKeysInterpolateAtChosenTimes) {
@@ -77,7 +77,7 @@ TEST_F(ModelJointsTest, RotationKeysInterpolateAtChosenTimes) {
         EXPECT_NEAR(AngleAboutX(model.m_pJoints[0].m_Final), c.angle, 1e-5);
         EXPECT_NEAR(model.m_pTimer->GetTime(), c.timerAfter, 1e-3);
         // The root keeps its offset from the bind pose.
-        EXPECT_FLOAT_EQ(model.m_pJoints[0].m_Final[13], 2.0f);
+        EXPECT_FLOAT_EQ(model.m_pJoints[0].m_Final.m[3][1], 2.0f);
     }
 }
 
@@ -87,7 +87,8 @@ TEST_F(ModelJointsTest, ChildWithoutKeysKeepsItsBindPose) {
     model.RestartAnimation();
     clock.Advance(500);
     model.AdvanceAnimation();
-    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(model.m_pJoints[1].m_Final[i], model.m_pJoints[1].m_Absolute[i]);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(model.m_pJoints[1].m_Final.m[i / 4][i % 4], model.m_pJoints[1].m_Absolute.m[i / 4][i % 4]);
 }
 
 TEST_F(ModelJointsTest, TranslationKeysNeverMoveAJoint) {
@@ -100,12 +101,9 @@ TEST_F(ModelJointsTest, TranslationKeysNeverMoveAJoint) {
     model.AdvanceAnimation();
     // Translation keys but no rotation keys: no turn of its own, follows its parent.
     EXPECT_EQ(model.m_pJoints[1].m_CurrentRotationKeyframe, 0);
-    float expected[16];
-    MatrixCopy(expected, model.m_pJoints[0].m_Final);
-    float relative[16];
-    MatrixCopy(relative, model.m_pJoints[1].m_Relative);
-    MatrixMultiply(relative, expected);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(model.m_pJoints[1].m_Final[i], expected[i], 1e-6) << i;
+    Matrix4x4 expected = model.m_pJoints[0].m_Final;
+    MatrixMultiply(&model.m_pJoints[1].m_Relative, &expected);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(model.m_pJoints[1].m_Final.m[i / 4][i % 4], expected.m[i / 4][i % 4], 1e-6) << i;
 }
 
 TEST_F(ModelJointsTest, MissingJointIsToldApartFromJointZero) {
@@ -141,7 +139,7 @@ TEST_F(ModelJointsTest, RotationSettersAndPoseCopy) {
     a.SetJointRotationDegreesByLetter('h', 90, 0, 0);
     EXPECT_NEAR(AngleAboutX(a.m_pJoints[1].m_Final), MODEL_PI / 2, 1e-5);
     EXPECT_NEAR(AngleAboutX(a.m_pJoints[0].m_Final), 0.0f, 1e-6);
-    EXPECT_FLOAT_EQ(a.m_pJoints[1].m_Final[12], 1.0f) << "the translation stays";
+    EXPECT_FLOAT_EQ(a.m_pJoints[1].m_Final.m[3][0], 1.0f) << "the translation stays";
     a.SetJointRotationDegrees(7, 1, 2, 3);  // outside the array: nothing happens
     b.CopyJointPoses(a);
     EXPECT_NEAR(AngleAboutX(b.m_pJoints[1].m_Final), MODEL_PI / 2, 1e-5);
@@ -162,39 +160,48 @@ TEST_F(ModelJointsTest, JointListingHasOneLinePerJoint) {
 }
 
 TEST(ModelMatrixTest, MultiplyAppliesTheFirstMatrixFirst) {
-    float a[16], b[16];
-    MatrixIdentity(a);
-    MatrixIdentity(b);
-    const float quarterTurnZ[3] = {0, 0, MODEL_PI / 2};
-    MatrixRotationEuler(a, quarterTurnZ);
-    const float move[3] = {10, 0, 0};
-    MatrixSetTranslation(b, move);
-    MatrixMultiply(a, b);  // b = a x b: turn, then move
-    float p[3] = {1, 0, 0};
-    TransformVector4(b, p);
-    EXPECT_NEAR(p[0], 10.0f, 1e-5);
-    EXPECT_NEAR(p[1], 1.0f, 1e-5);
-    EXPECT_NEAR(p[2], 0.0f, 1e-5);
-    EXPECT_FLOAT_EQ(b[15], 1.0f);
+    Matrix4x4 a, b;
+    MatrixIdentity(&a);
+    MatrixIdentity(&b);
+    const Vec3 quarterTurnZ = {0, 0, MODEL_PI / 2};
+    MatrixRotationEuler(&a, &quarterTurnZ);
+    const Vec3 move = {10, 0, 0};
+    MatrixSetTranslation(&b, &move);
+    MatrixMultiply(&a, &b);  // b = a x b: turn, then move
+    Vec4 p = {1, 0, 0, 1};
+    TransformVector4(&b, &p);
+    EXPECT_NEAR(p.x, 10.0f, 1e-5);
+    EXPECT_NEAR(p.y, 1.0f, 1e-5);
+    EXPECT_NEAR(p.z, 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(b.m[3][3], 1.0f);
 }
 
 TEST(ModelMatrixTest, EulerLeavesTranslationAndInverseUndoesTheTurn) {
-    float m[16], inverse[16];
-    MatrixIdentity(m);
-    MatrixIdentity(inverse);
-    const float t[3] = {4, 5, 6};
-    MatrixSetTranslation(m, t);
-    const float degrees[3] = {30, -45, 60};
-    MatrixRotationEulerDegrees(m, degrees);
-    EXPECT_FLOAT_EQ(m[12], 4.0f);
-    EXPECT_FLOAT_EQ(m[14], 6.0f);
-    MatrixRotationEulerInverseDegrees(inverse, degrees);
-    float v[3] = {1, 2, 3};
-    TransformNormal(m, v);
-    TransformNormal(inverse, v);
-    EXPECT_NEAR(v[0], 1.0f, 1e-5);
-    EXPECT_NEAR(v[1], 2.0f, 1e-5);
-    EXPECT_NEAR(v[2], 3.0f, 1e-5);
+    Matrix4x4 m, inverse;
+    MatrixIdentity(&m);
+    MatrixIdentity(&inverse);
+    const Vec3 t = {4, 5, 6};
+    MatrixSetTranslation(&m, &t);
+    const Vec3 degrees = {30, -45, 60};
+    MatrixRotationEulerDegrees(&m, &degrees);
+    EXPECT_FLOAT_EQ(m.m[3][0], 4.0f);
+    EXPECT_FLOAT_EQ(m.m[3][2], 6.0f);
+    MatrixRotationEulerInverseDegrees(&inverse, &degrees);
+    Vec4 v = {1, 2, 3, 1};
+    TransformNormal(&m, &v);
+    TransformNormal(&inverse, &v);
+    EXPECT_NEAR(v.x, 1.0f, 1e-5);
+    EXPECT_NEAR(v.y, 2.0f, 1e-5);
+    EXPECT_NEAR(v.z, 3.0f, 1e-5);
+    // Into the matrix's space and back: translation off, then the inverse turn.
+    Vec4 moved = {1, 2, 3, 1};
+    TransformVector4(&m, &moved);
+    Vec3 back = {moved.x, moved.y, moved.z};
+    MatrixInverseTranslateVector(&m, &back);
+    MatrixInverseRotateVector(&m, &back);
+    EXPECT_NEAR(back.x, 1.0f, 1e-5);
+    EXPECT_NEAR(back.y, 2.0f, 1e-5);
+    EXPECT_NEAR(back.z, 3.0f, 1e-5);
 }
 
 }  // namespace

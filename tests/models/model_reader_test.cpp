@@ -79,7 +79,7 @@ TEST_F(ModelReaderTest, VersionFourTailIsIgnored) {
     EXPECT_EQ(0, std::memcmp(a.m_pVertices, b.m_pVertices, sizeof(ModelVertex) * a.m_NumVertices));
     EXPECT_EQ(0, std::memcmp(a.m_pTriangles, b.m_pTriangles, sizeof(ModelTriangle) * a.m_NumTriangles));
     for (int j = 0; j < a.m_NumJoints; ++j)
-        EXPECT_EQ(0, std::memcmp(a.m_pJoints[j].m_Absolute, b.m_pJoints[j].m_Absolute, sizeof(float) * 16));
+        EXPECT_EQ(0, std::memcmp(&a.m_pJoints[j].m_Absolute, &b.m_pJoints[j].m_Absolute, sizeof(Matrix4x4)));
 }
 
 TEST_F(ModelReaderTest, GroupBoxAlwaysContainsTheOrigin) {
@@ -225,7 +225,7 @@ TEST_F(ModelReaderTest, ZeroFrameRateGivesNoAnimationLength) {
     EXPECT_EQ(model.m_TotalTime, 0.0);
     clock.Advance(100);
     model.AdvanceAnimation();  // past the end of a looping model: back to 0
-    EXPECT_FLOAT_EQ(model.m_pJoints[1].m_Final[13], 1.0f);
+    EXPECT_FLOAT_EQ(model.m_pJoints[1].m_Final.m[3][1], 1.0f);
 }
 
 TEST_F(ModelReaderTest, FreeEmptiesAndIsSafeTwice) {

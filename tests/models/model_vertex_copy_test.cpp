@@ -14,7 +14,7 @@ class VertexCopyTest : public ModelFixture {
 protected:
     void SetUp() override {
         ModelFixture::SetUp();
-        MatrixIdentity(identity);
+        MatrixIdentity(&identity);
     }
     // Three groups: "front" (1 triangle at z = 2), "_hidden" (1), "back" (2 triangles, bound to a joint).
     void LoadThreeGroups() {
@@ -32,7 +32,7 @@ protected:
         model.RestartAnimation();
     }
     CModel model;
-    float identity[16];
+    Matrix4x4 identity;
 };
 
 TEST(ModelColourTest, ComponentsClampAndRound) {
@@ -45,7 +45,7 @@ TEST_F(VertexCopyTest, PlacesMirrorsAndSkipsHiddenGroups) {
     LoadThreeGroups();
     std::vector<ModelSceneVertex> out(100);
     int count = 0;
-    CopyModelToVertexArray(&model, out.data(), &count, 100, 0, 0, 10, 1, 1, 1, -1, 0, identity, 1, 1, 1, 1);
+    CopyModelToVertexArray(&model, out.data(), &count, 100, 0, 0, 10, 1, 1, 1, -1, 0, &identity, 1, 1, 1, 1);
     ASSERT_EQ(count, 9) << "front and back, not _hidden";
     EXPECT_FLOAT_EQ(out[0].position[2], 8.0f) << "z = 2 mirrored, then moved by 10";
     EXPECT_FLOAT_EQ(out[0].normal[2], -1.0f) << "normals are mirrored too";
@@ -56,14 +56,14 @@ TEST_F(VertexCopyTest, PlacesMirrorsAndSkipsHiddenGroups) {
     EXPECT_FLOAT_EQ(out[3].position[1], -10.0f) << "stored in joint space, not posed without the skin flag";
 
     count = 0;
-    CopyModelToVertexArray(&model, out.data(), &count, 100, 0, 0, 0, 2, 2, 2, 2, 1, identity, 1, 0, 0, 1);
+    CopyModelToVertexArray(&model, out.data(), &count, 100, 0, 0, 0, 2, 2, 2, 2, 1, &identity, 1, 0, 0, 1);
     ASSERT_EQ(count, 6);
     EXPECT_FLOAT_EQ(out[0].position[1], 0.0f) << "posed by the joint, then scaled";
     EXPECT_FLOAT_EQ(out[0].position[2], 4.0f);
     EXPECT_EQ(out[0].colour, 0xFFFF0000u);
 
     count = 0;
-    CopyModelToVertexArray(&model, out.data(), &count, 100, 0, 0, 0, 1, 1, 1, 1, 0, identity, 1, 1, 1, 1);
+    CopyModelToVertexArray(&model, out.data(), &count, 100, 0, 0, 0, 1, 1, 1, 1, 0, &identity, 1, 1, 1, 1);
     EXPECT_EQ(count, 0) << "a hidden group is not copied even when asked for";
 }
 
@@ -82,7 +82,7 @@ TEST_F(VertexCopyTest, CapacityCountsThreeVerticesPerTriangle) {
         std::vector<ModelSceneVertex> out(static_cast<size_t>(c.capacity));  // exactly the capacity: ASan sees any overrun
         int count = c.start;
         testing::internal::CaptureStdout();
-        CopyModelToVertexArray(&model, out.data(), &count, c.capacity, 0, 0, 0, 1, 1, 1, -1, 1, identity, 1, 1, 1, 1);
+        CopyModelToVertexArray(&model, out.data(), &count, c.capacity, 0, 0, 0, 1, 1, 1, -1, 1, &identity, 1, 1, 1, 1);
         std::string log = testing::internal::GetCapturedStdout();
         EXPECT_EQ(count, c.expected);
         EXPECT_EQ(log.find("Hit vertex array size limit") != std::string::npos, c.expected != c.start + 9) << log;
@@ -93,8 +93,8 @@ TEST_F(VertexCopyTest, EmptyModelAndMissingArrayWriteNothing) {
     CModel empty;
     int count = 0;
     ModelSceneVertex one{};
-    CopyModelToVertexArray(&empty, &one, &count, 1, 0, 0, 0, 1, 1, 1, -1, 1, identity, 1, 1, 1, 1);
-    CopyModelToVertexArray(&model, nullptr, &count, 1, 0, 0, 0, 1, 1, 1, -1, 1, identity, 1, 1, 1, 1);
+    CopyModelToVertexArray(&empty, &one, &count, 1, 0, 0, 0, 1, 1, 1, -1, 1, &identity, 1, 1, 1, 1);
+    CopyModelToVertexArray(&model, nullptr, &count, 1, 0, 0, 0, 1, 1, 1, -1, 1, &identity, 1, 1, 1, 1);
     EXPECT_EQ(count, 0);
 }
 

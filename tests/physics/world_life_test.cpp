@@ -150,3 +150,16 @@ TEST_F(PhysicsFixture, ShutdownReleasesTheWorldAndTheCachedShapes) {
     CHavok::SetGravity(-1.0f);
     EXPECT_EQ(RigidBodySlots[0].body, nullptr);
 }
+
+// The console lines "set_gravity" and "reset_physics" reach the physics world.
+TEST_F(PhysicsFixture, ConsoleCommandsDriveTheWorld) {
+    CHavok::ResetWorld();
+    const int built = World()->BodyCount();
+    CHavok::AddRigidBody(CUBE_MODEL, phys::Vec3{}, phys::Vec3{0.0f, 80.0f, 0.0f});
+    EXPECT_EQ(World()->BodyCount(), built + 1);
+
+    ConsoleExecute(&g_engine.m_console, "set_gravity -3.5", 0);
+    EXPECT_FLOAT_EQ(World()->Gravity().y, -3.5f);
+    ConsoleExecute(&g_engine.m_console, "reset_physics", 0);
+    EXPECT_EQ(World()->BodyCount(), built);
+}

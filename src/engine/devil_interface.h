@@ -1,0 +1,24 @@
+// Image conversion with DevIL and ILU: the player's gang symbol scaled to
+// 128 × 128 and written as a JPEG into the cache folder for upload.
+#pragma once
+
+#include <cstdint>
+
+constexpr int GANG_SYMBOL_SIZE = 128;
+extern const char* const GANG_SYMBOL_SOURCE;
+extern const char* const GANG_SYMBOL_DESTINATION;
+
+// Starts DevIL and ILU; once, before any conversion.
+void StartImageLibrary();
+
+class CDevilInterface {
+public:
+    CDevilInterface() : m_image(-1), m_result(0) {}
+
+    // Converts the gang symbol; the outcome is in m_result (1 = success) and on
+    // the console. A failed conversion leaves an earlier destination file as it was.
+    void ConvertGangSymbol();
+
+    int32_t m_image;   // DevIL image name, -1 when none is bound
+    uint8_t m_result;  // outcome of the last step of the last conversion
+};

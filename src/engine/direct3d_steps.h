@@ -1,0 +1,95 @@
+// The device resources of the other subsystems, released and re-made around a
+// device reset and released at shutdown, in the fixed order kept here. Each
+// subsystem puts its own function into its row when it starts; empty rows are
+// skipped. A re-making step returns 1 when done and 0 when it failed, which
+// ends the sequence (the step logs its own failure).
+#pragma once
+
+enum ShutdownReleaseStep {
+    SHUTDOWN_LOADING_SCREEN_TEXTURES,
+    SHUTDOWN_HDR_SURFACES,
+    SHUTDOWN_ENGINE_TEXTURES_AND_BUFFERS,
+    SHUTDOWN_WATER,
+    SHUTDOWN_MOTION_BLUR,
+    SHUTDOWN_DEPTH_OF_FIELD_TARGETS,
+    SHUTDOWN_PROJECTILE_RESOURCES,
+    SHUTDOWN_BASEMENT_SCENE,
+    SHUTDOWN_TERRAIN_CHUNK_TEXTURES,
+    SHUTDOWN_CHARACTER_MODELS,
+    SHUTDOWN_ENGINE_TEXTURE_ARRAYS,
+    SHUTDOWN_PROJECTIVE_TEXTURES,
+    SHUTDOWN_INFANTRY_TEXTURES,
+    SHUTDOWN_POST_PROCESSING,
+    SHUTDOWN_HEAT_BLUR,
+    SHUTDOWN_TERRAIN_BUFFERS,
+    SHUTDOWN_ROBOT_RESOURCES,
+    SHUTDOWN_HUMAN_DATA,
+    SHUTDOWN_SHARED_TEXTURES,
+    SHUTDOWN_VEHICLE_BUFFERS,
+    SHUTDOWN_WEAPON_RESOURCES,
+    SHUTDOWN_PROP_BUFFERS,
+    // the shaders are deleted here
+    SHUTDOWN_GUI,
+    SHUTDOWN_STEP_COUNT
+};
+
+enum ResetReleaseStep {
+    RESET_GUI_FONTS,
+    RESET_ENGINE_TEXTURES_AND_CUBE_MAP,
+    RESET_POST_PROCESSING,
+    RESET_HEAT_BLUR,
+    RESET_TERRAIN_BUFFERS,
+    RESET_HUMAN_DATA,
+    RESET_ROBOT_RESOURCES,
+    RESET_GUI,
+    RESET_SHARED_TEXTURES,
+    RESET_VEHICLE_BUFFERS,
+    RESET_WEAPON_RESOURCES,
+    RESET_PROP_BUFFERS,
+    RESET_PROJECTIVE_TEXTURES,
+    RESET_INFANTRY_TEXTURES,
+    RESET_PREVIEW_MODEL,
+    RESET_BASEMENT_SCENE,
+    RESET_MAP_PREVIEWS,
+    RESET_CHARACTER_MODELS,
+    RESET_TERRAIN_CHUNK_TEXTURES,
+    RESET_WATER,
+    RESET_HDR_SURFACES,
+    RESET_MOTION_BLUR,
+    RESET_DEPTH_OF_FIELD_TARGETS,
+    RESET_PROJECTILE_RESOURCES,
+    RESET_ENGINE_BUFFERS,
+    RESET_STEP_COUNT
+};
+
+enum RestoreStep {
+    RESTORE_GUI,
+    RESTORE_PROJECTIVE_TEXTURES,
+    RESTORE_TERRAIN,
+    RESTORE_ROBOTS,
+    RESTORE_HUMAN_DATA,
+    RESTORE_GPU_PARTICLES,
+    RESTORE_SHADOW_MAPS,
+    RESTORE_RENDER_GROUPS,
+    RESTORE_VERTEX_DECLARATIONS,
+    RESTORE_CUBE_MAP,  // a failure here is logged and the sequence goes on
+    RESTORE_HDR_RELEASE_SURFACES,
+    RESTORE_HDR_CREATE_SURFACES,
+    RESTORE_HDR_RESET_SURFACES,
+    RESTORE_ENVIRONMENT_MAP,
+    RESTORE_STEP_COUNT
+};
+
+enum DisplayChangeStep {
+    DISPLAY_REPOSITION_WINDOWS,
+    DISPLAY_IMPOSTERS,
+    DISPLAY_STEP_COUNT
+};
+
+using DeviceReleaseFn = void (*)();
+using DeviceRestoreFn = int (*)();
+
+extern DeviceReleaseFn g_shutdownReleaseSteps[SHUTDOWN_STEP_COUNT];
+extern DeviceReleaseFn g_resetReleaseSteps[RESET_STEP_COUNT];
+extern DeviceRestoreFn g_restoreSteps[RESTORE_STEP_COUNT];
+extern DeviceReleaseFn g_displayChangeSteps[DISPLAY_STEP_COUNT];

@@ -1,0 +1,362 @@
+// The resource objects both backends share: CPU copies, locks, references.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gfx/device_core.h"
+#include "platform/os/log_sink.h"
+
+namespace gfx {
+
+template <class Interface>
+uint32_t Counted<Interface>::Release() {
+  if (refs_ == 0) return 0;
+  uint32_t left = --refs_;
+  if (left == 0) {
+    if (device) device->Forget(this);
+    delete this;
+  }
+  return left;
+}
+
+template class Counted<Surface>;
+template class Counted<Texture>;
+template class Counted<CubeTexture>;
+template class Counted<VertexBuffer>;
+template class Counted<IndexBuffer>;
+template class Counted<VertexDeclaration>;
+template class Counted<StateBlock>;
+template class Counted<Effect>;
+
+// --- surfaces -------------------------------------------------------------
+
+uint32_t SurfaceImpl::AddRef() { return container ? container->AddOwnerRef() : Counted<Surface>::AddRef(); }
+
+uint32_t SurfaceImpl::Release() { return container ? container->ReleaseOwnerRef() : Counted<Surface>::Release(); }
+
+void SurfaceImpl::GetDesc(SurfaceDesc* desc) const {
+  if (desc) *desc = {format, usage, container ? container->Owner()->pool : pool, width, height};
+}
+
+uint8_t* SurfaceImpl::Pixels() {
+  if (pixels.size() != ByteSize()) pixels.assign(ByteSize(), 0);
+  return pixels.data();
+}
+
+int SurfaceImpl::LockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
+  if (!out) return kInvalidCall;
+  if (IsTarget()) {
+    os::Log("gfx: render targets and depth surfaces can't be locked (%s)", debugName.c_str());
+    return kInvalidCall;
+  }
+  if (locked) {
+    os::Log("gfx: surface locked twice (%s)", debugName.c_str());
+    return kInvalidCall;
+  }
+  Rect r = rect ? *rect : Rect{0, 0, width, height};
+  if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height || r.left >= r.right || r.top >= r.bottom) {
+    os::Log("gfx: lock rectangle (%d,%d)-(%d,%d) outside a %dx%d surface", r.left, r.top, r.right, r.bottom, width, height);
+    return kInvalidCall;
+  }
+  if (FormatIsCompressed(format) && ((r.left | r.top) & 3) != 0) return kInvalidCall;
+  uint8_t* base = Pixels();
+  out->pitch = Pitch();
+  int bytes = FormatBytes(format);
+  size_t x = FormatIsCompressed(format) ? size_t(r.left / 4) * bytes : size_t(r.left) * bytes;
+  size_t y = FormatIsCompressed(format) ? size_t(r.top / 4) : size_t(r.top);
+  out->bits = base + y * out->pitch + x;
+  locked = true;
+  return kOk;
+}
+
+int SurfaceImpl::UnlockRect() {
+  if (!locked) return kInvalidCall;
+  locked = false;
+  DeviceCore* d = container ? container->Owner()->device : device;
+  if (d) d->SurfaceUnlocked(this);
+  return kOk;
+}
+
+// --- textures -------------------------------------------------------------
+
+TextureStorage::~TextureStorage() {
+  for (SurfaceImpl* s : surfaces) {
+    s->container = nullptr;
+    s->device = nullptr;
+    delete static_cast<TrackedResource*>(s);
+  }
+}
+
+void TextureStorage::Init(TrackedResource* owner, int w, int h, int levelCount, int faceCount, uint32_t use, Format f) {
+  width = w;
+  height = h;
+  faces = faceCount;
+  usage = use;
+  format = f;
+  int full = 1;
+  while ((w >> full) > 0 || (h >> full) > 0) ++full;
+  levels = (levelCount <= 0 || levelCount > full) ? full : levelCount;
+  if (use & kUsageAutoGenMipmap) levels = full;
+  for (int face = 0; face < faces; ++face) {
+    for (int level = 0; level < levels; ++level) {
+      auto* s = new SurfaceImpl;
+      s->width = std::max(1, w >> level);
+      s->height = std::max(1, h >> level);
+      s->format = f;
+      s->usage = use & (kUsageRenderTarget | kUsageDepthStencil | kUsageDynamic);
+      s->container = this;
+      s->face = face;
+      s->level = level;
+      s->kind = ResourceKind::Surface;
+      s->debugName = owner->debugName;
+      surfaces.push_back(s);
+    }
+  }
+}
+
+SurfaceImpl* TextureStorage::At(int face, int level) const {
+  if (face < 0 || face >= faces || level < 0 || level >= levels) return nullptr;
+  return surfaces[size_t(face) * levels + level];
+}
+
+int TextureStorage::LevelDesc(int level, SurfaceDesc* desc) const {
+  SurfaceImpl* s = At(0, level);
+  if (!s || !desc) return kInvalidCall;
+  s->GetDesc(desc);
+  return kOk;
+}
+
+void TextureImpl::GenerateMipSubLevels() {
+  if (device) device->MipsRequested(this);
+}
+
+int TextureImpl::GetSurfaceLevel(int level, Surface** out) {
+  SurfaceImpl* s = At(0, level);
+  if (!s || !out) return kInvalidCall;
+  AddRef();
+  *out = s;
+  return kOk;
+}
+
+int TextureImpl::LockRect(int level, LockedRect* out, const Rect* rect, uint32_t flags) {
+  SurfaceImpl* s = At(0, level);
+  return s ? s->LockRect(out, rect, flags) : kInvalidCall;
+}
+
+int TextureImpl::UnlockRect(int level) {
+  SurfaceImpl* s = At(0, level);
+  return s ? s->UnlockRect() : kInvalidCall;
+}
+
+void CubeTextureImpl::GenerateMipSubLevels() {
+  if (device) device->MipsRequested(this);
+}
+
+int CubeTextureImpl::GetCubeMapSurface(CubeFace face, int level, Surface** out) {
+  SurfaceImpl* s = At(int(face), level);
+  if (!s || !out) return kInvalidCall;
+  AddRef();
+  *out = s;
+  return kOk;
+}
+
+int CubeTextureImpl::LockRect(CubeFace face, int level, LockedRect* out, const Rect* rect, uint32_t flags) {
+  SurfaceImpl* s = At(int(face), level);
+  return s ? s->LockRect(out, rect, flags) : kInvalidCall;
+}
+
+int CubeTextureImpl::UnlockRect(CubeFace face, int level) {
+  SurfaceImpl* s = At(int(face), level);
+  return s ? s->UnlockRect() : kInvalidCall;
+}
+
+TextureStorage* StorageOf(BaseTexture* texture) {
+  if (!texture) return nullptr;
+  if (texture->GetKind() == TextureKind::Cube) return static_cast<CubeTextureImpl*>(static_cast<CubeTexture*>(texture));
+  return static_cast<TextureImpl*>(static_cast<Texture*>(texture));
+}
+
+// --- buffers --------------------------------------------------------------
+
+static int LockBuffer(BufferData* b, const std::string& name, uint32_t offset, uint32_t size, void** out) {
+  if (!out) return kInvalidCall;
+  if (b->locked) {
+    os::Log("gfx: buffer locked twice (%s)", name.c_str());
+    return kInvalidCall;
+  }
+  uint64_t length = b->bytes.size();
+  if (size == 0) size = offset <= length ? static_cast<uint32_t>(length - offset) : 0;
+  if (uint64_t(offset) + size > length) {
+    os::Log("gfx: buffer lock of %u bytes at %u past its %llu bytes (%s)", size, offset,
+            static_cast<unsigned long long>(length), name.c_str());
+    return kInvalidCall;
+  }
+  b->locked = true;
+  b->lockOffset = offset;
+  b->lockSize = size;
+  *out = b->bytes.data() + offset;
+  return kOk;
+}
+
+int VertexBufferImpl::Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) {
+  return LockBuffer(&data, debugName, offset, size, out);
+}
+
+int VertexBufferImpl::Unlock() {
+  if (!data.locked) return kInvalidCall;
+  data.locked = false;
+  if (device) device->BufferUnlocked(this, &data);
+  return kOk;
+}
+
+int IndexBufferImpl::Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) {
+  return LockBuffer(&data, debugName, offset, size, out);
+}
+
+int IndexBufferImpl::Unlock() {
+  if (!data.locked) return kInvalidCall;
+  data.locked = false;
+  if (device) device->BufferUnlocked(this, &data);
+  return kOk;
+}
+
+int VertexDeclarationImpl::GetElements(VertexElement* out, int maxOut) const {
+  int n = static_cast<int>(elements.size());
+  for (int i = 0; out && i < n && i < maxOut; ++i) out[i] = elements[i];
+  return n;
+}
+
+// --- state blocks ---------------------------------------------------------
+
+StateBlockImpl::~StateBlockImpl() { ClearStateReferences(&state); }
+
+int StateBlockImpl::Capture() {
+  if (!device) return kInvalidCall;
+  CopyState(&state, device->State());
+  return kOk;
+}
+
+int StateBlockImpl::Apply() {
+  if (!device) return kInvalidCall;
+  const DeviceState& s = state;
+  for (size_t i = 0; i < size_t(RenderState::Count); ++i) device->SetRenderState(RenderState(i), s.render[i]);
+  for (int i = 0; i < kMaxSamplers; ++i) {
+    for (size_t j = 0; j < size_t(SamplerState::Count); ++j) device->SetSamplerState(i, SamplerState(j), s.sampler[i][j]);
+    device->SetTexture(i, s.textures[i]);
+  }
+  for (int i = 0; i < kMaxTextureStages; ++i)
+    for (size_t j = 0; j < size_t(StageState::Count); ++j) device->SetTextureStageState(i, StageState(j), s.stage[i][j]);
+  if (which != StateBlockKind::PixelState) {
+    for (size_t i = 0; i < size_t(TransformKind::Count); ++i) device->SetTransform(TransformKind(i), s.transforms[i]);
+    for (int i = 0; i < kMaxLights; ++i) {
+      device->SetLight(i, s.lights[i]);
+      device->LightEnable(i, s.lightEnabled[i]);
+    }
+    device->SetMaterial(s.material);
+    if (s.declaration) device->SetVertexDeclaration(s.declaration);
+    else device->SetFvf(s.fvf);
+    for (int i = 0; i < kMaxStreams; ++i) {
+      device->SetStreamSource(i, s.streams[i].vb, s.streams[i].offset, s.streams[i].stride);
+      device->SetStreamSourceFreq(i, s.streams[i].freq, s.streams[i].freqValue);
+    }
+    device->SetIndices(s.indices);
+  }
+  device->SetViewport(s.viewport);
+  device->SetScissorRect(s.scissor);
+  return kOk;
+}
+
+void SetDefaultState(DeviceState* s, int width, int height) {
+  ClearStateReferences(s);
+  uint32_t* r = s->render;
+  std::fill(r, r + size_t(RenderState::Count), 0u);
+  r[size_t(RenderState::ZEnable)] = 1;
+  r[size_t(RenderState::ZWriteEnable)] = 1;
+  r[size_t(RenderState::ZFunc)] = kCmpLessEqual;
+  r[size_t(RenderState::AlphaFunc)] = kCmpAlways;
+  r[size_t(RenderState::SrcBlend)] = kBlendOne;
+  r[size_t(RenderState::DestBlend)] = kBlendZero;
+  r[size_t(RenderState::BlendOp)] = kBlendOpAdd;
+  r[size_t(RenderState::CullMode)] = kCullCCW;
+  r[size_t(RenderState::FillMode)] = kFillSolid;
+  r[size_t(RenderState::ShadeMode)] = kShadeGouraud;
+  r[size_t(RenderState::Lighting)] = 1;
+  r[size_t(RenderState::ColorVertex)] = 1;
+  r[size_t(RenderState::FogEnd)] = FloatBits(1.0f);
+  r[size_t(RenderState::FogDensity)] = FloatBits(1.0f);
+  r[size_t(RenderState::StencilFunc)] = kCmpAlways;
+  r[size_t(RenderState::StencilMask)] = 0xFFFFFFFF;
+  r[size_t(RenderState::StencilWriteMask)] = 0xFFFFFFFF;
+  r[size_t(RenderState::StencilFail)] = kStencilKeep;
+  r[size_t(RenderState::StencilZFail)] = kStencilKeep;
+  r[size_t(RenderState::StencilPass)] = kStencilKeep;
+  r[size_t(RenderState::ColorWriteEnable)] = 0xF;
+  r[size_t(RenderState::PointSize)] = FloatBits(1.0f);
+  r[size_t(RenderState::TextureFactor)] = 0xFFFFFFFF;
+  for (int i = 0; i < kMaxSamplers; ++i) {
+    uint32_t* ss = s->sampler[i];
+    std::fill(ss, ss + size_t(SamplerState::Count), 0u);
+    ss[size_t(SamplerState::AddressU)] = kAddressWrap;
+    ss[size_t(SamplerState::AddressV)] = kAddressWrap;
+    ss[size_t(SamplerState::AddressW)] = kAddressWrap;
+    ss[size_t(SamplerState::MagFilter)] = kFilterPoint;
+    ss[size_t(SamplerState::MinFilter)] = kFilterPoint;
+    ss[size_t(SamplerState::MaxAnisotropy)] = 1;
+    s->textures[i] = nullptr;
+  }
+  for (int i = 0; i < kMaxTextureStages; ++i) {
+    uint32_t* ts = s->stage[i];
+    ts[size_t(StageState::ColorOp)] = i == 0 ? kOpModulate : kOpDisable;
+    ts[size_t(StageState::ColorArg1)] = kArgTexture;
+    ts[size_t(StageState::ColorArg2)] = kArgCurrent;
+    ts[size_t(StageState::AlphaOp)] = i == 0 ? kOpSelectArg1 : kOpDisable;
+    ts[size_t(StageState::AlphaArg1)] = kArgTexture;
+    ts[size_t(StageState::AlphaArg2)] = kArgCurrent;
+    ts[size_t(StageState::TexCoordIndex)] = static_cast<uint32_t>(i);
+    ts[size_t(StageState::TextureTransformFlags)] = 0;
+  }
+  for (Matrix& m : s->transforms) m = MatrixIdentity();
+  for (int i = 0; i < kMaxLights; ++i) {
+    s->lights[i] = Light{};
+    s->lights[i].type = LightType::Directional;
+    s->lights[i].diffuse = {1, 1, 1, 0};
+    s->lights[i].direction = {0, 0, 1};
+    s->lightEnabled[i] = false;
+  }
+  s->material = Material{};
+  s->viewport = {0, 0, width, height, 0.0f, 1.0f};
+  s->scissor = {0, 0, width, height};
+  s->fvf = 0;
+  s->declaration = nullptr;
+  for (StreamBinding& b : s->streams) b = {nullptr, 0, 0, StreamFreq::Vertex, 1};
+  s->indices = nullptr;
+}
+
+template <class T>
+static void Retain(T* p) {
+  if (p) p->AddRef();
+}
+
+template <class T>
+static void Drop(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+void ClearStateReferences(DeviceState* s) {
+  for (BaseTexture*& t : s->textures) Drop(t);
+  Drop(s->declaration);
+  for (StreamBinding& b : s->streams) Drop(b.vb);
+  Drop(s->indices);
+}
+
+void CopyState(DeviceState* dst, const DeviceState& src) {
+  if (dst == &src) return;
+  for (BaseTexture* t : src.textures) Retain(t);
+  Retain(src.declaration);
+  for (const StreamBinding& b : src.streams) Retain(b.vb);
+  Retain(src.indices);
+  ClearStateReferences(dst);
+  *dst = src;
+}
+
+}  // namespace gfx

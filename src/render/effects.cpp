@@ -1,0 +1,65 @@
+#include "render/effects.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/console.h"
+#include "engine/direct3d.h"
+#include "engine/game_engine.h"
+#include "engine/log.h"
+#include "platform/os/paths.h"
+
+EngineShaderSlots g_engineShaders;
+
+namespace {
+
+// The whole file, found through the game's path resolver.
+bool ReadEffectText(const char* path, std::string* text) {
+    FILE* f = os::OpenFile(path, "rb");
+    if (!f) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text->append(buffer, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+template <class T>
+void ReleaseAndClear(T*& p) {
+    if (p) p->Release();
+    p = nullptr;
+}
+
+}  // namespace
+
+int LoadEffectFromFile(const char* path, gfx::Effect** effectOut) {
+    if (!path || !effectOut) return 0;
+    std::string text;
+    char* errors = nullptr;
+    gfx::Effect* effect = nullptr;
+    gfx::Device* device = g_direct3d.m_device;
+    if (device && ReadEffectText(path, &text) &&
+        !gfx::Failed(device->CreateEffect(text.data(), text.size(), path, &effect, &errors)) && effect) {
+        *effectOut = effect;
+        WriteLog("CGameEngine::[Loaded '%s' FX file]", path);
+        return 1;
+    }
+    ConsolePrint(&g_engine.m_console, "CGameEngine::[ERROR! Failed to load '%s' FX file!]", path);
+    if (errors) {
+        ConsolePrint(&g_engine.m_console, "CGameEngine::[ERRORS! '%s']", errors);
+        gfx::FreeEffectErrors(errors);
+    }
+    return 0;
+}
+
+void DeleteAllShaders(CGameEngine* engine) {
+    WriteLog("CGameEngine::[Deleting all shaders...]");
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 5; ++row) ReleaseAndClear(g_engineShaders.table[row][column]);
+    for (gfx::Resource*& p : g_engineShaders.further) ReleaseAndClear(p);
+    WriteLog("CGameEngine::[Deleting all effects...]");
+    ReleaseAndClear(g_engineShaders.effect);
+}
+
+void LoadAllShaders(CGameEngine* engine) { WriteLog("CGameEngine::[Loading all shaders...]"); }

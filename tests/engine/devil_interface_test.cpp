@@ -1,0 +1,93 @@
+#include <IL/il.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/devil_interface.h"
+#include "devil_image_fixture.h"
+#include "engine_fixture.h"
+
+namespace {
+
+class DevilInterfaceTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        g_engine.m_logging = 1;
+        StartImageLibrary();
+        std::filesystem::create_directories("data/gangsymbols");
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir("/"), 0);
+        EngineFixture::TearDown();
+    }
+
+    static std::vector<std::string> ConsoleLines() {
+        std::vector<std::string> lines;
+        for (int i = CONSOLE_LINE_COUNT - 1; i >= 0; i--) {
+            if (g_engine.m_console.m_lines[i][0]) lines.emplace_back(g_engine.m_console.m_lines[i]);
+        }
+        return lines;
+    }
+
+    const std::string kConverting =
+        "CDevilInterface::[Converting 'data\\gangsymbols\\dollar.tga' -> 'data\\cache\\gangsymbols\\1.jpg' [128x128]]";
+    const char* kDestination = "data/cache/gangsymbols/1.jpg";
+};
+
+TEST_F(DevilInterfaceTest, SymbolsOfAnySizeComeOutAs128By128AndOverwrite) {
+    struct {
+        int width, height;
+    } cases[] = {{64, 64}, {300, 40}, {1, 1}};
+    for (const auto& c : cases) {
+        WriteTestImage("data/gangsymbols/dollar.tga", c.width, c.height);
+        g_engine.m_console.Reset();
+        CDevilInterface devil;
+        devil.ConvertGangSymbol();
+        EXPECT_EQ(devil.m_result, 1);
+        EXPECT_EQ(devil.m_image, -1);
+        EXPECT_EQ(TestImageSize(kDestination), std::make_pair(128, 128)) << c.width << "x" << c.height;
+        EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{kConverting, "CDevilInterface::[IMAGE CONVERSION SUCCESS!]"}));
+    }
+    EXPECT_FALSE(Exists(std::string(kDestination) + ".part"));
+}
+
+TEST_F(DevilInterfaceTest, MissingSourceWritesNothingAndKeepsTheEarlierSymbol) {
+    CDevilInterface devil;
+    devil.ConvertGangSymbol();
+    EXPECT_EQ(devil.m_result, 0);
+    EXPECT_FALSE(Exists(kDestination));
+    EXPECT_EQ(ConsoleLines(),
+              (std::vector<std::string>{kConverting, "CDevilInterface::[CONVERSION FAILED TO LOAD SOURCE IMAGE!]"}));
+
+    WriteTestImage("data/gangsymbols/dollar.tga", 32, 32);
+    devil.ConvertGangSymbol();
+    ASSERT_EQ(devil.m_result, 1);
+    std::string good = ReadFile(kDestination);
+    WriteFile("data/gangsymbols/dollar.tga", "garbage, not a targa");
+    devil.ConvertGangSymbol();
+    EXPECT_EQ(devil.m_result, 0);
+    EXPECT_EQ(ReadFile(kDestination), good);
+}
+
+TEST_F(DevilInterfaceTest, FailedSaveLeavesTheEarlierSymbolWhole) {
+    WriteTestImage("data/gangsymbols/dollar.tga", 32, 32);
+    CDevilInterface devil;
+    devil.ConvertGangSymbol();
+    ASSERT_EQ(devil.m_result, 1);
+    std::string good = ReadFile(kDestination);
+    // A folder where the partial file would go makes the save fail.
+    std::filesystem::create_directories(std::string(kDestination) + ".part");
+    g_engine.m_console.Reset();
+    devil.ConvertGangSymbol();
+    EXPECT_EQ(devil.m_result, 0);
+    EXPECT_EQ(ConsoleLines().back(), "CDevilInterface::[CONVERSION FAILED TO SAVE DESTINATION IMAGE!]");
+    EXPECT_EQ(ReadFile(kDestination), good);
+}
+
+}  // namespace
