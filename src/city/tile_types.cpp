@@ -5,6 +5,7 @@
 #include "engine/console.h"
 #include "engine/game_engine.h"
 #include "engine/geometry.h"
+#include "engine/log.h"
 #include "engine/package.h"
 #include "engine/package_loaders.h"
 #include "models/model.h"
@@ -161,6 +162,10 @@ const char* TileTextureName(int type) {
 
 void SetupTileType(int row, const char* modelPath, uint8_t flag1, uint8_t flag2, uint8_t category, const char* name,
                    int8_t extraIndex, float size1, float size2) {
+    if (row < 0 || row >= TILE_TYPE_ROWS || TileTypes[row].model) {
+        WriteLog("CCity::[Tile row %d cannot be set up: outside the table or already defined]", row);
+        return;
+    }
     TileType& tile = TileTypes[row];
     tile.extraIndex = extraIndex;
     tile.model = new CModel();

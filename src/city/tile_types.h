@@ -91,7 +91,8 @@ inline bool TileTypeDefined(int type) {
 // package archive is open and before any map is loaded or made.
 void FillTileTypes();
 
-// Defines one row: loads its model and makes its meshes.
+// Defines one row: loads its model and makes its meshes. A row outside the table
+// or already defined is refused with a log line.
 void SetupTileType(int row, const char* modelPath, uint8_t flag1, uint8_t flag2, uint8_t category,
                    const char* name, int8_t extraIndex, float size1, float size2);
 

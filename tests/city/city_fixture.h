@@ -21,6 +21,7 @@
 #include "city/map_file.h"
 #include "city/tile_types.h"
 #include "engine/engine_fixture.h"
+#include "models/model.h"
 
 class CityFixture : public EngineFixture {
 protected:
@@ -53,6 +54,12 @@ protected:
         CitySize = size;
         ResetCity(&g_city);
         std::snprintf(g_city.name, sizeof(g_city.name), "%s", CITY_DEFAULT_NAME);
+    }
+
+    // Takes the model away from a row, as for a row the fill never defined.
+    static void Undefine(int row) {
+        delete TileTypes[row].model;
+        TileTypes[row].model = nullptr;
     }
 
     static const MapTile& Cell(int32_t x, int32_t y) { return *GetTile(&g_city, x, y); }

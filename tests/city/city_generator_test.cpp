@@ -6,7 +6,6 @@
 
 #include "city/city_blocks.h"
 #include "city_fixture.h"
-#include "models/model.h"
 
 namespace {
 
@@ -188,8 +187,7 @@ TEST_F(CityGeneratorTest, OneTileCityGetsOnlyTheLastBorderDraw) {
 TEST_F(CityGeneratorTest, WithoutBuildingTilesTheDrawGivesUpInsteadOfLooping) {
     for (int row = 0; row < TILE_TYPE_ROWS; ++row) {
         if (TileTypes[row].category == TILE_BUILDING && row != 100) {
-            delete TileTypes[row].model;
-            TileTypes[row].model = nullptr;
+            Undefine(row);
         }
     }
     ScriptRandom({});

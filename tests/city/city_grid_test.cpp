@@ -6,17 +6,10 @@
 #include "city/city_nodes.h"
 #include "city/occupancy.h"
 #include "city_fixture.h"
-#include "models/model.h"
 
 namespace {
 
 using CityGridTest = CityFixture;
-
-// Takes the model away from a row, as for a row the fill never defined.
-void Undefine(int row) {
-    delete TileTypes[row].model;
-    TileTypes[row].model = nullptr;
-}
 
 TEST_F(CityGridTest, SetTileMapsTypesAndIgnoresCellsOutsideTheGrid) {
     Undefine(7);

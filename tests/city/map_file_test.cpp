@@ -138,8 +138,7 @@ TEST_F(MapFileTest, PaddingBytesAreIgnoredAndTypesWithoutModelKept) {
     const size_t cells = 1 + 128;
     bytes[cells + 1] = 0xAB;
     bytes[cells + 2] = 0xCD;
-    delete TileTypes[7].model;  // as for a tile whose row was never defined
-    TileTypes[7].model = nullptr;
+    Undefine(7);
     bytes[cells + 8] = 7;  // cell (0, 1)
     float rotation = 90;
     std::memcpy(&bytes[cells + 12], &rotation, 4);

@@ -8,7 +8,6 @@
 #include "city_fixture.h"
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/shapes.h"
-#include "models/model.h"
 
 namespace {
 
@@ -21,15 +20,17 @@ protected:
         WriteFile(Path("data/models/tiles/" + file), std::string(bytes.begin(), bytes.end()));
     }
 
-    // A model of `groups` boxes, the first from `min` to `max`, the others small.
-    static content::Ms3dModel Boxes(int groups, const float min[3], const float max[3], const char* texture) {
+    // A model of `groups` boxes, the first from `min` to `max`, box g from the
+    // origin to (0.1 g, 0.1, 0.1); box `collision` is named "collision".
+    static content::Ms3dModel Boxes(int groups, const float min[3], const float max[3], const char* texture,
+                                    int collision = 2) {
         content::Ms3dModel model;
         int material = content::AddMaterial(model, "skin", texture);
         content::AddBox(model, "body", material, min, max);
         for (int g = 1; g < groups; ++g) {
             const float lo[3] = {0, 0, 0};
             const float hi[3] = {0.1f * g, 0.1f, 0.1f};
-            content::AddBox(model, g == 2 ? "collision" : "part" + std::to_string(g), material, lo, hi);
+            content::AddBox(model, g == collision ? "collision" : "part" + std::to_string(g), material, lo, hi);
         }
         return model;
     }
@@ -82,7 +83,7 @@ TEST_F(TileTypesTest, CollisionSourcesFollowCategoryAndGroupCount) {
     WriteTile("tile3.ms3d", Boxes(3, min, max, "toys.tga"));        // row 2, a building
     WriteTile("tile4.ms3d", Boxes(1, min, max, "clothes.tga"));     // row 3, a building
     WriteTile("HighResStraightRoad.ms3d", Boxes(2, min, max, "road.tga"));  // row 1, a road
-    WriteTile("SwishIndustries.ms3d", Boxes(4, min, max, "swish.tga"));    // row 103
+    WriteTile("SwishIndustries.ms3d", Boxes(4, min, max, "swish.tga", 3));  // row 103
     FillTileTypes();
 
     // Row 2 has three groups: group 2 of its own model.
@@ -105,10 +106,15 @@ TEST_F(TileTypesTest, CollisionSourcesFollowCategoryAndGroupCount) {
     EXPECT_EQ(TileTypes[1].collisionTriangleCount, 0);
     EXPECT_EQ(TileTypes[1].collisionVertices[0], nullptr);
     // Rows past 100 take the group named "collision" and list their groups.
-    EXPECT_EQ(TileTypes[103].collisionTriangleCount, 12);
+    ASSERT_EQ(TileTypes[103].collisionTriangleCount, 12);
+    widest = 0;
+    for (int i = 0; i < 36; ++i) {
+        widest = std::max(widest, TileTypes[103].collisionVertices[0][i].x);
+    }
+    EXPECT_NEAR(widest, 2.4f, 1e-5f);  // group 3, not the usual group 2
     EXPECT_EQ(TileTypes[103].meshC.vertexCount, 36);
     std::string log = ReadFile(logPath);
-    EXPECT_NE(log.find("CConsole::[Tile 103 - Mesh 2 - collision / 12 triangles]"), std::string::npos);
+    EXPECT_NE(log.find("CConsole::[Tile 103 - Mesh 3 - collision / 12 triangles]"), std::string::npos);
     EXPECT_NE(log.find("CConsole::[Tile 103 - 12 collision triangles]"), std::string::npos);
 }
 
