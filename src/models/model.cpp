@@ -71,6 +71,7 @@ void CModel::ReleaseContents() {
     m_pTriangles = nullptr;
     m_pVertices = nullptr;
     m_pJoints = nullptr;
+    m_TotalTime = 0.0;
 }
 
 void CModel::Free() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -158,6 +159,27 @@ TEST(GameFolderTest, BuildWroteTheGeneratedContent) {
     for (const char* file : content::kBasicModelFiles)
         EXPECT_TRUE(std::filesystem::is_regular_file(std::string(BX_GAME_DIR) + "/data/" + file)) << file;
     EXPECT_TRUE(std::filesystem::is_regular_file(std::string(BX_GAME_DIR) + "/data/audio/cue_BackgroundMusic.wav"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every sound the hand-written wave bank names is generated into the game folder.
+TEST(GameFolderTest, EveryWaveTheBankNamesIsThere) {
+    const std::string audio = std::string(BX_GAME_DIR) + "/data/audio/";
+    std::ifstream bank(audio + "Brontax.xwb");
+    ASSERT_TRUE(bank.good());
+    std::string line;
+    int waves = 0;
+    while (std::getline(bank, line)) {
+        const size_t at = line.find("file=");
+        if (line.rfind("wave ", 0) != 0 || at == std::string::npos) continue;
+        const std::string file = line.substr(at + 5, line.find_first_of(" \t\r", at) - (at + 5));
+        EXPECT_TRUE(std::filesystem::is_regular_file(audio + file)) << file;
+        ++waves;
+    }
+    EXPECT_GE(waves, 25);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(ResolutionTable, KeepsTheTableRules) {
   }
 }
 
-TEST_F(Direct3DTest, CardLogAtiRuleAndMinimumSpecification) {
+TEST_F(Direct3DTest, CardLogAtiRuleAndMinimumHardware) {
   struct Case {
     const char* driver;
     uint32_t pixelShader;

@@ -248,6 +248,29 @@ TEST_F(EffectOnRecording, TexturesMustMatchTheirSamplerKind) {
   EXPECT_EQ(device_->CountCalls("Destroy flat"), 1);
 }
 
+TEST_F(EffectOnRecording, LostDeviceDropsDefaultPoolTexturesSoTheResetCanGoAhead) {
+  Texture* target = nullptr;
+  Texture* managed = nullptr;
+  ASSERT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, Format::A16B16G16R16F, Pool::Default, &target), kOk);
+  ASSERT_EQ(device_->CreateTexture(8, 8, 1, 0, Format::A8R8G8B8, Pool::Managed, &managed), kOk);
+  target->SetDebugName("scene target");
+  managed->SetDebugName("managed");
+  ASSERT_EQ(fx_->SetTexture("diffuseTexture", target), kOk);
+  ASSERT_EQ(fx_->SetTexture("envMap", nullptr), kOk);
+  target->Release();
+  PresentParams p{};
+  p.backBufferWidth = 320;
+  p.backBufferHeight = 240;
+  EXPECT_EQ(device_->Reset(p), kInvalidCall);  // the effect still holds the target
+  ASSERT_EQ(fx_->OnLostDevice(), kOk);
+  EXPECT_EQ(device_->CountCalls("Destroy scene target"), 1);
+  EXPECT_EQ(device_->Reset(p), kOk);
+  ASSERT_EQ(fx_->SetTexture("diffuseTexture", managed), kOk);
+  managed->Release();
+  ASSERT_EQ(fx_->OnLostDevice(), kOk);
+  EXPECT_EQ(device_->CountCalls("Destroy managed"), 0);  // managed textures stay
+}
+
 TEST_F(EffectOnRecording, PassesSetTheirStatesAndEndRestoresThem) {
   device_->SetRenderState(RenderState::CullMode, kCullCW);
   ASSERT_EQ(fx_->SetTechnique("Nope"), kInvalidCall);

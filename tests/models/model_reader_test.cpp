@@ -213,6 +213,7 @@ TEST_F(ModelReaderTest, UnknownParentIsRefusedAndAReusedModelStartsClean) {
     EXPECT_EQ(model.LoadMS3D(WriteModel("orphan.ms3d", orphan).c_str()), 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("parent"), std::string::npos);
     EXPECT_TRUE(IsEmpty(model));
+    EXPECT_EQ(model.m_TotalTime, 0.0) << "nothing of the earlier model is left";
     ASSERT_EQ(model.LoadMS3D(WriteModel("good.ms3d", RichModel(3)).c_str()), 1);
     EXPECT_EQ(model.m_NumJoints, 3);
 }

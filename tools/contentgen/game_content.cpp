@@ -173,6 +173,32 @@ std::vector<GeneratedFile> BuildGameContent() {
     files.push_back({"audio/cue_BackgroundAmbient.wav", BuildWav(Rumble(2.0f, 0.25f, 7))});
     files.push_back({"audio/cue_Engine_Tank.wav", BuildWav(EngineHum(55, 55, 0.35f))});
     files.push_back({"audio/cue_Engine_Buggy.wav", BuildWav(EngineHum(110, 110, 0.3f))});
+    // Menu clicks, chat and alarms are short tones; shots, impacts and blasts short bursts of noise.
+    struct ToneCue {
+        const char* name;
+        float frequency;
+        float seconds;
+    };
+    const ToneCue tones[] = {
+        {"Menu_Window_Open", 660, 0.08f},    {"Menu_Window_Switch", 550, 0.06f}, {"Menu_Window_Close", 440, 0.08f},
+        {"Menu_Button_Click", 880, 0.04f},   {"Menu_Check_Box_On", 990, 0.04f},  {"Menu_Check_Box_Off", 740, 0.04f},
+        {"Menu_Combobox_Click", 820, 0.04f}, {"Chat_Receive", 1047, 0.12f},      {"Server_Notification", 784, 0.2f},
+        {"WarningSiren", 600, 1.0f},         {"HumanLaserShoot1", 1400, 0.1f},   {"HumanLaserShoot2", 1250, 0.1f},
+        {"HumanLaserShoot3", 1100, 0.1f},
+    };
+    for (const ToneCue& cue : tones)
+        files.push_back({std::string("audio/cue_") + cue.name + ".wav", BuildWav(Tone(cue.frequency, cue.seconds, 0.3f))});
+    struct NoiseCue {
+        const char* name;
+        float seconds;
+    };
+    const NoiseCue bursts[] = {
+        {"Underwater", 1.5f},      {"Explosion", 0.8f},           {"ICBM_Launch", 1.2f},   {"Fire_MachineGun1", 0.08f},
+        {"Fire_Rocket", 0.4f},     {"Cannon_Turret_Shot1", 0.3f}, {"Flare_Launch", 0.3f}, {"HumanVehicleImpact1", 0.2f},
+    };
+    uint32_t seed = 11;
+    for (const NoiseCue& cue : bursts)
+        files.push_back({std::string("audio/cue_") + cue.name + ".wav", BuildWav(Rumble(cue.seconds, 0.4f, seed++))});
     return files;
 }
 

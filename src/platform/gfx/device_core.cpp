@@ -627,10 +627,10 @@ int DeviceCore::Draw(DrawCall call) {
   if (call.primCount <= 0) return kInvalidCall;
   call.vertexCount = PrimitiveVertexCount(call.type, call.primCount);
   if (loss_ != 0) return kOk;
-  std::vector<VertexElement> elements(kMaxVertexElements);
+  VertexElement elements[kMaxVertexElements];
   int count = 0, fvfStride = 0;
-  if (state_.declaration) count = state_.declaration->GetElements(elements.data(), kMaxVertexElements);
-  else count = FvfToElements(state_.fvf, elements.data(), kMaxVertexElements, &fvfStride);
+  if (state_.declaration) count = std::min(state_.declaration->GetElements(elements, kMaxVertexElements), kMaxVertexElements);
+  else count = FvfToElements(state_.fvf, elements, kMaxVertexElements, &fvfStride);
   if (count <= 0) {
     os::Log("gfx: draw without a vertex format");
     return kInvalidCall;

@@ -203,7 +203,7 @@ class EffectImpl : public Counted<Effect> {
   int CommitChanges() override;
   int EndPass() override;
   int End() override;
-  int OnLostDevice() override { return kOk; }
+  int OnLostDevice() override;
   int OnResetDevice() override { return kOk; }
   int SetFloat(const char* name, float value) override;
   int SetInt(const char* name, int value) override;

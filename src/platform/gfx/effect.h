@@ -27,7 +27,8 @@ class Effect : public Resource {
   virtual int CommitChanges() = 0;
   virtual int EndPass() = 0;
   virtual int End() = 0;
-  // Nothing of an effect is lost with the device; kept for the callers' reset order.
+  // Lets go of the default-pool textures set on the effect (a reset needs them
+  // gone); they must be set again afterwards. Nothing else is lost.
   virtual int OnLostDevice() = 0;
   virtual int OnResetDevice() = 0;
 

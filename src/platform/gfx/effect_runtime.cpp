@@ -14,6 +14,16 @@ EffectImpl::~EffectImpl() {
   }
 }
 
+int EffectImpl::OnLostDevice() {
+  for (BaseTexture*& t : samplerTextures) {
+    if (t && t->GetPool() == Pool::Default) {
+      t->Release();
+      t = nullptr;
+    }
+  }
+  return kOk;
+}
+
 const EffectPass* EffectImpl::ActivePass() const {
   if (pass < 0 || technique < 0 || technique >= int(desc.techniques.size())) return nullptr;
   const EffectTechnique& t = desc.techniques[size_t(technique)];

@@ -625,7 +625,8 @@ class GlDevice : public DeviceCore {
     glUniformMatrix4fv(loc("ffView"), 1, GL_FALSE, &s.transforms[size_t(TransformKind::View)].m[0][0]);
     glUniformMatrix4fv(loc("ffProjection"), 1, GL_FALSE, &s.transforms[size_t(TransformKind::Projection)].m[0][0]);
     VertexElement e[kMaxVertexElements];
-    int count = s.declaration ? s.declaration->GetElements(e, kMaxVertexElements) : FvfToElements(s.fvf, e, kMaxVertexElements, nullptr);
+    int count = s.declaration ? std::min(s.declaration->GetElements(e, kMaxVertexElements), kMaxVertexElements)
+                              : FvfToElements(s.fvf, e, kMaxVertexElements, nullptr);
     bool pre = false, normal = false, color = false;
     for (int i = 0; i < count; ++i) {
       pre |= e[i].usage == DeclUsage::PositionT;
@@ -731,7 +732,8 @@ class GlDevice : public DeviceCore {
   bool SetUpAttributes(const DrawCall& call) {
     const DeviceState& s = State();
     VertexElement e[kMaxVertexElements];
-    int count = s.declaration ? s.declaration->GetElements(e, kMaxVertexElements) : FvfToElements(s.fvf, e, kMaxVertexElements, nullptr);
+    int count = s.declaration ? std::min(s.declaration->GetElements(e, kMaxVertexElements), kMaxVertexElements)
+                              : FvfToElements(s.fvf, e, kMaxVertexElements, nullptr);
     if (call.userVertices) {
       size_t vertices = call.indexed ? size_t(call.minIndex + call.numVertices) : size_t(call.vertexCount);
       glBindBuffer(GL_ARRAY_BUFFER, streamVertices_);
