@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "city/city.h"
 #include "city/lightmap.h"
+#include "city/map_file.h"
 #include "engine/console_names.h"
 #include "engine/game_engine.h"
 #include "engine/gang_name_lists.h"
@@ -137,12 +139,17 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             NotAvailable(line.name, "the world's vehicle types (DefineVehicle)");
             break;
         case CMD_LOADMAP:
-            NotAvailable(line.name, "the city (LoadMap)");
+        case CMD_SAVEMAP: {
+            char path[MAP_PATH_LENGTH];
+            if (!CityMapPath(line.argument, "", path, sizeof(path))) {
+                ConsolePrint(console, "Refused '%s': give a file name inside " CITY_MAP_FOLDER, line.name);
+            } else if (row == CMD_LOADMAP) {
+                LoadMap(path, &g_city);
+            } else {
+                SaveMapShort(&g_city, path);
+            }
             break;
-        case CMD_SAVEMAP:
-            ConsolePrint(console, "Saving map '%s'...", line.argument);
-            NotAvailable(line.name, "the city (SaveMapShort)");
-            break;
+        }
         case CMD_DEFINE_FNAMES:
             DefineGangNames(console, GANG_FIRST_NAMES, line.line);
             break;

@@ -93,7 +93,8 @@ TEST_F(ConsoleCommandTest, ClearAndExit) {
 
 TEST_F(ConsoleCommandTest, CommandsWithArgumentsPrintTheirLines) {
     EXPECT_EQ(Run("set_gravity -9.5", 0), (std::vector<std::string>{"Setting gravity to '-9.500000'"}));
-    EXPECT_EQ(Run("savemap town.map2", 0), (std::vector<std::string>{"Saving map 'town.map2'..."}));
+    EXPECT_EQ(Run("savemap ../town.map2", 0),
+              (std::vector<std::string>{"Refused 'savemap': give a file name inside data\\cities"}));
     EXPECT_EQ(Run("rcon kick all now", 0),
               (std::vector<std::string>{"Executing remote console command 'kick all now'"}));
     EXPECT_EQ(Run("view_actor 5", 0), (std::vector<std::string>{"Refused 'view_actor': index must be 0 to 4"}));
