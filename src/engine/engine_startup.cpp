@@ -51,6 +51,16 @@ void LoadModels(CGameEngine* engine, int first, int last) {
 
 }  // namespace
 
+gfx::Material DefaultMaterial{};
+
+void FillDefaultMaterial(gfx::Material* material) {
+    material->diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
+    material->ambient = {0.7f, 0.7f, 0.7f, 0.7f};
+    material->specular = {0.18f, 0.18f, 0.18f, 0.18f};
+    material->emissive = {0.05f, 0.05f, 0.05f, 0.0f};
+    material->power = 20.0f;
+}
+
 int32_t ChooseResolutionRow(int32_t current) {
     int32_t chosen = current;
     int32_t rows = g_direct3d.m_modeCount < RESOLUTION_ROW_COUNT ? g_direct3d.m_modeCount : RESOLUTION_ROW_COUNT;
@@ -102,6 +112,7 @@ void EngineStartup(CGameEngine* engine) {
     CHavok::Initialize();
 
     WriteLog("CGameEngine::[Initializing materials...]");
+    FillDefaultMaterial(&DefaultMaterial);
     WriteLog("CGameEngine::[Loading basic shapes...]");
     LoadModels(engine, MODEL_REFERENCE_BOX, MODEL_REFERENCE_SPHERE);
     WriteLog("CGameEngine::[Loading basic models...]");

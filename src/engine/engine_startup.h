@@ -4,10 +4,16 @@
 
 #include <cstdint>
 
+#include "platform/gfx/types.h"
+
 class CGameEngine;
 
 constexpr int VERSION_MAJOR = 0;
 constexpr int VERSION_MINOR = 101;
+
+// The material the drawing code sets before fixed-function drawing; filled by start-up.
+extern gfx::Material DefaultMaterial;
+void FillDefaultMaterial(gfx::Material* material);
 
 // Everything done once before the main loop; ends by entering the game.
 void EngineStartup(CGameEngine* engine);
