@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/engine_startup.h"
 #include "engine/log.h"
 
 float GangColourTable[GANG_COLOUR_COUNT][4] = {};
@@ -23,11 +24,7 @@ CGameEngine::CGameEngine() {
     m_logging = 0;
 }
 
-CGameEngine::~CGameEngine() {
-    delete m_pTimer;
-    m_pTimer = nullptr;
-    WriteLog("CGameEngine::['BrontaxOnline.exe' stopped]");
-}
+CGameEngine::~CGameEngine() { EngineShutdown(this); }
 
 void CGameEngine::SetEngineState(int32_t state) {
     m_state = state;

@@ -8,8 +8,12 @@
 #include "engine/console.h"
 #include "engine/memory_sample.h"
 #include "engine/package.h"
+#include "engine/sky_colours.h"
 #include "engine/timer.h"
 #include "platform/os/memory.h"
+#include "ui/gui.h"
+
+class CModel;
 
 constexpr int32_t ENGINE_STATE_INITIAL = -99;
 constexpr int32_t ENGINE_STATE_MENUS = 0;
@@ -23,6 +27,48 @@ constexpr int ENGINE_TEXT_BUFFER_LENGTH = 1024;
 // the engine object is built.
 constexpr int GANG_COLOUR_COUNT = 7;
 extern float GangColourTable[GANG_COLOUR_COUNT][4];
+
+// The models start-up loads, in their load order.
+enum EngineModel {
+    MODEL_REFERENCE_BOX,
+    MODEL_REFERENCE_SPHERE,
+    MODEL_SHELL_CASINGS,
+    MODEL_BIRD,
+    MODEL_BIRD_2,
+    MODEL_CAMERA,
+    MODEL_ENVIRONMENT_GRASS,
+    MODEL_SKY_DOME,
+    MODEL_BACKGROUND,
+    MODEL_SPRITE,
+    ENGINE_MODEL_COUNT
+};
+
+// Timing slots in milliseconds: live values written during the frame and the copy
+// the overlay shows, refreshed every 250 ms.
+enum TimingSlot {
+    TIMING_ENGINE_RENDER,
+    TIMING_ENGINE_UPDATE,
+    TIMING_GUI_RENDER,
+    TIMING_POST_PROCESS_RENDER,
+    TIMING_GROUND_SKY_RENDER,
+    TIMING_WATER_RENDER,
+    TIMING_POST_PROCESS_GEN,
+    TIMING_LIGHTING_GEN,
+    TIMING_IMPOSTER_RENDER,
+    TIMING_PARTICLE_RENDER,
+    TIMING_ROBOT_RENDER,
+    TIMING_OBJECT_RENDER,
+    TIMING_SLOT_COUNT
+};
+
+struct FrameTimings {
+    double live[TIMING_SLOT_COUNT];
+    double shown[TIMING_SLOT_COUNT];
+    double frameDuration;
+    double shownFrameDuration;
+    double lastFrameEnd;
+    double lastSnapshot;  // network clock milliseconds
+};
 
 class CGameEngine {
 public:
@@ -41,6 +87,17 @@ public:
 
     float m_camPos[3]{};     // camera position, stored negated
     float m_camAngles[3]{};  // pitch, yaw, roll in degrees
+    float m_camPrevPos[3]{};  // position before the last free-camera move
+    int32_t m_camCell[2]{};   // grid cell x, z of the camera (0..511)
+    int32_t m_prevCamCell[2]{};
+    float m_groundUnderCamera = 0;
+    float m_viewWedge[3][2]{};    // apex and two far corners (x, z)
+    float m_viewPlanes[2][4]{};   // normal and distance: through the camera, and 5 units ahead
+
+    CGUI m_gui{};
+    SkyColours m_sky{};
+    CModel* m_models[ENGINE_MODEL_COUNT]{};
+    float m_followCamera[4]{};
 
     uint8_t m_windowed = 0;
     HeightGrid m_heightGrid{};  // the ground of the whole world
@@ -56,6 +113,17 @@ public:
     int32_t m_fps = 0;
     int32_t m_frameCount = 0;
     double m_frameTime = 0;
+    int32_t m_presentedFrames = 0;   // presented frames since the last whole second
+    int32_t m_passesPerSecond = 0;
+    int32_t m_smoothedFps = 0;
+    double m_lastSecondTime = 0;
+    double m_frameFactor = 0;        // elapsed ms since the previous update / 33.333332
+    double m_lastUpdateTime = 0;
+    uint32_t m_drawnTotal = 0;
+    FrameTimings m_timing{};
+    uint8_t m_sceneBegun = 0;
+    uint8_t m_shutDown = 0;
+    double m_loadStartTime = 0;
 
     float m_editorUpdateRate = 0;
     uint8_t m_editorMode = 0;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/console_variables.h"
+#include "engine/crash_log.h"
 #include "engine/game_engine.h"
 #include "engine/memory_sample.h"
 #include "platform/os/log_sink.h"
@@ -30,6 +31,7 @@ void WriteLine(const char* line) {
     std::lock_guard<std::mutex> hold(LogLock);
     std::printf("%s\n", line);
     std::fflush(stdout);
+    RecordCrashLogLine(line);
     if (g_engine.m_logging != 1 || ConsoleVariables[GV_USE_LOGFILE].value < 1.0f) {
         return;
     }

@@ -1,0 +1,50 @@
+// Player controls and cameras: the free-look camera, the spectator camera, the
+// robot's chase camera, and the camera's grid cell and view wedge.
+#pragma once
+
+#include <cstdint>
+
+class CGameEngine;
+
+constexpr float CHASE_DISTANCE_MIN = 2.5f;
+constexpr float CHASE_DISTANCE_MAX = 150.0f;
+constexpr float CAMERA_PITCH_LIMIT = 65.0f;
+constexpr float CAMERA_MIN_HEIGHT = 45.0f;
+constexpr float CAMERA_GROUND_CLEARANCE = 0.3f;
+constexpr float SPECTATOR_MAX_HEIGHT = 1000.0f;
+constexpr float SPECTATOR_EXTENT = 2048.0f;
+constexpr int CAMERA_GRID_CELLS = 512;
+constexpr float FREE_CAMERA_DEFAULT_FACTOR = 0.228571f;
+
+extern uint8_t SpectatorMode;
+extern float ChaseDistance;
+extern float ChaseYaw;
+extern float ChasePitch;
+extern float CameraShake[3];
+extern float FreeCameraSpeed;
+
+// Terrain height under a world point; the terrain sets it once it is loaded
+// (flat ground at height 0 until then).
+using TerrainHeightFn = float (*)(float x, float z);
+void SetCameraTerrainHeight(TerrainHeightFn height);
+
+// The speed factor of the held keys: X over Z over Left Shift, else the default.
+float FreeCameraSpeedFactor(const uint8_t* keys);
+// The speed the free camera eases towards at the given stored camera height.
+float FreeCameraTargetSpeed(float storedY, float factor);
+// The grid cell (0..511) of a stored (negated) camera coordinate.
+int32_t CameraCell(float storedCoordinate);
+// Limits the chase distance to 2.5 .. 150.
+float ClampChaseDistance(float distance);
+
+// Moves the stored camera position by `distance` along the view.
+void CameraFromYawPitch(CGameEngine* engine, float distance);
+void UpdateFreeCameraKeys(CGameEngine* engine, const uint8_t* keys);
+// Keeps the spectator camera above the ground (at least 45.3) and below 1000,
+// and within -2048 .. 2048 in x and z.
+void KeepSpectatorInBounds(CGameEngine* engine);
+// Raises a chase camera to 0.3 above the larger of the ground and 45; no upper limit.
+void KeepChaseCameraAboveGround(CGameEngine* engine);
+void UpdateCameraView(CGameEngine* engine);
+// The control part of the frame: picks free look, spectator or the robot mode.
+void UpdateControls(CGameEngine* engine);

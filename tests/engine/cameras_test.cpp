@@ -1,0 +1,130 @@
+// Camera modes and their limits: free-camera speeds, grid cells, the spectator's
+// box, the chase camera's floor and the view's pitch limit.
+#include <cmath>
+#include <cstring>
+
+#include "engine/cameras.h"
+#include "engine/console_variables.h"
+#include "engine/game_engine.h"
+#include "engine_fixture.h"
+#include "platform/input/key_codes.h"
+
+namespace {
+
+class CamerasTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        std::memset(g_engine.m_camPos, 0, sizeof(g_engine.m_camPos));
+        std::memset(g_engine.m_camAngles, 0, sizeof(g_engine.m_camAngles));
+        SetCameraTerrainHeight(nullptr);
+    }
+    void TearDown() override {
+        SetCameraTerrainHeight(nullptr);
+        EngineFixture::TearDown();
+    }
+};
+
+float Ground(float, float) { return 120.0f; }
+
+}  // namespace
+
+TEST_F(CamerasTest, FreeCameraSpeedFactorPrefersXThenZThenShift) {
+    struct Case {
+        std::vector<int> held;
+        float factor;
+    };
+    const std::vector<Case> cases = {
+        {{}, FREE_CAMERA_DEFAULT_FACTOR},
+        {{input::KEY_LSHIFT}, 16.0f},
+        {{input::KEY_Z, input::KEY_LSHIFT}, 1.6f},
+        {{input::KEY_X, input::KEY_LSHIFT}, 0.0889f},
+        {{input::KEY_X, input::KEY_Z}, 0.0889f},
+    };
+    for (const Case& c : cases) {
+        uint8_t keys[256] = {};
+        for (int key : c.held) keys[key] = 0x80;
+        EXPECT_FLOAT_EQ(FreeCameraSpeedFactor(keys), c.factor) << c.held.size();
+    }
+}
+
+TEST_F(CamerasTest, FreeCameraFliesFasterHigherUp) {
+    EXPECT_NEAR(FreeCameraTargetSpeed(-600.0f, FREE_CAMERA_DEFAULT_FACTOR), (10.0f + 0.15f) * 0.228571f, 1e-4);
+    EXPECT_NEAR(FreeCameraTargetSpeed(0.0f, 1.0f), 0.15f, 1e-6);
+}
+
+TEST_F(CamerasTest, CameraCellCoversTheGridAndClampsAtItsEdges) {
+    struct Case {
+        float worldX;
+        int32_t cell;
+    };
+    const Case cases[] = {{2047.0f, 511}, {-2048.0f, 0}, {0.0f, 256}, {8.0f, 257}, {5000.0f, 511}, {-5000.0f, 0}};
+    for (const Case& c : cases) EXPECT_EQ(CameraCell(-c.worldX), c.cell) << c.worldX;
+}
+
+TEST_F(CamerasTest, ChaseDistanceStaysWithinItsLimits) {
+    EXPECT_FLOAT_EQ(ClampChaseDistance(1.0f), 2.5f);
+    EXPECT_FLOAT_EQ(ClampChaseDistance(5.0f), 5.0f);
+    EXPECT_FLOAT_EQ(ClampChaseDistance(900.0f), 150.0f);
+}
+
+TEST_F(CamerasTest, SpectatorStaysInsideItsBox) {
+    struct Case {
+        float pos[3];     // stored (negated)
+        float world[3];   // expected world position
+    };
+    const Case cases[] = {
+        {{0, -10, 0}, {0, 45.3f, 0}},
+        {{0, -5000, 0}, {0, 1000, 0}},
+        {{-3000, -100, 3000}, {2048, 100, -2048}},
+    };
+    for (const Case& c : cases) {
+        std::memcpy(g_engine.m_camPos, c.pos, sizeof(c.pos));
+        KeepSpectatorInBounds(&g_engine);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(-g_engine.m_camPos[i], c.world[i], 1e-3) << i;
+    }
+}
+
+TEST_F(CamerasTest, ChaseCameraKeepsAboveGroundWithNoOtherLimit) {
+    g_engine.m_camPos[1] = -10.0f;
+    KeepChaseCameraAboveGround(&g_engine);
+    EXPECT_NEAR(-g_engine.m_camPos[1], 45.3f, 1e-4);
+
+    SetCameraTerrainHeight(Ground);
+    g_engine.m_camPos[1] = -50.0f;
+    KeepChaseCameraAboveGround(&g_engine);
+    EXPECT_NEAR(-g_engine.m_camPos[1], 120.3f, 1e-4);
+
+    g_engine.m_camPos[0] = -9000.0f;
+    g_engine.m_camPos[1] = -5000.0f;
+    KeepChaseCameraAboveGround(&g_engine);
+    EXPECT_FLOAT_EQ(g_engine.m_camPos[0], -9000.0f);
+    EXPECT_FLOAT_EQ(g_engine.m_camPos[1], -5000.0f);
+}
+
+TEST_F(CamerasTest, ViewLimitsPitchAndTracksTheCell) {
+    g_engine.m_camAngles[0] = 80.0f;
+    g_engine.m_camPos[0] = -2047.0f;
+    UpdateCameraView(&g_engine);
+    EXPECT_FLOAT_EQ(g_engine.m_camAngles[0], 65.0f);
+    EXPECT_EQ(g_engine.m_camCell[0], 511);
+    EXPECT_EQ(g_engine.m_prevCamCell[0], 0);
+    g_engine.m_camAngles[0] = -90.0f;
+    UpdateCameraView(&g_engine);
+    EXPECT_FLOAT_EQ(g_engine.m_camAngles[0], -65.0f);
+    EXPECT_EQ(g_engine.m_prevCamCell[0], 511);
+}
+
+TEST_F(CamerasTest, FreeCameraKeysMoveAndResetTheCamera) {
+    uint8_t keys[256] = {};
+    g_engine.m_frameFactor = 1.0;
+    FreeCameraSpeed = 10.0f;
+    keys[input::KEY_W] = 0x80;
+    UpdateFreeCameraKeys(&g_engine, keys);
+    float moved = std::fabs(g_engine.m_camPos[0]) + std::fabs(g_engine.m_camPos[1]) + std::fabs(g_engine.m_camPos[2]);
+    EXPECT_GT(moved, 0.0f);
+    keys[input::KEY_W] = 0;
+    keys[input::KEY_R] = 0x80;
+    UpdateFreeCameraKeys(&g_engine, keys);
+    for (float c : g_engine.m_camPos) EXPECT_FLOAT_EQ(c, 0.0f);
+}

@@ -1,0 +1,96 @@
+// Command-line switches, the version file, console-script lines and the crash log.
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/crash_log.h"
+#include "engine/program_entry.h"
+#include "engine/scripted_run.h"
+#include "engine_fixture.h"
+
+TEST(ProgramSwitches, PlayWinsThenGenTexturesThenVersion) {
+    struct Case {
+        const char* line;
+        ProgramSwitch chosen;
+    };
+    const Case cases[] = {
+        {"./BrontaxOnline play version", SWITCH_PLAY},
+        {"./BrontaxOnline gen_textures version", SWITCH_GEN_TEXTURES},
+        {"./BrontaxOnline version", SWITCH_VERSION},
+        {"/games/versions/BrontaxOnline", SWITCH_VERSION},
+        {"/home/player/BrontaxOnline version", SWITCH_PLAY},  // "player" holds "play"
+        {"./BrontaxOnline", SWITCH_PLAY},
+        {"./BrontaxOnline VERSION", SWITCH_PLAY},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChooseSwitch(c.line), c.chosen) << c.line;
+}
+
+TEST(ProgramSwitches, CommandLineIsJoinedAndCutToFit) {
+    char line[16];
+    char a[] = "./game", b[] = "version", c[] = "something-long";
+    char* argv[] = {a, b, c};
+    CopyCommandLine(3, argv, line, sizeof(line));
+    EXPECT_STREQ(line, "./game version ");
+    CopyCommandLine(0, argv, line, sizeof(line));
+    EXPECT_STREQ(line, "Empty");
+}
+
+class VersionFileTest : public EngineFixture {};
+
+TEST_F(VersionFileTest, WritesExactlyTheVersionNumbers) {
+    char previous[1024];
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    WriteVersionFile();
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(ReadFile(Path("ver.txt")), "0 101");
+}
+
+TEST(ConsoleScript, LinesNeedAFrameAndAText) {
+    struct Case {
+        const char* line;
+        bool ok;
+        int32_t frame;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"3 exit\n", true, 3, "exit"},
+        {"0\tgv_showfps 1\r\n", true, 0, "gv_showfps 1"},
+        {"12   set_gravity -9.8", true, 12, "set_gravity -9.8"},
+        {"exit", false, 0, ""},
+        {"-1 exit", false, 0, ""},
+        {"5", false, 0, ""},
+        {"5 ", false, 0, ""},
+        {"99999999999 exit", false, 0, ""},
+        {"4x exit", false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedLine parsed{};
+        EXPECT_EQ(ParseScriptLine(c.line, &parsed), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(parsed.frame, c.frame) << c.line;
+            EXPECT_STREQ(parsed.text, c.text) << c.line;
+        }
+    }
+}
+
+TEST(ConsoleScript, OverlongLineIsRefused) {
+    std::string line = "1 " + std::string(SCRIPT_LINE_LENGTH + 10, 'a');
+    ScriptedLine parsed{};
+    EXPECT_FALSE(ParseScriptLine(line.c_str(), &parsed));
+}
+
+class CrashLogTest : public EngineFixture {};
+
+TEST_F(CrashLogTest, KeepsTheLastHundredLinesInOrder) {
+    SetupCrashReporter(Path("crash.txt").c_str());
+    for (int i = 0; i < 150; ++i) RecordCrashLogLine(("line " + std::to_string(i)).c_str());
+    RecordCrashLogLine(std::string(CRASH_LOG_LINE_LENGTH * 2, 'x').c_str());
+    CloseCrashReporter();
+    ASSERT_TRUE(WriteCrashLog());
+    std::string text = ReadFile(Path("crash.txt"));
+    EXPECT_EQ(text.find("line 49\n"), std::string::npos);
+    EXPECT_EQ(text.rfind("line 52\n", 0), 0u);
+    EXPECT_NE(text.find("line 149\n" + std::string(CRASH_LOG_LINE_LENGTH - 1, 'x') + "\nLeaving main() function\n"),
+              std::string::npos);
+}
