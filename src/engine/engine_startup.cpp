@@ -6,6 +6,7 @@
 #include <ctime>
 #include <new>
 
+#include "city/tile_types.h"
 #include "engine/audio.h"
 #include "engine/console.h"
 #include "engine/console_variables.h"
@@ -25,6 +26,7 @@
 #include "models/model_loading.h"
 #include "net/client.h"
 #include "physics/havok.h"
+#include "world/path_finder.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
 
@@ -93,6 +95,7 @@ void EngineStartup(CGameEngine* engine) {
     engine->m_vsync = vsync < 0 || ConsoleVariables[vsync].value != 0.0f ? 1 : 0;
     engine->m_editorUpdateRate = 70.0f;
     LoadSettingsFile("Settings.set");
+    AllocatePathBanks();
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     InitFastSqrtTables();
@@ -119,6 +122,7 @@ void EngineStartup(CGameEngine* engine) {
     LoadModels(engine, MODEL_SHELL_CASINGS, MODEL_ENVIRONMENT_GRASS);
     WriteLog("CGameEngine::[Loading skydome/background...]");
     LoadModels(engine, MODEL_SKY_DOME, MODEL_SPRITE);
+    FillTileTypes();
 
     EnterGame(engine);
     g_audio.StartGameCues();
@@ -172,6 +176,7 @@ void EnterGame(CGameEngine* engine) {
 void EngineShutdown(CGameEngine* engine) {
     if (engine->m_shutDown) return;
     engine->m_shutDown = 1;
+    // The path finder's buffers free themselves with their own static object.
     CloseAllWindows(&engine->m_gui);
     if (g_client.m_peer) DeleteClientPeer();
     delete engine->m_pTimer;
@@ -180,13 +185,12 @@ void EngineShutdown(CGameEngine* engine) {
         delete model;
         model = nullptr;
     }
+    ReleaseTileTypes();
     if (!engine->m_logging) return;  // never started: nothing else was made
-    std::remove("Temp.tmp");
     WriteLog("CGameEngine::['BrontaxOnline.exe' stopped]");
-    for (CPackage& package : engine->m_package) {
-        package.Reset();
-        std::remove("temp.tmp");
-    }
+    // Unpacked files are private temporary files, removed as soon as they are read,
+    // so no shared "temp.tmp" is deleted here.
+    for (CPackage& package : engine->m_package) package.Reset();
     if (g_direct3d.m_d3d || g_direct3d.m_device) g_direct3d.Shutdown();
     g_directInput.Release();  // logs its own line
     g_windowsInterface.Release();
