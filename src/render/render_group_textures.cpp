@@ -91,3 +91,10 @@ void UncacheTextures(CGameEngine* engine)
         group->secondState = 0;
     }
 }
+
+void LoadTextureSet(const char* const paths[3], TextureSet* set)
+{
+    for (int i = 0; i < 3; i++)
+        CPackage::LoadTexture(paths[i], &g_engine.m_package[0], &set->textures[i], TEXTURE_FULL_MIP_CHAIN, 0);
+    set->value = 0.9f;
+}

@@ -22,8 +22,6 @@ struct FixedRow {
     int32_t* kept;
 };
 
-double EngineMilliseconds(CGameEngine* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
-
 void CreateFixedRow(CGameEngine* engine, const FixedRow& row)
 {
     int index = CreateRenderGroup(row.name, engine, row.vertexLimit, row.dynamic, row.mipChain);
@@ -38,6 +36,8 @@ void EmptyRenderGroup(RenderGroup* group)
 }
 
 }  // namespace
+
+double EngineMilliseconds(CGameEngine* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
 
 bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], float yaw, double now,
                           bool forced)

@@ -80,6 +80,17 @@ struct RenderGroupState {
 };
 extern RenderGroupState g_renderGroups;
 
+// The engine timer's milliseconds, 0 before it exists.
+double EngineMilliseconds(CGameEngine* engine);
+
+// Three textures of one surface and their blend value.
+struct TextureSet {
+    CTextureSlot textures[3];
+    float value;
+};
+// Loads the three paths with full mip chains and no colour key; the value becomes 0.9.
+void LoadTextureSet(const char* const paths[3], TextureSet* set);
+
 // A path that names its own folder ("environment" or "gui" in it) has no levels.
 bool TextureNameHasOwnFolder(const char* name);
 // The path of a group texture at a level: the name itself when it has its own

@@ -38,8 +38,6 @@ void WriteSkidStrips(RenderGroupVertex* out, const SkidMark& mark, const SkidMar
     for (int i = 0; i < SKID_MARK_VERTICES; i++) SetVertex(&out[i], corners[i], colour);
 }
 
-double EngineMilliseconds(CGameEngine* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
-
 }  // namespace
 
 void DrawSprite(CGameEngine* engine, const gfx::Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,

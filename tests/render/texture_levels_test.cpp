@@ -157,3 +157,22 @@ TEST_F(TextureLevels, UncachingSwapsLevelGroupsToTheSmallerLevel)
     EXPECT_EQ(g_engine.m_renderGroups[RENDER_GROUP_GRASS].loaded, 0);
     EXPECT_EQ(g_engine.m_renderGroups[RENDER_GROUP_GRASS].secondState, 0);
 }
+
+TEST_F(TextureLevels, TextureSetLoadsWhatExists)
+{
+    WriteTga("data/textures/lod1/a.tga", 8, 8, 0xFFFF00FF);
+    WriteTga("data/textures/lod1/c.tga", 4, 4, 0xFF000000);
+    const char* paths[3] = {"data\\textures\\lod1\\a.tga", "data\\textures\\lod1\\b.tga", "data\\textures\\lod1\\c.tga"};
+    TextureSet set{};
+    LoadTextureSet(paths, &set);
+    EXPECT_EQ(Width(set.textures[0]), 8);
+    EXPECT_EQ(set.textures[0].Get()->GetLevelCount(), 4);
+    EXPECT_EQ(set.textures[1].Get(), nullptr);
+    EXPECT_EQ(Width(set.textures[2]), 4);
+    EXPECT_FLOAT_EQ(set.value, 0.9f);
+    // No colour key: magenta stays opaque.
+    gfx::LockedRect locked{};
+    ASSERT_EQ(set.textures[0].GetFlat()->LockRect(0, &locked, nullptr, gfx::kLockReadOnly), gfx::kOk);
+    EXPECT_EQ(static_cast<uint32_t*>(locked.bits)[0], 0xFFFF00FFu);
+    set.textures[0].GetFlat()->UnlockRect(0);
+}
