@@ -23,9 +23,6 @@ void StartImageLibraryOnce()
     static bool started = false;
     if (started) return;
     ilInit();
-    // Images come in with their first row at the top, whatever the file's order.
-    ilEnable(IL_ORIGIN_SET);
-    ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
     started = true;
 }
 
@@ -51,7 +48,7 @@ bool ReadImage(const char* path, int* width, int* height, std::vector<uint8_t>& 
         read = *width > 0 && *height > 0 && ilGetData() != nullptr;
         if (read) {
             pixels.assign(ilGetData(), ilGetData() + size_t(*width) * size_t(*height) * 4);
-            // The origin setting covers files that store their rows bottom-up.
+            // Files that store their rows bottom-up are turned the right way up.
             if (ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) {
                 size_t pitch = size_t(*width) * 4;
                 std::vector<uint8_t> row(pitch);

@@ -176,3 +176,21 @@ TEST_F(TextureLevels, TextureSetLoadsWhatExists)
     EXPECT_EQ(static_cast<uint32_t*>(locked.bits)[0], 0xFFFF00FFu);
     set.textures[0].GetFlat()->UnlockRect(0);
 }
+
+TEST_F(TextureLevels, BottomUpImageArrivesTopRowFirst)
+{
+    // A 1 x 2 TGA stored bottom row first: red below, blue above.
+    const uint8_t bytes[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 32, 8,
+                             0, 0, 255, 255, 255, 0, 0, 255};
+    FILE* f = std::fopen("bottom_up.tga", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes, 1, sizeof(bytes), f);
+    std::fclose(f);
+    CTextureSlot slot;
+    ASSERT_EQ(slot.CreateFromFile("bottom_up.tga", 1, 0), TEXTURE_CREATED);
+    gfx::LockedRect locked{};
+    ASSERT_EQ(slot.GetFlat()->LockRect(0, &locked, nullptr, gfx::kLockReadOnly), gfx::kOk);
+    EXPECT_EQ(static_cast<uint32_t*>(locked.bits)[0], 0xFF0000FFu);
+    EXPECT_EQ(*reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + locked.pitch), 0xFFFF0000u);
+    slot.GetFlat()->UnlockRect(0);
+}
