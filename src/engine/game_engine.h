@@ -11,9 +11,11 @@
 #include "engine/sky_colours.h"
 #include "engine/timer.h"
 #include "platform/os/memory.h"
+#include "render/render_group.h"
 #include "ui/gui.h"
 
 class CModel;
+class CTextureFont;
 
 constexpr int32_t ENGINE_STATE_INITIAL = -99;
 constexpr int32_t ENGINE_STATE_MENUS = 0;
@@ -144,6 +146,13 @@ public:
     // One process-wide buffer that drawing code formats its texts into; every user
     // overwrites it.
     char m_textBuffer[ENGINE_TEXT_BUFFER_LENGTH]{};
+
+    // Render groups: created in order, released all together.
+    RenderGroup m_renderGroups[RENDER_GROUP_COUNT]{};
+    int32_t m_renderGroupCount = 0;
+
+    // The small font of the diagnostics ("Arial", 8 points).
+    CTextureFont* m_pFont = nullptr;
 };
 
 extern CGameEngine g_engine;

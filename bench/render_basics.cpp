@@ -1,0 +1,85 @@
+// Render groups and text on the recording device: a full refill of every
+// group, and a screen of text.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/direct3d.h"
+#include "engine/game_engine.h"
+#include "platform/gfx/recording_device.h"
+#include "render/render_groups.h"
+#include "render/texture_font.h"
+
+namespace {
+
+struct RecordingDevice {
+    RecordingDevice() {
+        gfx::ResetRecordingSettings();
+        driver = gfx::CreateRecordingDriver();
+        gfx::PresentParams p{};
+        p.backBufferWidth = 1024;
+        p.backBufferHeight = 768;
+        driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device);
+        g_direct3d.m_device = device;
+    }
+    ~RecordingDevice() {
+        g_direct3d.m_device = nullptr;
+        if (device) device->Release();
+        driver->Release();
+    }
+    gfx::Driver* driver = nullptr;
+    gfx::Device* device = nullptr;
+};
+
+// Every group written to its limit and drawn, after a forced refill.
+void RefillAllRenderGroups(benchmark::State& state) {
+    RecordingDevice rec;
+    if (!rec.device) {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    CreateRenderGroups(&g_engine);
+    rec.device->SetFvf(RENDER_GROUP_FVF);
+    int64_t vertices = 0;
+    for (auto _ : state) {
+        g_renderGroups.forceRefill = 1;
+        UpdateRenderGroups(&g_engine);
+        for (int i = 0; i < g_engine.m_renderGroupCount; i++) {
+            RenderGroup* group = &g_engine.m_renderGroups[i];
+            int32_t room = 0;
+            RenderGroupVertex* out = LockRenderGroup(group, &room);
+            if (!out) continue;
+            room -= room % 3;
+            for (int32_t v = 0; v < room; v++) out[v] = RenderGroupVertex{float(v), 0, float(i), 0, 1, 0, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0};
+            UnlockRenderGroup(group, room);
+            vertices += room;
+            DrawRenderGroup(rec.device, group);
+        }
+        // Keep the call log from growing without end.
+        static_cast<gfx::RecordingDevice*>(rec.device)->calls.clear();
+    }
+    state.counters["vertices"] = benchmark::Counter(double(vertices), benchmark::Counter::kIsRate);
+    ReleaseTerrainChunkTextures(&g_engine);
+}
+BENCHMARK(RefillAllRenderGroups)->Unit(benchmark::kMillisecond);
+
+// Sixty lines of 120 characters in the engine's small font.
+void DrawScreenOfText(benchmark::State& state) {
+    RecordingDevice rec;
+    CTextureFont font("Arial", 8, 0);
+    if (!rec.device || gfx::Failed(font.InitDeviceObjects(rec.device)) || gfx::Failed(font.RestoreDeviceObjects())) {
+        state.SkipWithError("the font could not be made");
+        return;
+    }
+    std::string line;
+    for (int i = 0; i < 120; i++) line += char('!' + i % 90);
+    for (auto _ : state) {
+        for (int y = 0; y < 60; y++) font.DrawText(0.0f, float(y * 12), 0xFFFFFFFF, line.c_str());
+        static_cast<gfx::RecordingDevice*>(rec.device)->calls.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * 60 * 120);
+    font.DeleteDeviceObjects();
+}
+BENCHMARK(DrawScreenOfText)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

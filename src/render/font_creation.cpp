@@ -1,0 +1,26 @@
+// The fonts the drawing side makes for the rest of the program.
+#include "engine/direct3d.h"
+#include "engine/game_engine.h"
+#include "engine/log.h"
+#include "render/texture_font.h"
+
+CTextureFont* CDirect3D::CreateFont(const char* faceName, int32_t height, uint32_t flags)
+{
+    CTextureFont* font = new CTextureFont(faceName, height, flags);
+    if (gfx::Failed(font->InitDeviceObjects(m_device))) {
+        WriteLog("Unable to setup font's device objects!");
+        font->DeleteDeviceObjects();
+        return font;
+    }
+    if (gfx::Failed(font->RestoreDeviceObjects())) {
+        WriteLog("Unable to restore font's device objects!");
+        font->InvalidateDeviceObjects();
+    }
+    return font;
+}
+
+void CDirect3D::RecreateSmallFont()
+{
+    DestroyTextureFont(g_engine.m_pFont);
+    g_engine.m_pFont = CreateFont("Arial", 8, 0);
+}

@@ -1,0 +1,108 @@
+// Shared set-up of the drawing tests: a recording device as the engine's
+// device, a private game folder as the working directory, a virtual clock
+// behind the engine timer, and small TGA files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/console_variables.h"
+#include "engine/direct3d.h"
+#include "engine/game_engine.h"
+#include "platform/gfx/recording_device.h"
+#include "platform/gfx/sprite.h"
+#include "platform/os/clock.h"
+#include "platform/os/virtual_clock.h"
+#include "render/render_groups.h"
+
+class RenderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/bx_render_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+        previousDir = cwd;
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        os::SetClock(&clock);
+        g_engine.m_pTimer = new Win32Timer();
+        ResetConsoleVariables();
+        g_engine.m_console.Reset();
+        g_engine.m_logging = 1;
+        ConsoleVariables[GV_USE_LOGFILE].value = 0;
+
+        gfx::ResetRecordingSettings();
+        driver = gfx::CreateRecordingDriver();
+        gfx::PresentParams p{};
+        p.backBufferWidth = 800;
+        p.backBufferHeight = 600;
+        ASSERT_EQ(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device),
+                  gfx::kOk);
+        g_direct3d.m_device = device;
+        g_sprite = new gfx::Sprite(device);
+    }
+
+    void TearDown() override {
+        ReleaseTerrainChunkTextures(&g_engine);
+        ReleaseVertexDeclarations();
+        delete g_sprite;
+        g_sprite = nullptr;
+        g_direct3d.m_device = nullptr;
+        device->Release();
+        driver->Release();
+        g_engine.m_logging = 0;
+        delete g_engine.m_pTimer;
+        g_engine.m_pTimer = nullptr;
+        os::SetClock(nullptr);
+        (void)chdir(previousDir.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    gfx::RecordingDevice* Rec() { return static_cast<gfx::RecordingDevice*>(device); }
+
+    // Runs f and returns what it logged.
+    template <class F>
+    std::string Logged(F f) {
+        testing::internal::CaptureStdout();
+        f();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    // An uncompressed 32-bit TGA of one colour (ARGB), stored top row first.
+    void WriteTga(const std::string& relative, int width, int height, uint32_t argb) {
+        std::filesystem::path path = std::filesystem::path(dir) / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::vector<uint8_t> bytes(18, 0);
+        bytes[2] = 2;
+        bytes[12] = uint8_t(width);
+        bytes[13] = uint8_t(width >> 8);
+        bytes[14] = uint8_t(height);
+        bytes[15] = uint8_t(height >> 8);
+        bytes[16] = 32;
+        bytes[17] = 0x28;  // 8 alpha bits, top-left origin
+        for (int i = 0; i < width * height; i++) {
+            bytes.push_back(uint8_t(argb));
+            bytes.push_back(uint8_t(argb >> 8));
+            bytes.push_back(uint8_t(argb >> 16));
+            bytes.push_back(uint8_t(argb >> 24));
+        }
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+
+    std::string dir, previousDir;
+    os::VirtualClock clock;
+    gfx::Driver* driver = nullptr;
+    gfx::Device* device = nullptr;
+};
