@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content_fixture.h"
+#include "city/tile_types.h"
 #include "contentgen/game_content.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/sky_colours.h"
@@ -180,6 +181,24 @@ TEST(GameFolderTest, EveryWaveTheBankNamesIsThere) {
         ++waves;
     }
     EXPECT_GE(waves, 25);
+}
+
+}  // namespace
+
+namespace {
+
+// Every model the tile table names is generated; buildings carry the collision
+// group the tile set-up looks for.
+TEST(GameFolderTest, EveryTileModelIsThere) {
+    for (int row = 0; row < TILE_TYPE_DEFINED_ROWS; ++row) {
+        const TileTypeDefinition& tile = TileTypeDefinitions[row];
+        const std::string path = std::string(BX_GAME_DIR) + "/data/models/tiles/" + tile.modelFile;
+        CModel model;
+        ASSERT_EQ(model.LoadMS3D(path.c_str()), 1) << path;
+        ASSERT_GE(model.m_NumGroups, 2) << path;
+        if (tile.category == TILE_BUILDING || tile.category == TILE_LARGE_BUILDING)
+            EXPECT_STREQ(model.GetGroup(2).m_Name, "collision") << path;
+    }
 }
 
 }  // namespace

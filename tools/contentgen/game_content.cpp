@@ -1,12 +1,15 @@
 #include "contentgen/game_content.h"
 
 #include <functional>
+#include <set>
 
 #include "contentgen/basic_models.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
+#include "city/tile_types.h"
 #include "contentgen/sky_colours.h"
+#include "contentgen/tile_models.h"
 #include "contentgen/wav_writer.h"
 
 namespace content {
@@ -137,6 +140,19 @@ void AddImages(std::vector<GeneratedFile>& files, const std::string& folder, con
     for (const NamedImage& entry : list) files.push_back({folder + "/" + entry.name, ImageBytes(entry.name, entry.paint())});
 }
 
+// One model for every tile-table row, written once per file name; building
+// heights vary from row to row so the skyline does.
+void AddTileModels(std::vector<GeneratedFile>& files) {
+    std::set<std::string> written;
+    for (int row = 0; row < TILE_TYPE_DEFINED_ROWS; ++row) {
+        const TileTypeDefinition& tile = TileTypeDefinitions[row];
+        if (!tile.modelFile || !written.insert(tile.modelFile).second) continue;
+        const float height = tile.category == TILE_LARGE_BUILDING ? 2.5f : 0.6f + 0.15f * float(row % 5);
+        AddModel(files, std::string("models/tiles/") + tile.modelFile,
+                 BuildTileModel(tile.category, height, "reference.bmp"));
+    }
+}
+
 }  // namespace
 
 std::vector<GeneratedFile> BuildGameContent() {
@@ -147,6 +163,7 @@ std::vector<GeneratedFile> BuildGameContent() {
                                  BuildSkydome(),      BuildBackgroundMesh(),  BuildSprite()};
     for (int i = 0; i < 9; ++i) AddModel(files, kBasicModelFiles[i], models[i]);
     AddModel(files, kMarineModelFile, BuildMarineAnimated());
+    AddTileModels(files);
 
     for (const NamedImage& entry : LevelTextures()) {
         Image full = entry.paint();
