@@ -187,8 +187,8 @@ TEST(GameFolderTest, EveryWaveTheBankNamesIsThere) {
 
 namespace {
 
-// Every model the tile table names is generated; buildings carry the collision
-// group the tile set-up looks for.
+// Every model the tile table names is generated; a model any building row uses
+// carries the collision group the tile set-up looks for.
 TEST(GameFolderTest, EveryTileModelIsThere) {
     for (int row = 0; row < TILE_TYPE_DEFINED_ROWS; ++row) {
         const TileTypeDefinition& tile = TileTypeDefinitions[row];

@@ -1,7 +1,7 @@
 #include "contentgen/game_content.h"
 
 #include <functional>
-#include <set>
+#include <map>
 
 #include "contentgen/basic_models.h"
 #include "contentgen/file_output.h"
@@ -140,17 +140,29 @@ void AddImages(std::vector<GeneratedFile>& files, const std::string& folder, con
     for (const NamedImage& entry : list) files.push_back({folder + "/" + entry.name, ImageBytes(entry.name, entry.paint())});
 }
 
-// One model for every tile-table row, written once per file name; building
-// heights vary from row to row so the skyline does.
+// One model per file the tile table names. A file that some row uses as a
+// building gets the building form, so its collision group is there for every
+// row; building heights vary from row to row so the skyline does.
 void AddTileModels(std::vector<GeneratedFile>& files) {
-    std::set<std::string> written;
+    struct TileModel {
+        uint8_t category;
+        float height;
+    };
+    std::map<std::string, TileModel> models;
     for (int row = 0; row < TILE_TYPE_DEFINED_ROWS; ++row) {
         const TileTypeDefinition& tile = TileTypeDefinitions[row];
-        if (!tile.modelFile || !written.insert(tile.modelFile).second) continue;
+        if (!tile.modelFile) continue;
+        const bool building = tile.category == TILE_BUILDING || tile.category == TILE_LARGE_BUILDING;
         const float height = tile.category == TILE_LARGE_BUILDING ? 2.5f : 0.6f + 0.15f * float(row % 5);
-        AddModel(files, std::string("models/tiles/") + tile.modelFile,
-                 BuildTileModel(tile.category, height, "reference.bmp"));
+        auto found = models.find(tile.modelFile);
+        if (found == models.end()) {
+            models[tile.modelFile] = {tile.category, height};
+        } else if (building && found->second.category != TILE_BUILDING && found->second.category != TILE_LARGE_BUILDING) {
+            found->second = {tile.category, height};
+        }
     }
+    for (const auto& [file, model] : models)
+        AddModel(files, "models/tiles/" + file, BuildTileModel(model.category, model.height, "reference.bmp"));
 }
 
 }  // namespace
