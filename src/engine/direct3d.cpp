@@ -11,7 +11,9 @@
 #include "engine/game_engine.h"
 #include "engine/log.h"
 #include "platform/os/clock.h"
+#include "platform/gfx/image_file.h"
 #include "platform/os/message_box.h"
+#include "platform/os/paths.h"
 #include "render/effects.h"
 
 CDirect3D g_direct3d;
@@ -364,6 +366,33 @@ void CDirect3D::Release() {
     RunRelease(g_shutdownReleaseSteps, SHUTDOWN_GUI, SHUTDOWN_VIDEO_TEXTURE);
     ReleaseAndClear(g_miniMapRenderTexture);
     ReleaseAndClear(g_guiRenderTarget);
+}
+
+int CDirect3D::SaveBackBuffer(const char* path) {
+    if (!m_device) return 0;
+    gfx::Surface* backBuffer = nullptr;
+    if (gfx::Failed(m_device->GetBackBuffer(0, &backBuffer)) || !backBuffer) {
+        WriteLog("CDirect3D::[Unable to read the back buffer for '%s']", path);
+        return 0;
+    }
+    gfx::SurfaceDesc desc{};
+    backBuffer->GetDesc(&desc);
+    gfx::Surface* copy = nullptr;
+    int saved = 0;
+    const bool thirtyTwoBit = desc.format == gfx::Format::A8R8G8B8 || desc.format == gfx::Format::X8R8G8B8;
+    if (thirtyTwoBit && !gfx::Failed(m_device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gfx::Pool::SystemMem, &copy)) &&
+        copy && !gfx::Failed(m_device->GetRenderTargetData(backBuffer, copy))) {
+        gfx::LockedRect locked{};
+        if (!gfx::Failed(copy->LockRect(&locked, nullptr, 0))) {
+            saved = gfx::WriteBmp(os::ResolvePath(path).c_str(), desc.width, desc.height,
+                                  static_cast<const uint8_t*>(locked.bits), locked.pitch) ? 1 : 0;
+            copy->UnlockRect();
+        }
+    }
+    if (!saved) WriteLog("CDirect3D::[Unable to write the screenshot '%s']", path);
+    if (copy) copy->Release();
+    backBuffer->Release();
+    return saved;
 }
 
 void CDirect3D::Shutdown() {

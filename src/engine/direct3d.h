@@ -40,6 +40,8 @@ public:
     // force 0: only when the device asks for a reset; 1: always.
     void ResetDevice(int force);
     void ApplyDisplaySettings();
+    // Writes the back buffer as a 32-bit BMP to the game path. 0 (logged) on failure.
+    int SaveBackBuffer(const char* path);
     // A texture font with its device objects; null (logged) when they can't be made.
     class CTextureFont* CreateFont(const char* faceName, int32_t height, uint32_t flags);
     // Re-makes the engine's small font ("Arial", 8 points).

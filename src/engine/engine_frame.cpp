@@ -57,6 +57,13 @@ void HandleHotKeys(CGameEngine* engine) {
         engine->m_paused = engine->m_paused ? 0 : 1;
         os::SleepMs(250);
     }
+    if (Held(input::KEY_F5)) {
+        char path[64];
+        std::snprintf(path, sizeof(path), "data\\screenshots\\BX_screenshot%d.bmp", std::rand() % 9999);
+        ConsolePrint(&engine->m_console, "CGameEngine::[ Writing Screenshot '%s' ]", path);
+        g_direct3d.SaveBackBuffer(path);
+        os::SleepMs(100);
+    }
     if (Held(input::KEY_ESCAPE)) {
         engine->m_gui.m_chatOpen = 0;
         if (!engine->m_gui.m_menuActive && !engine->m_gameOver) {

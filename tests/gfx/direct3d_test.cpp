@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -356,4 +358,42 @@ TEST_F(Direct3DTest, PackageLoaderFillsTheEffectVariableFromDisk) {
   scene->Release();
   remove(path.c_str());
   rmdir(dir);
+}
+
+// The screenshot writes the back buffer as it was drawn: a BMP of the back
+// buffer's size whose pixels carry the fill colour. A folder that does not
+// exist fails the write without leaving a file.
+TEST_F(Direct3DTest, ScreenshotWritesTheBackBufferAsABmp) {
+  ASSERT_EQ(g_direct3d.Create(), 1);
+  ASSERT_EQ(g_direct3d.ChangeResolution(), 1);
+  Surface* back = nullptr;
+  ASSERT_EQ(g_direct3d.m_device->GetBackBuffer(0, &back), kOk);
+  ASSERT_EQ(g_direct3d.m_device->ColorFill(back, nullptr, 0xFF2040C0), kOk);
+  back->Release();
+
+  char folder[] = "/tmp/bx_shot_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/shot.bmp";
+  ASSERT_EQ(g_direct3d.SaveBackBuffer(path.c_str()), 1);
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::vector<unsigned char> bytes(1 << 22);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+  std::fclose(file);
+  ASSERT_GT(bytes.size(), 54u);
+  EXPECT_EQ(bytes[0], 'B');
+  EXPECT_EQ(bytes[1], 'M');
+  auto le32 = [&](size_t at) { return int(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24); };
+  EXPECT_EQ(le32(18), g_direct3d.m_backBufferWidth);
+  EXPECT_EQ(std::abs(le32(22)), g_direct3d.m_backBufferHeight);
+  const size_t pixel = size_t(le32(10));
+  ASSERT_LT(pixel + 2, bytes.size());
+  EXPECT_EQ(bytes[pixel], 0xC0);      // blue
+  EXPECT_EQ(bytes[pixel + 1], 0x40);  // green
+  EXPECT_EQ(bytes[pixel + 2], 0x20);  // red
+
+  const std::string missing = std::string(folder) + "/no_such_folder/shot.bmp";
+  EXPECT_EQ(g_direct3d.SaveBackBuffer(missing.c_str()), 0);
+  std::remove(path.c_str());
+  rmdir(folder);
 }
