@@ -21,21 +21,9 @@ void PutPixel(std::vector<uint8_t>& out, uint32_t argb) {
 }
 
 bool WriteWhole(const char* path, const std::vector<uint8_t>& bytes) {
-    std::string target = os::ResolvePath(path);
-    std::string partial = target + ".partial";
-    FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file) {
-        WriteLog("CGameEngine::[Unable to write picture '%s']", path);
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = (std::fclose(file) == 0) && written;
-    if (!written || std::rename(partial.c_str(), target.c_str()) != 0) {
-        std::remove(partial.c_str());
-        WriteLog("CGameEngine::[Unable to write picture '%s']", path);
-        return false;
-    }
-    return true;
+    if (os::WriteWholeFile(path, bytes.data(), bytes.size())) return true;
+    WriteLog("CGameEngine::[Unable to write picture '%s']", path);
+    return false;
 }
 
 bool ValidSize(int width, int height) { return width > 0 && height > 0 && width <= 8192 && height <= 8192; }

@@ -31,25 +31,9 @@ void SlotToBytes(float value, unsigned char* bytes) {
 
 // Writes `size` bytes to a temporary file beside `path` and renames it over `path`.
 int ReplaceFile(const char* path, const unsigned char* bytes, size_t size) {
-    char temporary[1024];
-    int length = std::snprintf(temporary, sizeof(temporary), "%s.tmp", path);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof(temporary)) {
-        WriteLog("CGameEngine::[Unable to write '%s': path too long]", path);
-        return 0;
-    }
-    FILE* file = os::OpenFile(temporary, "wb");
-    if (!file) {
-        WriteLog("CGameEngine::[Unable to write '%s']", path);
-        return 0;
-    }
-    bool written = std::fwrite(bytes, 1, size, file) == size;
-    written = (std::fclose(file) == 0) && written;
-    if (!written || !os::RenameFile(temporary, path)) {
-        os::RemoveFile(temporary);
-        WriteLog("CGameEngine::[Unable to write '%s']", path);
-        return 0;
-    }
-    return 1;
+    if (os::WriteWholeFile(path, bytes, size)) return 1;
+    WriteLog("CGameEngine::[Unable to write '%s']", path);
+    return 0;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST_F(SettingsFileTest, WrittenFileIsTheSlotsByteForByte) {
     WriteFile(saved, "old contents that are longer than one hundred bytes..................................................");
     EXPECT_EQ(SaveSettingsFile(saved.c_str()), 1);
     EXPECT_EQ(ReadFile(saved), expected);
-    EXPECT_FALSE(Exists(saved + ".tmp"));
+    EXPECT_FALSE(Exists(saved + ".part"));
 
     EXPECT_EQ(SaveSettingsFile(Path("no/such/folder/Settings.set").c_str()), 0);
     EXPECT_EQ(WriteSettingsFile(nullptr), 0);

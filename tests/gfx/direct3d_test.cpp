@@ -100,7 +100,7 @@ TEST_F(Direct3DTest, CardLogAtiRuleAndMinimumHardware) {
     ConsoleVariables[GV_SHADOW_BIAS_SCALE].value = 1.0f;
     std::string log = Logged([] { EXPECT_EQ(g_direct3d.Create(), 1); });
     EXPECT_EQ(ConsoleVariables[GV_SHADOW_BIAS_SCALE].value == 5.0f, c.bias) << c.driver;
-    EXPECT_EQ(log.find("does not meet the minimum specifications") != std::string::npos, c.belowMinimum) << log;
+    EXPECT_EQ(log.find("Graphics Hardware does not meet the minimum") != std::string::npos, c.belowMinimum) << log;
     EXPECT_NE(log.find(std::string("CDirect3D::[  Driver: ") + c.driver + "]"), std::string::npos);
     EXPECT_NE(log.find("CDirect3D::[Number of adapter modes found: 6\n"), std::string::npos);
     g_direct3d.Shutdown();

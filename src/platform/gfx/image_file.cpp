@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/os/log_sink.h"
+#include "platform/os/paths.h"
 
 namespace gfx {
 
@@ -24,21 +25,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 // Writes bytes to path through a temporary file renamed into place.
 bool WriteWhole(const char* path, const std::vector<uint8_t>& bytes) {
-  if (!path || !*path) return false;
-  std::string temp = std::string(path) + ".part";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    os::Log("gfx: can't write '%s'", path);
-    return false;
-  }
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), path) != 0) {
-    os::Log("gfx: writing '%s' failed", path);
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  if (os::WriteWholeFile(path, bytes.data(), bytes.size())) return true;
+  os::Log("gfx: writing '%s' failed", path ? path : "");
+  return false;
 }
 
 bool DdsPixelFormat(Format f, std::vector<uint8_t>& out) {

@@ -236,6 +236,22 @@ bool RemoveFile(const char* gamePath)
     return std::remove(ResolvePath(gamePath).c_str()) == 0;
 }
 
+bool WriteWholeFile(const char* gamePath, const void* bytes, size_t size)
+{
+    if (!gamePath || !*gamePath) return false;
+    std::string target = ResolvePath(gamePath);
+    std::string partial = target + ".part";
+    FILE* file = std::fopen(partial.c_str(), "wb");
+    if (!file) return false;
+    bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;
+    written = (std::fclose(file) == 0) && written;
+    if (!written || std::rename(partial.c_str(), target.c_str()) != 0) {
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool RenameFile(const char* fromGamePath, const char* toGamePath)
 {
     if (!fromGamePath || !toGamePath) return false;

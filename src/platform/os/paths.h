@@ -34,6 +34,10 @@ int64_t FileLength(const char* gamePath);
 FILE* OpenFile(const char* gamePath, const char* mode);
 
 bool RemoveFile(const char* gamePath);
+// Writes `size` bytes as the whole file: into "<path>.part" first, renamed over
+// the file only once every byte was written, so a failed write never leaves a
+// half-written file in place of a good one. False (nothing changed) on failure.
+bool WriteWholeFile(const char* gamePath, const void* bytes, size_t size);
 // Replaces `to` with `from` in one step (both on the same file system).
 bool RenameFile(const char* fromGamePath, const char* toGamePath);
 
