@@ -1,12 +1,16 @@
 // Render groups and text on the recording device: a full refill of every
-// group, and a screen of text.
+// group, a screen of text, and one frame of the open console.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
+#include "engine/console.h"
 #include "engine/direct3d.h"
 #include "engine/game_engine.h"
+#include "engine/overlay.h"
 #include "platform/gfx/recording_device.h"
+#include "platform/gfx/sprite.h"
 #include "render/render_groups.h"
 #include "render/texture_font.h"
 
@@ -81,5 +85,33 @@ void DrawScreenOfText(benchmark::State& state) {
     font.DeleteDeviceObjects();
 }
 BENCHMARK(DrawScreenOfText)->Unit(benchmark::kMicrosecond);
+
+// The open console with a full scroll-back of 100-character lines, at 1024 x 768.
+void DrawOpenConsole(benchmark::State& state) {
+    RecordingDevice rec;
+    if (!rec.device) {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    g_direct3d.RecreateSmallFont();
+    g_sprite = new gfx::Sprite(rec.device);
+    g_engine.m_resIndex = 2;  // 1024 x 768
+    CConsole& console = g_engine.m_console;
+    console.Reset();
+    std::string line;
+    for (int i = 0; i < 100; i++) line += char('!' + i % 90);
+    for (int i = 0; i < CONSOLE_LINE_COUNT; i++) std::snprintf(console.m_lines[i], CONSOLE_LINE_LENGTH, "%s", line.c_str());
+    std::snprintf(console.m_input, CONSOLE_LINE_LENGTH, "gv_showfps 1");
+    console.Open();
+    for (auto _ : state) {
+        console.Draw();
+        static_cast<gfx::RecordingDevice*>(rec.device)->calls.clear();
+    }
+    delete g_sprite;
+    g_sprite = nullptr;
+    DestroyTextureFont(g_engine.m_pFont);
+    g_engine.m_pFont = nullptr;
+}
+BENCHMARK(DrawOpenConsole)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -17,6 +17,8 @@ public:
     void Clear();
     // Empties the scroll-back, closes the console and empties the input and previous lines.
     void Reset();
+    // Draws the console over the screen while it is open.
+    void Draw();
 
     uint8_t m_open;
     char m_input[CONSOLE_LINE_LENGTH];

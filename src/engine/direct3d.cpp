@@ -15,6 +15,7 @@
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 #include "render/effects.h"
+#include "render/texture_font.h"
 
 CDirect3D g_direct3d;
 gfx::Sprite* g_sprite = nullptr;
@@ -359,6 +360,8 @@ void SetDefaultFog() {
 }
 
 void CDirect3D::Release() {
+    DestroyTextureFont(g_engine.m_pFont);
+    g_engine.m_pFont = nullptr;
     ReleaseHelpers();
     ReleaseStateBlocks();
     RunRelease(g_shutdownReleaseSteps, SHUTDOWN_LOADING_SCREEN_TEXTURES, SHUTDOWN_PROP_BUFFERS);

@@ -14,12 +14,14 @@
 #include "engine/loading_screen.h"
 #include "engine/log.h"
 #include "engine/memory_sample.h"
+#include "engine/overlay.h"
 #include "engine/timer.h"
 #include "engine/windows_interface.h"
 #include "net/client.h"
 #include "physics/havok.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
+#include "render/render_groups.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
 
@@ -43,10 +45,10 @@ void AudioUpdate() {
 void ClientReceiveStep() { ClientReceive(); }
 void UpdateGUIStep() { UpdateGUI(&g_engine.m_gui); }
 void PhysicsStep() { CHavok::Step(); }
-// The particle pool and render groups are filled in by the rendering work; until
-// then there is nothing to move or refill.
+// The particle pool is filled in by the rendering work; until then there is
+// nothing to move.
 void UpdateParticlesStep(double) {}
-void UpdateRenderGroupsStep() {}
+void UpdateRenderGroupsStep() { UpdateRenderGroups(&g_engine); }
 void SampleMemoryStep() { SampleMemory(&g_engine); }
 
 bool Held(int code) { return (g_directInput.m_keys[code] & 0x80) != 0; }
@@ -194,7 +196,9 @@ void FrameRender(CGameEngine* engine) {
 
     double t1 = Now(engine);
     if (ConsoleVariables[GV_FREELOOK].value != 1.0f) RenderHUD(&engine->m_gui);
-    StepScreenFade(t1);
+    DrawScreenFade(engine, t1);
+    DrawFrameOverlays(engine);
+    engine->m_console.Draw();
 
     engine->m_timing.live[TIMING_GUI_RENDER] = Now(engine) - t1;
     device->EndScene();

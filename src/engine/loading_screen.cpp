@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/direct3d.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
 #include "engine/memory_sample.h"
+#include "engine/overlay.h"
 #include "engine/windows_interface.h"
 #include "platform/netlib/net_time.h"
 
@@ -49,6 +51,8 @@ void ShowLoadingScreen(CGameEngine* engine, const char* progress, int32_t) {
         LoadingLogoTime = 0;
     }
 
+    LoadLoadingLogo(engine, LoadingLogoPath(LoadingLogoIndex, progress));
+
     gfx::SurfaceDesc desc{};
     gfx::Surface* backBuffer = nullptr;
     if (gfx::Failed(device->GetBackBuffer(0, &backBuffer)) || !backBuffer) {
@@ -57,9 +61,23 @@ void ShowLoadingScreen(CGameEngine* engine, const char* progress, int32_t) {
     }
     backBuffer->GetDesc(&desc);
     backBuffer->Release();
+    if (desc.width <= 0 || desc.height <= 0) {
+        WriteLog("CGameEngine::[Unable to get back buffer surface description in PostReset()!");
+        return;
+    }
+    // The sprite and the small font are made here when missing, before the scene
+    // begins, so that a failure leaves no scene open.
+    if (!g_sprite) g_sprite = new (std::nothrow) gfx::Sprite(device);
+    if (!g_sprite) {
+        ReportError("Unable to setup sprite interface!");
+        return;
+    }
+    if (!engine->m_pFont) g_direct3d.RecreateSmallFont();
+
     device->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000, 1.0f, 0);
     device->BeginScene();
     device->SetRenderState(gfx::RenderState::FogEnable, 0);
+    DrawLoadingScreen(engine, progress, ScreenSize{desc.width, desc.height}, now);
     device->EndScene();
     device->Present();
     while (g_windowsInterface.PeekAppMessage()) g_windowsInterface.DispatchAppMessage();

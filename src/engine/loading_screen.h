@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class CGameEngine;
+struct ScreenList;
+struct ScreenSize;
 
 constexpr int LOADING_STATUS_LENGTH = 128;
 constexpr double LOADING_LOGO_PERIOD_MS = 6000.0;
@@ -23,9 +25,12 @@ extern float ScreenFade;  // 1 = black screen, 0 = no fade
 const char* LoadingLogoPath(int32_t index, const char* progress);
 // True for the screens that show "Loading..." instead of the figures.
 bool IsCentredLoadingText(const char* progress);
-// One loading frame: keeps and logs the progress text, advances the logo and
-// presents a cleared frame (the logo and texts are drawn by the sprite layer).
+// One loading frame: keeps and logs the progress text, advances and loads the
+// logo, and draws and presents the whole frame.
 void ShowLoadingScreen(CGameEngine* engine, const char* progress, int32_t unused);
+// The logo, texts and figures of a loading frame (now: engine-timer milliseconds).
+void LayoutLoadingScreen(ScreenList* list, CGameEngine* engine, const char* progress, ScreenSize screen, double now);
+void DrawLoadingScreen(CGameEngine* engine, const char* progress, ScreenSize screen, double now);
 // Frame duration and the 250 ms snapshot of the timing slots, at the end of a
 // presented frame.
 void SampleFrameTiming(CGameEngine* engine);

@@ -39,15 +39,26 @@ protected:
         g_engine.m_logging = 1;
         ConsoleVariables[GV_USE_LOGFILE].value = 0;
 
+        // A device that may be missing on this machine skips the test; the recording one fails it.
+        if (!MakeDevice()) {
+            device = nullptr;
+            if (!HasFailure()) GTEST_SKIP() << "no device of this kind here";
+            return;
+        }
+        g_direct3d.m_device = device;
+        g_sprite = new gfx::Sprite(device);
+    }
+
+    // The engine's device: a recording one of 800 x 600 unless a test asks for another.
+    virtual bool MakeDevice() {
         gfx::ResetRecordingSettings();
         driver = gfx::CreateRecordingDriver();
         gfx::PresentParams p{};
         p.backBufferWidth = 800;
         p.backBufferHeight = 600;
-        ASSERT_EQ(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device),
-                  gfx::kOk);
-        g_direct3d.m_device = device;
-        g_sprite = new gfx::Sprite(device);
+        int made = driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device);
+        EXPECT_EQ(made, gfx::kOk);
+        return made == gfx::kOk;
     }
 
     void TearDown() override {
@@ -56,8 +67,8 @@ protected:
         delete g_sprite;
         g_sprite = nullptr;
         g_direct3d.m_device = nullptr;
-        device->Release();
-        driver->Release();
+        if (device) device->Release();
+        if (driver) driver->Release();
         g_engine.m_logging = 0;
         delete g_engine.m_pTimer;
         g_engine.m_pTimer = nullptr;
