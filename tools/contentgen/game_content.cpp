@@ -4,6 +4,7 @@
 #include <map>
 
 #include "contentgen/basic_models.h"
+#include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
@@ -11,6 +12,7 @@
 #include "contentgen/sky_colours.h"
 #include "contentgen/tile_models.h"
 #include "contentgen/wav_writer.h"
+#include "contentgen/x_mesh_writer.h"
 
 namespace content {
 
@@ -121,6 +123,42 @@ const std::vector<NamedImage>& DecalTextures() {
         {"blood1.tga", [] { return RadialGlow(kTextureSize, Argb(230, 120, 0, 0), Argb(0, 80, 0, 0)); }},
         {"scorch1.tga", [] { return RadialGlow(kTextureSize, Argb(230, 10, 8, 5), Argb(0, 40, 30, 20)); }},
         {"bulletglass.tga", [] { return RadialGlow(32, Argb(200, 230, 240, 255), Argb(0, 200, 220, 255)); }},
+        // The projected textures: light cones, beams and shadows on a magenta (transparent) ground.
+        {"spotlight.tga", [] { return KeyedGlow(Argb(255, 255, 250, 220), Argb(255, 60, 55, 40), 0.95f); }},
+        {"headlights.tga", [] { return KeyedGlow(Argb(255, 255, 255, 235), Argb(255, 90, 90, 70), 0.8f); }},
+        {"lightshaft.tga", [] { return Beam(kTextureSize, kTextureSize, Argb(255, 255, 245, 210), Argb(0, 255, 230, 160)); }},
+        {"silo_cut_texture.tga", [] { return KeyedGlow(Argb(255, 20, 20, 20), Argb(255, 50, 50, 50), 0.9f); }},
+        {"humanimposters.tga", [] { return SpriteSheet(Argb(255, 30, 30, 30)); }},
+        {"tread.tga", [] { return Checker(kTextureSize, 8, Argb(200, 30, 25, 20), Argb(90, 60, 50, 40)); }},
+    };
+    return list;
+}
+
+// Textures opened by their full-size path only ("data\textures\lod1\..."):
+// water, environment objects and the heat haze.
+const std::vector<NamedImage>& FullSizeOnlyTextures() {
+    static const std::vector<NamedImage> list = {
+        {"WaterNormal.tga", [] { return Noise(kTextureSize, Argb(255, 110, 110, 255), Argb(255, 150, 150, 255), 81); }},
+        {"SeaFoam.tga", [] {
+             Image image = Noise(kTextureSize, Argb(255, 200, 210, 220), Argb(255, 250, 250, 255), 82);
+             KeyOutsideDisc(image, 0.8f);
+             return image;
+         }},
+        {"noise.tga", [] { return Noise(kTextureSize, Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), 83); }},
+        {"particletexture.tga", [] {
+             // Three object kinds side by side (grass, bush, rock), a quarter of the width each.
+             Image image(kTextureSize, kTextureSize, Argb(0, 0, 0, 0));
+             const uint32_t kinds[3] = {Argb(255, 70, 140, 50), Argb(255, 40, 100, 40), Argb(255, 110, 105, 95)};
+             for (int y = kTextureSize / 4; y < kTextureSize; ++y)
+                 for (int x = 0; x < kTextureSize * 3 / 4; ++x)
+                     if ((x % (kTextureSize / 4)) > 2 && (x % (kTextureSize / 4)) < kTextureSize / 4 - 2)
+                         image.At(x, y) = kinds[x / (kTextureSize / 4)];
+             return image;
+         }},
+        {"heatblurtexture.tga", [] { return Noise(kTextureSize, Argb(255, 100, 100, 128), Argb(255, 156, 156, 128), 84); }},
+        {"heatblurmask1.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0)); }},
+        {"heatblurmask2.tga", [] { return Beam(kTextureSize, kTextureSize, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0)); }},
+        {"heatblurmask3.tga", [] { return Noise(kTextureSize, Argb(0, 0, 0, 0), Argb(255, 255, 255, 255), 85); }},
     };
     return list;
 }
@@ -175,6 +213,9 @@ std::vector<GeneratedFile> BuildGameContent() {
                                  BuildSkydome(),      BuildBackgroundMesh(),  BuildSprite()};
     for (int i = 0; i < 9; ++i) AddModel(files, kBasicModelFiles[i], models[i]);
     AddModel(files, kMarineModelFile, BuildMarineAnimated());
+    AddModel(files, "models/particle.ms3d", BuildParticle());
+    const std::string sun = BuildXSphere(1.0f, 16, 8);
+    files.push_back({"models/sphere0.x", std::vector<uint8_t>(sun.begin(), sun.end())});
     AddTileModels(files);
 
     for (const NamedImage& entry : LevelTextures()) {
@@ -183,11 +224,22 @@ std::vector<GeneratedFile> BuildGameContent() {
             files.push_back({"textures/LOD" + std::to_string(level) + "/" + entry.name,
                              ImageBytes(entry.name, Downscale(full, level - 1, 8))});
     }
+    AddImages(files, "textures/LOD1", FullSizeOnlyTextures());
     AddImages(files, "textures/environment", EnvironmentTextures());
     AddImages(files, "textures/decals", DecalTextures());
     for (int i = 0; i < 32; ++i)
         files.push_back({"textures/caustics/caust" + std::to_string(i) + ".bmp",
                          BuildBmp(Noise(kTextureSize, Argb(255, 60, 90, 120), Argb(255, 200, 230, 255), 100 + i))});
+    // The loading screen's logos and the default gang symbol. The logos are
+    // paletted, which keeps two full-size pictures small.
+    const std::pair<const char*, Image> logos[] = {{"textures/menu/havok.bmp", BuildRingLogo()},
+                                                   {"textures/menu/corvenal.bmp", BuildDiamondLogo()}};
+    for (const auto& [path, picture] : logos) {
+        GeneratedFile logo{path, {}};
+        if (!BuildIndexedBmp(picture, logo.bytes)) logo.bytes = BuildBmp(picture);
+        files.push_back(std::move(logo));
+    }
+    files.push_back({"gangsymbols/dollar.tga", BuildTga(BuildDollarSymbol())});
     files.push_back({"textures/reference_texture.tga",
                      BuildTga(Checker(kTextureSize, 8, Argb(255, 255, 255, 255), Argb(255, 255, 0, 128)))});
 
