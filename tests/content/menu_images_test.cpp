@@ -63,6 +63,22 @@ TEST_F(MenuImagesTest, LogosAreSmallFullSizePicturesWhoseGroundIsKeyedOut) {
     EXPECT_NE(BuildRingLogo().argb, BuildDiamondLogo().argb);
 }
 
+TEST_F(MenuImagesTest, RunLengthTgaGivesBackEveryTexel) {
+    // Runs longer than a packet, runs that end at a row's end, lone pixels
+    // between runs and a last pixel of its own.
+    Image picture(300, 3, Argb(255, 10, 20, 30));
+    for (int x = 0; x < 300; x += 7) picture.At(x, 1) = Argb(128, x & 0xFF, 0, 0);
+    for (int x = 0; x < 300; ++x) picture.At(x, 2) = x < 150 ? Argb(255, 0, 0, x & 0xFF) : Argb(0, 0, 0, 0);
+    picture.At(299, 0) = Argb(255, 1, 1, 1);
+    const std::vector<uint8_t> bytes = BuildRleTga(picture);
+    EXPECT_LT(bytes.size(), BuildTga(picture).size() / 2);
+    ASSERT_TRUE(SaveFile(dir + "/rle.tga", bytes));
+    CTextureSlot slot;
+    ASSERT_EQ(slot.CreateFromFile((dir + "/rle.tga").c_str(), 1, 0), TEXTURE_CREATED);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) ASSERT_EQ(Texel(slot, x, y), picture.At(x, y)) << x << ", " << y;
+}
+
 TEST(IndexedBmpTest, PaletteHoldsEachColourOnceAndRefusesMoreThan256) {
     Image few(5, 3, Argb(255, 1, 2, 3));  // odd width: rows are padded to four bytes
     few.At(4, 0) = Argb(255, 200, 100, 50);

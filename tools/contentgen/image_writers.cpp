@@ -5,25 +5,22 @@
 
 namespace content {
 
-std::vector<uint8_t> BuildTga(const Image& image) {
-    std::vector<uint8_t> out;
-    ByteWriter w(out);
+namespace {
+
+// The 18-byte header of a 32-bit TGA of the given image type, with eight alpha
+// bits and its origin at the bottom left.
+void PutTgaHeader(ByteWriter& w, const Image& image, uint8_t imageType) {
     w.Put<uint8_t>(0);  // no image id
     w.Put<uint8_t>(0);  // no colour map
-    w.Put<uint8_t>(2);  // uncompressed true colour
+    w.Put<uint8_t>(imageType);
     w.PutBytes("\0\0\0\0\0", 5);
     w.Put<uint16_t>(0);
     w.Put<uint16_t>(0);
     w.Put<uint16_t>(static_cast<uint16_t>(image.width));
     w.Put<uint16_t>(static_cast<uint16_t>(image.height));
     w.Put<uint8_t>(32);
-    w.Put<uint8_t>(8);  // eight alpha bits, origin at the bottom left
-    for (int y = image.height - 1; y >= 0; --y)
-        for (int x = 0; x < image.width; ++x) w.Put<uint32_t>(image.At(x, y));  // B, G, R, A in memory
-    return out;
+    w.Put<uint8_t>(8);
 }
-
-namespace {
 
 // The file header and the 40-byte information header of an uncompressed,
 // bottom-up BMP whose pixels start behind `paletteColours` palette entries,
@@ -49,6 +46,44 @@ void PutBmpHeaders(ByteWriter& w, const Image& image, uint16_t bitsPerPixel, uin
 }
 
 }  // namespace
+
+std::vector<uint8_t> BuildTga(const Image& image) {
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    PutTgaHeader(w, image, 2);  // uncompressed true colour
+    for (int y = image.height - 1; y >= 0; --y)
+        for (int x = 0; x < image.width; ++x) w.Put<uint32_t>(image.At(x, y));  // B, G, R, A in memory
+    return out;
+}
+
+std::vector<uint8_t> BuildRleTga(const Image& image) {
+    std::vector<uint8_t> out;
+    ByteWriter w(out);
+    PutTgaHeader(w, image, 10);  // run-length encoded true colour
+    // Packets never cross a row: a run of up to 128 equal pixels, or up to 128
+    // pixels stored as they are.
+    for (int y = image.height - 1; y >= 0; --y) {
+        int x = 0;
+        while (x < image.width) {
+            int run = 1;
+            while (x + run < image.width && run < 128 && image.At(x + run, y) == image.At(x, y)) ++run;
+            if (run > 1) {
+                w.Put<uint8_t>(static_cast<uint8_t>(0x80 | (run - 1)));
+                w.Put<uint32_t>(image.At(x, y));
+                x += run;
+                continue;
+            }
+            int raw = 1;
+            while (x + raw < image.width && raw < 128 &&
+                   !(x + raw + 1 < image.width && image.At(x + raw, y) == image.At(x + raw + 1, y)))
+                ++raw;
+            w.Put<uint8_t>(static_cast<uint8_t>(raw - 1));
+            for (int k = 0; k < raw; ++k) w.Put<uint32_t>(image.At(x + k, y));
+            x += raw;
+        }
+    }
+    return out;
+}
 
 std::vector<uint8_t> BuildBmp(const Image& image) {
     const uint32_t rowSize = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
