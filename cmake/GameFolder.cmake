@@ -14,3 +14,15 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/data/Config.cfg)
   add_custom_command(TARGET game_folder POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/data/Config.cfg ${BX_GAME_DIR}/Config.cfg)
 endif()
+
+# Pack001.pkg at the game folder's root: the game's own package code packs the
+# content folders (generated and hand-written) once both are in place, and
+# again whenever either changes.
+set(BX_PACKAGE ${BX_GAME_DIR}/Pack001.pkg)
+add_custom_command(OUTPUT ${BX_PACKAGE}
+  COMMAND bxpack generate -q
+  WORKING_DIRECTORY ${BX_GAME_DIR}
+  DEPENDS bxpack ${BX_GAME_STAMP} ${CMAKE_BINARY_DIR}/game_content.stamp
+  COMMENT "Packing the game folder's content into Pack001.pkg")
+add_custom_target(game_package ALL DEPENDS ${BX_PACKAGE})
+add_dependencies(game_package game_folder game_content)

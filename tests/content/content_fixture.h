@@ -1,4 +1,5 @@
-// A private temporary folder for the content tests, and little-endian field reads.
+// A private temporary folder for the content tests, with a recording device as
+// the engine's device for those that make textures, and little-endian field reads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "engine/direct3d.h"
+#include "platform/gfx/recording_device.h"
 
 class ContentFixture : public ::testing::Test {
 protected:
@@ -28,6 +32,30 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     std::string dir;
+};
+
+// The game's texture creation needs the engine's device.
+class DeviceFixture : public ContentFixture {
+protected:
+    void SetUp() override {
+        ContentFixture::SetUp();
+        gfx::ResetRecordingSettings();
+        driver = gfx::CreateRecordingDriver();
+        gfx::PresentParams p{};
+        p.backBufferWidth = 800;
+        p.backBufferHeight = 600;
+        ASSERT_EQ(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device),
+                  gfx::kOk);
+        g_direct3d.m_device = device;
+    }
+    void TearDown() override {
+        g_direct3d.m_device = nullptr;
+        if (device) device->Release();
+        if (driver) driver->Release();
+        ContentFixture::TearDown();
+    }
+    gfx::Driver* driver = nullptr;
+    gfx::Device* device = nullptr;
 };
 
 template <typename T>

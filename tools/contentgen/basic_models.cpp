@@ -126,6 +126,14 @@ Ms3dModel BuildSprite() {
     return m;
 }
 
+Ms3dModel BuildParticle() {
+    Ms3dModel m;
+    int mat = AddMaterial(m, "particle", "particletexture.tga");
+    const float quad[4][3] = {{-0.5f, 0, 0}, {0.5f, 0, 0}, {0.5f, 1, 0}, {-0.5f, 1, 0}};
+    AddQuad(m, "billboard", mat, quad);
+    return m;
+}
+
 Ms3dModel BuildMarineAnimated() {
     Ms3dModel m;
     m.framesPerSecond = 24;

@@ -18,6 +18,9 @@ Ms3dModel BuildEnvironmentGrass();
 Ms3dModel BuildSkydome();
 Ms3dModel BuildBackgroundMesh();
 Ms3dModel BuildSprite();
+// The environment-object billboard: one upright quad (two triangles), one unit
+// wide and high, standing on the origin.
+Ms3dModel BuildParticle();
 // A small soldier with seven joints and blended vertices: standing at frame 5,
 // walking over frames 16 to 36 and lying dead at frame 90.
 Ms3dModel BuildMarineAnimated();

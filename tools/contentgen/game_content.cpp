@@ -1,9 +1,12 @@
 #include "contentgen/game_content.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 
 #include "contentgen/basic_models.h"
+#include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
@@ -11,6 +14,7 @@
 #include "contentgen/sky_colours.h"
 #include "contentgen/tile_models.h"
 #include "contentgen/wav_writer.h"
+#include "contentgen/x_mesh_writer.h"
 
 namespace content {
 
@@ -101,6 +105,7 @@ const std::vector<NamedImage>& EnvironmentTextures() {
         {"rainsheet.tga", [] { return Noise(kTextureSize, Argb(0, 200, 210, 230), Argb(90, 220, 230, 245), 72); }},
         {"clouds_scrolling_sky.tga", [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(200, 255, 255, 255), 73); }},
         {"clouds_scrolling.tga", [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(220, 250, 250, 250), 74); }},
+        {"sun_highres.tga", [] { return KeyedGlow(Argb(255, 255, 250, 225), Argb(255, 255, 190, 90), 0.9f); }},
         {"nightsky.tga", [] {
              Image image(kTextureSize * 2, kTextureSize * 2, Argb(255, 2, 3, 10));
              for (int i = 0; i < 160; ++i) {  // scattered stars
@@ -121,6 +126,113 @@ const std::vector<NamedImage>& DecalTextures() {
         {"blood1.tga", [] { return RadialGlow(kTextureSize, Argb(230, 120, 0, 0), Argb(0, 80, 0, 0)); }},
         {"scorch1.tga", [] { return RadialGlow(kTextureSize, Argb(230, 10, 8, 5), Argb(0, 40, 30, 20)); }},
         {"bulletglass.tga", [] { return RadialGlow(32, Argb(200, 230, 240, 255), Argb(0, 200, 220, 255)); }},
+        // The projected textures: light cones, beams and shadows on a magenta (transparent) ground.
+        {"spotlight.tga", [] { return KeyedGlow(Argb(255, 255, 250, 220), Argb(255, 60, 55, 40), 0.95f); }},
+        {"headlights.tga", [] { return KeyedGlow(Argb(255, 255, 255, 235), Argb(255, 90, 90, 70), 0.8f); }},
+        {"lightshaft.tga", [] { return Beam(kTextureSize, kTextureSize, Argb(255, 255, 245, 210), Argb(0, 255, 230, 160)); }},
+        {"silo_cut_texture.tga", [] { return KeyedGlow(Argb(255, 20, 20, 20), Argb(255, 50, 50, 50), 0.9f); }},
+        {"humanimposters.tga", [] { return SpriteSheet(Argb(255, 30, 30, 30)); }},
+        {"tread.tga", [] { return Checker(kTextureSize, 8, Argb(200, 30, 25, 20), Argb(90, 60, 50, 40)); }},
+    };
+    return list;
+}
+
+// Textures opened by their full-size path only ("data\textures\lod1\..."):
+// water, environment objects, the heat haze and the spectator flare.
+const std::vector<NamedImage>& FullSizeOnlyTextures() {
+    static const std::vector<NamedImage> list = {
+        {"WaterNormal.tga", [] { return Noise(kTextureSize, Argb(255, 110, 110, 255), Argb(255, 150, 150, 255), 81); }},
+        {"SeaFoam.tga", [] {
+             Image image = Noise(kTextureSize, Argb(255, 200, 210, 220), Argb(255, 250, 250, 255), 82);
+             KeyOutsideDisc(image, 0.8f);
+             return image;
+         }},
+        {"noise.tga", [] { return Noise(kTextureSize, Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), 83); }},
+        {"particletexture.tga", [] {
+             // Three object kinds side by side (grass, bush, rock), a quarter of the width each.
+             Image image(kTextureSize, kTextureSize, Argb(0, 0, 0, 0));
+             const uint32_t kinds[3] = {Argb(255, 70, 140, 50), Argb(255, 40, 100, 40), Argb(255, 110, 105, 95)};
+             for (int y = kTextureSize / 4; y < kTextureSize; ++y)
+                 for (int x = 0; x < kTextureSize * 3 / 4; ++x)
+                     if ((x % (kTextureSize / 4)) > 2 && (x % (kTextureSize / 4)) < kTextureSize / 4 - 2)
+                         image.At(x, y) = kinds[x / (kTextureSize / 4)];
+             return image;
+         }},
+        {"heatblurtexture.tga", [] { return Noise(kTextureSize, Argb(255, 100, 100, 128), Argb(255, 156, 156, 128), 84); }},
+        {"heatblurmask1.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0)); }},
+        {"heatblurmask2.tga", [] { return Beam(kTextureSize, kTextureSize, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0)); }},
+        {"heatblurmask3.tga", [] { return Noise(kTextureSize, Argb(0, 0, 0, 0), Argb(255, 255, 255, 255), 85); }},
+        {"SpectatorFlare.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 250, 230), Argb(0, 255, 220, 160)); }},
+    };
+    return list;
+}
+
+// A window skin of 512 x 256 texels: a title band 24 texels high with darker
+// ends, a thin edge all around and a grey body for the controls' pieces.
+Image WindowSkin() {
+    Image skin(512, 256, Argb(255, 70, 74, 82));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x) {
+            if (y < 24) skin.At(x, y) = (x < 15 || x >= 475) ? Argb(255, 40, 60, 110) : Argb(255, 60, 90, 150);
+            else if (x < 6 || x >= 506 || y >= 250) skin.At(x, y) = Argb(255, 40, 60, 110);
+        }
+    return skin;
+}
+
+// A frame of the given colour, `width` texels thick, on a magenta (transparent) ground.
+Image Frame(int size, int width, uint32_t colour) {
+    Image image(size, size, kMagenta);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (x < width || y < width || x >= size - width || y >= size - width) image.At(x, y) = colour;
+    return image;
+}
+
+// A cross of the given colour through the centre, on a magenta ground.
+Image Cross(int size, int width, uint32_t colour) {
+    Image image(size, size, kMagenta);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (std::abs(2 * x + 1 - size) < 2 * width || std::abs(2 * y + 1 - size) < 2 * width) image.At(x, y) = colour;
+    return image;
+}
+
+// The pictures of the GUI and the HUD, loaded with the GUI's colour key.
+// Flat pictures; run-length encoded they take a few hundred bytes each.
+const std::vector<NamedImage>& GuiTextures() {
+    static const std::vector<NamedImage> list = {
+        {"windowreskin1.tga", WindowSkin},
+        {"minimapfov.tga", [] { return KeyedGlow(Argb(120, 255, 255, 255), Argb(40, 255, 255, 255), 1.0f); }},
+        {"crosshair.bmp", [] { return Cross(32, 1, Argb(255, 0, 255, 0)); }},
+        {"viewfinderoverlay.tga", [] { return Frame(256, 8, Argb(255, 0, 0, 0)); }},
+        {"viewfinderhud.tga", [] { return Cross(256, 1, Argb(255, 255, 255, 255)); }},
+        {"robotselectionimage.tga", [] { return Flat(Argb(255, 60, 60, 70)); }},
+        {"damageoverlay1.tga", [] { return Frame(kTextureSize, 4, Argb(180, 255, 0, 0)); }},
+        {"damageoverlay2.tga", [] { return Frame(kTextureSize, 4, Argb(180, 255, 0, 0)); }},
+        {"damageoverlay3.tga", [] { return Frame(kTextureSize, 4, Argb(180, 255, 0, 0)); }},
+        {"damageoverlay4.tga", [] { return Frame(kTextureSize, 4, Argb(180, 255, 0, 0)); }},
+        {"booticon.tga", [] { return Flat(Argb(255, 120, 80, 40)); }},
+        {"spectatorlogo.tga", [] { return Frame(kTextureSize, 6, Argb(255, 200, 200, 200)); }},
+        {"Lobby_Center.tga", [] { return Flat(Argb(230, 30, 34, 42)); }},
+        {"Folder_Back_Button.tga", [] { return Frame(32, 3, Argb(255, 220, 200, 80)); }},
+        {"OpenFile_ScrollBar.tga", [] { return Flat(Argb(255, 90, 90, 100)); }},
+        {"FileIcon.tga", [] { return Frame(32, 2, Argb(255, 230, 230, 230)); }},
+        {"FolderIcon.tga", [] { return Flat(Argb(255, 220, 190, 60)); }},
+        {"WhoIsOnlineScrollBar.tga", [] { return Flat(Argb(255, 90, 90, 100)); }},
+        {"Loading_News.tga", [] { return Flat(Argb(255, 40, 40, 48)); }},
+        {"GlobalLobbyChatBackground.tga", [] { return Flat(Argb(220, 20, 22, 28)); }},
+        {"X360_Controller.tga", [] { return Cross(kTextureSize, 6, Argb(255, 40, 40, 40)); }},
+        {"Menu_Background.tga", [] { return Flat(Argb(255, 16, 18, 24)); }},
+        {"BlackMarble.tga", [] { return Flat(Argb(255, 10, 10, 12)); }},
+        {"CommercialPlaceholder.tga", [] { return Checker(kTextureSize, 4, Argb(255, 60, 60, 60), Argb(255, 90, 90, 90)); }},
+        {"MiniMap_GUI.tga", [] { return Frame(kTextureSize * 2, 6, Argb(255, 60, 90, 150)); }},
+        {"Left_GUI_Side.tga", [] { return Flat(Argb(200, 30, 40, 60)); }},
+        {"Robot_HUD.tga", [] { return Frame(kTextureSize, 4, Argb(255, 60, 90, 150)); }},
+        {"Weapon_HUD.tga", [] { return Frame(kTextureSize * 2, 4, Argb(255, 60, 90, 150)); }},
+        {"MOTD_Controls.tga", [] { return Flat(Argb(255, 40, 44, 52)); }},
+        {"TargetIcon.tga", [] { return Frame(32, 2, Argb(255, 255, 60, 40)); }},
+        {"Forcefield_HUD.tga", [] { return Frame(kTextureSize, 3, Argb(255, 80, 200, 255)); }},
+        {"CommandPointFlags.tga", [] { return Checker(kTextureSize, 2, Argb(255, 200, 40, 40), Argb(255, 40, 40, 200)); }},
     };
     return list;
 }
@@ -136,8 +248,13 @@ void AddModel(std::vector<GeneratedFile>& files, const std::string& path, const 
     files.push_back(std::move(file));
 }
 
-void AddImages(std::vector<GeneratedFile>& files, const std::string& folder, const std::vector<NamedImage>& list) {
-    for (const NamedImage& entry : list) files.push_back({folder + "/" + entry.name, ImageBytes(entry.name, entry.paint())});
+void AddImages(std::vector<GeneratedFile>& files, const std::string& folder, const std::vector<NamedImage>& list,
+               bool runLength = false) {
+    for (const NamedImage& entry : list) {
+        const Image image = entry.paint();
+        const bool tga = entry.name[std::strlen(entry.name) - 1] == 'a';
+        files.push_back({folder + "/" + entry.name, runLength && tga ? BuildRleTga(image) : ImageBytes(entry.name, image)});
+    }
 }
 
 // One model per file the tile table names. A file that some row uses as a
@@ -175,6 +292,9 @@ std::vector<GeneratedFile> BuildGameContent() {
                                  BuildSkydome(),      BuildBackgroundMesh(),  BuildSprite()};
     for (int i = 0; i < 9; ++i) AddModel(files, kBasicModelFiles[i], models[i]);
     AddModel(files, kMarineModelFile, BuildMarineAnimated());
+    AddModel(files, "models/particle.ms3d", BuildParticle());
+    const std::string sun = BuildXSphere(1.0f, 16, 8);
+    files.push_back({"models/sphere0.x", std::vector<uint8_t>(sun.begin(), sun.end())});
     AddTileModels(files);
 
     for (const NamedImage& entry : LevelTextures()) {
@@ -183,11 +303,23 @@ std::vector<GeneratedFile> BuildGameContent() {
             files.push_back({"textures/LOD" + std::to_string(level) + "/" + entry.name,
                              ImageBytes(entry.name, Downscale(full, level - 1, 8))});
     }
+    AddImages(files, "textures/LOD1", FullSizeOnlyTextures());
+    AddImages(files, "textures/gui", GuiTextures(), true);
     AddImages(files, "textures/environment", EnvironmentTextures());
     AddImages(files, "textures/decals", DecalTextures());
     for (int i = 0; i < 32; ++i)
         files.push_back({"textures/caustics/caust" + std::to_string(i) + ".bmp",
                          BuildBmp(Noise(kTextureSize, Argb(255, 60, 90, 120), Argb(255, 200, 230, 255), 100 + i))});
+    // The loading screen's logos and the default gang symbol. The logos are
+    // paletted, which keeps two full-size pictures small.
+    const std::pair<const char*, Image> logos[] = {{"textures/menu/havok.bmp", BuildRingLogo()},
+                                                   {"textures/menu/corvenal.bmp", BuildDiamondLogo()}};
+    for (const auto& [path, picture] : logos) {
+        GeneratedFile logo{path, {}};
+        if (!BuildIndexedBmp(picture, logo.bytes)) logo.bytes = BuildBmp(picture);
+        files.push_back(std::move(logo));
+    }
+    files.push_back({"gangsymbols/dollar.tga", BuildTga(BuildDollarSymbol())});
     files.push_back({"textures/reference_texture.tga",
                      BuildTga(Checker(kTextureSize, 8, Argb(255, 255, 255, 255), Argb(255, 255, 0, 128)))});
 

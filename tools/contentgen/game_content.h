@@ -1,7 +1,8 @@
 // Everything the content generator writes into the game folder's data/ tree:
 // the start-up models, the instanced-infantry model, the textures the game
 // loads on entering (in every level-of-detail folder), the sky colour images,
-// the cube map and the start-up sounds.
+// the cube map, the loading-screen logos, the GUI's pictures, the gang symbol,
+// the sun's mesh and the start-up sounds.
 #pragma once
 
 #include <cstdint>

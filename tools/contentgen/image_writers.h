@@ -1,5 +1,5 @@
-// Image files: uncompressed 32-bit TGA, 24-bit BMP and an uncompressed
-// A8R8G8B8 DDS cube map.
+// Image files: 32-bit TGA, uncompressed or run-length encoded, 24-bit and
+// 8-bit paletted BMP, and an uncompressed A8R8G8B8 DDS cube map.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,14 @@ namespace content {
 
 // 32 bits per pixel with 8 alpha bits, rows stored bottom row first.
 std::vector<uint8_t> BuildTga(const Image& image);
+// The same, run-length encoded: flat pictures shrink to a few hundred bytes.
+std::vector<uint8_t> BuildRleTga(const Image& image);
 // 24 bits per pixel, bottom-up rows padded to four bytes; alpha is dropped.
 std::vector<uint8_t> BuildBmp(const Image& image);
+// 8 bits per pixel with a palette of the image's own colours: a third of the
+// size of BuildBmp for flat-coloured pictures. False when the image has more
+// than 256 colours (alpha is dropped before counting).
+bool BuildIndexedBmp(const Image& image, std::vector<uint8_t>& out);
 // Six square faces of the same size, in the order +x, -x, +y, -y, +z, -z.
 std::vector<uint8_t> BuildDdsCube(const Image faces[6]);
 
