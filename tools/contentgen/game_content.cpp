@@ -9,6 +9,7 @@
 #include "contentgen/ms3d_writer.h"
 #include "city/tile_types.h"
 #include "contentgen/sky_colours.h"
+#include "contentgen/terrain_content.h"
 #include "contentgen/tile_models.h"
 #include "contentgen/wav_writer.h"
 
@@ -176,6 +177,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     for (int i = 0; i < 9; ++i) AddModel(files, kBasicModelFiles[i], models[i]);
     AddModel(files, kMarineModelFile, BuildMarineAnimated());
     AddTileModels(files);
+    AddTerrainContent(files);
 
     for (const NamedImage& entry : LevelTextures()) {
         Image full = entry.paint();
