@@ -15,7 +15,6 @@
 #include "city/terrain_build.h"
 #include "engine/direct3d.h"
 #include "engine/game_engine.h"
-#include "models/model.h"
 #include "platform/gfx/recording_device.h"
 #include "render/render_groups.h"
 
@@ -143,14 +142,7 @@ void BM_BuildTerrain(benchmark::State& state) {
             ReleaseTerrainChunkTextures(&g_engine);
         }
     });
-    ReleaseTerrainBuffers();
-    ReleaseRoadGeometry();
-    if (g_terrain.declaration) g_terrain.declaration->Release();
-    g_terrain.declaration = nullptr;
-    for (CModel*& model : g_terrain.environmentModels) {
-        delete model;
-        model = nullptr;
-    }
+    ShutdownTerrain();
     g_direct3d.m_device = nullptr;
     device->Release();
     driver->Release();

@@ -158,14 +158,16 @@ void BuildChunk(int index, TerrainVertex* vertices, uint16_t* indices) {
     chunk.triangleCount = 0;
     chunk.spare = 0;
     int32_t triangles = FillTerrainChunk(index / TERRAIN_CHUNKS_PER_SIDE, index % TERRAIN_CHUNKS_PER_SIDE, vertices, indices);
+    // A chunk whose buffers could not be made was reported when they were created.
+    if (!chunk.indexBuffer || !chunk.vertexBuffer) return;
     void* data = nullptr;
-    if (!chunk.indexBuffer || gfx::Failed(chunk.indexBuffer->Lock(0, 0, &data, 0))) {
+    if (gfx::Failed(chunk.indexBuffer->Lock(0, 0, &data, 0))) {
         ReportError("Unable to lock terrain index buffer!");
         return;
     }
     std::memcpy(data, indices, TERRAIN_CHUNK_INDICES * sizeof(uint16_t));
     chunk.indexBuffer->Unlock();
-    if (!chunk.vertexBuffer || gfx::Failed(chunk.vertexBuffer->Lock(0, 0, &data, 0))) {
+    if (gfx::Failed(chunk.vertexBuffer->Lock(0, 0, &data, 0))) {
         ReportError("Unable to lock terrain vertex buffer!");
         return;
     }
@@ -189,15 +191,6 @@ void ReleaseForReset() { ReleaseTerrainBuffers(); }
 int RestoreAfterReset() {
     InitTerrain();
     return 1;
-}
-void ReleaseAtShutdown() {
-    ReleaseTerrainBuffers();
-    ReleaseRoadGeometry();
-    ReleaseAndClear(g_terrain.declaration);
-    for (CModel*& model : g_terrain.environmentModels) {
-        delete model;
-        model = nullptr;
-    }
 }
 
 }  // namespace
@@ -345,6 +338,7 @@ void BuildTerrain() {
     }
     delete[] vertices;
     delete[] indices;
+    // The summary counts four buffers per chunk, as the build log always has.
     ConsolePrint(&g_engine.m_console, "Built %ld Terrain VBs w/ %ld triangles each [ %ld total triangles ]",
                  long(TERRAIN_CHUNK_COUNT * 4), long(TERRAIN_CHUNK_TRIANGLES),
                  long(TERRAIN_CHUNK_COUNT * 4) * TERRAIN_CHUNK_TRIANGLES);
@@ -375,12 +369,22 @@ void GenerateGrassMap() {
     }
 }
 
+void ShutdownTerrain() {
+    ReleaseTerrainBuffers();
+    ReleaseRoadGeometry();
+    ReleaseAndClear(g_terrain.declaration);
+    for (CModel*& model : g_terrain.environmentModels) {
+        delete model;
+        model = nullptr;
+    }
+}
+
 void InstallTerrainServices() {
     CityServices.heights = &g_engine.m_heightGrid;
     CityServices.clearTerrainChunkFlags = ClearTerrainChunkFlags;
     CityServices.buildTerrain = BuildTerrain;
     g_resetReleaseSteps[RESET_TERRAIN_BUFFERS] = ReleaseForReset;
     g_restoreSteps[RESTORE_TERRAIN] = RestoreAfterReset;
-    g_shutdownReleaseSteps[SHUTDOWN_TERRAIN_BUFFERS] = ReleaseAtShutdown;
+    g_shutdownReleaseSteps[SHUTDOWN_TERRAIN_BUFFERS] = ShutdownTerrain;
     InstallPropServices();
 }

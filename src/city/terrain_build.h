@@ -123,6 +123,9 @@ void InitTerrain();
 // Releases the chunk, environment and road buffers and the terrain and lightmap
 // textures; each pointer is released only when set and cleared afterwards.
 void ReleaseTerrainBuffers();
+// Everything above, the road buffer, the vertex declaration and the environment
+// models: the terrain's part of the program's shutdown.
+void ShutdownTerrain();
 // Rebuilds everything that hangs on the grid when the first chunk flag is clear
 // and there is a device.
 void BuildTerrain();

@@ -107,6 +107,14 @@ technique RoadNormalMappingDirectionalLightingLow
 end
 )";
 
+// Lets go of everything a terrain build made on the device, the test effect included.
+inline void ReleaseTerrainForTest() {
+    ShutdownTerrain();
+    if (g_terrain.effect) g_terrain.effect->Release();
+    g_terrain.effect = nullptr;
+    ReleaseTerrainChunkTextures(&g_engine);
+}
+
 class TerrainDeviceFixture : public TerrainFixture {
 protected:
     void SetUp() override {
@@ -128,17 +136,7 @@ protected:
     }
 
     void TearDown() override {
-        ReleaseTerrainBuffers();
-        ReleaseRoadGeometry();
-        if (g_terrain.declaration) g_terrain.declaration->Release();
-        g_terrain.declaration = nullptr;
-        if (g_terrain.effect) g_terrain.effect->Release();
-        g_terrain.effect = nullptr;
-        for (CModel*& model : g_terrain.environmentModels) {
-            delete model;
-            model = nullptr;
-        }
-        ReleaseTerrainChunkTextures(&g_engine);
+        ReleaseTerrainForTest();
         g_direct3d.m_device = nullptr;
         if (device) device->Release();
         if (driver) driver->Release();

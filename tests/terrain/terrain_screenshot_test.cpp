@@ -43,17 +43,7 @@ protected:
 
     void TearDown() override {
         if (device) {
-            ReleaseTerrainBuffers();
-            ReleaseRoadGeometry();
-            if (g_terrain.declaration) g_terrain.declaration->Release();
-            g_terrain.declaration = nullptr;
-            if (g_terrain.effect) g_terrain.effect->Release();
-            g_terrain.effect = nullptr;
-            for (CModel*& model : g_terrain.environmentModels) {
-                delete model;
-                model = nullptr;
-            }
-            ReleaseTerrainChunkTextures(&g_engine);
+            ReleaseTerrainForTest();
             g_direct3d.m_device = nullptr;
             device->Release();
         }
