@@ -4,6 +4,8 @@
 // techniques.
 #pragma once
 
+#include <string>
+
 #include "city/lightmap.h"
 #include "city/road_map.h"
 #include "city/terrain_build.h"
@@ -17,9 +19,29 @@
 #include "render/render_groups.h"
 #include "terrain/terrain_fixture.h"
 
+// One technique that draws every pixel in a single colour.
+inline std::string FlatTechnique(const char* name, const char* colour) {
+    return std::string("technique ") + name + R"(
+  pass P0
+    vertex
+    <<<
+    in vec3 inPosition;
+    void main() { gl_Position = worldViewProjectionMatrix * vec4(inPosition, 1.0); }
+    >>>
+    fragment
+    <<<
+    void main() { outColor = vec4()" + colour + R"(); }
+    >>>
+    state CullMode none
+  end
+end
+)";
+}
+
 // Techniques and parameters of the terrain pass; the GLSL draws the ground
-// shaded by its normal and height, the roads dark.
-inline const char kTerrainTestEffect[] = R"(
+// shaded by its normal and height, everything else flat.
+inline std::string TerrainTestEffect() {
+    return R"(
 param float4x4 worldViewProjectionMatrix
 
 technique TerrainNormalMappingDirectionalLighting
@@ -48,64 +70,11 @@ technique TerrainNormalMappingDirectionalLighting
     state CullMode none
   end
 end
-
-technique TerrainNormalMappingDirectionalLightingLow
-  pass P0
-    vertex
-    <<<
-    in vec3 inPosition;
-    void main() { gl_Position = worldViewProjectionMatrix * vec4(inPosition, 1.0); }
-    >>>
-    fragment
-    <<<
-    void main() { outColor = vec4(0.0, 0.5, 0.0, 1.0); }
-    >>>
-  end
-end
-
-technique TerrainNormalMappingDirectionalLighting_Post
-  pass P0
-    vertex
-    <<<
-    in vec3 inPosition;
-    void main() { gl_Position = worldViewProjectionMatrix * vec4(inPosition, 1.0); }
-    >>>
-    fragment
-    <<<
-    void main() { outColor = vec4(0.0, 0.5, 0.0, 1.0); }
-    >>>
-  end
-end
-
-technique RoadNormalMappingDirectionalLighting
-  pass P0
-    vertex
-    <<<
-    in vec3 inPosition;
-    void main() { gl_Position = worldViewProjectionMatrix * vec4(inPosition, 1.0); }
-    >>>
-    fragment
-    <<<
-    void main() { outColor = vec4(0.1, 0.1, 0.1, 1.0); }
-    >>>
-    state CullMode none
-  end
-end
-
-technique RoadNormalMappingDirectionalLightingLow
-  pass P0
-    vertex
-    <<<
-    in vec3 inPosition;
-    void main() { gl_Position = worldViewProjectionMatrix * vec4(inPosition, 1.0); }
-    >>>
-    fragment
-    <<<
-    void main() { outColor = vec4(0.1, 0.1, 0.1, 1.0); }
-    >>>
-  end
-end
-)";
+)" + FlatTechnique("TerrainNormalMappingDirectionalLightingLow", "0.0, 0.5, 0.0, 1.0") +
+           FlatTechnique("TerrainNormalMappingDirectionalLighting_Post", "0.0, 0.5, 0.0, 1.0") +
+           FlatTechnique("RoadNormalMappingDirectionalLighting", "0.1, 0.1, 0.1, 1.0") +
+           FlatTechnique("RoadNormalMappingDirectionalLightingLow", "0.1, 0.1, 0.1, 1.0");
+}
 
 // Lets go of everything a terrain build made on the device, the test effect included.
 inline void ReleaseTerrainForTest() {
@@ -150,8 +119,8 @@ protected:
 
     void LoadTestEffect() {
         char* errors = nullptr;
-        ASSERT_EQ(device->CreateEffect(kTerrainTestEffect, sizeof kTerrainTestEffect - 1, "terrain", &g_terrain.effect,
-                                       &errors),
+        const std::string text = TerrainTestEffect();
+        ASSERT_EQ(device->CreateEffect(text.c_str(), text.size(), "terrain", &g_terrain.effect, &errors),
                   gfx::kOk)
             << (errors ? errors : "");
     }

@@ -84,8 +84,8 @@ TEST_F(TerrainScreenshot, GroundFillsTheViewBelowTheHorizon) {
     for (int i = 0; i < HEIGHT_GRID_SIZE; ++i)
         for (int j = 0; j < HEIGHT_GRID_SIZE; ++j) Height(i, j) = uint8_t(80 + (i * 7 + j * 3) % 20);
     char* errors = nullptr;
-    ASSERT_EQ(device->CreateEffect(kTerrainTestEffect, sizeof kTerrainTestEffect - 1, "terrain", &g_terrain.effect,
-                                   &errors),
+    const std::string text = TerrainTestEffect();
+    ASSERT_EQ(device->CreateEffect(text.c_str(), text.size(), "terrain", &g_terrain.effect, &errors),
               gfx::kOk)
         << (errors ? errors : "");
     g_direct3d.SetProjection();
