@@ -1,14 +1,22 @@
-// Ground queries per second, terrain ray casts, and the lightmap computation over
-// the whole grid at reduced sizes (a full "calc_lightmaps" is 13 maps of 1024 x 1024
-// texels; the per-texel cost measured here scales to it).
+// Ground queries per second, terrain ray casts, the lightmap computation over
+// the whole grid at reduced sizes and in full (a "calc_lightmaps" run: 13 maps of
+// 1024 x 1024 texels), and a whole terrain rebuild on the recording device.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "city/lightmap.h"
+#include "city/road_map.h"
 #include "city/terrain.h"
+#include "city/terrain_build.h"
+#include "engine/direct3d.h"
 #include "engine/game_engine.h"
+#include "platform/gfx/recording_device.h"
+#include "render/render_groups.h"
 
 namespace {
 
@@ -86,5 +94,60 @@ void BM_AmbientOcclusionMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 BENCHMARK(BM_AmbientOcclusionMap)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Runs the body with a private temporary folder as the working directory (the
+// terrain tools write their files there).
+template <class F>
+void InTemporaryFolder(F body) {
+    char pattern[] = "/tmp/bx_bench_terrain_XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(pattern);
+    body();
+    std::filesystem::current_path(old);
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+}
+
+void BM_CalcLightmapsFullGrid(benchmark::State& state) {
+    FillHills();
+    InTemporaryFolder([&] {
+        std::filesystem::create_directories("data/heightmaps");
+        HemispherePoints.clear();
+        for (int k = 0; k < 19; ++k) HemispherePoints.push_back({float(k % 5) - 2.0f, 1.0f + float(k / 5), float(k % 3) - 1.0f});
+        for (auto _ : state) CalculateTerrainLightmaps();
+    });
+    state.SetItemsProcessed(state.iterations() * 13 * LIGHTMAP_SIZE * LIGHTMAP_SIZE);  // texels per second
+}
+BENCHMARK(BM_CalcLightmapsFullGrid)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_BuildTerrain(benchmark::State& state) {
+    FillHills();
+    gfx::Driver* driver = gfx::CreateRecordingDriver();
+    gfx::Device* device = nullptr;
+    gfx::PresentParams params{};
+    params.backBufferWidth = 320;
+    params.backBufferHeight = 240;
+    if (gfx::Failed(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &params, &device))) {
+        driver->Release();
+        state.SkipWithError("no recording device");
+        return;
+    }
+    g_direct3d.m_device = device;
+    InTemporaryFolder([&] {
+        for (auto _ : state) {
+            ClearTerrainChunkFlags();
+            BuildTerrain();
+            // The background group the build adds each time is let go between runs.
+            ReleaseTerrainChunkTextures(&g_engine);
+        }
+    });
+    ShutdownTerrain();
+    g_direct3d.m_device = nullptr;
+    device->Release();
+    driver->Release();
+    state.SetItemsProcessed(state.iterations() * TERRAIN_CHUNK_COUNT);  // chunks per second
+}
+BENCHMARK(BM_BuildTerrain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/game_engine.h"
 #include "engine/geometry.h"
 #include "engine/log.h"
+#include "engine/package.h"
 #include "platform/gfx/image_file.h"
 #include "engine/map_script.h"
 #include "platform/os/paths.h"
@@ -19,6 +20,7 @@ const LightmapTime LightmapTimes[LIGHTMAP_TIME_COUNT] = {
 const char* const HEMISPHERE_POINTS_PATH = "data\\heightmaps\\HemispherePoints19.txt";
 std::vector<Vec3> HemispherePoints;
 LightmapSelection Lightmaps;
+CTextureSlot LightmapTextures[2];
 
 namespace {
 
@@ -190,6 +192,11 @@ void CalculateTerrainLightmaps() {
     GenerateTerrainLightmap(name, 0.0f, 0.0f, true);
 }
 
+void ReleaseLightmapTextures() {
+    for (CTextureSlot& texture : LightmapTextures) texture.Clear();
+    Lightmaps.loaded = 0;
+}
+
 void CacheLightmaps(int32_t hour, int32_t minute) {
     if (MapSettings.index <= 0) return;
     int32_t earlier = 0, later = 0;
@@ -236,6 +243,9 @@ void CacheLightmaps(int32_t hour, int32_t minute) {
             const LightmapTime& time = LightmapTimes[slot == 0 ? Lightmaps.earlier : Lightmaps.later];
             std::snprintf(Lightmaps.names[slot], LIGHTMAP_NAME_LENGTH, "data\\heightmaps\\%d_LM_%d_%d.tga",
                           MapSettings.index, time.hour, time.minute);
+            LightmapTextures[slot].Clear();
+            CPackage::LoadTexture(Lightmaps.names[slot], &g_engine.m_package[0], &LightmapTextures[slot],
+                                  TEXTURE_FULL_MIP_CHAIN, 0);
         }
         ConsolePrint(&g_engine.m_console, "CGameEngine::CacheLightmaps[LOADING LIGHTMAPS '%s' '%s']", Lightmaps.names[0],
                      Lightmaps.names[1]);

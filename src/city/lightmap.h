@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/geometry_types.h"
+#include "render/texture_slot.h"
 
 constexpr int LIGHTMAP_SIZE = 1024;
 constexpr int LIGHTMAP_TIME_COUNT = 12;
@@ -63,8 +64,12 @@ struct LightmapSelection {
     char names[2][LIGHTMAP_NAME_LENGTH] = {};  // the files of the two slots once loaded
 };
 extern LightmapSelection Lightmaps;
+// The two lightmap textures on the device: the earlier and the later time.
+extern CTextureSlot LightmapTextures[2];
+
+// Releases both lightmap textures and clears the loaded flag (a lost device).
+void ReleaseLightmapTextures();
 
 // Picks the two table entries around the time of day and the blend between them;
-// names the two files to load when the pair changed. Only while the map index is
-// above 0.
+// loads the two files when the pair changed. Only while the map index is above 0.
 void CacheLightmaps(int32_t hour, int32_t minute);

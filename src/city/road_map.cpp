@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "city/terrain.h"
+#include "city/terrain_build.h"
+#include "engine/direct3d.h"
 #include "engine/game_engine.h"
 #include "engine/geometry.h"
 #include "engine/geometry_triangles.h"
@@ -13,6 +15,7 @@
 RoadGrid TerrainRoads;
 int32_t RoadTileCount = 0;
 std::vector<TerrainVertex> RoadVertices;
+gfx::VertexBuffer* RoadVertexBuffer = nullptr;
 
 namespace {
 
@@ -128,6 +131,8 @@ float EnvironmentBuildingRadius(uint8_t kind) {
 
 void LoadRAWRoadmap(const char* path, const RoadmapSites& sites) {
     RoadTileCount = 0;
+    g_terrain.teamBases[0] = sites.bases[0];
+    g_terrain.teamBases[1] = sites.bases[1];
     if (!ReadRawGridFile(path, "ROADMAP", TerrainRoads.bytes)) return;
     std::vector<uint8_t> flattened(HEIGHT_GRID_BYTES, 0);
     FlattenAroundSites(sites, flattened);
@@ -155,7 +160,42 @@ void LoadRAWRoadmap(const char* path, const RoadmapSites& sites) {
 void ReleaseRoadGeometry() {
     RoadVertices.clear();
     RoadVertices.shrink_to_fit();
+    if (RoadVertexBuffer) RoadVertexBuffer->Release();
+    RoadVertexBuffer = nullptr;
 }
+
+void DrawRoadGeometry(gfx::Device* device) {
+    const int32_t triangles = RoadTriangleCount();
+    if (!device || !RoadVertexBuffer || triangles <= 0) return;
+    device->SetIndices(nullptr);
+    device->SetStreamSource(0, RoadVertexBuffer, 0, sizeof(TerrainVertex));
+    device->DrawPrimitive(gfx::Primitive::TriangleList, 0, triangles);
+}
+
+namespace {
+
+// Copies the written vertices into a new managed buffer; on any failure no road is drawn.
+void UploadRoadGeometry() {
+    gfx::Device* device = g_direct3d.m_device;
+    if (!device || RoadVertices.empty()) return;
+    const uint32_t bytes = uint32_t(RoadVertices.size() * sizeof(TerrainVertex));
+    if (gfx::Failed(device->CreateVertexBuffer(bytes, gfx::kUsageWriteOnly, 0, gfx::Pool::Managed, &RoadVertexBuffer))) {
+        RoadVertexBuffer = nullptr;
+        ReportError("Unable to create road vertex buffer!");
+        return;
+    }
+    void* data = nullptr;
+    if (gfx::Failed(RoadVertexBuffer->Lock(0, 0, &data, 0))) {
+        ReportError("Unable to lock road vertex buffer!");
+        RoadVertexBuffer->Release();
+        RoadVertexBuffer = nullptr;
+        return;
+    }
+    std::memcpy(data, RoadVertices.data(), bytes);
+    RoadVertexBuffer->Unlock();
+}
+
+}  // namespace
 
 int32_t RoadTriangleCount() { return int32_t(RoadVertices.size() / 3); }
 
@@ -183,4 +223,5 @@ void GenerateRoadGeometry() {
     // is what was written.
     ConsolePrint(&g_engine.m_console, "Generated Road VB - Final Vertex Count (%d) / Projected Count (%d) ",
                  int32_t(RoadVertices.size()), RoadTileCount * 6);
+    UploadRoadGeometry();
 }

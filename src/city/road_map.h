@@ -11,6 +11,7 @@
 #include "city/height_grid.h"
 #include "city/terrain_vertex.h"
 #include "engine/geometry_types.h"
+#include "platform/gfx/device.h"
 
 constexpr uint8_t ROAD_FLATTENED_CENTRE = 255;
 constexpr int ENVIRONMENT_BUILDING_COUNT = 32;
@@ -48,8 +49,15 @@ void LoadRAWRoadmap(const char* path, const RoadmapSites& sites);
 // 510), in the vertex order C, A, B, B, D, C. Its size is what gets drawn.
 extern std::vector<TerrainVertex> RoadVertices;
 
-// Rebuilds RoadVertices from the road bytes and the heights.
+// The road quads on the device (managed pool, survives a reset), sized by the
+// vertices written; null when there are none or no device.
+extern gfx::VertexBuffer* RoadVertexBuffer;
+
+// Rebuilds RoadVertices and the road vertex buffer from the road bytes and the heights.
 void GenerateRoadGeometry();
+// Empties RoadVertices and releases the road vertex buffer.
 void ReleaseRoadGeometry();
 // Triangles of the road draw: the vertices written, three per triangle.
 int32_t RoadTriangleCount();
+// Binds the road buffer with no index buffer and draws its triangles from vertex 0.
+void DrawRoadGeometry(gfx::Device* device);

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <new>
 
+#include "city/props.h"
+#include "city/terrain_build.h"
 #include "city/tile_types.h"
 #include "engine/audio.h"
 #include "engine/console.h"
@@ -125,6 +127,7 @@ void EngineStartup(CGameEngine* engine) {
     LoadModels(engine, MODEL_SKY_DOME, MODEL_SPRITE);
     LinkCityToRenderGroups();
     FillTileTypes();
+    InstallTerrainServices();
 
     EnterGame(engine);
     g_audio.StartGameCues();
@@ -189,6 +192,7 @@ void EngineShutdown(CGameEngine* engine) {
     }
     ReleaseTileTypes();
     if (!engine->m_logging) return;  // never started: nothing else was made
+    DeleteReferenceProps();
     WriteLog("CGameEngine::['BrontaxOnline.exe' stopped]");
     // Unpacked files are private temporary files, removed as soon as they are read,
     // so no shared "temp.tmp" is deleted here.

@@ -12,6 +12,7 @@
 #include "contentgen/ms3d_writer.h"
 #include "city/tile_types.h"
 #include "contentgen/sky_colours.h"
+#include "contentgen/terrain_content.h"
 #include "contentgen/tile_models.h"
 #include "contentgen/wav_writer.h"
 #include "contentgen/x_mesh_writer.h"
@@ -296,6 +297,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     const std::string sun = BuildXSphere(1.0f, 16, 8);
     files.push_back({"models/sphere0.x", std::vector<uint8_t>(sun.begin(), sun.end())});
     AddTileModels(files);
+    AddTerrainContent(files);
 
     for (const NamedImage& entry : LevelTextures()) {
         Image full = entry.paint();

@@ -1,0 +1,23 @@
+// The terrain's content: the heightmap and road map of map 1 with its map
+// script, the hemisphere directions of the occlusion rays, small stand-in
+// lightmaps and occlusion map, the ground, road and imposter textures of every
+// theme, the background pictures, the environment models and the street props.
+#pragma once
+
+#include <vector>
+
+#include "contentgen/game_content.h"
+
+namespace content {
+
+constexpr int kTerrainGridSize = 513;
+constexpr int kTerrainMapIndex = 1;
+
+// Rolling ground around a raised middle: bytes of a 513 x 513 height grid.
+std::vector<uint8_t> BuildTerrainHeights();
+// A cross of roads through the middle and a ring road: bytes of a 513 x 513 road grid.
+std::vector<uint8_t> BuildTerrainRoads();
+
+void AddTerrainContent(std::vector<GeneratedFile>& files);
+
+}  // namespace content
