@@ -86,7 +86,7 @@ void BakeProp(gfx::Device* device, int index) {
     WriteLog("Allocating buffers for city prop (index[%d]), '%s' %d triangles, %d materials/textures", index, row.name,
              triangles, int(row.materialCount));
     if (triangles <= 0) return;
-    std::vector<ModelSceneVertex> vertices(size_t(triangles) * 3);
+    std::vector<RenderGroupVertex> vertices(size_t(triangles) * 3);
     int written = 0;
     Matrix4x4 rotation;
     const Vec3 angles{-3.14159265358979f / 2.0f, 0.0f, 0.0f};
@@ -95,18 +95,19 @@ void BakeProp(gfx::Device* device, int index) {
                            PROP_BAKE_SCALE, PROP_BAKE_SCALE, PROP_BAKE_SCALE, -1, 0, &rotation, 1.0f, 1.0f, 1.0f, 1.0f);
     float lowest[3] = {0.0f, 0.0f, 0.0f}, highest[3] = {0.0f, 0.0f, 0.0f};
     for (int k = 0; k < written; ++k) {
+        const float position[3] = {vertices[k].x, vertices[k].y, vertices[k].z};
         for (int a = 0; a < 3; ++a) {
-            lowest[a] = std::fmin(lowest[a], vertices[k].position[a]);
-            highest[a] = std::fmax(highest[a], vertices[k].position[a]);
+            lowest[a] = std::fmin(lowest[a], position[a]);
+            highest[a] = std::fmax(highest[a], position[a]);
         }
     }
     for (int a = 0; a < 3; ++a) row.boxSize[a] = std::fabs(highest[a] - lowest[a]);
-    for (int k = 0; k < written; ++k) vertices[k].position[1] -= row.boxSize[1] / 2.0f;
+    for (int k = 0; k < written; ++k) vertices[k].y -= row.boxSize[1] / 2.0f;
     WriteLog("     Added %d triangles to VB, Bounding Box Size(%f,%f,%f)", written / 3, row.boxSize[0], row.boxSize[1],
              row.boxSize[2]);
 
     void* data = nullptr;
-    const uint32_t bytes = uint32_t(triangles) * 3 * sizeof(ModelSceneVertex);
+    const uint32_t bytes = uint32_t(triangles) * 3 * sizeof(RenderGroupVertex);
     if (gfx::Failed(device->CreateVertexBuffer(bytes, gfx::kUsageWriteOnly, 0, gfx::Pool::Managed, &row.vertexBuffer))) {
         row.vertexBuffer = nullptr;
     }
@@ -117,7 +118,7 @@ void BakeProp(gfx::Device* device, int index) {
         return;
     }
     // Vertices a group could not fit are never drawn: the count is what was written.
-    std::memcpy(data, vertices.data(), size_t(written) * sizeof(ModelSceneVertex));
+    std::memcpy(data, vertices.data(), size_t(written) * sizeof(RenderGroupVertex));
     row.vertexBuffer->Unlock();
     row.bakedTriangles = written / 3;
 

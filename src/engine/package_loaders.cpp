@@ -117,6 +117,9 @@ void CPackage::LoadModel(const char* path, CPackage* package, CModelTarget* mode
             model->LoadFromFile(unpacked.c_str());
             os::RemoveFile(unpacked.c_str());
         }
+    } else {
+        // The model stays empty; saying so keeps a missing file from passing unnoticed.
+        ConsolePrint(&g_engine.m_console, "CPackage::[ERROR! '%s' not found in package, or on hard drive!]", path);
     }
     model->AdvanceAnimation();
 }

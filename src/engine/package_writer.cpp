@@ -140,6 +140,7 @@ bool CPackage::Save(const char* archivePath) const
         }
     }
     if (!error && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) error = "the data could not be written";
+    if (!error && !os::GiveOrdinaryFileMode(file)) error = "the archive's permissions could not be set";
     if (std::fclose(file) != 0 && !error) error = "the data could not be written";
     if (!error && !os::RenameFile(tempPath.c_str(), archivePath)) error = "the new archive could not replace the old";
     if (error) {

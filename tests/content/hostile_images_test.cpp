@@ -40,6 +40,8 @@ TEST_F(HostileImagesTest, BrokenTgaAndBmpFilesAreRefusedWithoutATexture) {
         {"TGA header cut", "a.tga", Cut(tga, 10)},
         {"TGA of zero width", "a.tga", With<uint16_t>(tga, 12, 0)},
         {"TGA of 7 bits a pixel", "a.tga", With<uint8_t>(tga, 16, 7)},
+        {"TGA of huge size", "a.tga", With<uint16_t>(With<uint16_t>(tga, 12, 0xFFFF), 14, 0xFFFF)},
+        {"TGA with half its pixels", "a.tga", Cut(tga, 18 + 16 * 4 * 8)},
         {"empty BMP", "a.bmp", {}},
         {"BMP header cut", "a.bmp", Cut(bmp, 30)},
         {"BMP with half its rows", "a.bmp", Cut(bmp, kBmpHeaderSize + 16 * 3 * 8)},

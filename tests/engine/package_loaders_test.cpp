@@ -175,6 +175,8 @@ TEST_F(PackageLoadersTest, ModelIsPosedWhetherFoundOrNot) {
     CPackage::LoadModel("data\\models\\none.ms3d", package.get(), &model);
     EXPECT_EQ(model.contents, std::vector<std::string>{"packed model"});
     EXPECT_EQ(model.advanced, 2);
+    EXPECT_EQ(ConsoleLines().back(),
+              "CPackage::[ERROR! 'data\\models\\none.ms3d' not found in package, or on hard drive!]");
 }
 
 }  // namespace

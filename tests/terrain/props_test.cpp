@@ -73,7 +73,7 @@ TEST_F(Props, BakeMeasuresFromTheOriginAndCentresTheHeight) {
     const PropRecord& row = g_props.rows[0];
     ASSERT_NE(row.vertexBuffer, nullptr);
     EXPECT_EQ(row.bakedTriangles, row.model->m_NumTriangles);
-    EXPECT_EQ(row.vertexBuffer->GetLength(), uint32_t(row.model->m_NumTriangles) * 3 * sizeof(ModelSceneVertex));
+    EXPECT_EQ(row.vertexBuffer->GetLength(), uint32_t(row.model->m_NumTriangles) * 3 * sizeof(RenderGroupVertex));
     float sizes[3] = {row.boxSize[0], row.boxSize[1], row.boxSize[2]};
     EXPECT_NEAR(sizes[1], 5.0f * 1.4f, 1e-3f);
     std::sort(sizes, sizes + 3);
@@ -81,11 +81,11 @@ TEST_F(Props, BakeMeasuresFromTheOriginAndCentresTheHeight) {
     EXPECT_NEAR(sizes[1], 2.8f, 1e-3f);
     void* data = nullptr;
     ASSERT_EQ(row.vertexBuffer->Lock(0, 0, &data, gfx::kLockReadOnly), gfx::kOk);
-    const ModelSceneVertex* vertices = static_cast<const ModelSceneVertex*>(data);
+    const RenderGroupVertex* vertices = static_cast<const RenderGroupVertex*>(data);
     float low = 1e9f, high = -1e9f;
     for (int k = 0; k < row.bakedTriangles * 3; ++k) {
-        low = std::min(low, vertices[k].position[1]);
-        high = std::max(high, vertices[k].position[1]);
+        low = std::min(low, vertices[k].y);
+        high = std::max(high, vertices[k].y);
     }
     row.vertexBuffer->Unlock();
     EXPECT_NEAR(high, row.boxSize[1] / 2.0f, 1e-3f);

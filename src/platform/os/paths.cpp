@@ -323,4 +323,12 @@ FILE* CreateTemporaryFile(const char* folderGamePath, const char* suffix, std::s
     return file;
 }
 
+bool GiveOrdinaryFileMode(FILE* file)
+{
+    if (!file) return false;
+    mode_t mask = umask(0);
+    umask(mask);
+    return fchmod(fileno(file), 0666 & ~mask) == 0;
+}
+
 }  // namespace os

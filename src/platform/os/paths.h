@@ -61,4 +61,9 @@ bool ListDirectory(const char* gamePattern, std::vector<DirectoryEntry>& entries
 // when no file could be made; an existing file is never reused.
 FILE* CreateTemporaryFile(const char* folderGamePath, const char* suffix, std::string& path);
 
+// Gives a file made by CreateTemporaryFile (readable by its owner only) the
+// mode of an ordinary new file, 0666 less the process's umask, for a temporary
+// file that is renamed into place as a lasting file.
+bool GiveOrdinaryFileMode(FILE* file);
+
 }  // namespace os
