@@ -410,4 +410,18 @@ void BulletWorld::DrawDebugLines(DebugLineFn fn, void* user) const {
     m_dynamics->setDebugDrawer(nullptr);
 }
 
+void BulletWorld::DrawBodyDebugLines(const Body* body, uint32_t colour, DebugLineFn fn, void* user) const {
+    if (!fn || !body || body->GetWorld() != this) {
+        return;
+    }
+    btRigidBody* rigid = const_cast<BulletBody*>(static_cast<const BulletBody*>(body))->Rigid();
+    LineForwarder forwarder;
+    forwarder.fn = fn;
+    forwarder.user = user;
+    const btVector3 rgb((colour >> 16 & 0xFF) / 255.0f, (colour >> 8 & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f);
+    m_dynamics->setDebugDrawer(&forwarder);
+    m_dynamics->debugDrawObject(rigid->getWorldTransform(), rigid->getCollisionShape(), rgb);
+    m_dynamics->setDebugDrawer(nullptr);
+}
+
 }  // namespace phys
