@@ -1,6 +1,7 @@
 // The world on Bullet's discrete dynamics world, stepped on the calling thread.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -134,7 +135,10 @@ void BulletWorld::Detach(BulletBody* body) {
     DetachVehiclesOn(body);
     m_dynamics->removeRigidBody(body->Rigid());
     body->m_world = nullptr;
-    m_bodies.erase(std::find(m_bodies.begin(), m_bodies.end(), body));
+    // From the back: emptying the world takes the newest first, so a world of
+    // many thousand static bodies empties in linear time.
+    const auto at = std::find(m_bodies.rbegin(), m_bodies.rend(), body);
+    m_bodies.erase(std::next(at).base());
 }
 
 bool BulletWorld::RemoveBody(Body* body) {
