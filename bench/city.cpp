@@ -1,6 +1,7 @@
-// The random generator filling the largest grid, and saving that city in the full
-// form. The tile table is filled as at start-up with the tile models absent, so
-// every row has an empty model.
+// The random generator filling the largest grid, saving that city in the full
+// form, and one frame of the city's drawing on a 64 x 64 city with the
+// recording device. The tile table is filled as at start-up with the tile
+// models absent, so every row has an empty model.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,8 +13,16 @@
 #include "city/city.h"
 #include "city/city_generator.h"
 #include "city/city_links.h"
+#include "city/city_streetlights.h"
+#include "city/city_update.h"
+#include "city/city_water.h"
 #include "city/map_file.h"
 #include "city/tile_types.h"
+#include "engine/direct3d.h"
+#include "engine/game_engine.h"
+#include "platform/gfx/recording_device.h"
+#include "render/render_groups.h"
+#include "render/tile_mesh_lookup.h"
 
 namespace {
 
@@ -85,5 +94,55 @@ void BM_LoadLargestCity(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadLargestCity)->Unit(benchmark::kMillisecond);
+
+// One frame of the city at the camera on a 64 x 64 city: the frame step, the
+// water surface refilled, the streetlight billboards and the water group drawn.
+void BM_CityFrameWithDrawing(benchmark::State& state) {
+    Shared();
+    gfx::ResetRecordingSettings();
+    gfx::Driver* driver = gfx::CreateRecordingDriver();
+    gfx::PresentParams p{};
+    p.backBufferWidth = 640;
+    p.backBufferHeight = 480;
+    gfx::Device* device = nullptr;
+    if (driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device) != gfx::kOk) {
+        state.SkipWithError("no recording device");
+        driver->Release();
+        return;
+    }
+    g_direct3d.m_device = device;
+    LinkCityToRenderGroups();
+    CreateRenderGroups(&g_engine);
+    CreateVertexDeclarations(&g_engine);
+    CitySize = 64;
+    std::srand(3);
+    GenerateRandomCity(&g_city);
+    for (int x = 0; x < 64; ++x) {
+        for (int y = 0; y < 64; ++y) Shared().heights->heights[x * HEIGHT_GRID_SIZE + y] = uint8_t((x * 7 + y * 3) % 90);
+    }
+    delete[] g_city.streetlights.items;
+    g_city.streetlights.items = new CityPoint[256];
+    g_city.streetlights.count = 256;
+    for (int i = 0; i < 256; ++i) g_city.streetlights.items[i] = {float(i % 16) * 16 - 128, 6, float(i / 16) * 16 - 128};
+    g_renderGroups.staticRefill = 1;
+    g_renderGroups.zoomValue = 0.5f;
+    for (auto _ : state) {
+        UpdateCityAtCamera(&g_city);
+        AddWaterSurface(&g_city);
+        DrawStreetlightBillboards(&g_city);
+        DrawRenderGroup(device, &g_engine.m_renderGroups[g_renderGroups.waterGroup]);
+        static_cast<gfx::RecordingDevice*>(device)->calls.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * 64 * 64);
+    ReleaseTerrainChunkTextures(&g_engine);
+    ReleaseVertexDeclarations();
+    g_direct3d.m_device = nullptr;
+    device->Release();
+    driver->Release();
+    CitySize = CITY_MAX_SIZE;
+    std::srand(1);
+    GenerateRandomCity(&g_city);
+}
+BENCHMARK(BM_CityFrameWithDrawing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

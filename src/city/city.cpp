@@ -6,7 +6,6 @@
 #include "city/tile_types.h"
 
 int32_t CitySize = 1;
-CCity g_city;
 CityLinks CityServices;
 
 namespace {
@@ -38,6 +37,11 @@ void ClearPoint(NamedPoint& point) {
 
 CCity::CCity() {
     InitCity(this);
+    // The first city made (the world's) holds the table that the path search and
+    // the walkability build use.
+    if (!CityWalkability) {
+        CityWalkability = &walkability;
+    }
 }
 
 CCity::~CCity() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "city/walkability.h"
+
 constexpr int CITY_MAX_SIZE = 512;  // tiles on a side: one height and one walkability cell per tile
 constexpr int CITY_MAX_CELLS = CITY_MAX_SIZE * CITY_MAX_SIZE;
 constexpr float TILE_WORLD_SIZE = 8.0f;  // world units on a tile's side
@@ -92,7 +94,7 @@ public:
     CityForeignList objects;
     uint8_t blockingMap[CITY_MAX_CELLS];
     uint8_t visibilityMap[CITY_MAX_CELLS];
-    uint8_t walkability[CITY_MAX_CELLS];  // [cell x * 512 + cell z]: 1 blocked
+    WalkabilityTable walkability;  // [cell x * 512 + cell z]: non-zero blocks
     int32_t namedPointCount;
     NamedPoint namedPoints[NAMED_POINT_COUNT];
     CityList<CityPoint> streetlights;
@@ -101,7 +103,8 @@ public:
     int32_t worldCounters[2];
 };
 
-extern CCity g_city;
+// The world's city (the world object holds it).
+extern CCity& g_city;
 
 // Construction: the default name, no lists, twelve free named points.
 void InitCity(CCity* city);

@@ -5,10 +5,13 @@
 #include "city/city.h"
 #include "city/city_generator.h"
 #include "city/city_links.h"
+#include "engine/game_engine.h"
+#include "render/render_groups.h"
 
 namespace {
 
 constexpr float SMOKE_COLOUR[4] = {0.51f, 0.51f, 0.51f, 0.31f};
+constexpr uint8_t RENDER_GROUP_LEVEL_UNCACHED = 4;
 
 // Each smoke point puffs about once in a hundred frames, a little below and
 // around the point.
@@ -22,7 +25,7 @@ void SmokeStep(CCity* city) {
             continue;
         }
         const CityPoint& point = city->smokePoints[i];
-        float position[3] = {point.x, point.y - 5.0f, point.z};
+        float position[3] = {point.x, point.y - SKY_SMOKE_DOWN, point.z};
         position[0] += float(CityRandom() % 100 - 50) * 0.08f;
         position[1] += float(CityRandom() % 100 - 50) * 0.08f;
         position[2] += float(CityRandom() % 100 - 50) * 0.12f;
@@ -33,8 +36,32 @@ void SmokeStep(CCity* city) {
     }
 }
 
+// After a refill for a camera move with the view zoomed, every group's texture
+// level reads as uncached; a group that was not already loses its state flags.
+void MarkGroupsUncached() {
+    if (!g_renderGroups.staticRefill || !(g_renderGroups.zoomValue > 0.0f)) return;
+    int count = g_engine.m_renderGroupCount;
+    if (count > RENDER_GROUP_COUNT) count = RENDER_GROUP_COUNT;
+    for (int i = 0; i < count; ++i) {
+        RenderGroup& group = g_engine.m_renderGroups[i];
+        if (group.level != RENDER_GROUP_LEVEL_UNCACHED) {
+            group.loaded = 0;
+            group.secondState = 0;
+        }
+        group.level = RENDER_GROUP_LEVEL_UNCACHED;
+    }
+}
+
 }  // namespace
 
 void UpdateCityAtCamera(CCity* city) {
+    const float camera[3] = {g_engine.m_camPos[0], g_engine.m_camPos[1], g_engine.m_camPos[2]};
+    if (CityServices.addSkyToRenderGroups) {
+        CityServices.addSkyToRenderGroups(camera, CITY_SKY_RADIUS);
+    }
     SmokeStep(city);
+    if (CityServices.renderTerrainChunks) {
+        CityServices.renderTerrainChunks();
+    }
+    MarkGroupsUncached();
 }

@@ -160,7 +160,6 @@ void Apply(const std::vector<uint8_t>& file, const MapLayout& layout, CCity* cit
         p += MAP_NAMED_POINT_RECORD_SIZE;
     }
     HeightGrid* heights = CityServices.heights;
-    int32_t* groups = CityServices.renderGroupValues;
     if (layout.fullForm) {
         for (int32_t x = 0; x < n; ++x) {
             for (int32_t y = 0; y < n; ++y) {
@@ -171,8 +170,8 @@ void Apply(const std::vector<uint8_t>& file, const MapLayout& layout, CCity* cit
             }
         }
         for (int i = 0; i < CITY_RENDER_GROUP_COUNT; ++i) {
-            if (groups) {
-                groups[i] = int32_t(GetU32(p));
+            if (CityServices.setRenderGroupValue) {
+                CityServices.setRenderGroupValue(i, int32_t(GetU32(p)));
             }
             p += 4;
         }
@@ -186,8 +185,8 @@ void Apply(const std::vector<uint8_t>& file, const MapLayout& layout, CCity* cit
                 heights->heights[x * HEIGHT_GRID_SIZE + y] = 0;
             }
         }
-        for (int i = 0; groups && i < CITY_RENDER_GROUP_COUNT; ++i) {
-            groups[i] = 0;
+        for (int i = 0; CityServices.setRenderGroupValue && i < CITY_RENDER_GROUP_COUNT; ++i) {
+            CityServices.setRenderGroupValue(i, 0);
         }
         WaterLevelOffset = WATER_LEVEL_OFFSET_DEFAULT;
     }
@@ -300,9 +299,8 @@ std::vector<uint8_t> BuildMapBytes(const CCity* city, bool fullForm) {
                 PutFloat(out, heights ? float(heights->heights[x * HEIGHT_GRID_SIZE + y]) : 0.0f);
             }
         }
-        const int32_t* groups = CityServices.renderGroupValues;
         for (int i = 0; i < CITY_RENDER_GROUP_COUNT; ++i) {
-            PutU32(out, groups ? uint32_t(groups[i]) : 0u);
+            PutU32(out, CityServices.getRenderGroupValue ? uint32_t(CityServices.getRenderGroupValue(i)) : 0u);
         }
         PutFloat(out, WaterLevelOffset);
     }

@@ -68,27 +68,25 @@ void BuildRenderMesh(const CModel& model, int groupIndex, TileMesh& mesh) {
     const int32_t count = group.m_NumTriangles * 3;
     mesh.vertexCount = count;
     for (int q = 0; q < TILE_QUARTER_TURNS; ++q) {
-        mesh.vertices[q] = new TileMeshVertex[count]();
+        mesh.vertices[q] = new RenderGroupVertex[count]();
         const Matrix4x4 turn = QuarterTurnMatrix(q);
         for (int i = 0; i < group.m_NumTriangles; ++i) {
             const ModelTriangle* triangle = GroupTriangle(model, group, i);
             for (int corner = 0; triangle && corner < 3; ++corner) {
-                TileMeshVertex& out = mesh.vertices[q][i * 3 + corner];
+                RenderGroupVertex& out = mesh.vertices[q][i * 3 + corner];
                 Vec4 p = RotatedPosition(model, *triangle, corner, turn);
                 const float* n = triangle->m_VertexNormals[corner];
                 Vec4 normal = {n[0], n[1], n[2], 0.0f};
                 TransformNormal(&turn, &normal);
-                out.position[0] = 8.0f * p.x;
-                out.position[1] = 8.0f * p.y;
-                out.position[2] = -8.0f * p.z;
-                out.normal[0] = normal.x;
-                out.normal[1] = normal.y;
-                out.normal[2] = -normal.z;
+                out.x = 8.0f * p.x;
+                out.y = 8.0f * p.y;
+                out.z = -8.0f * p.z;
+                out.nx = normal.x;
+                out.ny = normal.y;
+                out.nz = -normal.z;
                 out.colour = TILE_VERTEX_WHITE;
-                for (auto& pair : out.texCoords) {
-                    pair[0] = triangle->m_S[corner];
-                    pair[1] = triangle->m_T[corner];
-                }
+                out.u0 = out.u1 = out.u2 = triangle->m_S[corner];
+                out.v0 = out.v1 = out.v2 = triangle->m_T[corner];
             }
         }
     }
@@ -144,7 +142,7 @@ bool ChooseCollisionSource(int row, const CModel& own, const CModel*& sourceMode
 }
 
 void FreeMesh(TileMesh& mesh) {
-    for (TileMeshVertex*& vertices : mesh.vertices) {
+    for (RenderGroupVertex*& vertices : mesh.vertices) {
         delete[] vertices;
         vertices = nullptr;
     }
@@ -207,7 +205,8 @@ void SetupTileType(int row, const char* modelPath, uint8_t flag1, uint8_t flag2,
             box[k] = 0.0f;
         }
         for (int i = 0; i < tile.meshA.vertexCount; ++i) {
-            const float* p = tile.meshA.vertices[q][i].position;
+            const RenderGroupVertex& v = tile.meshA.vertices[q][i];
+            const float p[3] = {v.x, v.y, v.z};
             for (int axis = 0; axis < 3; ++axis) {
                 float value = p[axis] * 0.125f;
                 box[axis] = value < box[axis] ? value : box[axis];

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "render/render_group_vertex.h"
+
 class CModel;
 
 constexpr int TILE_TYPE_ROWS = 256;
@@ -36,18 +38,9 @@ struct CollisionTriangle {
     int32_t unused[3];
 };
 
-// The scene vertex of the render groups: 52 bytes.
-struct TileMeshVertex {
-    float position[3];
-    float normal[3];
-    uint32_t colour;
-    float texCoords[3][2];
-};
-static_assert(sizeof(TileMeshVertex) == 52, "scene vertices are 52 bytes");
-
 // One group of the model, rotated by each quarter-turn.
 struct TileMesh {
-    TileMeshVertex* vertices[TILE_QUARTER_TURNS];
+    RenderGroupVertex* vertices[TILE_QUARTER_TURNS];
     int32_t vertexCount;
 };
 

@@ -26,6 +26,7 @@
 #include "models/model_loading.h"
 #include "net/client.h"
 #include "physics/havok.h"
+#include "render/tile_mesh_lookup.h"
 #include "world/path_finder.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
@@ -122,6 +123,7 @@ void EngineStartup(CGameEngine* engine) {
     LoadModels(engine, MODEL_SHELL_CASINGS, MODEL_ENVIRONMENT_GRASS);
     WriteLog("CGameEngine::[Loading skydome/background...]");
     LoadModels(engine, MODEL_SKY_DOME, MODEL_SPRITE);
+    LinkCityToRenderGroups();
     FillTileTypes();
 
     EnterGame(engine);

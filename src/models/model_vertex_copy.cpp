@@ -4,25 +4,12 @@
 #include "models/model.h"
 #include "models/model_matrix.h"
 
-namespace {
-uint32_t ColourByte(float v) {
-    if (v >= 1.0f) return 255;
-    if (!(v > 0.0f)) return 0;  // at or below 0, or not a number
-    return static_cast<uint32_t>(v * 255.0f + 0.5f);
-}
-
-
-}  // namespace
-
-uint32_t PackModelColour(float r, float g, float b, float a) {
-    return (ColourByte(a) << 24) | (ColourByte(r) << 16) | (ColourByte(g) << 8) | ColourByte(b);
-}
-
-void CopyModelToVertexArray(const CModel* model, ModelSceneVertex* vertices, int* count, int capacity, float tx,
+void CopyModelToVertexArray(const CModel* model, RenderGroupVertex* vertices, int* count, int capacity, float tx,
                             float ty, float tz, float sx, float sy, float sz, int groupIndex, uint8_t skin,
                             const Matrix4x4* matrix, float r, float g, float b, float a) {
     if (!model || !vertices || !count || !matrix) return;
     const uint32_t colour = PackModelColour(r, g, b, a);
+    const ModelPlacement placement = {{tx, ty, tz}, {sx, sy, sz}, matrix};
     for (int i = 0; i < model->m_NumGroups; ++i) {
         const ModelGroup& group = model->m_pGroups[i];
         if (group.m_Name[0] == '_' || (groupIndex != -1 && groupIndex != i)) continue;
@@ -44,20 +31,12 @@ void CopyModelToVertexArray(const CModel* model, ModelSceneVertex* vertices, int
                     TransformVector4(pose, &p);
                     TransformNormal(pose, &n);
                 }
-                // Only the placement's rotation block turns the corner.
-                TransformNormal(matrix, &p);
-                TransformNormal(matrix, &n);
-                ModelSceneVertex& out = vertices[*count + t * 3 + c];
-                out.position[0] = p.x * sx + tx;
-                out.position[1] = p.y * sy + ty;
-                out.position[2] = -(p.z * sz) + tz;
-                out.normal[0] = n.x;
-                out.normal[1] = n.y;
-                out.normal[2] = -n.z;
+                RenderGroupVertex& out = vertices[*count + t * 3 + c];
+                PlaceModelCorner(placement, p, n, true, out);
                 out.colour = colour;
-                out.tex0[0] = out.tex2[0] = tri.m_S[c];
-                out.tex0[1] = out.tex1[1] = out.tex2[1] = tri.m_T[c];
-                out.tex1[0] = static_cast<float>(vertex.m_BoneIndex);
+                out.u0 = out.u2 = tri.m_S[c];
+                out.v0 = out.v1 = out.v2 = tri.m_T[c];
+                out.u1 = static_cast<float>(vertex.m_BoneIndex);
             }
         }
         *count += 3 * group.m_NumTriangles;

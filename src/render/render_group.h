@@ -5,23 +5,13 @@
 #include <cstdint>
 
 #include "platform/gfx/device.h"
+#include "render/render_group_vertex.h"
 #include "render/texture_slot.h"
 
 constexpr int RENDER_GROUP_COUNT = 256;
 constexpr int RENDER_GROUP_NAME_LENGTH = 128;
 constexpr int RENDER_GROUP_BUFFER_SLOTS = 4;
 constexpr uint32_t RENDER_GROUP_FVF = 0x352;
-
-// Position, normal, diffuse colour and three coordinate pairs: 52 bytes.
-struct RenderGroupVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    uint32_t colour;
-    float u0, v0;
-    float u1, v1;
-    float u2, v2;
-};
-static_assert(sizeof(RenderGroupVertex) == 52, "render-group vertices are 52 bytes");
 
 struct RenderGroup {
     char textureName[RENDER_GROUP_NAME_LENGTH];

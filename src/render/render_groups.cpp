@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "city/city.h"
+#include "city/city_update.h"
 #include "engine/direct3d.h"
 #include "engine/game_engine.h"
 #include "engine/log.h"
@@ -145,6 +147,7 @@ void UpdateRenderGroups(CGameEngine* engine)
         if (group->dynamic ? i != s.tileMeshGroup : (refill && i != s.waterGroup)) EmptyRenderGroup(group);
     }
     s.currentBuffer = 0;
+    UpdateCityAtCamera(&g_city);
     FillSpriteEffectVB(engine);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/sky_colours.h"
 
 CGameWorld g_world{};
+CCity& g_city = g_world.m_city;
 IcbmRecord IcbmRecords[WORLD_ICBM_COUNT]{};
 int32_t ControlledRobot = -1;
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "city/city.h"
+
 constexpr int WORLD_ACTOR_COUNT = 5;
 constexpr int WORLD_VEHICLE_COUNT = 5;
 constexpr int WORLD_GANG_COUNT = 7;
@@ -91,6 +93,7 @@ struct WorldClock {
 
 class CGameWorld {
 public:
+    CCity m_city;
     CActor m_actors[WORLD_ACTOR_COUNT];
     CVehicle m_vehicles[WORLD_VEHICLE_COUNT];
     CGang m_gangs[WORLD_GANG_COUNT];

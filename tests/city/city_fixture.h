@@ -32,9 +32,11 @@ protected:
         logPath = StartFileLog();
         heights = std::make_unique<HeightGrid>();
         groupValues.assign(CITY_RENDER_GROUP_COUNT, 0);
+        Values() = &groupValues;
         CityServices = {};
         CityServices.heights = heights.get();
-        CityServices.renderGroupValues = groupValues.data();
+        CityServices.getRenderGroupValue = [](int group) { return (*Values())[size_t(group)]; };
+        CityServices.setRenderGroupValue = [](int group, int32_t value) { (*Values())[size_t(group)] = value; };
         FillTileTypes();
         CityRandom = std::rand;
         WaterLevelOffset = WATER_LEVEL_OFFSET_DEFAULT;
@@ -100,6 +102,10 @@ protected:
     char oldDir[PATH_MAX] = {};
 
 private:
+    static std::vector<int32_t>*& Values() {
+        static std::vector<int32_t>* values = nullptr;
+        return values;
+    }
     static std::vector<int>& Script() {
         static std::vector<int> values;
         return values;

@@ -71,10 +71,10 @@ TEST_F(TileTypesTest, MeshesComeFromTheModelsGroupsPerQuarterTurn) {
     ExpectBox(bank.footprint[1], {0, 0, 0, 0.3f, 0.5f, 0.4f}, "90 degrees");
     ExpectBox(bank.footprint[2], {-0.4f, 0, 0, 0, 0.5f, 0.3f}, "180 degrees");
     ExpectBox(bank.footprint[3], {-0.3f, 0, -0.4f, 0, 0.5f, 0}, "270 degrees");
-    const TileMeshVertex& v = bank.meshA.vertices[1][0];
+    const RenderGroupVertex& v = bank.meshA.vertices[1][0];
     EXPECT_EQ(v.colour, 0xFFFFFFFFu);
-    EXPECT_EQ(v.texCoords[0][0], v.texCoords[2][0]);
-    EXPECT_EQ(v.texCoords[0][1], v.texCoords[1][1]);
+    EXPECT_EQ(v.u0, v.u2);
+    EXPECT_EQ(v.v0, v.v1);
 }
 
 TEST_F(TileTypesTest, CollisionSourcesFollowCategoryAndGroupCount) {

@@ -43,23 +43,23 @@ TEST(ModelColourTest, ComponentsClampAndRound) {
 
 TEST_F(VertexCopyTest, PlacesMirrorsAndSkipsHiddenGroups) {
     LoadThreeGroups();
-    std::vector<ModelSceneVertex> out(100);
+    std::vector<RenderGroupVertex> out(100);
     int count = 0;
     CopyModelToVertexArray(&model, out.data(), &count, 100, 0, 0, 10, 1, 1, 1, -1, 0, &identity, 1, 1, 1, 1);
     ASSERT_EQ(count, 9) << "front and back, not _hidden";
-    EXPECT_FLOAT_EQ(out[0].position[2], 8.0f) << "z = 2 mirrored, then moved by 10";
-    EXPECT_FLOAT_EQ(out[0].normal[2], -1.0f) << "normals are mirrored too";
-    EXPECT_FLOAT_EQ(out[0].tex1[0], -1.0f) << "unbound vertex";
-    EXPECT_FLOAT_EQ(out[3].tex1[0], 0.0f) << "bone index of the back group";
+    EXPECT_FLOAT_EQ(out[0].z, 8.0f) << "z = 2 mirrored, then moved by 10";
+    EXPECT_FLOAT_EQ(out[0].nz, -1.0f) << "normals are mirrored too";
+    EXPECT_FLOAT_EQ(out[0].u1, -1.0f) << "unbound vertex";
+    EXPECT_FLOAT_EQ(out[3].u1, 0.0f) << "bone index of the back group";
     EXPECT_EQ(out[0].colour, 0xFFFFFFFFu);
-    EXPECT_FLOAT_EQ(out[3].position[2], 12.0f);
-    EXPECT_FLOAT_EQ(out[3].position[1], -10.0f) << "stored in joint space, not posed without the skin flag";
+    EXPECT_FLOAT_EQ(out[3].z, 12.0f);
+    EXPECT_FLOAT_EQ(out[3].y, -10.0f) << "stored in joint space, not posed without the skin flag";
 
     count = 0;
     CopyModelToVertexArray(&model, out.data(), &count, 100, 0, 0, 0, 2, 2, 2, 2, 1, &identity, 1, 0, 0, 1);
     ASSERT_EQ(count, 6);
-    EXPECT_FLOAT_EQ(out[0].position[1], 0.0f) << "posed by the joint, then scaled";
-    EXPECT_FLOAT_EQ(out[0].position[2], 4.0f);
+    EXPECT_FLOAT_EQ(out[0].y, 0.0f) << "posed by the joint, then scaled";
+    EXPECT_FLOAT_EQ(out[0].z, 4.0f);
     EXPECT_EQ(out[0].colour, 0xFFFF0000u);
 
     count = 0;
@@ -79,7 +79,7 @@ TEST_F(VertexCopyTest, CapacityCountsThreeVerticesPerTriangle) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.capacity);
-        std::vector<ModelSceneVertex> out(static_cast<size_t>(c.capacity));  // exactly the capacity: ASan sees any overrun
+        std::vector<RenderGroupVertex> out(static_cast<size_t>(c.capacity));  // exactly the capacity: ASan sees any overrun
         int count = c.start;
         testing::internal::CaptureStdout();
         CopyModelToVertexArray(&model, out.data(), &count, c.capacity, 0, 0, 0, 1, 1, 1, -1, 1, &identity, 1, 1, 1, 1);
@@ -92,7 +92,7 @@ TEST_F(VertexCopyTest, CapacityCountsThreeVerticesPerTriangle) {
 TEST_F(VertexCopyTest, EmptyModelAndMissingArrayWriteNothing) {
     CModel empty;
     int count = 0;
-    ModelSceneVertex one{};
+    RenderGroupVertex one{};
     CopyModelToVertexArray(&empty, &one, &count, 1, 0, 0, 0, 1, 1, 1, -1, 1, &identity, 1, 1, 1, 1);
     CopyModelToVertexArray(&model, nullptr, &count, 1, 0, 0, 0, 1, 1, 1, -1, 1, &identity, 1, 1, 1, 1);
     EXPECT_EQ(count, 0);

@@ -1,0 +1,56 @@
+#include "render/tile_mesh_lookup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "city/city_links.h"
+#include "engine/game_engine.h"
+#include "render/render_group.h"
+
+namespace {
+
+constexpr int TILE_MESH_NAME_BUFFER = 128;
+
+// The part after the last '\' or '/', letters A to Z lowered, cut to 127 characters.
+void FoldedFileName(const char* name, char* out) {
+    const char* start = name;
+    for (const char* c = name; *c; ++c) {
+        if (*c == '\\' || *c == '/') start = c + 1;
+    }
+    std::snprintf(out, TILE_MESH_NAME_BUFFER, "%s", start);
+    for (char* c = out; *c; ++c) {
+        if (*c >= 'A' && *c <= 'Z') *c = char(*c - 'A' + 'a');
+    }
+}
+
+int CityTileMeshLookup(const char* name) { return FindTileMeshByName(&g_engine, name); }
+
+bool ValidGroup(int group) { return group >= 0 && group < RENDER_GROUP_COUNT; }
+
+int32_t GroupValue(int group) { return ValidGroup(group) ? g_engine.m_renderGroups[group].storedVertexLimit : 0; }
+
+void SetGroupValue(int group, int32_t value) {
+    if (ValidGroup(group)) g_engine.m_renderGroups[group].storedVertexLimit = value;
+}
+
+}  // namespace
+
+int32_t FindTileMeshByName(CGameEngine* engine, const char* name) {
+    if (!engine || !name) return 0;
+    char wanted[TILE_MESH_NAME_BUFFER];
+    FoldedFileName(name, wanted);
+    char candidate[TILE_MESH_NAME_BUFFER];
+    int count = engine->m_renderGroupCount;
+    if (count > RENDER_GROUP_COUNT) count = RENDER_GROUP_COUNT;
+    for (int i = 0; i < count; ++i) {
+        FoldedFileName(engine->m_renderGroups[i].textureName, candidate);
+        if (std::strcmp(wanted, candidate) == 0) return i;
+    }
+    return 0;
+}
+
+void LinkCityToRenderGroups() {
+    CityServices.findTileMeshByName = CityTileMeshLookup;
+    CityServices.getRenderGroupValue = GroupValue;
+    CityServices.setRenderGroupValue = SetGroupValue;
+}

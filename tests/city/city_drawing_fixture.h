@@ -1,0 +1,86 @@
+// The city tests that draw: the city fixture plus a recording device as the
+// engine's device, the engine's render groups and vertex declarations, the
+// city linked to them, and every tile model written by the content generator.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "city_fixture.h"
+#include "contentgen/ms3d_writer.h"
+#include "contentgen/tile_models.h"
+#include "engine/direct3d.h"
+#include "models/render_group_contents.h"
+#include "platform/gfx/recording_device.h"
+#include "render/render_groups.h"
+#include "render/tile_mesh_lookup.h"
+
+class CityDrawingFixture : public CityFixture {
+protected:
+    void SetUp() override {
+        CityFixture::SetUp();
+        gfx::ResetRecordingSettings();
+        driver = gfx::CreateRecordingDriver();
+        gfx::PresentParams p{};
+        p.backBufferWidth = 320;
+        p.backBufferHeight = 240;
+        ASSERT_EQ(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device),
+                  gfx::kOk);
+        g_direct3d.m_device = device;
+        g_renderGroups = {};
+        LinkCityToRenderGroups();
+        CreateRenderGroups(&g_engine);
+        CreateVertexDeclarations(&g_engine);
+        WriteTileModels();
+        ReleaseTileTypes();
+        FillTileTypes();
+        SetCitySize(8);
+    }
+
+    void TearDown() override {
+        ReleaseTerrainChunkTextures(&g_engine);
+        ReleaseVertexDeclarations();
+        g_direct3d.m_device = nullptr;
+        device->Release();
+        driver->Release();
+        CityFixture::TearDown();
+    }
+
+    // Every file the tile table names, as the game's content has them; ground
+    // tiles carry the grass texture and water tiles the water texture, so that
+    // they find their render groups.
+    void WriteTileModels() {
+        std::filesystem::create_directories(Path("data/models/tiles"));
+        for (int row = 0; row < TILE_TYPE_DEFINED_ROWS; ++row) {
+            const TileTypeDefinition& tile = TileTypeDefinitions[row];
+            if (!tile.modelFile) continue;
+            const std::string path = Path(std::string("data/models/tiles/") + tile.modelFile);
+            if (Exists(path)) continue;
+            const char* texture = tile.category == TILE_WATER ? "water.tga"
+                                  : tile.category == TILE_GROUND ? "Grass_Tile.tga"
+                                                                 : "reference.bmp";
+            const float height = tile.category == TILE_BUILDING ? 0.75f : 0.1f;
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(content::BuildMs3d(content::BuildTileModel(tile.category, height, texture), bytes));
+            WriteFile(path, std::string(bytes.begin(), bytes.end()));
+        }
+    }
+
+    gfx::RecordingDevice* Rec() { return static_cast<gfx::RecordingDevice*>(device); }
+
+    static RenderGroup& Group(int index) { return g_engine.m_renderGroups[index]; }
+
+    static std::vector<RenderGroupVertex> Vertices(int index) { return RenderGroupContents(index); }
+
+    // Replaces the city's streetlight list.
+    static void SetStreetlights(const std::vector<CityPoint>& points) {
+        delete[] g_city.streetlights.items;
+        g_city.streetlights.items = new CityPoint[points.size() ? points.size() : 1];
+        for (size_t i = 0; i < points.size(); ++i) g_city.streetlights.items[i] = points[i];
+        g_city.streetlights.count = int32_t(points.size());
+    }
+
+    gfx::Driver* driver = nullptr;
+    gfx::Device* device = nullptr;
+};
