@@ -27,16 +27,19 @@ struct RigidBodySlot {
 extern int32_t PhysicsPassCount;
 extern RigidBodySlot RigidBodySlots[RIGID_BODY_SLOT_COUNT];
 extern int32_t NextRigidBodySlot;  // row of the next loose body, wraps from 127 to 0
-// The ground the terrain body is built from; null builds no terrain.
+// The ground the terrain body and the tiles stand on (the engine's height grid
+// unless set otherwise); null builds no terrain.
 extern const HeightGrid* PhysicsHeightGrid;
 
-// Fills the static collision of the world objects (bases, buildings, vegetation)
-// while the world is being created; the caller holds the write mark.
+// Fills the static collision of the world objects (bases, buildings, vegetation,
+// city tiles) while the world is being created; the caller holds the write mark.
+// Null puts the game's filler (AddWorldStaticCollision) back.
 using StaticCollisionFiller = void (*)();
 void SetStaticCollisionFiller(StaticCollisionFiller filler);
 
-// A loose body to draw: its model and pose.
+// A loose body to draw: its row, model and pose.
 struct DrawableRigidBody {
+    int32_t slot;
     int32_t modelIndex;
     phys::Vec3 position;
     phys::Quat rotation;
@@ -50,6 +53,19 @@ int32_t CollectDrawableRigidBodies(const phys::Vec3& eye, DrawableRigidBody out[
 // with a floor of 15 frames per second, between 0.00001 and 1 second. Before the
 // first second has been counted (0) it is one 1/60-second substep.
 float PhysicsStepLength(int32_t framesPerSecond);
+
+// What draws the loose bodies and the world objects that are drawn with them.
+// The robot drawing routine and the world objects' drawers fill these in when
+// they set up; a loose body with no drawer is drawn as the outline of its
+// collision shape, and an empty world-object drawer is skipped.
+struct RigidBodyDrawers {
+    // One loose body with the pass's post-processing flag.
+    void (*drawBody)(const DrawableRigidBody& body, int32_t postPass) = nullptr;
+    void (*environmentObjects)(int32_t shadowPass, int32_t postPass, int32_t nearOnly) = nullptr;
+    void (*commandPoints)(int32_t shadowPass, int32_t postPass) = nullptr;
+};
+extern RigidBodyDrawers PhysicsDrawers;
+constexpr uint32_t RIGID_BODY_OUTLINE_COLOUR = 0xFF40FF40;
 
 class CHavok {
 public:
@@ -65,6 +81,9 @@ public:
     // Adds a loose body of the model's convex hull at `position` and gives it the
     // impulse; the 129th body replaces the oldest.
     static void AddRigidBody(int32_t model, const phys::Vec3& impulse, const phys::Vec3& position);
+    // One scene pass's drawing of the loose bodies near the camera (skipped when
+    // the low byte of shadowPass is set), then of the world objects.
+    static void RenderRigidBodies(int32_t shadowPass, int32_t postPass);
 
     // The world, or null before Initialize and after Shutdown.
     static phys::World* World();

@@ -10,6 +10,8 @@
 #include "engine/log.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"
+#include "physics/static_collision.h"
+#include "physics/tile_collision.h"
 #include "physics/terrain_body.h"
 #include "platform/physkit/messages.h"
 
@@ -21,7 +23,7 @@ constexpr float SHORTEST_STEP = 0.00001f;
 constexpr float LONGEST_STEP = 1.0f;
 
 phys::World* g_world = nullptr;
-StaticCollisionFiller g_staticCollisionFiller = nullptr;
+StaticCollisionFiller g_staticCollisionFiller = AddWorldStaticCollision;
 
 void ForwardKitMessage(const char* text, void* user) { CHavok::OnHavokMessage(text, user); }
 
@@ -55,9 +57,11 @@ void OnBodyRemoved(void* user, phys::Body* body) {
 }  // namespace
 
 int32_t PhysicsPassCount = 0;
-const HeightGrid* PhysicsHeightGrid = nullptr;
+const HeightGrid* PhysicsHeightGrid = &g_engine.m_heightGrid;
 
-void SetStaticCollisionFiller(StaticCollisionFiller filler) { g_staticCollisionFiller = filler; }
+void SetStaticCollisionFiller(StaticCollisionFiller filler) {
+    g_staticCollisionFiller = filler ? filler : AddWorldStaticCollision;
+}
 
 float PhysicsStepLength(int32_t framesPerSecond) {
     // No frames counted yet: one substep, rather than a 1/15 s step that would run
@@ -126,6 +130,7 @@ void CHavok::Shutdown() {
     ReleaseRigidBodySlots();
     g_world->RemoveAll();
     ReleaseShapeCaches();
+    ReleaseTileMeshCache();
     g_world->UnmarkForWrite();
     g_world->RemoveReference();
     g_world = nullptr;
@@ -147,9 +152,7 @@ void CHavok::CreateWorld() {
         WriteLog("CHavok::[No height grid: the world has no ground]");
     }
     ConsolePrint(&g_engine.m_console, "CHavokPhysics::[Adding static collision geometry...]");
-    if (g_staticCollisionFiller) {
-        g_staticCollisionFiller();
-    }
+    g_staticCollisionFiller();
 }
 
 void CHavok::ResetWorld() {

@@ -19,11 +19,11 @@ constexpr int32_t VEGETATION_FIRST_MODEL = 10;
 // More triangles than any model of the game has; a larger count is bad data.
 constexpr int32_t MAX_COLLISION_TRIANGLES = 1 << 20;
 
-ModelTrianglesSource g_trianglesSource = nullptr;
+ModelTrianglesSource g_trianglesSource = ReadRobotModelTriangles;
 
 // The first group of a model with at least one triangle, or false.
 bool ReadModel(int32_t model, ModelTriangles* out) {
-    if (model < 0 || model >= SHAPE_CACHE_SIZE || !g_trianglesSource) {
+    if (model < 0 || model >= SHAPE_CACHE_SIZE) {
         return false;
     }
     *out = ModelTriangles{};
@@ -50,7 +50,9 @@ bool IsUnitScale(const phys::Vec3& scale) { return scale.x == 1.0f && scale.y ==
 phys::Shape* ShapeCache[SHAPE_CACHE_SIZE];
 phys::Shape* MeshShapeCache[SHAPE_CACHE_SIZE];
 
-void SetModelTrianglesSource(ModelTrianglesSource source) { g_trianglesSource = source; }
+void SetModelTrianglesSource(ModelTrianglesSource source) {
+    g_trianglesSource = source ? source : ReadRobotModelTriangles;
+}
 
 phys::Shape* CreateModelConvexShape(int32_t model, const phys::Vec3& scale) {
     ModelTriangles triangles;

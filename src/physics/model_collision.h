@@ -16,8 +16,12 @@ struct ModelTriangles {
     int32_t triangleCount;
     const phys::Vec3* corners;  // three per triangle, in the group's triangle order
 };
-// Fills `out` for a model index; false when the index has no model.
+// Fills `out` for a model index; false when the index has no model. The corners
+// stay valid until the next call.
 using ModelTrianglesSource = bool (*)(int32_t model, ModelTriangles* out);
+// The game's source: the rows of the robot model table.
+bool ReadRobotModelTriangles(int32_t model, ModelTriangles* out);
+// Null puts the game's source back.
 void SetModelTrianglesSource(ModelTrianglesSource source);
 
 // Convex hull shapes by model index, made on first use and kept until shutdown.

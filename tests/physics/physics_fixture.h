@@ -71,6 +71,8 @@ inline bool ServeModel(int32_t model, ModelTriangles* out) {
 // Sample (i, j) of the sloped grid; steeper along z than along x so a swapped axis shows.
 inline uint8_t SlopeHeight(int i, int j) { return static_cast<uint8_t>((i / 4 + j / 2 + (i * j) % 3) % 256); }
 
+inline void NoStaticCollision() {}
+
 class PhysicsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,6 +92,8 @@ protected:
         Models()[FLAT_MODEL] = {"flat", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}};
         Models()[PLAIN_MODEL] = {"walls", CubeCorners(2.0f, 12)};
         SetModelTrianglesSource(ServeModel);
+        // Tests that want the game's static collision put it back themselves.
+        SetStaticCollisionFiller(NoStaticCollision);
         FillGrid(40);
         PhysicsHeightGrid = &grid;
         CHavok::Initialize();
@@ -99,7 +103,7 @@ protected:
         CHavok::Shutdown();
         SetStaticCollisionFiller(nullptr);
         SetModelTrianglesSource(nullptr);
-        PhysicsHeightGrid = nullptr;
+        PhysicsHeightGrid = &g_engine.m_heightGrid;
         g_engine.m_logging = 0;
     }
 

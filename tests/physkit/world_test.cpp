@@ -239,3 +239,39 @@ TEST(PhysKitWorld, DebugLinesOutlineTheBodies) {
     EXPECT_NEAR(lines.maxY, 22.0f, 0.01f);
     EXPECT_NEAR(lines.minY, 18.0f, 0.01f);
 }
+
+// One body's outline: only that body, at its pose, in the colour asked for.
+TEST(PhysKitWorld, BodyDebugLinesOutlineOneBodyAtItsPose) {
+    Held<phys::World> world(phys::CreateWorld(GameWorldDesc()));
+    Held<phys::World> other(phys::CreateWorld(GameWorldDesc()));
+    Held<phys::Shape> box(phys::CreateBoxShape(Vec3{1, 2, 3}, 0.0f));
+    phys::Body* low = AddBox(world.get(), box.get(), Vec3{10, 20, 30}, 0.0f);
+    AddBox(world.get(), box.get(), Vec3{10, 120, 30}, 0.0f);
+    phys::Body* foreign = AddBox(other.get(), box.get(), Vec3{0, 0, 0}, 0.0f);
+    struct Lines {
+        int count = 0;
+        float maxY = -1e9f, minY = 1e9f;
+        uint32_t colour = 0;
+        static void Add(void* user, const Vec3& a, const Vec3& b, uint32_t colour) {
+            Lines* lines = static_cast<Lines*>(user);
+            ++lines->count;
+            lines->colour = colour;
+            for (const Vec3& p : {a, b}) {
+                lines->maxY = std::max(lines->maxY, p.y);
+                lines->minY = std::min(lines->minY, p.y);
+            }
+        }
+    } lines;
+    world->MarkForRead();
+    world->DrawBodyDebugLines(low, 0xFF20C040u, &Lines::Add, &lines);
+    EXPECT_GE(lines.count, 12);
+    EXPECT_NEAR(lines.maxY, 22.0f, 0.01f);
+    EXPECT_NEAR(lines.minY, 18.0f, 0.01f);
+    EXPECT_EQ(lines.colour, 0xFF20C040u);
+    const int drawn = lines.count;
+    world->DrawBodyDebugLines(foreign, 0xFFFFFFFFu, &Lines::Add, &lines);
+    world->DrawBodyDebugLines(nullptr, 0xFFFFFFFFu, &Lines::Add, &lines);
+    world->DrawBodyDebugLines(low, 0xFFFFFFFFu, nullptr, &lines);
+    world->UnmarkForRead();
+    EXPECT_EQ(lines.count, drawn);
+}

@@ -214,6 +214,7 @@ public:
     int LastSubstepCount() const override { return m_lastSubsteps; }
     bool CastRay(const Vec3& from, const Vec3& to, RayHit* hit) const override;
     void DrawDebugLines(DebugLineFn fn, void* user) const override;
+    void DrawBodyDebugLines(const Body* body, uint32_t colour, DebugLineFn fn, void* user) const override;
     void MarkForRead() override { m_marks.MarkForRead(); }
     void UnmarkForRead() override { m_marks.UnmarkForRead(); }
     void MarkForWrite() override { m_marks.MarkForWrite(); }

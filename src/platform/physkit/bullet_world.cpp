@@ -1,6 +1,7 @@
 // The world on Bullet's discrete dynamics world, stepped on the calling thread.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -134,7 +135,10 @@ void BulletWorld::Detach(BulletBody* body) {
     DetachVehiclesOn(body);
     m_dynamics->removeRigidBody(body->Rigid());
     body->m_world = nullptr;
-    m_bodies.erase(std::find(m_bodies.begin(), m_bodies.end(), body));
+    // From the back: emptying the world takes the newest first, so a world of
+    // many thousand static bodies empties in linear time.
+    const auto at = std::find(m_bodies.rbegin(), m_bodies.rend(), body);
+    m_bodies.erase(std::next(at).base());
 }
 
 bool BulletWorld::RemoveBody(Body* body) {
@@ -407,6 +411,20 @@ void BulletWorld::DrawDebugLines(DebugLineFn fn, void* user) const {
     forwarder.user = user;
     m_dynamics->setDebugDrawer(&forwarder);
     m_dynamics->debugDrawWorld();
+    m_dynamics->setDebugDrawer(nullptr);
+}
+
+void BulletWorld::DrawBodyDebugLines(const Body* body, uint32_t colour, DebugLineFn fn, void* user) const {
+    if (!fn || !body || body->GetWorld() != this) {
+        return;
+    }
+    btRigidBody* rigid = const_cast<BulletBody*>(static_cast<const BulletBody*>(body))->Rigid();
+    LineForwarder forwarder;
+    forwarder.fn = fn;
+    forwarder.user = user;
+    const btVector3 rgb((colour >> 16 & 0xFF) / 255.0f, (colour >> 8 & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f);
+    m_dynamics->setDebugDrawer(&forwarder);
+    m_dynamics->debugDrawObject(rigid->getWorldTransform(), rigid->getCollisionShape(), rgb);
     m_dynamics->setDebugDrawer(nullptr);
 }
 

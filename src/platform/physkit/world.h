@@ -80,6 +80,9 @@ public:
 
     // Sends the outline of every body's shape to fn.
     virtual void DrawDebugLines(DebugLineFn fn, void* user) const = 0;
+    // Sends the outline of one body's shape, at the body's pose, to fn in the
+    // given ARGB colour; a body that is not in this world sends nothing.
+    virtual void DrawBodyDebugLines(const Body* body, uint32_t colour, DebugLineFn fn, void* user) const = 0;
 
     virtual void MarkForRead() = 0;
     virtual void UnmarkForRead() = 0;
