@@ -5,6 +5,7 @@
 #include "engine/console_variables.h"
 #include "engine/direct_input.h"
 #include "engine/game_engine.h"
+#include "engine/player_controls.h"
 #include "engine/windows_interface.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
@@ -191,6 +192,7 @@ void UpdateControls(CGameEngine* engine) {
     } else {
         g_windowsInterface.ShowSystemCursor(false);
         ChaseLook(engine);
+        DriveControlledRobot(engine);
     }
     KeepChaseCameraAboveGround(engine);
     UpdateCameraView(engine);
