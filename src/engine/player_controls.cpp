@@ -6,6 +6,7 @@
 #include "engine/cameras.h"
 #include "engine/console.h"
 #include "engine/console_variables.h"
+#include "engine/direct3d.h"
 #include "engine/direct_input.h"
 #include "engine/game_engine.h"
 #include "net/client.h"
@@ -47,6 +48,8 @@ void ReadDrivingKeys(CGameEngine* engine, CRobot* robot) {
     else
         robot->steering *= 0.9f;
     robot->handBrake = Held(input::KEY_SPACE) ? 1 : 0;
+    // E looks from the gun with the narrow view.
+    if (Held(input::KEY_E)) g_zoom = 1;
     if (Held(input::KEY_L)) {
         double now = Now(engine);
         if (now - LastLightsToggle >= ROBOT_LIGHTS_DEBOUNCE_MS) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/cameras.h"
+#include "engine/direct3d.h"
 #include "engine/direct_input.h"
 #include "engine/player_controls.h"
 #include "engine_fixture.h"
@@ -191,4 +192,15 @@ TEST_F(PlayerControlsTest, DiagnosticLinePrintsTheRobotAndSteering) {
     std::vector<std::string> lines = ConsoleLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "controls 1 0.225000");
+}
+
+TEST_F(PlayerControlsTest, GunViewKeyNarrowsTheViewOnlyForALiveRobot) {
+    Press(input::KEY_E);
+    g_zoom = 0;
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(g_zoom, 1);
+    g_zoom = 0;
+    Robot().inUse = 0;
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(g_zoom, 0);
 }
