@@ -5,6 +5,7 @@
 #include "engine/console_variables.h"
 #include "engine/direct_input.h"
 #include "engine/game_engine.h"
+#include "engine/player_controls.h"
 #include "engine/windows_interface.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
@@ -37,15 +38,26 @@ void MouseLook(CGameEngine* engine) {
     engine->m_camAngles[0] -= static_cast<float>(g_directInput.m_mouse.y) * kMouseLook;
 }
 
+// The right stick's look rate on one axis: nothing inside the dead zone.
+float StickRate(int16_t value) {
+    if (value > -PAD_STICK_LOOK && value < PAD_STICK_LOOK) return 0.0f;
+    return static_cast<float>(value) / 32767.0f * -1.35f;
+}
+
 void ChaseLook(CGameEngine* engine) {
-    ChaseDistance = ClampChaseDistance(ChaseDistance - static_cast<float>(g_directInput.m_mouse.wheel) * 0.014f);
-    ChasePitch -= -static_cast<float>(g_directInput.m_mouse.y) * 0.005f;
-    ChaseYaw -= static_cast<float>(g_directInput.m_mouse.x) * 0.005f;
+    const input::PadState& pad = g_directInput.m_pads[0].current.pad;
+    float distance = ChaseDistance - static_cast<float>(g_directInput.m_mouse.wheel) * 0.014f;
+    if (pad.buttons & input::PAD_DPAD_DOWN) distance += 0.2f;
+    if (pad.buttons & input::PAD_DPAD_UP) distance -= 0.2f;
+    ChaseDistance = ClampChaseDistance(distance);
+    float factor = static_cast<float>(engine->m_frameFactor);
+    float rateX = StickRate(pad.thumbRX), rateY = StickRate(pad.thumbRY);
+    ChasePitch -= -static_cast<float>(g_directInput.m_mouse.y) * 0.005f - rateY * factor * 0.05f;
+    ChaseYaw -= rateX * factor * 0.05f + static_cast<float>(g_directInput.m_mouse.x) * 0.005f;
     if (ChaseYaw > kTwoPi) ChaseYaw -= kTwoPi;
     if (ChaseYaw < -kTwoPi) ChaseYaw += kTwoPi;
     if (ChasePitch > kHalfPi) ChasePitch = kHalfPi;
     if (ChasePitch < -kHalfPi) ChasePitch = -kHalfPi;
-    (void)engine;
 }
 
 }  // namespace
@@ -109,6 +121,22 @@ void UpdateFreeCameraKeys(CGameEngine* engine, const uint8_t* keys) {
         engine->m_camAngles[1] -= turn;
         engine->m_camAngles[0] = pitch;
     }
+}
+
+void PlaceChaseCamera(CGameEngine* engine, const CRobot& robot, float lead, float distance) {
+    float p[3], c[3];
+    for (int i = 0; i < 3; ++i) p[i] = -robot.position[i] - robot.facing[i] * lead;
+    const float away[3] = {std::cos(ChaseYaw) * 2.0f * distance, std::sin(ChasePitch) * distance,
+                           std::sin(ChaseYaw) * 2.0f * distance};
+    for (int i = 0; i < 3; ++i) {
+        c[i] = p[i] - away[i] + CameraShake[i];
+        CameraShake[i] *= 0.9f;
+    }
+    double horizontal = std::sqrt(double(p[0] - c[0]) * (p[0] - c[0]) + double(p[2] - c[2]) * (p[2] - c[2]));
+    engine->m_camAngles[0] = static_cast<float>(-(std::atan2(horizontal, -(p[1] - c[1])) / kDegrees - 90.0));
+    engine->m_camAngles[1] = static_cast<float>(std::atan2(p[2] - c[2], p[0] - c[0]) / kDegrees - 90.0 + 180.0);
+    engine->m_camAngles[2] = 0.0f;
+    for (int i = 0; i < 3; ++i) engine->m_camPos[i] = c[i];
 }
 
 void KeepSpectatorInBounds(CGameEngine* engine) {
@@ -191,7 +219,10 @@ void UpdateControls(CGameEngine* engine) {
     } else {
         g_windowsInterface.ShowSystemCursor(false);
         ChaseLook(engine);
+        DriveControlledRobot(engine);
     }
+    if (ControlledRobot >= 0 && ControlledRobot < WORLD_ROBOT_COUNT)
+        PlaceChaseCamera(engine, g_world.m_robots[ControlledRobot], ChaseDistance / 100.0f * 5.0f + 2.1f, ChaseDistance);
     KeepChaseCameraAboveGround(engine);
     UpdateCameraView(engine);
 }

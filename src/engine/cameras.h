@@ -5,6 +5,9 @@
 #include <cstdint>
 
 class CGameEngine;
+struct CRobot;
+
+constexpr int16_t PAD_STICK_LOOK = 5000;  // right stick beyond this turns the chase camera
 
 constexpr float CHASE_DISTANCE_MIN = 2.5f;
 constexpr float CHASE_DISTANCE_MAX = 150.0f;
@@ -43,6 +46,9 @@ void UpdateFreeCameraKeys(CGameEngine* engine, const uint8_t* keys);
 // Keeps the spectator camera above the ground (at least 45.3) and below 1000,
 // and within -2048 .. 2048 in x and z.
 void KeepSpectatorInBounds(CGameEngine* engine);
+// Places the camera behind a robot, looking at the point `lead` ahead of it
+// from `distance` away at the chase angles, plus the decaying camera shake.
+void PlaceChaseCamera(CGameEngine* engine, const CRobot& robot, float lead, float distance);
 // Raises a chase camera to 0.3 above the larger of the ground and 45; no upper limit.
 void KeepChaseCameraAboveGround(CGameEngine* engine);
 void UpdateCameraView(CGameEngine* engine);

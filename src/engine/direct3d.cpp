@@ -452,6 +452,9 @@ void CDirect3D::ResetDevice(int force) {
     if (!RunRestore(RESTORE_HDR_RELEASE_SURFACES) || !RunRestore(RESTORE_HDR_CREATE_SURFACES) ||
         !RunRestore(RESTORE_HDR_RESET_SURFACES) || !RunRestore(RESTORE_ENVIRONMENT_MAP))
         return;
+    // The projective-texture step made them already; they are made anew here.
+    ReleaseAndClear(g_miniMapRenderTexture);
+    ReleaseAndClear(g_guiRenderTarget);
     if (gfx::Failed(m_device->CreateTexture(256, 256, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8, gfx::Pool::Default,
                                             &g_miniMapRenderTexture))) {
         g_miniMapRenderTexture = nullptr;

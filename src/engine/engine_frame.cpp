@@ -15,10 +15,12 @@
 #include "engine/log.h"
 #include "engine/memory_sample.h"
 #include "engine/overlay.h"
+#include "engine/player_controls.h"
 #include "engine/timer.h"
 #include "engine/windows_interface.h"
 #include "net/client.h"
 #include "physics/havok.h"
+#include "render/environment_map.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
 #include "render/render_groups.h"
@@ -55,6 +57,7 @@ bool Held(int code) { return (g_directInput.m_keys[code] & 0x80) != 0; }
 
 // Hot keys work with the console open too; each waits to debounce its key.
 void HandleHotKeys(CGameEngine* engine) {
+    if (Held(input::KEY_F6)) RenderToEnvMap(engine);
     if (Held(input::KEY_PAUSE)) {
         engine->m_paused = engine->m_paused ? 0 : 1;
         os::SleepMs(250);
@@ -73,6 +76,11 @@ void HandleHotKeys(CGameEngine* engine) {
             OpenMenuWindow(&engine->m_gui, GUI_WINDOW_IN_GAME_MENU, -1, -1);
             os::SleepMs(190);
         }
+    }
+    if (Held(input::KEY_F2)) {
+        // Goes the way of the console's remote-console command.
+        ConsoleExecute(&engine->m_console, "rcon " SERVER_DEBUG_OUTPUT_COMMAND, 0);
+        os::SleepMs(100);
     }
     if (Held(input::KEY_GRAVE)) {
         double now = Now(engine);
@@ -171,6 +179,7 @@ void FrameUpdate(CGameEngine* engine) {
     if (engine->m_console.IsOpen()) return;
 
     engine->m_gui.m_scoreboard = Held(input::KEY_TAB) && !engine->m_gui.m_menuActive ? 1 : 0;
+    HandleChatKeys(engine);
     if (engine->m_gui.m_basementRequest && !engine->m_gui.m_menuActive) {
         if (Held(input::KEY_RETURN)) {
             ScreenFade = 1.0f;

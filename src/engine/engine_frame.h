@@ -10,6 +10,8 @@ constexpr double FRAME_FACTOR_MS = 33.333332;
 constexpr float ANIM_TIME_WRAP = 32.0f;
 constexpr float PULSE_LIMIT = 0.3f;
 constexpr float PULSE_STEP = 0.01f;
+// What F2 asks of the server (the server knows it by this spelling).
+#define SERVER_DEBUG_OUTPUT_COMMAND "server_debug_ouput"
 
 // The neighbouring subsystems' per-frame calls, in the order the frame makes
 // them. Each row holds the subsystem's own function; tests put recording

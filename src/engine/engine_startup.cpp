@@ -14,11 +14,13 @@
 #include "engine/console_variables.h"
 #include "engine/devil_interface.h"
 #include "engine/direct3d.h"
+#include "engine/direct3d_steps.h"
 #include "engine/direct_input.h"
 #include "engine/game_engine.h"
 #include "engine/geometry.h"
 #include "engine/loading_screen.h"
 #include "engine/log.h"
+#include "engine/overlay.h"
 #include "engine/lua_engine.h"
 #include "engine/memory_sample.h"
 #include "engine/settings_files.h"
@@ -29,6 +31,13 @@
 #include "net/client.h"
 #include "physics/havok.h"
 #include "render/tile_mesh_lookup.h"
+#include "render/environment_map.h"
+#include "render/gpu_particles.h"
+#include "render/hdr.h"
+#include "render/projective_textures.h"
+#include "render/render_groups.h"
+#include "render/shadow_maps.h"
+#include "render/sprite_effects.h"
 #include "world/path_finder.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
@@ -42,6 +51,81 @@ constexpr const char* kModelPaths[ENGINE_MODEL_COUNT] = {
     "data\\models\\environment_grass.ms3d", "data\\models\\skydome.ms3d",
     "data\\models\\backgroundmesh.ms3d", "data\\models\\sprite.ms3d",
 };
+
+struct EngineTextureLoad {
+    EngineTexture slot;
+    const char* path;
+    uint8_t fullChain;  // 1: every mip level, else the top level only
+};
+
+// The textures loaded after the cube map, in their load order.
+constexpr EngineTextureLoad kEngineTextureLoads[] = {
+    {ENGINE_TEXTURE_NO_LUMINANCE, "data\\textures\\lod1\\NoLuminance.tga", 0},
+    {ENGINE_TEXTURE_BEAM, "data\\textures\\lod1\\beam.tga", 1},
+    {ENGINE_TEXTURE_BEAM_ARROW, "data\\textures\\lod1\\beamarrow.tga", 1},
+    {ENGINE_TEXTURE_TRACER, "data\\textures\\lod1\\tracer.tga", 1},
+    {ENGINE_TEXTURE_LASER_TRACER_BLUE, "data\\textures\\lod1\\lasertracerB.tga", 0},
+    {ENGINE_TEXTURE_LASER_TRACER_RED, "data\\textures\\lod1\\lasertracerR.tga", 0},
+    {ENGINE_TEXTURE_RAIN_PARTICLE, "data\\textures\\environment\\rainparticle.tga", 0},
+    {ENGINE_TEXTURE_RAIN_DROP_SPLAT, "data\\textures\\environment\\raindropsplat.tga", 0},
+    {ENGINE_TEXTURE_FLARE_STAGE_1, "data\\textures\\decals\\illumination_flare_stage1.tga", 1},
+    {ENGINE_TEXTURE_FLARE_STAGE_2, "data\\textures\\decals\\illumination_flare_stage2.tga", 1},
+    {ENGINE_TEXTURE_BULLET_HOLE, "data\\textures\\decals\\bullethole1.tga", 0},
+    {ENGINE_TEXTURE_BLOOD, "data\\textures\\decals\\blood1.tga", 0},
+    {ENGINE_TEXTURE_SCORCH, "data\\textures\\decals\\scorch1.tga", 0},
+    {ENGINE_TEXTURE_BULLET_GLASS, "data\\textures\\decals\\bulletglass.tga", 0},
+    {ENGINE_TEXTURE_DUST_CLOUD, "data\\textures\\lod1\\dustcloud1.tga", 1},
+    {ENGINE_TEXTURE_DETAIL_1, "data\\textures\\lod1\\DetailTexture.tga", 1},
+    {ENGINE_TEXTURE_DETAIL_2, "data\\textures\\lod1\\DetailTexture.tga", 1},
+    {ENGINE_TEXTURE_DETAIL_3, "data\\textures\\lod1\\DetailTexture.tga", 1},
+};
+
+constexpr const char* kSkyTexturePaths[SKY_TEXTURE_COUNT] = {
+    "data\\textures\\environment\\sky.tga",          "data\\textures\\environment\\cloudcolor.tga",
+    "data\\textures\\environment\\ambientcolor.tga", "data\\textures\\environment\\fogcolor.tga",
+    "data\\textures\\environment\\suncolor.tga",
+};
+
+// Full-chain textures take the level of detail of gv_texture_lod through the loader.
+void LoadEngineTexture(CGameEngine* engine, CTextureSlot* slot, const char* path, bool fullChain) {
+    CPackage::LoadTexture(path, &engine->m_package[0], slot, fullChain ? TEXTURE_FULL_MIP_CHAIN : 1, 0);
+}
+
+void ReleaseEngineTextures() {
+    CGameEngine* engine = &g_engine;
+    for (CTextureSlot& slot : engine->m_textures) slot.Clear();
+    for (CTextureSlot& slot : engine->m_caustics) slot.Clear();
+    for (CTextureSlot& slot : engine->m_environmentTextures) slot.Clear();
+    engine->m_cubeMap.Clear();
+    ReleaseSkyResources(engine);
+    ReleaseVertexDeclarations();
+}
+
+int RestoreCubeMap() { return LoadCubeMap(&g_engine); }
+
+// The device steps of the render set-ups entering the game makes; each row is
+// filled once and stays.
+void RegisterDeviceSteps() {
+    g_shutdownReleaseSteps[SHUTDOWN_ENGINE_TEXTURES_AND_BUFFERS] = ReleaseEngineTextures;
+    g_resetReleaseSteps[RESET_ENGINE_TEXTURES_AND_CUBE_MAP] = [] { g_engine.m_cubeMap.Clear(); };
+    g_restoreSteps[RESTORE_CUBE_MAP] = RestoreCubeMap;
+    g_shutdownReleaseSteps[SHUTDOWN_TERRAIN_CHUNK_TEXTURES] = [] { ReleaseTerrainChunkTextures(&g_engine); };
+    g_resetReleaseSteps[RESET_TERRAIN_CHUNK_TEXTURES] = [] { ReleaseTerrainChunkTextures(&g_engine); };
+    g_resetReleaseSteps[RESET_ENGINE_BUFFERS] = ReleaseVertexDeclarations;
+    g_restoreSteps[RESTORE_RENDER_GROUPS] = [] {
+        CreateRenderGroups(&g_engine);
+        return 1;
+    };
+    g_restoreSteps[RESTORE_VERTEX_DECLARATIONS] = [] {
+        CreateVertexDeclarations(&g_engine);
+        return 1;
+    };
+    RegisterHdrDeviceSteps();
+    RegisterProjectiveTextureDeviceSteps();
+    RegisterShadowMapDeviceSteps();
+    RegisterEnvironmentMapDeviceSteps();
+    RegisterGpuParticleDeviceSteps();
+}
 
 void PlaceWindow(int width, int height) {
     if (os::Window* window = g_windowsInterface.GetWindow()) window->SetFrameRect(0, 0, width, height, false, true);
@@ -64,6 +148,17 @@ void FillDefaultMaterial(gfx::Material* material) {
     material->specular = {0.18f, 0.18f, 0.18f, 0.18f};
     material->emissive = {0.05f, 0.05f, 0.05f, 0.0f};
     material->power = 20.0f;
+}
+
+int LoadCubeMap(CGameEngine* engine) {
+    engine->m_cubeMap.Clear();
+    // A single level asked for, so the reference-texture mode never replaces it;
+    // the file keeps its own levels.
+    CPackage::LoadTexture(CUBE_MAP_PATH, &engine->m_package[0], &engine->m_cubeMap, 1, 0);
+    const gfx::BaseTexture* cube = engine->m_cubeMap.Get();
+    if (cube && cube->GetKind() == gfx::TextureKind::Cube) return 1;
+    engine->m_cubeMap.Clear();
+    return 0;
 }
 
 int32_t ChooseResolutionRow(int32_t current) {
@@ -99,6 +194,7 @@ void EngineStartup(CGameEngine* engine) {
     engine->m_editorUpdateRate = 70.0f;
     LoadSettingsFile("Settings.set");
     AllocatePathBanks();
+    CHDR::Init();
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     InitFastSqrtTables();
@@ -161,19 +257,48 @@ void EnterGame(CGameEngine* engine) {
     g_direct3d.ChangeResolution();
     UpdateDayNightColour(engine);
     PostReset();
+    LoadConsoleBackdrop(engine);  // the reference texture
 
     ShowLoadingScreen(engine, "[1%] Seting up shadows/weather...", 0);
     UpdateDayNightColour(engine);
     CreateGUI(&engine->m_gui);
     ResetGUIState(&engine->m_gui);
+    RegisterDeviceSteps();
+    InitProjectiveTextures(engine);
+    CHDR::ReleaseSurfaces();
+    CHDR::CreateSurfaces(g_direct3d.m_device);
+    CHDR::ResetSurfaces(g_direct3d.m_device, g_direct3d.m_backBufferDesc);
+    CreateShadowMaps(engine);
+    CreateVertexDeclarations(engine);
+
+    WriteLog("CGameEngine::[Creating cubemap...]");
+    if (!LoadCubeMap(engine)) WriteLog("CGameEngine::[ERROR: FAILED TO LOAD CUBE MAP!]");
+    for (const EngineTextureLoad& load : kEngineTextureLoads)
+        LoadEngineTexture(engine, &engine->m_textures[load.slot], load.path, load.fullChain != 0);
+
+    CreateRenderGroups(engine);
+    LoadEngineTexture(engine, &engine->m_textures[ENGINE_TEXTURE_LIGHT_FLARE], "data\\textures\\lod1\\lightflare.tga", false);
+    for (int i = 0; i < CAUSTIC_TEXTURE_COUNT; ++i) {
+        char path[64];
+        std::snprintf(path, sizeof(path), "data\\textures\\caustics\\caust%d.bmp", i);
+        LoadEngineTexture(engine, &engine->m_caustics[i], path, false);
+    }
 
     ShowLoadingScreen(engine, "[15%] Setting up skybox...", 0);
+    for (int i = 0; i < SKY_TEXTURE_COUNT; ++i)
+        LoadEngineTexture(engine, &engine->m_environmentTextures[i], kSkyTexturePaths[i], false);
+    BuildSkyColourTables(engine, 100.0f);
     ShowLoadingScreen(engine, "[17%] Loading GPU particle system...", 0);
+    InitGPUParticles();
     ShowLoadingScreen(engine, "[25%] Loading robots...", 0);
     InitRobots();
     ShowLoadingScreen(engine, "[80%] Loading human data...", 0);
     LoadHumanData();
+    SetupEnvironmentMap(engine);
+    LoadEngineTexture(engine, &engine->m_textures[ENGINE_TEXTURE_MICRO_DETAIL], "data\\textures\\lod1\\MicroDetail.tga", true);
+    for (SkidMark& mark : g_spriteEffects.skidMarks) mark.inUse = 0;
     ShowLoadingScreen(engine, "[95%] Un-Caching textures...", 0);
+    UncacheTextures(engine);
     ExecuteMenuCommand(&engine->m_gui, GUI_COMMAND_MAIN_MENU);
     ShowLoadingScreen(engine, "[100%] Loading Complete...", 0);
 }

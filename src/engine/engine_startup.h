@@ -15,10 +15,17 @@ constexpr int VERSION_MINOR = 101;
 extern gfx::Material DefaultMaterial;
 void FillDefaultMaterial(gfx::Material* material);
 
+#define CUBE_MAP_PATH "data\\textures\\cubemap.dds"
+// The reference texture of the world; the console draws it as its backdrop.
+#define REFERENCE_BACKDROP_PATH "data\\textures\\lod1\\reference.bmp"
+
 // Everything done once before the main loop; ends by entering the game.
 void EngineStartup(CGameEngine* engine);
 // Loads the game's resources behind the loading screen and opens the main menu.
 void EnterGame(CGameEngine* engine);
+// Loads the environment cube map into the engine object: 1 when a cube texture
+// was made, 0 (slot empty) otherwise.
+int LoadCubeMap(CGameEngine* engine);
 // The resolution row for the game: the last 800 x 600 row, overridden by the last
 // row equal to gv_screenwidth x gv_screenheight; `current` when neither exists.
 int32_t ChooseResolutionRow(int32_t current);

@@ -11,7 +11,10 @@
 #include "engine/sky_colours.h"
 #include "engine/timer.h"
 #include "platform/os/memory.h"
+#include "render/projective_textures.h"
 #include "render/render_group.h"
+#include "render/shadow_maps.h"
+#include "render/texture_slot.h"
 #include "ui/gui.h"
 
 class CModel;
@@ -44,6 +47,33 @@ enum EngineModel {
     MODEL_SPRITE,
     ENGINE_MODEL_COUNT
 };
+
+// The textures entering the game loads into the engine object, in load order.
+enum EngineTexture {
+    ENGINE_TEXTURE_REFERENCE,  // also the console's backdrop
+    ENGINE_TEXTURE_NO_LUMINANCE,
+    ENGINE_TEXTURE_BEAM,
+    ENGINE_TEXTURE_BEAM_ARROW,
+    ENGINE_TEXTURE_TRACER,
+    ENGINE_TEXTURE_LASER_TRACER_BLUE,
+    ENGINE_TEXTURE_LASER_TRACER_RED,
+    ENGINE_TEXTURE_RAIN_PARTICLE,
+    ENGINE_TEXTURE_RAIN_DROP_SPLAT,
+    ENGINE_TEXTURE_FLARE_STAGE_1,
+    ENGINE_TEXTURE_FLARE_STAGE_2,
+    ENGINE_TEXTURE_BULLET_HOLE,
+    ENGINE_TEXTURE_BLOOD,
+    ENGINE_TEXTURE_SCORCH,
+    ENGINE_TEXTURE_BULLET_GLASS,
+    ENGINE_TEXTURE_DUST_CLOUD,
+    ENGINE_TEXTURE_DETAIL_1,
+    ENGINE_TEXTURE_DETAIL_2,
+    ENGINE_TEXTURE_DETAIL_3,
+    ENGINE_TEXTURE_LIGHT_FLARE,
+    ENGINE_TEXTURE_MICRO_DETAIL,
+    ENGINE_TEXTURE_COUNT
+};
+constexpr int CAUSTIC_TEXTURE_COUNT = 32;
 
 // Timing slots in milliseconds: live values written during the frame and the copy
 // the overlay shows, refreshed every 250 ms.
@@ -102,6 +132,16 @@ public:
     float m_followCamera[4]{};
 
     uint8_t m_windowed = 0;
+    // Sky, cloud, ambient, fog and sun colour by time of day (SkyTexture order).
+    CTextureSlot m_environmentTextures[SKY_TEXTURE_COUNT];
+    CTextureSlot m_cubeMap;  // the environment cube map
+    // The sky quad: four 52-byte vertices, and its size value.
+    gfx::VertexBuffer* m_skyQuad = nullptr;
+    float m_skyQuadSize = 0;
+    CTextureSlot m_textures[ENGINE_TEXTURE_COUNT];
+    CTextureSlot m_caustics[CAUSTIC_TEXTURE_COUNT];
+    ProjectiveTextures m_projective{};
+    ShadowMaps m_shadowMaps{};
     HeightGrid m_heightGrid{};  // the ground of the whole world
     int32_t m_resIndex = 0;
     uint8_t m_paused = 0;

@@ -14,7 +14,6 @@ class CTextureFont;
 struct FrameTimings;
 struct ScreenList;
 
-constexpr const char* CONSOLE_BACKDROP_PATH = "data\\textures\\lod1\\reference.bmp";
 constexpr uint32_t CONSOLE_BACKDROP_COLOUR = 0xC8000000;
 constexpr uint32_t CONSOLE_LINE_COLOUR = 0xFFAC0107;
 constexpr uint32_t CONSOLE_PROMPT_COLOUR = 0xFFFFFFFF;
@@ -31,7 +30,8 @@ constexpr int NETWORK_RESEND_WARNING = 3;
 
 // The reference texture, drawn as a solid block behind the console, as the
 // screen fade and as the memory graph's lines and points.
-extern CTextureSlot ConsoleBackdrop;
+// The engine's reference texture, loaded when the game is entered.
+extern CTextureSlot& ConsoleBackdrop;
 void LoadConsoleBackdrop(CGameEngine* engine);
 // The logo of the loading screen: released, then loaded from the path (none for no logo).
 extern CTextureSlot LoadingLogo;

@@ -2,11 +2,12 @@
 // they lay out for.
 #include "engine/direct3d.h"
 #include "engine/direct3d_steps.h"
+#include "engine/engine_startup.h"
 #include "engine/game_engine.h"
 #include "engine/overlay.h"
 #include "render/texture_font.h"
 
-CTextureSlot ConsoleBackdrop;
+CTextureSlot& ConsoleBackdrop = g_engine.m_textures[ENGINE_TEXTURE_REFERENCE];
 CTextureSlot LoadingLogo;
 OverlayCounters g_overlayCounters{};
 
@@ -40,7 +41,7 @@ void RegisterReleaseSteps()
 void LoadConsoleBackdrop(CGameEngine* engine)
 {
     RegisterReleaseSteps();
-    CPackage::LoadTexture(CONSOLE_BACKDROP_PATH, &engine->m_package[0], &ConsoleBackdrop, 1, 0);
+    CPackage::LoadTexture(REFERENCE_BACKDROP_PATH, &engine->m_package[0], &ConsoleBackdrop, 1, 0);
 }
 
 void LoadLoadingLogo(CGameEngine* engine, const char* path)

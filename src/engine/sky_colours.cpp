@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "engine/direct3d.h"
 #include "engine/game_engine.h"
+#include "engine/log.h"
 #include "world/game_world.h"
 
 namespace {
@@ -62,4 +64,43 @@ void PickDayNightColours(SkyColours* colours, int32_t hours, int32_t minutes, fl
 
 void UpdateDayNightColour(CGameEngine* engine) {
     PickDayNightColours(&engine->m_sky, g_world.m_clock.hour, g_world.m_clock.minute, g_world.m_stormIntensity);
+}
+
+namespace {
+
+constexpr uint32_t kSkyQuadBytes = 4 * 52;
+constexpr uint32_t kSkyQuadFvf = gfx::kFvfXyz | gfx::kFvfNormal | gfx::kFvfDiffuse | gfx::kFvfTex3;
+
+void ReadSkyTexture(CGameEngine* engine, SkyTexture which) {
+    gfx::Texture* texture = engine->m_environmentTextures[which].GetFlat();
+    gfx::SurfaceDesc desc{};
+    if (!texture || gfx::Failed(texture->GetLevelDesc(0, &desc))) return;
+    if (desc.format != gfx::Format::A8R8G8B8 && desc.format != gfx::Format::X8R8G8B8) {
+        WriteLog("CGameEngine::[Sky colour texture %d is not 32-bit; its table stays empty]", which);
+        return;
+    }
+    gfx::LockedRect locked{};
+    if (gfx::Failed(texture->LockRect(0, &locked, nullptr, 0)) || !locked.bits) return;
+    FillSkyTable(&engine->m_sky, which, static_cast<const uint32_t*>(locked.bits), desc.width, desc.height,
+                 locked.pitch / 4);
+    texture->UnlockRect(0);
+}
+
+}  // namespace
+
+void BuildSkyColourTables(CGameEngine* engine, float size) {
+    ReleaseSkyResources(engine);
+    if (gfx::Device* device = g_direct3d.m_device) {
+        if (gfx::Failed(device->CreateVertexBuffer(kSkyQuadBytes, gfx::kUsageWriteOnly, kSkyQuadFvf, gfx::Pool::Managed,
+                                                   &engine->m_skyQuad)))
+            engine->m_skyQuad = nullptr;
+    }
+    engine->m_skyQuadSize = size;
+    for (SkyTexture which : {SKY_TEXTURE_SKY, SKY_TEXTURE_CLOUD, SKY_TEXTURE_SUN, SKY_TEXTURE_AMBIENT, SKY_TEXTURE_FOG})
+        ReadSkyTexture(engine, which);
+}
+
+void ReleaseSkyResources(CGameEngine* engine) {
+    if (engine->m_skyQuad) engine->m_skyQuad->Release();
+    engine->m_skyQuad = nullptr;
 }

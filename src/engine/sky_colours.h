@@ -40,3 +40,8 @@ void PickDayNightColours(SkyColours* colours, int32_t hours, int32_t minutes, fl
 class CGameEngine;
 // Picks the engine's current sky colours from the world clock and weather.
 void UpdateDayNightColour(CGameEngine* engine);
+// Makes the sky quad's buffer and reads the five loaded colour textures into
+// the tables (a texture that is missing leaves its table as it was).
+void BuildSkyColourTables(CGameEngine* engine, float size);
+// Releases the sky quad's buffer.
+void ReleaseSkyResources(CGameEngine* engine);

@@ -114,10 +114,26 @@ TEST_F(GameRunTest, HeadlessRunStartsEntersTheGameAndStops) {
                                   "{",
                                   "CGameEngine::[Engine state changed to '1']",
                                   "-SetResolution",
+                                  "CPackage::[ Loading texture 'data\\textures\\lod1\\reference.bmp'",
                                   "[1%] Seting up shadows/weather...",
+                                  "CGameEngine::[Initializing Projective Textures...]",
+                                  "Creating HDR Surfaces...",
+                                  "Resetting HDR Surfaces...",
+                                  "CGameEngine::[Creating cubemap...]",
+                                  "CPackage::[ Loading texture 'data\\textures\\cubemap.dds'",
+                                  "CPackage::[ Loading texture 'data\\textures\\lod1\\NoLuminance.tga'",
+                                  "CPackage::[ Loading texture 'data\\textures\\lod1\\lightflare.tga'",
                                   "[15%] Setting up skybox...",
+                                  "CPackage::[ Loading texture 'data\\textures\\environment\\suncolor.tga'",
+                                  "[17%] Loading GPU particle system...",
+                                  "CGameEngine::[Created GPU Particle Render Vertex Buffer [98304 verts / 2688 KB]",
+                                  "CGameEngine::[Created GPU Particle Data Vertex Buffer [16384 verts / 448 KB]",
                                   "[25%] Loading robots...",
                                   "[80%] Loading human data...",
+                                  "CGameEngine::[Setting up render to environment map interface...]",
+                                  "CGameEngine::[Setting up ocean water...]",
+                                  "CGameEngine::[Ocean water setup successful!]",
+                                  "CPackage::[ Loading texture 'data\\textures\\lod1\\MicroDetail.tga'",
                                   "[95%] Un-Caching textures...",
                                   "CGUI::[Opening main menu]",
                                   "[100%] Loading Complete...",
@@ -125,7 +141,10 @@ TEST_F(GameRunTest, HeadlessRunStartsEntersTheGameAndStops) {
                                   "CLuaEngine::[Closing Lua.",
                                   "CClient::[Deleting RakNet Client...]",
                                   "CGameEngine::['BrontaxOnline.exe' stopped]",
+                                  "CDirect3D::[Deleting all Direct3D memory]",
                               });
+    // Every device object made on the way was released before the device.
+    EXPECT_EQ(Read(fs::path(dir) / "output.txt").find("still held when the device went away"), std::string::npos);
 }
 
 TEST_F(GameRunTest, ConsoleScriptQuitsAtItsFrame) {

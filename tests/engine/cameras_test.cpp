@@ -5,9 +5,12 @@
 
 #include "engine/cameras.h"
 #include "engine/console_variables.h"
+#include "engine/direct_input.h"
 #include "engine/game_engine.h"
 #include "engine_fixture.h"
 #include "platform/input/key_codes.h"
+#include "ui/gui.h"
+#include "world/game_world.h"
 
 namespace {
 
@@ -127,4 +130,62 @@ TEST_F(CamerasTest, FreeCameraKeysMoveAndResetTheCamera) {
     keys[input::KEY_R] = 0x80;
     UpdateFreeCameraKeys(&g_engine, keys);
     for (float c : g_engine.m_camPos) EXPECT_FLOAT_EQ(c, 0.0f);
+}
+
+TEST_F(CamerasTest, ChaseCameraSitsBehindTheRobotAndLooksAtIt) {
+    CRobot robot{};
+    robot.position[0] = 100.0f;
+    robot.position[1] = 50.0f;
+    robot.position[2] = 200.0f;
+    robot.facing[0] = 1.0f;
+    ChaseYaw = 0.0f;
+    ChasePitch = 0.0f;
+    CameraShake[0] = 1.0f;
+    PlaceChaseCamera(&g_engine, robot, 2.35f, 5.0f);
+    // Look-at point (-102.35, -50, -200), then 2 x 5 back along the yaw, plus the shake.
+    EXPECT_NEAR(g_engine.m_camPos[0], -111.35f, 1e-4f);
+    EXPECT_NEAR(g_engine.m_camPos[1], -50.0f, 1e-4f);
+    EXPECT_NEAR(g_engine.m_camPos[2], -200.0f, 1e-4f);
+    EXPECT_NEAR(g_engine.m_camAngles[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(g_engine.m_camAngles[1], 90.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(CameraShake[0], 0.9f);
+
+    ChasePitch = 0.5f;
+    CameraShake[0] = 0.0f;
+    PlaceChaseCamera(&g_engine, robot, 2.35f, 5.0f);
+    // Raised pitch: the camera moves by sin(pitch) x 5 and looks down at the robot.
+    EXPECT_NEAR(g_engine.m_camPos[1], -50.0f - std::sin(0.5f) * 5.0f, 1e-4f);
+    EXPECT_LT(g_engine.m_camAngles[0], 0.0f);
+}
+
+TEST_F(CamerasTest, SpectatorZoomAndLookFollowThePad) {
+    SpectatorMode = 1;
+    CloseAllWindows(&g_engine.m_gui);
+    g_engine.m_gui.m_spectatorOverlay = 0;
+    g_engine.m_frameFactor = 1.0;
+    std::memset(&g_directInput.m_mouse, 0, sizeof(g_directInput.m_mouse));
+    struct Case {
+        uint16_t buttons;
+        int16_t stickX, stickY;
+        float distance, yaw, pitch;
+    };
+    const float rate = 32767.0f / 32767.0f * -1.35f * 0.05f;
+    const Case cases[] = {
+        {input::PAD_DPAD_DOWN, 0, 0, 10.2f, 0.0f, 0.0f},
+        {input::PAD_DPAD_UP, 0, 0, 9.8f, 0.0f, 0.0f},
+        {0, 4999, -4999, 10.0f, 0.0f, 0.0f},        // inside the dead zone
+        {0, 32767, 32767, 10.0f, -rate, rate},
+    };
+    for (const Case& c : cases) {
+        ChaseDistance = 10.0f;
+        ChaseYaw = ChasePitch = 0.0f;
+        g_directInput.m_pads[0].current.pad.buttons = c.buttons;
+        g_directInput.m_pads[0].current.pad.thumbRX = c.stickX;
+        g_directInput.m_pads[0].current.pad.thumbRY = c.stickY;
+        UpdateControls(&g_engine);
+        EXPECT_NEAR(ChaseDistance, c.distance, 1e-5f) << c.buttons << " " << c.stickX;
+        EXPECT_NEAR(ChaseYaw, c.yaw, 1e-5f) << c.stickX;
+        EXPECT_NEAR(ChasePitch, c.pitch, 1e-5f) << c.stickY;
+    }
+    SpectatorMode = 0;
 }

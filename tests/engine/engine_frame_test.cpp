@@ -1,11 +1,15 @@
 // The frame's order of subsystem calls under pause, an open menu and the engine
 // states, with recording stand-ins in place of the neighbouring subsystems.
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/direct_input.h"
 #include "engine/engine_frame.h"
 #include "engine/game_engine.h"
 #include "engine_fixture.h"
+#include "net/client.h"
+#include "platform/input/key_codes.h"
 #include "ui/gui.h"
 
 namespace {
@@ -126,4 +130,27 @@ TEST_F(EngineFrameTest, FrameRateIsCountedOncePerSecond) {
     EXPECT_EQ(g_engine.m_passesPerSecond, 50);
     EXPECT_EQ(g_engine.m_presentedFrames, 0);
     EXPECT_EQ(g_engine.m_smoothedFps, 42);
+}
+
+TEST_F(EngineFrameTest, HotKeysWorkWithTheConsoleOpenButChatKeysDoNot) {
+    g_engine.m_logging = 1;
+    ConsoleVariables[GV_USE_LOGFILE].value = 0;
+    g_client.m_state = CLIENT_STATE_IN_GAME;
+    for (int consoleOpen = 0; consoleOpen < 2; ++consoleOpen) {
+        g_engine.m_console.Reset();
+        if (consoleOpen) g_engine.m_console.Open();
+        ResetGUIState(&g_engine.m_gui);
+        g_engine.m_gui.m_chatOpen = 0;
+        std::memset(g_directInput.m_keys, 0, sizeof(g_directInput.m_keys));
+        for (int key : {input::KEY_F6, input::KEY_F2, input::KEY_Y}) g_directInput.m_keys[key] = 0x80;
+        FrameUpdate(&g_engine);
+        bool capture = false, remote = false;
+        for (const std::string& line : ConsoleLines()) {
+            capture = capture || line == "m_pRenderToEnvMapInterface == NULL";
+            remote = remote || line.find("'" SERVER_DEBUG_OUTPUT_COMMAND "'") != std::string::npos;
+        }
+        EXPECT_TRUE(capture) << "console open " << consoleOpen;
+        EXPECT_TRUE(remote) << "console open " << consoleOpen;
+        EXPECT_EQ(g_engine.m_gui.m_chatOpen, consoleOpen ? 0 : 1) << "console open " << consoleOpen;
+    }
 }

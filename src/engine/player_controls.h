@@ -1,0 +1,26 @@
+// The player's keys beyond the camera: starting a chat line, and driving the
+// robot the player controls (throttle, steering, handbrake, lights and
+// switching robots).
+#pragma once
+
+#include <cstdint>
+
+class CGameEngine;
+
+constexpr int PAD_STICK_DRIVE = 8000;      // left stick beyond this drives and steers
+constexpr double ROBOT_LIGHTS_DEBOUNCE_MS = 250.0;
+constexpr unsigned ROBOT_SWITCH_WAIT_MS = 60;
+constexpr unsigned CHAT_KEY_WAIT_MS = 125;
+constexpr float ROBOT_REVERSE_SPEED = 10.0f;
+
+// Set while the controlled robot is slow enough to reverse.
+extern uint8_t RobotReverse;
+
+// Y starts a chat line to everyone, U to the player's gang (not while
+// spectating): only when no line is being typed, no GUI text box takes the
+// keys and the client is in the game.
+void HandleChatKeys(CGameEngine* engine);
+// One frame of driving input for the controlled robot, while the GUI does not
+// take the input: a paused game or a dead robot stops throttle and handbrake;
+// [ and ] switch to the previous or next robot.
+void DriveControlledRobot(CGameEngine* engine);

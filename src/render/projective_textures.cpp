@@ -1,0 +1,75 @@
+#include "render/projective_textures.h"
+
+#include "engine/console.h"
+#include "engine/direct3d.h"
+#include "engine/direct3d_steps.h"
+#include "engine/game_engine.h"
+#include "engine/log.h"
+#include "engine/package.h"
+#include "render/device_objects.h"
+
+const char* const ProjectiveTexturePaths[PROJECTIVE_TEXTURE_COUNT] = {
+    "data\\textures\\decals\\spotlight.tga",       "data\\textures\\decals\\headlights.tga",
+    "data\\textures\\decals\\lightshaft.tga",      "data\\textures\\decals\\silo_cut_texture.tga",
+    "data\\textures\\decals\\spotlight.tga",       "data\\textures\\decals\\humanimposters.tga",
+    "data\\textures\\decals\\tread.tga",
+};
+
+namespace {
+
+bool CreateRenderTexture(gfx::Device* device, int size, gfx::Texture** out) {
+    return CreateTargetTexture(device, size, size, 1, 0, gfx::Format::A8R8G8B8, out);
+}
+
+}  // namespace
+
+void ReleaseProjectiveTextures(CGameEngine* engine) {
+    ProjectiveTextures& p = engine->m_projective;
+    for (CTextureSlot& slot : p.textures) slot.Clear();
+    ReleaseAndClear(p.lightMap);
+    ReleaseAndClear(p.smallTarget);
+    ReleaseAndClear(p.lightMapDepth);
+    ReleaseAndClear(g_miniMapRenderTexture);
+    ReleaseAndClear(g_guiRenderTarget);
+}
+
+void InitProjectiveTextures(CGameEngine* engine) {
+    WriteLog("CGameEngine::[Initializing Projective Textures...]");
+    ReleaseProjectiveTextures(engine);
+    ProjectiveTextures& p = engine->m_projective;
+    p.textureMatrix = gfx::Matrix{};
+    p.textureMatrix.m[0][0] = 0.5f;
+    p.textureMatrix.m[1][1] = -0.5f;
+    p.textureMatrix.m[2][2] = 1.0f;
+    p.textureMatrix.m[3][0] = 0.501953f;
+    p.textureMatrix.m[3][1] = 0.501953f;
+    p.textureMatrix.m[3][3] = 1.0f;
+    for (int i = 0; i < PROJECTIVE_TEXTURE_COUNT; ++i)
+        CPackage::LoadTexture(ProjectiveTexturePaths[i], &engine->m_package[0], &p.textures[i],
+                              TEXTURE_FULL_MIP_CHAIN, TEXTURE_COLOUR_KEY_MAGENTA);
+
+    gfx::Device* device = g_direct3d.m_device;
+    if (!device) return;
+    if (!CreateRenderTexture(device, LIGHT_MAP_SIZE, &p.lightMap) ||
+        !CreateRenderTexture(device, SMALL_TARGET_SIZE, &p.smallTarget))
+        ConsolePrint(&engine->m_console, "Error - CGameEngine::[FAILED D3DXCreateTexture() in InitProjectiveTextures()]");
+    if (gfx::Failed(device->CreateDepthStencilSurface(LIGHT_MAP_SIZE, LIGHT_MAP_SIZE, gfx::Format::D24S8,
+                                                      &p.lightMapDepth)) ||
+        !p.lightMapDepth) {
+        p.lightMapDepth = nullptr;
+        WriteLog("CGameEngine::[ERROR: Failed to create projected texture z-buffer!]");
+    }
+    if (!CreateRenderTexture(device, SMALL_TARGET_SIZE, &g_miniMapRenderTexture))
+        ConsolePrint(&engine->m_console, "Error - CCity::[FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
+    if (!CreateRenderTexture(device, LIGHT_MAP_SIZE, &g_guiRenderTarget))
+        WriteLog("CGameEngine::[ERROR: Failed to create GUI render target!]");
+}
+
+void RegisterProjectiveTextureDeviceSteps() {
+    g_shutdownReleaseSteps[SHUTDOWN_PROJECTIVE_TEXTURES] = [] { ReleaseProjectiveTextures(&g_engine); };
+    g_resetReleaseSteps[RESET_PROJECTIVE_TEXTURES] = [] { ReleaseProjectiveTextures(&g_engine); };
+    g_restoreSteps[RESTORE_PROJECTIVE_TEXTURES] = [] {
+        InitProjectiveTextures(&g_engine);
+        return 1;
+    };
+}

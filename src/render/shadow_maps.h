@@ -1,0 +1,29 @@
+// The two floating-point shadow maps the environment pass samples, and the
+// GPU-particle effect loaded with them. Made when the game is entered, after a
+// device reset and from the city editor; released before each re-make.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/effect.h"
+
+constexpr int SHADOW_MAP_COUNT = 2;
+#define GPU_PARTICLE_EFFECT_PATH "data\\shaders\\gpuparticles.fx"
+
+// The shadow-map sizes by quality; both maps take the same entry.
+extern const int32_t ShadowMapSizes[SHADOW_MAP_COUNT];
+
+struct ShadowMaps {
+    gfx::Texture* maps[SHADOW_MAP_COUNT];
+    int32_t sizes[SHADOW_MAP_COUNT];
+    int32_t filtering;  // gv_shadow_map_filtering when the maps were made
+    gfx::Effect* gpuParticleEffect;
+};
+
+class CGameEngine;
+
+void CreateShadowMaps(CGameEngine* engine);
+void ReleaseShadowMaps(CGameEngine* engine);
+// Registers the release and re-make steps of the device reset and shutdown.
+void RegisterShadowMapDeviceSteps();

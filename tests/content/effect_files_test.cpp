@@ -1,0 +1,86 @@
+// The hand-written effect files the game loads: each one parses, names the
+// parameters the game sets on it, and compiles on a real OpenGL device where
+// one can be made offscreen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/device.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/effect_file.h"
+
+namespace {
+
+struct EffectFile {
+    const char* file;
+    std::vector<const char*> params;
+    std::vector<const char*> techniques;
+};
+
+const std::vector<EffectFile>& EffectFiles() {
+    static const std::vector<EffectFile> files = {
+        {"HDRLighting.fx", {"g_mProjection", "g_fBloomScale", "g_fStarScale"}, {"DownScale2x2", "GaussBlur5x5"}},
+        {"planarreflectivewater.fx", {"worldViewProjectionMatrix"}, {"RenderWaterLow"}},
+        {"gpuparticles.fx", {"worldViewProjectionMatrix"}, {"RenderParticle"}},
+    };
+    return files;
+}
+
+std::string ReadEffect(const char* file) {
+    std::ifstream in(std::filesystem::path(BX_SOURCE_DIR) / "data" / "shaders" / file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(EffectFiles, EveryShippedEffectParsesWithItsParametersAndTechniques) {
+    int shipped = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(BX_SOURCE_DIR) / "data" / "shaders"))
+        if (entry.path().extension() == ".fx") ++shipped;
+    EXPECT_EQ(shipped, int(EffectFiles().size())) << "every effect file in data/shaders is listed here";
+    for (const EffectFile& effect : EffectFiles()) {
+        SCOPED_TRACE(effect.file);
+        const std::string text = ReadEffect(effect.file);
+        ASSERT_FALSE(text.empty());
+        gfx::EffectDesc desc;
+        std::string errors;
+        ASSERT_TRUE(gfx::ParseEffect(text.data(), text.size(), effect.file, &desc, &errors)) << errors;
+        for (const char* name : effect.params) {
+            gfx::ParamSlot slot;
+            EXPECT_TRUE(gfx::FindParamSlot(desc, name, &slot)) << name;
+        }
+        for (const char* name : effect.techniques) EXPECT_GE(gfx::FindTechnique(desc, name), 0) << name;
+    }
+}
+
+TEST(EffectFiles, EveryShippedEffectCompilesOnOpenGl) {
+    gfx::Driver* driver = gfx::CreateDriver(gfx::Backend::Offscreen);
+    gfx::PresentParams p{};
+    p.backBufferWidth = 64;
+    p.backBufferHeight = 64;
+    p.backBufferFormat = gfx::Format::A8R8G8B8;
+    p.windowed = true;
+    gfx::Device* device = nullptr;
+    if (!driver || gfx::Failed(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p,
+                                                     &device))) {
+        if (driver) driver->Release();
+        GTEST_SKIP() << "no offscreen OpenGL here";
+    }
+    for (const EffectFile& effect : EffectFiles()) {
+        const std::string text = ReadEffect(effect.file);
+        gfx::Effect* fx = nullptr;
+        char* errors = nullptr;
+        EXPECT_EQ(device->CreateEffect(text.data(), text.size(), effect.file, &fx, &errors), gfx::kOk)
+            << effect.file << ": " << (errors ? errors : "");
+        if (errors) gfx::FreeEffectErrors(errors);
+        if (fx) fx->Release();
+    }
+    device->Release();
+    driver->Release();
+}
+
+}  // namespace

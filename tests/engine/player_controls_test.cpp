@@ -1,0 +1,206 @@
+// The chat keys and the driving keys of the controlled robot.
+#include <cstring>
+
+#include "engine/cameras.h"
+#include "engine/direct3d.h"
+#include "engine/direct_input.h"
+#include "engine/player_controls.h"
+#include "engine_fixture.h"
+#include "net/client.h"
+#include "platform/input/key_codes.h"
+#include "ui/gui.h"
+#include "world/game_world.h"
+
+namespace {
+
+class PlayerControlsTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        std::memset(g_directInput.m_keys, 0, sizeof(g_directInput.m_keys));
+        std::memset(g_directInput.m_pads, 0, sizeof(g_directInput.m_pads));
+        ResetGUIState(&g_engine.m_gui);
+        g_engine.m_gui.m_chatOpen = 0;
+        g_client.m_state = CLIENT_STATE_IN_GAME;
+        SpectatorMode = 0;
+        for (CRobot& robot : g_world.m_robots) robot = CRobot{};
+        g_world.m_robotCount = 3;
+        for (int i = 0; i < 3; ++i) g_world.m_robots[i].inUse = 1;
+        ControlledRobot = 1;
+        RobotReverse = 0;
+        g_engine.m_paused = 0;
+        g_engine.m_frameFactor = 1.0;
+    }
+    static void Press(int key) { g_directInput.m_keys[key] = 0x80; }
+    static void ReleaseAll() { std::memset(g_directInput.m_keys, 0, sizeof(g_directInput.m_keys)); }
+    static CRobot& Robot() { return g_world.m_robots[ControlledRobot]; }
+};
+
+}  // namespace
+
+TEST_F(PlayerControlsTest, ChatStartsOnlyWhenNothingElseTakesTheKeys) {
+    struct Case {
+        const char* name;
+        int key;
+        uint8_t alreadyTyping;
+        int32_t focusedField;
+        int32_t clientState;
+        uint8_t spectator;
+        uint8_t opens;
+        uint8_t team;
+    };
+    const Case cases[] = {
+        {"Y to everyone", input::KEY_Y, 0, -1, CLIENT_STATE_IN_GAME, 0, 1, 0},
+        {"U to the gang", input::KEY_U, 0, -1, CLIENT_STATE_IN_GAME, 0, 1, 1},
+        {"U while spectating", input::KEY_U, 0, -1, CLIENT_STATE_IN_GAME, 1, 0, 0},
+        {"Y while spectating", input::KEY_Y, 0, -1, CLIENT_STATE_IN_GAME, 1, 1, 0},
+        {"a text box has the keys", input::KEY_Y, 0, 2, CLIENT_STATE_IN_GAME, 0, 0, 0},
+        {"not in a game", input::KEY_Y, 0, -1, 2, 0, 0, 0},
+        {"no key", input::KEY_T, 0, -1, CLIENT_STATE_IN_GAME, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ReleaseAll();
+        Press(c.key);
+        CGUI& gui = g_engine.m_gui;
+        gui.m_chatOpen = 0;
+        gui.m_chatTeam = 0;
+        std::strcpy(gui.m_chatBuffer, "old line");
+        gui.m_focusedField = c.focusedField;
+        g_client.m_state = c.clientState;
+        SpectatorMode = c.spectator;
+        HandleChatKeys(&g_engine);
+        EXPECT_EQ(gui.m_chatOpen, c.opens) << c.name;
+        if (c.opens) {
+            EXPECT_EQ(gui.m_chatTeam, c.team) << c.name;
+            EXPECT_STREQ(gui.m_chatBuffer, "") << c.name;
+        } else {
+            EXPECT_STREQ(gui.m_chatBuffer, "old line") << c.name;
+        }
+    }
+}
+
+TEST_F(PlayerControlsTest, ALineBeingTypedIsKept) {
+    g_engine.m_gui.m_chatOpen = 1;
+    g_engine.m_gui.m_chatTeam = 1;
+    std::strcpy(g_engine.m_gui.m_chatBuffer, "hello");
+    Press(input::KEY_Y);
+    HandleChatKeys(&g_engine);
+    EXPECT_EQ(g_engine.m_gui.m_chatTeam, 1);
+    EXPECT_STREQ(g_engine.m_gui.m_chatBuffer, "hello");
+}
+
+TEST_F(PlayerControlsTest, KeysAndStickDriveTheRobot) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+        int16_t stickX, stickY;
+        float speed;
+        float throttle;
+        float steering;  // from 0.5
+        uint8_t handBrake;
+        uint8_t reverse;
+    };
+    const Case cases[] = {
+        {"W forward", {input::KEY_W}, 0, 0, 0.0f, -1.0f, 0.45f, 0, 0},
+        {"S reverses when slow", {input::KEY_S}, 0, 0, 5.0f, 1.0f, 0.45f, 0, 1},
+        {"S brakes when fast", {input::KEY_S}, 0, 0, -30.0f, 1.0f, 0.45f, 0, 0},
+        {"S wins over W", {input::KEY_W, input::KEY_S}, 0, 0, 20.0f, 1.0f, 0.45f, 0, 0},
+        {"A steers left", {input::KEY_A}, 0, 0, 0.0f, 0.0f, 0.6f, 0, 0},
+        {"D steers right", {input::KEY_D}, 0, 0, 0.0f, 0.0f, 0.4f, 0, 0},
+        {"Space holds the handbrake", {input::KEY_SPACE}, 0, 0, 0.0f, 0.0f, 0.45f, 1, 0},
+        {"stick up and left", {}, -8000, 8000, 0.0f, -1.0f, 0.6f, 0, 0},
+        {"stick inside the dead zone", {}, -7999, 7999, 0.0f, 0.0f, 0.45f, 0, 0},
+        {"stick down and right", {}, 9000, -9000, 3.0f, 1.0f, 0.4f, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ReleaseAll();
+        for (int key : c.keys) Press(key);
+        g_directInput.m_pads[0].current.pad.thumbLX = c.stickX;
+        g_directInput.m_pads[0].current.pad.thumbLY = c.stickY;
+        RobotReverse = 0;
+        Robot().speed = c.speed;
+        Robot().steering = 0.5f;
+        Robot().handBrake = 0;
+        DriveControlledRobot(&g_engine);
+        EXPECT_FLOAT_EQ(Robot().throttle, c.throttle) << c.name;
+        EXPECT_NEAR(Robot().steering, c.steering, 1e-6f) << c.name;
+        EXPECT_EQ(Robot().handBrake, c.handBrake) << c.name;
+        EXPECT_EQ(RobotReverse, c.reverse) << c.name;
+    }
+}
+
+TEST_F(PlayerControlsTest, PausedOrDeadRobotStopsButSteeringStaysLimited) {
+    for (int dead = 0; dead < 2; ++dead) {
+        g_engine.m_paused = dead ? 0 : 1;
+        Robot().inUse = dead ? 0 : 1;
+        Robot().throttle = -1.0f;
+        Robot().handBrake = 1;
+        Robot().steering = 3.0f;
+        Press(input::KEY_A);
+        DriveControlledRobot(&g_engine);
+        EXPECT_FLOAT_EQ(Robot().throttle, 0.0f);
+        EXPECT_EQ(Robot().handBrake, 0);
+        EXPECT_FLOAT_EQ(Robot().steering, 1.0f);
+    }
+}
+
+TEST_F(PlayerControlsTest, SteeringNeverLeavesItsRange) {
+    Robot().steering = 0.95f;
+    Press(input::KEY_A);
+    g_engine.m_frameFactor = 3.0;
+    DriveControlledRobot(&g_engine);
+    EXPECT_FLOAT_EQ(Robot().steering, 1.0f);
+    ReleaseAll();
+    Press(input::KEY_D);
+    for (int i = 0; i < 10; ++i) DriveControlledRobot(&g_engine);
+    EXPECT_FLOAT_EQ(Robot().steering, -1.0f);
+}
+
+TEST_F(PlayerControlsTest, LightsToggleAtMostFourTimesASecond) {
+    Press(input::KEY_L);
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(Robot().lights, 1);
+    clock.Advance(100.0);
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(Robot().lights, 1);
+    clock.Advance(160.0);
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(Robot().lights, 0);
+}
+
+TEST_F(PlayerControlsTest, BracketsSwitchRobotsWithinTheCount) {
+    struct Case {
+        int key;
+        int32_t from, to;
+    };
+    for (const Case& c : {Case{input::KEY_RBRACKET, 1, 2}, Case{input::KEY_RBRACKET, 2, 2},
+                          Case{input::KEY_LBRACKET, 1, 0}, Case{input::KEY_LBRACKET, 0, 0}}) {
+        ReleaseAll();
+        Press(c.key);
+        ControlledRobot = c.from;
+        DriveControlledRobot(&g_engine);
+        EXPECT_EQ(ControlledRobot, c.to) << c.key << " from " << c.from;
+    }
+}
+
+TEST_F(PlayerControlsTest, DiagnosticLinePrintsTheRobotAndSteering) {
+    g_engine.m_logging = 1;
+    ConsoleVariables[GV_USE_LOGFILE].value = 0;
+    ConsoleVariables[GV_DIAG_CONTROLS].value = 1;
+    Robot().steering = 0.25f;
+    DriveControlledRobot(&g_engine);
+    std::vector<std::string> lines = ConsoleLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "controls 1 0.225000");
+}
+
+TEST_F(PlayerControlsTest, GunViewKeyNarrowsTheViewOnlyForALiveRobot) {
+    Press(input::KEY_E);
+    g_zoom = 0;
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(g_zoom, 1);
+    g_zoom = 0;
+    Robot().inUse = 0;
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(g_zoom, 0);
+}
