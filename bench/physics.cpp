@@ -1,20 +1,16 @@
 // The physics world of the game: one step with the loose-body ring full (128
 // convex bodies on the terrain), and a world creation with the full static load
-// of a generated city (every tile, base, environment building and vegetation
-// object with its collision).
+// (the two team bases, the 32 environment buildings and a full vegetation table
+// of 16,384 rows, each with its triangle collision) on the terrain.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "city/city.h"
-#include "city/city_generator.h"
-#include "city/city_links.h"
 #include "city/height_grid.h"
-#include "city/tile_types.h"
+#include "engine/console_variables.h"
 #include "engine/game_engine.h"
 #include "models/model.h"
 #include "physics/havok.h"
@@ -107,15 +103,11 @@ CModel* BoxModel(float half) {
     return model;
 }
 
-// The game folder's tile models in the tile table, the model rows the static
-// load reads, a full vegetation table and placed world objects.
+// The model rows the static load reads, a full vegetation table and every world
+// object placed, on a gently rolling terrain.
 struct StaticLoad {
     StaticLoad() {
-        if (chdir(BX_GAME_DIR) != 0) {
-            return;
-        }
-        FillTileTypes();
-        ready = TileTypes[2].collisionTriangleCount > 0;
+        ResetConsoleVariables();  // tree collision on
         for (int row : {8, 14, 10, 11, 12, 30, 31, 32, 33, 34, 35}) {
             RobotModel[row].model = BoxModel(row == 8 || row == 14 ? 20.0f : 1.5f);
         }
@@ -125,14 +117,13 @@ struct StaticLoad {
                 ground.heights[i * HEIGHT_GRID_SIZE + j] = static_cast<uint8_t>(40 + (i / 16 + j / 16) % 7);
             }
         }
-        CityServices.heights = &ground;
         std::srand(7);
         for (int b = 0; b < TEAM_BASE_COUNT; ++b) {
             TeamBasePositions[b][1] = 40.0f;
         }
         for (int e = 0; e < ENVIRONMENT_BUILDING_COUNT; ++e) {
             EnvironmentBuildings[e] = {{float(std::rand() % 3072 - 1536), 40.0f, float(std::rand() % 3072 - 1536)},
-                                       uint8_t(30 + e % 6)};
+                                       uint8_t(ENVIRONMENT_KIND_FIRST + e % 6)};
         }
         for (int v = 0; v < VEGETATION_ROW_LIMIT; ++v) {
             VegetationRows[v][0] = float(std::rand() % 4000 - 2000);
@@ -143,25 +134,15 @@ struct StaticLoad {
         VegetationRowCount = VEGETATION_ROW_LIMIT;
         CHavok::Initialize();
     }
-    bool ready = false;
 };
 
 void BM_CreateWorldWithFullStaticLoad(benchmark::State& state) {
     static StaticLoad load;
-    if (!load.ready) {
-        state.SkipWithError("the game folder's tile models are missing (build the game content first)");
-        return;
-    }
-    CitySize = static_cast<int32_t>(state.range(0));
-    ResetCity(&g_city);
-    CityRandom = std::rand;
-    std::srand(1);
-    GenerateRandomCity(&g_city);
     for (auto _ : state) {
         CHavok::ResetWorld();
     }
     state.counters["bodies"] = CHavok::World()->BodyCount();
 }
-BENCHMARK(BM_CreateWorldWithFullStaticLoad)->Arg(64)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateWorldWithFullStaticLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace

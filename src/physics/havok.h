@@ -27,12 +27,12 @@ struct RigidBodySlot {
 extern int32_t PhysicsPassCount;
 extern RigidBodySlot RigidBodySlots[RIGID_BODY_SLOT_COUNT];
 extern int32_t NextRigidBodySlot;  // row of the next loose body, wraps from 127 to 0
-// The ground the terrain body and the tiles stand on (the engine's height grid
-// unless set otherwise); null builds no terrain.
+// The ground the terrain body is built from (the engine's height grid unless set
+// otherwise); null builds no terrain.
 extern const HeightGrid* PhysicsHeightGrid;
 
-// Fills the static collision of the world objects (bases, buildings, vegetation,
-// city tiles) while the world is being created; the caller holds the write mark.
+// Fills the static collision of the world objects (bases, environment buildings,
+// vegetation) while the world is being created; the caller holds the write mark.
 // Null puts the game's filler (AddWorldStaticCollision) back.
 using StaticCollisionFiller = void (*)();
 void SetStaticCollisionFiller(StaticCollisionFiller filler);

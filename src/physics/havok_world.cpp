@@ -11,7 +11,6 @@
 #include "physics/havok.h"
 #include "physics/model_collision.h"
 #include "physics/static_collision.h"
-#include "physics/tile_collision.h"
 #include "physics/terrain_body.h"
 #include "platform/physkit/messages.h"
 
@@ -130,7 +129,6 @@ void CHavok::Shutdown() {
     ReleaseRigidBodySlots();
     g_world->RemoveAll();
     ReleaseShapeCaches();
-    ReleaseTileMeshCache();
     g_world->UnmarkForWrite();
     g_world->RemoveReference();
     g_world = nullptr;

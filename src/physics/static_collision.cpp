@@ -1,10 +1,8 @@
 #include "physics/static_collision.h"
 
-#include "city/city.h"
 #include "engine/log.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"
-#include "physics/tile_collision.h"
 #include "world/vegetation_table.h"
 #include "world/world_objects.h"
 
@@ -32,7 +30,6 @@ void AddWorldStaticCollision() {
         WriteLog("CHavok::[Vegetation count %d outside 0..%d, none collides]", vegetation, VEGETATION_ROW_LIMIT);
         vegetation = 0;
     }
+    // Honours gv_enable_tree_collision: below 1 the vegetation gets no collision.
     AddVegetationCollision(VegetationRows, vegetation);
-    const int32_t tiles = AddCityTileCollision(&g_city, PhysicsHeightGrid);
-    WriteLog("CHavok::[%d city tiles collide]", tiles);
 }

@@ -1,5 +1,6 @@
-// The static collision of everything that stands still in the world: the two
-// team bases, the environment buildings, the vegetation and the city's tiles.
+// The static collision of the world objects that stand still for the whole game:
+// the two team bases, the environment buildings and, when tree collision is on,
+// the vegetation. The city's tiles are not part of it.
 #pragma once
 
 // Adds it all to the world being created; the caller holds the write mark.
