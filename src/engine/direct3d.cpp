@@ -311,6 +311,7 @@ int PostReset() {
     }
     d->SetRenderState(RenderState::ZWriteEnable, 1);
 
+    g_direct3d.RecreateSmallFont();
     ReleaseHelpers();
     g_sprite = new (std::nothrow) gfx::Sprite(d);
     if (!g_sprite) {

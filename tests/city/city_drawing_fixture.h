@@ -13,6 +13,7 @@
 #include "engine/direct3d.h"
 #include "models/render_group_contents.h"
 #include "platform/gfx/recording_device.h"
+#include "support/recording_device.h"
 #include "render/render_groups.h"
 #include "render/tile_mesh_lookup.h"
 
@@ -20,14 +21,8 @@ class CityDrawingFixture : public CityFixture {
 protected:
     void SetUp() override {
         CityFixture::SetUp();
-        gfx::ResetRecordingSettings();
-        driver = gfx::CreateRecordingDriver();
-        gfx::PresentParams p{};
-        p.backBufferWidth = 320;
-        p.backBufferHeight = 240;
-        ASSERT_EQ(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device),
-                  gfx::kOk);
-        g_direct3d.m_device = device;
+        ASSERT_TRUE(recording.Create(320, 240));
+        device = recording.device;
         g_renderGroups = {};
         LinkCityToRenderGroups();
         CreateRenderGroups(&g_engine);
@@ -41,9 +36,8 @@ protected:
     void TearDown() override {
         ReleaseTerrainChunkTextures(&g_engine);
         ReleaseVertexDeclarations();
-        g_direct3d.m_device = nullptr;
-        device->Release();
-        driver->Release();
+        recording.Release();
+        device = nullptr;
         CityFixture::TearDown();
     }
 
@@ -81,6 +75,6 @@ protected:
         g_city.streetlights.count = int32_t(points.size());
     }
 
-    gfx::Driver* driver = nullptr;
+    RecordingEngineDevice recording;
     gfx::Device* device = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include "engine/direct3d.h"
 #include "platform/gfx/recording_device.h"
+#include "support/recording_device.h"
 
 class ContentFixture : public ::testing::Test {
 protected:
@@ -39,22 +40,15 @@ class DeviceFixture : public ContentFixture {
 protected:
     void SetUp() override {
         ContentFixture::SetUp();
-        gfx::ResetRecordingSettings();
-        driver = gfx::CreateRecordingDriver();
-        gfx::PresentParams p{};
-        p.backBufferWidth = 800;
-        p.backBufferHeight = 600;
-        ASSERT_EQ(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device),
-                  gfx::kOk);
-        g_direct3d.m_device = device;
+        ASSERT_TRUE(recording.Create(800, 600));
+        device = recording.device;
     }
     void TearDown() override {
-        g_direct3d.m_device = nullptr;
-        if (device) device->Release();
-        if (driver) driver->Release();
+        recording.Release();
+        device = nullptr;
         ContentFixture::TearDown();
     }
-    gfx::Driver* driver = nullptr;
+    RecordingEngineDevice recording;
     gfx::Device* device = nullptr;
 };
 

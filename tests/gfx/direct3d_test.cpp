@@ -167,6 +167,10 @@ TEST_F(Direct3DTest, PostResetSetsTheFixedState) {
   g_zoom = 0;
   EXPECT_NE(g_sprite, nullptr);
   EXPECT_NE(g_direct3d.m_stateBlock2, nullptr);
+  // The small font is made again with the device state, so text survives a reset.
+  ASSERT_NE(g_engine.m_pFont, nullptr);
+  ASSERT_EQ(PostReset(), 1);
+  EXPECT_NE(g_engine.m_pFont, nullptr);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "engine/map_script.h"
 #include "models/model.h"
 #include "platform/gfx/recording_device.h"
+#include "support/recording_device.h"
 #include "platform/os/clock.h"
 #include "platform/os/virtual_clock.h"
 #include "render/render_groups.h"
@@ -94,21 +95,14 @@ protected:
         g_engine.m_console.Reset();
         ConsoleVariables[GV_USE_LOGFILE].value = 0;
         MapSettings = MapScriptSettings{};
-        gfx::ResetRecordingSettings();
-        driver = gfx::CreateRecordingDriver();
-        gfx::PresentParams p{};
-        p.backBufferWidth = 320;
-        p.backBufferHeight = 240;
-        ASSERT_EQ(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device),
-                  gfx::kOk);
-        g_direct3d.m_device = device;
+        ASSERT_TRUE(recording.Create(320, 240));
+        device = recording.device;
     }
 
     void TearDown() override {
         ReleaseTerrainForTest();
-        g_direct3d.m_device = nullptr;
-        if (device) device->Release();
-        if (driver) driver->Release();
+        recording.Release();
+        device = nullptr;
         delete g_engine.m_pTimer;
         g_engine.m_pTimer = nullptr;
         os::SetClock(nullptr);
@@ -126,6 +120,6 @@ protected:
     }
 
     os::VirtualClock clock;
-    gfx::Driver* driver = nullptr;
+    RecordingEngineDevice recording;
     gfx::Device* device = nullptr;
 };
