@@ -7,6 +7,7 @@
 #include "engine/direct3d.h"
 #include "physics/physics_fixture.h"
 #include "platform/gfx/recording_device.h"
+#include "support/recording_device.h"
 
 using namespace physics_test;
 
@@ -25,14 +26,8 @@ protected:
     void SetUp() override {
         PhysicsFixture::SetUp();
         g_calls = DrawerCalls{};
-        gfx::ResetRecordingSettings();
-        driver = gfx::CreateRecordingDriver();
-        gfx::PresentParams p{};
-        p.backBufferWidth = 320;
-        p.backBufferHeight = 240;
-        ASSERT_EQ(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device),
-                  gfx::kOk);
-        g_direct3d.m_device = device;
+        ASSERT_TRUE(recording.Create(320, 240));
+        device = recording.device;
         PhysicsDrawers = RigidBodyDrawers{};
         // The camera at (10, 50, 0); the engine keeps it negated.
         g_engine.m_camPos[0] = -10.0f;
@@ -43,9 +38,7 @@ protected:
 
     void TearDown() override {
         PhysicsDrawers = RigidBodyDrawers{};
-        g_direct3d.m_device = nullptr;
-        device->Release();
-        driver->Release();
+        recording.Release();
         PhysicsFixture::TearDown();
     }
 
@@ -60,7 +53,7 @@ protected:
         };
     }
 
-    gfx::Driver* driver = nullptr;
+    RecordingEngineDevice recording;
     gfx::Device* device = nullptr;
 };
 
