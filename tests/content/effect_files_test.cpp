@@ -12,6 +12,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/effect_file.h"
+#include "support/offscreen_device.h"
 
 namespace {
 
@@ -58,18 +59,9 @@ TEST(EffectFiles, EveryShippedEffectParsesWithItsParametersAndTechniques) {
 }
 
 TEST(EffectFiles, EveryShippedEffectCompilesOnOpenGl) {
-    gfx::Driver* driver = gfx::CreateDriver(gfx::Backend::Offscreen);
-    gfx::PresentParams p{};
-    p.backBufferWidth = 64;
-    p.backBufferHeight = 64;
-    p.backBufferFormat = gfx::Format::A8R8G8B8;
-    p.windowed = true;
-    gfx::Device* device = nullptr;
-    if (!driver || gfx::Failed(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p,
-                                                     &device))) {
-        if (driver) driver->Release();
-        GTEST_SKIP() << "no offscreen OpenGL here";
-    }
+    gfx::Driver* driver = nullptr;
+    gfx::Device* device = CreateOffscreenDevice(&driver, 64, 64);
+    if (!device) GTEST_SKIP() << "no offscreen OpenGL here";
     for (const EffectFile& effect : EffectFiles()) {
         const std::string text = ReadEffect(effect.file);
         gfx::Effect* fx = nullptr;

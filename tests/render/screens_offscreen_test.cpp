@@ -8,6 +8,7 @@
 #include "engine/console.h"
 #include "engine/loading_screen.h"
 #include "screen_fixture.h"
+#include "support/offscreen_device.h"
 
 namespace {
 
@@ -23,40 +24,19 @@ protected:
         g_engine.m_resIndex = 1;  // 800 x 600
     }
 
-    // OpenGL through EGL with no display; missing where Mesa's surfaceless platform is.
     bool MakeDevice() override {
-        driver = gfx::CreateDriver(gfx::Backend::Offscreen);
-        gfx::PresentParams p{};
-        p.backBufferWidth = kWidth;
-        p.backBufferHeight = kHeight;
-        p.backBufferFormat = gfx::Format::A8R8G8B8;
-        p.autoDepthStencil = true;
-        p.autoDepthStencilFormat = gfx::Format::D16;
-        p.windowed = true;
-        return driver && !gfx::Failed(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware,
-                                                           &p, &device));
+        device = CreateOffscreenDevice(&driver, kWidth, kHeight, gfx::Format::D16);
+        return device != nullptr;
     }
 
     void ReadBack() {
-        gfx::Surface* back = nullptr;
-        gfx::Surface* plain = nullptr;
-        ASSERT_EQ(device->GetBackBuffer(0, &back), gfx::kOk);
-        ASSERT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, gfx::Format::A8R8G8B8, gfx::Pool::SystemMem, &plain),
-                  gfx::kOk);
-        ASSERT_EQ(device->GetRenderTargetData(back, plain), gfx::kOk);
-        gfx::LockedRect lr{};
-        ASSERT_EQ(plain->LockRect(&lr, nullptr, gfx::kLockReadOnly), gfx::kOk);
-        pixels.assign(size_t(kWidth) * kHeight * 4, 0);
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(&pixels[size_t(y) * kWidth * 4], static_cast<uint8_t*>(lr.bits) + y * lr.pitch, size_t(kWidth) * 4);
-        plain->UnlockRect();
-        plain->Release();
-        back->Release();
+        pixels = ReadBackBuffer(device, kWidth, kHeight);
+        ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
     }
 
     Rgb At(int x, int y) const {
-        const uint8_t* p = &pixels[(size_t(y) * kWidth + x) * 4];
-        return Rgb{p[2], p[1], p[0]};
+        const uint32_t p = pixels[size_t(y) * kWidth + x];
+        return Rgb{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
     }
     // Pixels of the region [x0, x1) x [y0, y1) that pass the test.
     int Count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& test) const {
@@ -69,7 +49,7 @@ protected:
 
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
-    std::vector<uint8_t> pixels;
+    std::vector<uint32_t> pixels;
 };
 
 bool Dark(Rgb c) { return c.r < 50 && c.g < 50 && c.b < 50; }

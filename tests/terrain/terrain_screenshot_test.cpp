@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/image_file.h"
+#include "support/offscreen_device.h"
 #include "terrain/terrain_device_fixture.h"
 
 namespace {
@@ -23,19 +24,8 @@ protected:
         ConsoleVariables[GV_USE_LOGFILE].value = 0;
         ConsoleVariables[GV_O_TERRAIN_QUALITY].value = 1.0f;
         MapSettings = MapScriptSettings{};
-        driver = gfx::CreateDriver(gfx::Backend::Offscreen);
-        gfx::PresentParams p{};
-        p.backBufferWidth = kWidth;
-        p.backBufferHeight = kHeight;
-        p.backBufferFormat = gfx::Format::A8R8G8B8;
-        p.autoDepthStencil = true;
-        p.autoDepthStencilFormat = gfx::Format::D24S8;
-        p.windowed = true;
-        if (!driver || gfx::Failed(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware,
-                                                        &p, &device))) {
-            device = nullptr;
-            GTEST_SKIP() << "no offscreen OpenGL here (EGL surfaceless with Mesa is needed)";
-        }
+        device = CreateOffscreenDevice(&driver, kWidth, kHeight);
+        if (!device) GTEST_SKIP() << "no offscreen OpenGL here (EGL surfaceless with Mesa is needed)";
         g_direct3d.m_device = device;
         g_direct3d.m_backBufferWidth = kWidth;
         g_direct3d.m_backBufferHeight = kHeight;
@@ -49,25 +39,6 @@ protected:
         }
         if (driver) driver->Release();
         TerrainFixture::TearDown();
-    }
-
-    // The back buffer as ARGB pixels, first row at the top.
-    std::vector<uint32_t> ReadBack() {
-        gfx::Surface* back = nullptr;
-        gfx::Surface* plain = nullptr;
-        std::vector<uint32_t> out(size_t(kWidth) * kHeight);
-        EXPECT_EQ(device->GetBackBuffer(0, &back), gfx::kOk);
-        EXPECT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, gfx::Format::A8R8G8B8, gfx::Pool::SystemMem, &plain),
-                  gfx::kOk);
-        EXPECT_EQ(device->GetRenderTargetData(back, plain), gfx::kOk);
-        gfx::LockedRect rect{};
-        EXPECT_EQ(plain->LockRect(&rect, nullptr, gfx::kLockReadOnly), gfx::kOk);
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(&out[size_t(y) * kWidth], static_cast<uint8_t*>(rect.bits) + y * rect.pitch, kWidth * 4);
-        plain->UnlockRect();
-        plain->Release();
-        back->Release();
-        return out;
     }
 
     gfx::Driver* driver = nullptr;
@@ -96,7 +67,7 @@ TEST_F(TerrainScreenshot, GroundFillsTheViewBelowTheHorizon) {
     device->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kSky, 1.0f, 0);
     RenderTerrain(false, false, gfx::MatrixIdentity());
     device->EndScene();
-    std::vector<uint32_t> pixels = ReadBack();
+    std::vector<uint32_t> pixels = ReadBackBuffer(device, kWidth, kHeight);
     gfx::WriteBmp("terrain.bmp", kWidth, kHeight, reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4);
 
     int groundBelow = 0, skyAbove = 0;
