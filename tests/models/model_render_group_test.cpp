@@ -12,7 +12,7 @@
 
 namespace {
 
-struct GroupSpec {
+struct GroupShape {
     const char* name;
     int triangles;
     float z;  // every corner of the group lies at this z
@@ -33,19 +33,19 @@ protected:
 
     // One model with the given groups; each triangle has corners (0,0,z), (1,0,z),
     // (1,1,z) with texture points (0.25, 0.5), (0.75, 0.5), (0.75, 1) and normal (0, 0, 1).
-    CModel* Model(const std::vector<GroupSpec>& groups) {
+    CModel* Model(const std::vector<GroupShape>& groups) {
         content::Ms3dModel m;
-        for (const GroupSpec& spec : groups) {
+        for (const GroupShape& shape : groups) {
             content::Ms3dGroup group;
-            group.name = spec.name;
+            group.name = shape.name;
             const uint16_t first = uint16_t(m.vertices.size());
-            const float corners[3][3] = {{0, 0, spec.z}, {1, 0, spec.z}, {1, 1, spec.z}};
+            const float corners[3][3] = {{0, 0, shape.z}, {1, 0, shape.z}, {1, 1, shape.z}};
             for (const auto& corner : corners) {
                 content::Ms3dVertex v;
                 for (int k = 0; k < 3; ++k) v.position[k] = corner[k];
                 m.vertices.push_back(v);
             }
-            for (int t = 0; t < spec.triangles; ++t) {
+            for (int t = 0; t < shape.triangles; ++t) {
                 content::Ms3dTriangle tri;
                 const float s[3] = {0.25f, 0.75f, 0.75f}, tt[3] = {0.5f, 0.5f, 1.0f};
                 for (int c = 0; c < 3; ++c) {
