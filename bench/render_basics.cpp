@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/console.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/overlay.h"
+#include "base/console.h"
+#include "devices/graphics_device.h"
+#include "game/game_engine.h"
+#include "game/overlay.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/gfx/sprite.h"
 #include "render/render_groups.h"

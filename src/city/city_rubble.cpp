@@ -4,7 +4,7 @@
 #include "city/city_links.h"
 #include "city/occupancy.h"
 #include "city/tile_types.h"
-#include "engine/game_engine.h"
+#include "base/engine_core.h"
 #include "render/render_groups.h"
 
 namespace {
@@ -18,11 +18,11 @@ void AddSmokePoint(CCity* city, float x, float y, float z) {
 void CopyRuinMesh(const TileMesh& mesh, int quarter, float cx, float cz) {
     const RenderGroupVertex* source = mesh.vertices[quarter];
     const int index = g_renderGroups.tileMeshGroup;
-    if (!source || mesh.vertexCount < 3 || index < 0 || index >= g_engine.m_renderGroupCount ||
+    if (!source || mesh.vertexCount < 3 || index < 0 || index >= g_renderGroupCount ||
         index >= RENDER_GROUP_COUNT) {
         return;
     }
-    RenderGroup* group = &g_engine.m_renderGroups[index];
+    RenderGroup* group = &g_renderGroupTable[index];
     int32_t room = 0;
     RenderGroupVertex* out = LockRenderGroup(group, &room);
     if (!out) return;

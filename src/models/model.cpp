@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/timer.h"
+#include "base/timer.h"
 #include "models/model_matrix.h"
 
 namespace {

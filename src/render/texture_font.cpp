@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/direct3d.h"
-#include "engine/log.h"
+#include "devices/graphics_device.h"
+#include "base/log.h"
 #include "platform/gfx/font_rasterizer.h"
 
 namespace {
@@ -19,6 +19,7 @@ constexpr float kTextDepth = 0.9f;
 // The narrow text of every draw and measure, widened into one shared buffer;
 // longer texts are cut.
 wchar_t FontTextBuffer[FONT_TEXT_BUFFER_LENGTH];
+CTextureFont* g_pFont = nullptr;
 
 struct FontVertex {
     float x, y, z, rhw;

@@ -10,7 +10,7 @@
 #include "city_fixture.h"
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/tile_models.h"
-#include "engine/direct3d.h"
+#include "devices/graphics_device.h"
 #include "models/render_group_contents.h"
 #include "platform/gfx/recording_device.h"
 #include "support/recording_device.h"

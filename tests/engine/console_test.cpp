@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/console_commands.h"
-#include "engine/log.h"
+#include "base/console.h"
+#include "base/console_commands.h"
+#include "base/log.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/game_engine.h"
-#include "engine/log.h"
-#include "engine/memory_sample.h"
+#include "game/game_engine.h"
+#include "base/log.h"
+#include "base/memory_sample.h"
 #include "engine_fixture.h"
 
 namespace {

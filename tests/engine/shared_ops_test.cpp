@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/game_engine.h"
-#include "engine/shared_ops.h"
+#include "game/game_engine.h"
+#include "base/shared_ops.h"
 #include "engine_fixture.h"
 
 namespace {

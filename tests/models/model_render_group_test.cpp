@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "contentgen/ms3d_writer.h"
-#include "engine/geometry.h"
+#include "base/geometry.h"
 #include "models/model.h"
 #include "models/model_render_group.h"
 #include "render/render_fixture.h"
