@@ -139,7 +139,7 @@ void BM_BuildTerrain(benchmark::State& state) {
             ClearTerrainChunkFlags();
             BuildTerrain();
             // The background group the build adds each time is let go between runs.
-            ReleaseTerrainChunkTextures(&g_engine);
+            ReleaseTerrainChunkTextures(&g_engineCore);
         }
     });
     ShutdownTerrain();

@@ -19,7 +19,6 @@ constexpr float kTextDepth = 0.9f;
 // The narrow text of every draw and measure, widened into one shared buffer;
 // longer texts are cut.
 wchar_t FontTextBuffer[FONT_TEXT_BUFFER_LENGTH];
-CTextureFont* g_pFont = nullptr;
 
 struct FontVertex {
     float x, y, z, rhw;
@@ -111,6 +110,8 @@ void RecordDrawingStates(gfx::Device* d, gfx::Texture* atlas, bool depthTest)
 }
 
 }  // namespace
+
+CTextureFont* g_pFont = nullptr;
 
 int FontMaxTextureWidth()
 {

@@ -25,8 +25,8 @@ protected:
         device = recording.device;
         g_renderGroups = {};
         LinkCityToRenderGroups();
-        CreateRenderGroups(&g_engine);
-        CreateVertexDeclarations(&g_engine);
+        CreateRenderGroups(&g_engineCore);
+        CreateVertexDeclarations(&g_engineCore);
         WriteTileModels();
         ReleaseTileTypes();
         FillTileTypes();
@@ -34,7 +34,7 @@ protected:
     }
 
     void TearDown() override {
-        ReleaseTerrainChunkTextures(&g_engine);
+        ReleaseTerrainChunkTextures(&g_engineCore);
         ReleaseVertexDeclarations();
         recording.Release();
         device = nullptr;

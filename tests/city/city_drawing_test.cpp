@@ -38,7 +38,7 @@ TEST_F(CityDrawingTest, TileMeshLookupComparesFileNamesWithoutCaseAndFolders) {
         {"", 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FindTileMeshByName(&g_engine, c.name), c.group) << c.name;
+        EXPECT_EQ(FindTileMeshByName(&g_engineCore, c.name), c.group) << c.name;
     }
     // SetTile finds its group through the link.
     SetTile(&g_city, WATER, 1, 1, 0);

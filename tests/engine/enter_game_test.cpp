@@ -220,14 +220,14 @@ TEST_F(EnterGameFixture, DeviceResetRemakesTheSetUpsAndShutdownLeavesNothingHeld
 TEST_F(EnterGameFixture, EnvironmentCaptureSavesTheCubeOrSaysWhyNot) {
     MakeGameFolder();
     testing::internal::CaptureStdout();
-    RenderToEnvMap(&g_engine);
+    RenderToEnvMap(&g_engineCore);
     std::vector<std::string> before = Lines(testing::internal::GetCapturedStdout());
     EXPECT_TRUE(Contains(before, "m_pRenderToEnvMapInterface == NULL"));
     EXPECT_FALSE(Exists(Path(CUBE_MAP_OUTPUT_PATH)));
 
     Enter();
     testing::internal::CaptureStdout();
-    RenderToEnvMap(&g_engine);
+    RenderToEnvMap(&g_engineCore);
     std::vector<std::string> after = Lines(testing::internal::GetCapturedStdout());
     EXPECT_TRUE(Contains(after, "Cubemap save succesful!"));
     EXPECT_TRUE(Exists(Path(CUBE_MAP_OUTPUT_PATH)));

@@ -62,7 +62,7 @@ protected:
     }
 
     void TearDown() override {
-        ReleaseTerrainChunkTextures(&g_engine);
+        ReleaseTerrainChunkTextures(&g_engineCore);
         ReleaseVertexDeclarations();
         delete g_sprite;
         g_sprite = nullptr;

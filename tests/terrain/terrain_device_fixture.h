@@ -82,7 +82,7 @@ inline void ReleaseTerrainForTest() {
     ShutdownTerrain();
     if (g_terrain.effect) g_terrain.effect->Release();
     g_terrain.effect = nullptr;
-    ReleaseTerrainChunkTextures(&g_engine);
+    ReleaseTerrainChunkTextures(&g_engineCore);
 }
 
 class TerrainDeviceFixture : public TerrainFixture {
