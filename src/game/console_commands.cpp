@@ -5,7 +5,6 @@
 #include "city/city.h"
 #include "city/lightmap.h"
 #include "city/map_file.h"
-#include "base/console_names.h"
 #include "game/game_engine.h"
 #include "base/gang_name_lists.h"
 #include "base/log.h"
