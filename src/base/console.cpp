@@ -17,6 +17,29 @@ void CConsole::Reset() {
     m_inputLength = 0;
 }
 
+void FilterControlBytes(char* text) {
+    for (; *text; ++text) {
+        unsigned char c = static_cast<unsigned char>(*text);
+        if ((c < 32 && c != '\t') || c == 127) {
+            *text = '?';
+        }
+    }
+}
+
+namespace {
+
+// Filters a printed line; a line end at its very end (some messages carry one) is kept.
+void FilterPrintedLine(char* text) {
+    size_t length = std::strlen(text);
+    bool lineEnd = length > 0 && text[length - 1] == '\n';
+    FilterControlBytes(text);
+    if (lineEnd) {
+        text[length - 1] = '\n';
+    }
+}
+
+}  // namespace
+
 void ConsolePrint(CConsole* console, const char* fmt, ...) {
     if (!g_engineCore.m_logging || !console) {
         return;
@@ -28,6 +51,7 @@ void ConsolePrint(CConsole* console, const char* fmt, ...) {
         text[0] = '\0';
     }
     va_end(args);
+    FilterPrintedLine(text);
     std::memmove(console->m_lines[1], console->m_lines[0], sizeof(console->m_lines) - sizeof(console->m_lines[0]));
     std::memcpy(console->m_lines[0], text, sizeof(text));
     WriteLog("CConsole::[%s]", text);

@@ -2,6 +2,7 @@
 // last executed line, and the interpreter of console lines (variables and commands).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int CONSOLE_LINE_COUNT = 100;
@@ -35,6 +36,14 @@ void ConsolePrint(CConsole* console, const char* fmt, ...) __attribute__((format
 // ("name value"). Returns 1 when the line was interpreted, 0 when it was empty or began
 // with a blank. `echo` is 1 for typed lines (they are printed back) and 0 for files.
 int ConsoleExecute(CConsole* console, const char* line, uint8_t echo);
+
+// Replaces each control byte (below 32 except tab, and 127) in `text` by '?', so console
+// text can neither drive the terminal nor break the log's lines.
+void FilterControlBytes(char* text);
+
+// Copies `line` into `out` (cut to size - 1) with a remote-console password in it hidden:
+// the text after "rcon_password", also when it is sent on with "rcon", becomes "********".
+void MaskConsoleSecret(const char* line, char* out, size_t size);
 
 // Runs a configuration file line by line ("Config.cfg", or a file named by "exec").
 // Lines beginning with "//" or a blank are skipped.

@@ -74,7 +74,32 @@ void RunVariableLine(CConsole* console, const ConsoleLine& line) {
     }
 }
 
+bool IsSecretCommand(const char* word) { return FindConsoleCommand(word) == CMD_RCON_PASSWORD; }
+
 }  // namespace
+
+void MaskConsoleSecret(const char* line, char* out, size_t size) {
+    if (size == 0) {
+        return;
+    }
+    std::snprintf(out, size, "%s", line ? line : "");
+    char first[CONSOLE_LINE_LENGTH];
+    char second[CONSOLE_LINE_LENGTH];
+    const char* afterFirst = TakeWord(out, first, sizeof(first));
+    const char* afterSecret = nullptr;
+    if (IsSecretCommand(first)) {
+        afterSecret = afterFirst;
+    } else if (FindConsoleCommand(first) == CMD_RCON) {
+        const char* afterSecond = TakeWord(afterFirst, second, sizeof(second));
+        if (IsSecretCommand(second)) {
+            afterSecret = afterSecond;
+        }
+    }
+    if (afterSecret) {
+        size_t kept = static_cast<size_t>(afterSecret - out);
+        std::snprintf(out + kept, size - kept, " ********");
+    }
+}
 
 int ConsoleExecute(CConsole* console, const char* line, uint8_t echo) {
     if (!console || !line || line[0] == '\0' || line[0] == ' ') {
@@ -83,6 +108,7 @@ int ConsoleExecute(CConsole* console, const char* line, uint8_t echo) {
     // The line may be the console's own input line, which the command below may change.
     char text[CONFIG_LINE_LENGTH];
     std::snprintf(text, sizeof(text), "%s", line);
+    FilterControlBytes(text);
 
     char name[CONSOLE_LINE_LENGTH];
     char argument[CONSOLE_LINE_LENGTH];
@@ -97,14 +123,11 @@ int ConsoleExecute(CConsole* console, const char* line, uint8_t echo) {
     parsed.hasValue = ParseNumber(argument, &parsed.value) && std::isfinite(parsed.value) ? 1 : 0;
 
     int row = FindConsoleCommand(name);
-    // The remote-console password never reaches the scroll-back, the log or the recall.
-    bool secret = row == CMD_RCON_PASSWORD;
     if (echo) {
-        if (secret) {
-            ConsolePrint(console, "%s ********", name);
-        } else {
-            ConsolePrint(console, "%s", text);
-        }
+        // A remote-console password never reaches the scroll-back or the log in the clear.
+        char shown[CONFIG_LINE_LENGTH];
+        MaskConsoleSecret(text, shown, sizeof(shown));
+        ConsolePrint(console, "%s", shown);
     }
     if (row >= 0) {
         RunConsoleCommandRow(console, row, parsed);
@@ -112,11 +135,8 @@ int ConsoleExecute(CConsole* console, const char* line, uint8_t echo) {
         RunVariableLine(console, parsed);
     }
 
-    if (secret) {
-        std::snprintf(console->m_previous, sizeof(console->m_previous), "%s ", ConsoleCommands[row].name);
-    } else {
-        std::memcpy(console->m_previous, console->m_input, sizeof(console->m_previous));
-    }
+    // The recall keeps the whole line, so a recalled password line sets the same password.
+    std::memcpy(console->m_previous, console->m_input, sizeof(console->m_previous));
     console->m_inputLength = 0;
     std::memset(console->m_input, 0, sizeof(console->m_input));
     return 1;
@@ -138,11 +158,15 @@ void ExecConfigFile(const char* path, CConsole* console) {
     }
     ++ExecDepth;
     char line[CONFIG_LINE_LENGTH];
-    bool cut = false;
+    uint32_t flags = 0;
     int number = 0;
-    while (ReadTextLine(file, line, sizeof(line), &cut)) {
+    while (ReadTextLine(file, line, sizeof(line), &flags)) {
         ++number;
-        if (cut) {
+        if (flags & TEXT_LINE_NUL) {
+            ConsolePrint(console, "Refused line %d of '%s': it holds a zero byte", number, path);
+            continue;
+        }
+        if (flags & TEXT_LINE_CUT) {
             ConsolePrint(console, "Line %d of '%s' is longer than %d characters; the rest was cut", number, path,
                          CONFIG_LINE_LENGTH - 1);
         }

@@ -42,7 +42,7 @@ void ConsoleKey(CConsole* console, int character) {
         }
         default:
             // Control codes have no glyph on the input line.
-            if (character < 32 || character > 255) {
+            if (character < 32 || character == 127 || character > 255) {
                 return;
             }
             if (console->m_inputLength < CONSOLE_MAX_INPUT) {

@@ -75,8 +75,12 @@ int MapScript(const char* path) {
         return 0;
     }
     char line[MAP_SCRIPT_LINE_LENGTH];
-    bool cut = false;
-    for (int number = 0; ReadTextLine(file, line, sizeof(line), &cut); ++number) {
+    uint32_t flags = 0;
+    for (int number = 0; ReadTextLine(file, line, sizeof(line), &flags); ++number) {
+        if (flags & TEXT_LINE_NUL) {
+            ConsolePrint(console, "Refused line %d of map script '%s': it holds a zero byte", number, path);
+            continue;
+        }
         ConsolePrint(console, "         MapScript - %d:'%s'", number, line);
         if (line[0] != '/') {
             ApplyLine(line);

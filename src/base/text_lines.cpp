@@ -1,7 +1,5 @@
 #include "base/text_lines.h"
 
-#include <cstring>
-
 #include "platform/os/paths.h"
 
 FILE* OpenTextFile(const char* path) {
@@ -11,29 +9,38 @@ FILE* OpenTextFile(const char* path) {
     return os::OpenFile(path, "rb");
 }
 
-bool ReadTextLine(FILE* file, char* buffer, size_t size, bool* cut) {
-    *cut = false;
-    if (size == 0 || !std::fgets(buffer, static_cast<int>(size), file)) {
-        if (size > 0) {
-            buffer[0] = '\0';
-        }
+bool ReadTextLine(FILE* file, char* buffer, size_t size, uint32_t* flags) {
+    *flags = 0;
+    if (size == 0) {
         return false;
     }
-    size_t length = std::strlen(buffer);
-    if (length > 0 && buffer[length - 1] != '\n') {
-        int c = std::fgetc(file);
-        if (c == '\r') {
-            c = std::fgetc(file);
-        }
-        if (c != EOF && c != '\n') {
-            // Over-long line: keep what fits and skip the rest of it.
-            *cut = true;
-            while ((c = std::fgetc(file)) != EOF && c != '\n') {
-            }
+    buffer[0] = '\0';
+    int c = std::getc(file);
+    if (c == EOF) {
+        return false;
+    }
+    size_t length = 0;
+    bool stopped = false;  // a zero byte ended the text; the rest of the line is skipped
+    for (; c != EOF && c != '\n' && c != '\r'; c = std::getc(file)) {
+        if (c == '\0') {
+            *flags |= TEXT_LINE_NUL;
+            stopped = true;
+        } else if (stopped) {
+            continue;
+        } else if (length + 1 < size) {
+            buffer[length++] = static_cast<char>(c);
+        } else {
+            *flags |= TEXT_LINE_CUT;
+            stopped = true;
         }
     }
-    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) {
-        buffer[--length] = '\0';
+    buffer[length] = '\0';
+    if (c == '\r') {
+        // "\r\n" is one line end; a lone "\r" ends the line by itself.
+        int next = std::getc(file);
+        if (next != '\n' && next != EOF) {
+            std::ungetc(next, file);
+        }
     }
     return true;
 }

@@ -219,8 +219,11 @@ uint8_t SaveMapFile(const char* path, const CCity* city, bool fullForm) {
     } else if (!(file = os::CreateTemporaryFile(FolderOf(path).c_str(), ".tmp", tempPath))) {
         problem = "no file could be made in its folder";
     } else {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0 ||
-            fsync(fileno(file)) != 0) {
+        // The temporary file is private; the saved map gets an ordinary file's mode.
+        if (!os::GiveOrdinaryFileMode(file)) {
+            problem = "the file's permissions could not be set";
+        } else if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0 ||
+                   fsync(fileno(file)) != 0) {
             problem = "the data could not be written";
         }
         if (std::fclose(file) != 0 && !problem) {

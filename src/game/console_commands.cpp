@@ -151,10 +151,13 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             std::strncpy(RconPassword, line.rest, RCON_PASSWORD_LENGTH - 1);
             ConsolePrint(console, "Remote console password changed");
             break;
-        case CMD_RCON:
-            ConsolePrint(console, "Executing remote console command '%s'", line.rest);
+        case CMD_RCON: {
+            char shown[CONSOLE_LINE_LENGTH];
+            MaskConsoleSecret(line.rest, shown, sizeof(shown));
+            ConsolePrint(console, "Executing remote console command '%s'", shown);
             NotAvailable(line.name, "the network client (SendRemoteConsoleCommand)");
             break;
+        }
         case CMD_OPEN_WEB_BROWSER:
             OpenWebBrowser(line.rest);
             break;

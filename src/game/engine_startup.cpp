@@ -237,7 +237,13 @@ void EnterGame(CGameEngine* engine) {
     WriteLog("CGameEngine::[Entering game]");
     WriteLog("{");
     std::snprintf(LoadingStatusText, sizeof(LoadingStatusText), "%s", "Entering game...");
-    engine->SetEngineState(ENGINE_STATE_GAME);
+    // A quit asked for during start-up (the line "exit" in Config.cfg) outlasts entering
+    // the game: the loading still completes, and the main loop ends at its first pass.
+    if (engine->m_state == ENGINE_STATE_QUIT) {
+        WriteLog("CGameEngine::[Quit asked for during start-up: the game stops once it is loaded]");
+    } else {
+        engine->SetEngineState(ENGINE_STATE_GAME);
+    }
 
     if (engine->m_pTimer) engine->m_pTimer->Reset();
     engine->m_frameCount = 0;
