@@ -207,9 +207,9 @@ TEST_F(CityDrawingTest, RuinsStayAcrossFramesBelowTheSkidMarks) {
     const int tileGroup = g_renderGroups.tileMeshGroup;
     const int32_t ruin = TileTypes[BUILDING].meshC.vertexCount;
     ASSERT_GT(ruin, 0);
-    ResetSpriteEffects(&g_engine);
+    ResetSpriteEffects(&g_engineCore);
     AddSkidMark(-1, 0, 0, 0, 0, 1);
-    UpdateRenderGroups(&g_engine);
+    UpdateRenderGroups(&g_engineCore);
     ASSERT_EQ(Group(tileGroup).vertexCount, SKID_MARK_VERTICES);
 
     SetTile(&g_city, BUILDING, 2, 3, 0);
@@ -217,7 +217,7 @@ TEST_F(CityDrawingTest, RuinsStayAcrossFramesBelowTheSkidMarks) {
     const std::vector<RenderGroupVertex> first = Vertices(tileGroup);
     ASSERT_EQ(first.size(), size_t(ruin));
     for (int frame = 0; frame < 3; ++frame) {
-        UpdateRenderGroups(&g_engine);
+        UpdateRenderGroups(&g_engineCore);
         ASSERT_EQ(Group(tileGroup).vertexCount, ruin + SKID_MARK_VERTICES) << "frame " << frame;
     }
     std::vector<RenderGroupVertex> drawn = Vertices(tileGroup);
@@ -227,8 +227,8 @@ TEST_F(CityDrawingTest, RuinsStayAcrossFramesBelowTheSkidMarks) {
     // A second ruin joins the first; the strips still follow both, once.
     SetTile(&g_city, BUILDING, 4, 4, 0);
     ASSERT_EQ(DestroyBuildingTile(&g_city, 4, 4), 1);
-    UpdateRenderGroups(&g_engine);
-    UpdateRenderGroups(&g_engine);
+    UpdateRenderGroups(&g_engineCore);
+    UpdateRenderGroups(&g_engineCore);
     EXPECT_EQ(Group(tileGroup).vertexCount, 2 * ruin + SKID_MARK_VERTICES);
     EXPECT_EQ(Group(tileGroup).savedCount, 2 * ruin);
 }
