@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log.h"
+
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS};
@@ -19,6 +21,11 @@ std::atomic<int> RingCount{0};
 char CrashLogPath[1024];
 char SupportLine[CRASH_LOG_LINE_LENGTH];
 bool Installed = false;
+
+// Temporary file slots: 0 free, 1 being filled, 2 held. The handler only reads
+// slots marked held, so a path being copied is never half seen.
+std::atomic<int> TemporaryState[CRASH_TEMPORARY_FILES];
+char TemporaryPath[CRASH_TEMPORARY_FILES][CRASH_TEMPORARY_PATH_LENGTH];
 
 void WriteText(int fd, const char* text) {
     size_t length = std::strlen(text);
@@ -31,6 +38,7 @@ void WriteText(int fd, const char* text) {
 }
 
 void OnFatalSignal(int signalNumber) {
+    RemoveCrashTemporaryFiles();
     WriteCrashLog();
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
@@ -82,4 +90,34 @@ void CloseCrashReporter() {
     if (!Installed) return;
     for (int signalNumber : kFatalSignals) signal(signalNumber, SIG_DFL);
     Installed = false;
+}
+
+int HoldCrashTemporaryFile(const char* path) {
+    size_t length = path ? std::strlen(path) : 0;
+    if (length == 0 || length >= size_t(CRASH_TEMPORARY_PATH_LENGTH)) {
+        WriteLog("CCrashLog::[A temporary file path of %zu bytes is not held]", length);
+        return -1;
+    }
+    for (int slot = 0; slot < CRASH_TEMPORARY_FILES; ++slot) {
+        int expected = 0;
+        if (!TemporaryState[slot].compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(TemporaryPath[slot], path, length + 1);
+        TemporaryState[slot].store(2);
+        return slot;
+    }
+    WriteLog("CCrashLog::[Every temporary file slot is taken; '%s' is not held]", path);
+    return -1;
+}
+
+void ReleaseCrashTemporaryFile(int slot) {
+    if (slot >= 0 && slot < CRASH_TEMPORARY_FILES) TemporaryState[slot].store(0);
+}
+
+void RemoveCrashTemporaryFiles() {
+    for (int slot = 0; slot < CRASH_TEMPORARY_FILES; ++slot) {
+        int expected = 2;
+        if (!TemporaryState[slot].compare_exchange_strong(expected, 1)) continue;
+        unlink(TemporaryPath[slot]);
+        TemporaryState[slot].store(0);
+    }
 }

@@ -4,6 +4,10 @@
 
 constexpr int CRASH_LOG_LINES = 100;
 constexpr int CRASH_LOG_LINE_LENGTH = 256;
+// Temporary files held at once (unpacks may nest: a model's textures) and the
+// longest path kept for one.
+constexpr int CRASH_TEMPORARY_FILES = 8;
+constexpr int CRASH_TEMPORARY_PATH_LENGTH = 1024;
 
 // Keeps a copy of the line (cut to fit) in the ring; the oldest line falls out.
 void RecordCrashLogLine(const char* line);
@@ -15,3 +19,12 @@ void SetupCrashReporter(const char* path);
 void CloseCrashReporter();
 // Writes the ring, oldest line first, to the crash log file; safe in a signal handler.
 bool WriteCrashLog();
+
+// A temporary file that must not outlive the process: the fatal-signal handler
+// removes every held file. Returns the slot, or -1 (logged) when the path is too
+// long or every slot is taken.
+int HoldCrashTemporaryFile(const char* path);
+// The owner removed the file itself (or keeps it): the slot is free again.
+void ReleaseCrashTemporaryFile(int slot);
+// Removes every held file and frees the slots; safe in a signal handler.
+void RemoveCrashTemporaryFiles();

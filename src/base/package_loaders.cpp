@@ -7,27 +7,53 @@
 #include "base/file_routines.h"
 #include "base/engine_core.h"
 #include "base/log.h"
+#include "base/crash_log.h"
 #include "platform/os/paths.h"
 
 namespace {
 
-// Unpacks an archive entry into a private temporary file whose name ends in
-// the entry's file name (image readers go by the extension). False, with the
-// file gone, when it cannot be made or filled.
-bool UnpackToTemporaryFile(const CPackage* package, const char* name, std::string& diskPath)
-{
-    std::string suffix = std::string("-") + GetFileNameFromPath(name);
-    FILE* file = os::CreateTemporaryFile(nullptr, suffix.c_str(), diskPath);
-    if (!file) {
-        ReportExportFailure();
-        return false;
+// An archive entry unpacked into a private temporary file whose name ends in
+// the entry's file name (image readers go by the extension). The file is gone
+// when this goes out of scope, and the crash handler removes it should the
+// process die while it is loaded.
+class CUnpackedFile {
+public:
+    CUnpackedFile() = default;
+    CUnpackedFile(const CUnpackedFile&) = delete;
+    CUnpackedFile& operator=(const CUnpackedFile&) = delete;
+    ~CUnpackedFile() { Remove(); }
+
+    // False, with no file left, when it cannot be made or filled.
+    bool Unpack(const CPackage* package, const char* name)
+    {
+        std::string suffix = std::string("-") + GetFileNameFromPath(name);
+        FILE* file = os::CreateTemporaryFile(nullptr, suffix.c_str(), m_path);
+        if (!file) {
+            m_path.clear();
+            ReportExportFailure();
+            return false;
+        }
+        m_crashSlot = HoldCrashTemporaryFile(m_path.c_str());
+        if (!package->ExportFile(name, file)) {
+            Remove();
+            return false;
+        }
+        return true;
     }
-    if (!package->ExportFile(name, file)) {
-        os::RemoveFile(diskPath.c_str());
-        return false;
+    const char* Path() const { return m_path.c_str(); }
+
+private:
+    void Remove()
+    {
+        if (!m_path.empty()) os::RemoveFile(m_path.c_str());
+        m_path.clear();
+        ReleaseCrashTemporaryFile(m_crashSlot);
+        m_crashSlot = -1;
     }
-    return true;
-}
+
+    std::string m_path;
+    int m_crashSlot = -1;
+};
 
 int TextureLevelOfDetail() { return int(ConsoleVariables[GV_TEXTURE_LOD].value); }
 
@@ -72,11 +98,10 @@ bool CPackage::LoadTexture(const char* path, CPackage* package, CTextureTarget* 
         return false;
     }
     WriteLog("CPackage::[ Unpacking texture '%s' ]", path);
-    std::string unpacked;
     bool made = false;
-    if (UnpackToTemporaryFile(package, path, unpacked)) {
-        made = out->CreateFromFile(unpacked.c_str(), mipLevels, colourKey) == TEXTURE_CREATED;
-        os::RemoveFile(unpacked.c_str());
+    {
+        CUnpackedFile unpacked;
+        if (unpacked.Unpack(package, path)) made = out->CreateFromFile(unpacked.Path(), mipLevels, colourKey) == TEXTURE_CREATED;
     }
     if (!made) {
         ConsolePrint(&g_engineCore.m_console, "ERROR: Failed to load texture '%s' from Package!", path);
@@ -99,24 +124,19 @@ void CPackage::LoadEffect(const char* path, CPackage* package, CEffectTarget* ou
         return;
     }
     WriteLog("CPackage::[Unpacking '%s']", path);
-    std::string unpacked;
-    if (!UnpackToTemporaryFile(package, path, unpacked)) return;
-    out->CreateFromFile(unpacked.c_str());
-    os::RemoveFile(unpacked.c_str());
+    CUnpackedFile unpacked;
+    if (unpacked.Unpack(package, path)) out->CreateFromFile(unpacked.Path());
 }
 
 void CPackage::LoadModel(const char* path, CPackage* package, CModelTarget* model)
 {
-    std::string unpacked;
     if (FileExists(path)) {
         WriteLog("CPackage::[Loading model '%s'...]", path);
         model->LoadFromFile(os::ResolvePath(path).c_str());
     } else if (package && package->FindFile(path) != -1) {
         WriteLog("CPackage::[Unpacking model '%s'...]", path);
-        if (UnpackToTemporaryFile(package, path, unpacked)) {
-            model->LoadFromFile(unpacked.c_str());
-            os::RemoveFile(unpacked.c_str());
-        }
+        CUnpackedFile unpacked;
+        if (unpacked.Unpack(package, path)) model->LoadFromFile(unpacked.Path());
     } else {
         // The model stays empty; saying so keeps a missing file from passing unnoticed.
         ConsolePrint(&g_engineCore.m_console, "CPackage::[ERROR! '%s' not found in package, or on hard drive!]", path);

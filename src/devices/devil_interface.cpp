@@ -11,6 +11,7 @@
 
 #include "base/console.h"
 #include "base/engine_core.h"
+#include "platform/gfx/image_check.h"
 #include "platform/os/paths.h"
 
 const char* const GANG_SYMBOL_SOURCE = "data\\gangsymbols\\dollar.tga";
@@ -54,7 +55,7 @@ void CDevilInterface::ConvertGangSymbol() {
     ilBindImage(image);
     m_image = int32_t(image);
 
-    m_result = ilLoadImage(source) ? 1 : 0;
+    m_result = gfx::CheckImageFile(source) && ilLoadImage(source) ? 1 : 0;
     if (!m_result) {
         ConsolePrint(&g_engineCore.m_console, "CDevilInterface::[CONVERSION FAILED TO LOAD SOURCE IMAGE!]");
     } else {

@@ -9,6 +9,7 @@
 
 #include "devices/graphics_device.h"
 #include "base/log.h"
+#include "platform/gfx/image_check.h"
 #include "platform/gfx/image_file.h"
 
 namespace {
@@ -35,35 +36,12 @@ long ResultFromDevice(int result)
     return TEXTURE_INVALID_CALL;
 }
 
-// Larger than any texture a device takes; a header claiming more is not believed.
-constexpr int kLargestImageSide = 16384;
-
-// The image library trusts a TGA header's size and allocates for it before any
-// pixel is read, so the header is checked first: sides within the largest
-// texture, and an uncompressed file long enough to hold every pixel it claims.
-bool TgaHeaderIsPlausible(const char* path)
-{
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return true;  // the image library reports the missing file
-    uint8_t header[18] = {};
-    size_t got = std::fread(header, 1, sizeof(header), file);
-    std::fseek(file, 0, SEEK_END);
-    long length = std::ftell(file);
-    std::fclose(file);
-    if (got < sizeof(header)) return false;
-    int width = header[12] | (header[13] << 8), height = header[14] | (header[15] << 8);
-    if (width == 0 || height == 0 || width > kLargestImageSide || height > kLargestImageSide) return false;
-    int type = header[2];
-    if (type != 1 && type != 2 && type != 3) return true;  // run-length files are checked as they are read
-    long mapBytes = long(header[5] | (header[6] << 8)) * ((header[7] + 7) / 8);
-    long pixelBytes = long(width) * long(height) * ((header[16] + 7) / 8);
-    return length >= long(sizeof(header)) + header[0] + mapBytes + pixelBytes;
-}
-
 // Reads an image with the image library into rows of B, G, R, A bytes.
 bool ReadImage(const char* path, int* width, int* height, std::vector<uint8_t>& pixels)
 {
-    if (HasExtension(path, ".tga") && !TgaHeaderIsPlausible(path)) return false;
+    // The image library trusts a header's sides and allocates for them before
+    // any pixel is read, so the header is checked against the file first.
+    if (!gfx::CheckImageFile(path)) return false;
     StartImageLibraryOnce();
     ILuint image = 0;
     ilGenImages(1, &image);
@@ -74,7 +52,7 @@ bool ReadImage(const char* path, int* width, int* height, std::vector<uint8_t>& 
         *height = ilGetInteger(IL_IMAGE_HEIGHT);
         // The decoded data must hold every pixel the sides promise.
         const ILint bytes = ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
-        read = *width > 0 && *height > 0 && *width <= kLargestImageSide && *height <= kLargestImageSide &&
+        read = *width > 0 && *height > 0 && *width <= gfx::kLargestImageSide && *height <= gfx::kLargestImageSide &&
                ilGetData() != nullptr && bytes > 0 && size_t(bytes) >= size_t(*width) * size_t(*height) * 4;
         if (read) {
             pixels.assign(ilGetData(), ilGetData() + size_t(*width) * size_t(*height) * 4);

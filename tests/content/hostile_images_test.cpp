@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <IL/il.h>
+
 #include "content_fixture.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
 #include "base/package_loaders.h"
+#include "platform/gfx/image_check.h"
+#include "platform/os/log_sink.h"
 #include "render/texture_slot.h"
 
 namespace {
@@ -67,6 +71,115 @@ TEST_F(HostileImagesTest, BrokenTgaAndBmpFilesAreRefusedWithoutATexture) {
         CTextureSlot slot;
         EXPECT_EQ(slot.CreateFromFile((dir + "/" + file).c_str(), 1, 0), TEXTURE_CREATED) << file;
     }
+}
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> values) {
+    std::vector<uint8_t> out;
+    for (int v : values) out.push_back(uint8_t(v));
+    return out;
+}
+
+// A PNG signature and header of the given sides, then an end chunk.
+std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+    for (uint32_t v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(v >> shift));
+    const std::vector<uint8_t> tail = Bytes({8, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
+    png.insert(png.end(), tail.begin(), tail.end());
+    return png;
+}
+
+// A JPEG start, a baseline frame header of the given sides, and its end.
+std::vector<uint8_t> JpegClaiming(int width, int height) {
+    return Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, height >> 8, height & 0xFF, width >> 8,
+                  width & 0xFF, 1, 1, 0x11, 0, 0xFF, 0xD9});
+}
+
+std::vector<std::string> g_platformLog;
+
+// An image of the given type and sides written by the image library itself.
+std::vector<uint8_t> LibraryImage(const std::string& path, int width, int height) {
+    std::vector<uint8_t> file;
+    ilInit();
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3, 0x80);
+    ilTexImage(ILuint(width), ILuint(height), 1, 3, IL_RGB, IL_UNSIGNED_BYTE, pixels.data());
+    ilEnable(IL_FILE_OVERWRITE);
+    bool saved = ilSaveImage(path.c_str());
+    ilDeleteImages(1, &image);
+    EXPECT_TRUE(saved) << path;
+    std::ifstream in(path, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return file;
+}
+
+TEST_F(HostileImagesTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDecoding) {
+    const Image picture = Checker(16, 4, Argb(255, 200, 0, 0), Argb(255, 0, 0, 200));
+    const std::vector<uint8_t> bmp = BuildBmp(picture), rle = BuildRleTga(Checker(64, 64, Argb(255, 1, 2, 3), Argb(255, 1, 2, 3)));
+    // 23 bytes: a run-length TGA header claiming 16384 x 16384 and one packet.
+    std::vector<uint8_t> rleHuge = With<uint16_t>(With<uint16_t>(Cut(rle, kTgaHeaderSize), 12, 16384), 14, 16384);
+    for (int b : {0xFF, 1, 2, 3, 255}) rleHuge.push_back(uint8_t(b));
+    std::vector<uint8_t> dds(kDdsHeaderSize, 0);
+    std::memcpy(dds.data(), "DDS ", 4);
+    dds = With<uint32_t>(With<uint32_t>(With<uint32_t>(With<uint32_t>(dds, 4, 124), 12, 4096), 16, 4096), 76, 32);
+    dds = With<uint32_t>(With<uint32_t>(With<uint32_t>(dds, 80, 0x41), 88, 32), 92, 0xFF0000);
+    dds = With<uint32_t>(With<uint32_t>(With<uint32_t>(dds, 96, 0xFF00), 100, 0xFF), 104, 0xFF000000);
+    struct Case {
+        const char* what;
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"BMP claiming 100000 x 100000", "huge.bmp", With<int32_t>(With<int32_t>(bmp, 18, 100000), 22, 100000), "100000 x 100000"},
+        {"top-down BMP claiming 100000 rows", "rows.bmp", With<int32_t>(bmp, 22, -100000), "16 x 100000"},
+        {"run-length TGA claiming 16384 x 16384", "rle.tga", rleHuge, "16384 x 16384"},
+        {"run-length TGA claiming 4096 x 4096", "rle4k.tga", With<uint16_t>(With<uint16_t>(rleHuge, 12, 4096), 14, 4096),
+         "a run-length TGA of 23 bytes can't hold 16777216 pixels"},
+        {"run-length TGA cut before its pixels", "cut.tga", Cut(rle, kTgaHeaderSize), "can't hold 4096 pixels"},
+        {"PNG claiming 16384 x 16384", "huge.png", PngClaiming(16384, 16384), "more than 67108864 in all"},
+        {"PNG claiming 4000 x 4000", "big.png", PngClaiming(4000, 4000), "can't inflate"},
+        {"PNG claiming 70000 wide", "wide.png", PngClaiming(70000, 1), "more than 16384 a side"},
+        {"JPEG claiming 16384 x 16384", "huge.jpg", JpegClaiming(16384, 16384), "more than 67108864 in all"},
+        {"JPEG claiming 2000 x 2000", "big.jpg", JpegClaiming(2000, 2000), "can't hold 4000000 pixels"},
+        {"JPEG with no frame header", "none.jpg", Bytes({0xFF, 0xD8, 0xFF, 0xD9}), "frame header"},
+        {"DDS claiming 4096 x 4096 in its header alone", "huge.dds", dds, "the file holds 128"},
+        {"a text file named as an image", "text.gif", Bytes({'h', 'i', '\n'}), "not an image type"},
+    };
+    g_platformLog.clear();
+    os::SetLogSink([](const char* line) { g_platformLog.push_back(line); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir + "/" + c.file;
+        ASSERT_TRUE(SaveFile(path, c.bytes));
+        CTextureSlot slot;
+        testing::internal::CaptureStdout();
+        EXPECT_NE(slot.CreateFromFile(path.c_str(), TEXTURE_FULL_MIP_CHAIN, 0), TEXTURE_CREATED);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(slot.Get(), nullptr);
+        ASSERT_FALSE(g_platformLog.empty());
+        EXPECT_NE(g_platformLog.back().find("'" + path + "' refused: "), std::string::npos) << g_platformLog.back();
+        EXPECT_NE(g_platformLog.back().find(c.reason), std::string::npos) << g_platformLog.back();
+    }
+    // Intact files of each type still pass the check and make textures.
+    const std::pair<std::string, std::vector<uint8_t>> good[] = {
+        {"good.tga", rle},
+        {"good.png", LibraryImage(dir + "/made.png", 300, 200)},
+        {"good.jpg", LibraryImage(dir + "/made.jpg", 300, 200)},
+        {"good.bmp", With<int32_t>(bmp, 22, -4)},
+    };
+    for (const auto& [file, bytes] : good) {
+        SCOPED_TRACE(file);
+        const std::string path = dir + "/" + file;
+        ASSERT_TRUE(SaveFile(path, bytes));
+        gfx::ImageHeaderCheck check;
+        EXPECT_TRUE(gfx::CheckImageFile(path.c_str(), &check)) << check.reason;
+        CTextureSlot slot;
+        EXPECT_EQ(slot.CreateFromFile(path.c_str(), 1, 0), TEXTURE_CREATED);
+    }
+    os::SetLogSink(nullptr);
 }
 
 }  // namespace

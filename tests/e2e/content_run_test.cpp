@@ -40,7 +40,7 @@ const MissingFileLine kMissingFileLines[] = {
     {R"(CMilkshapeModel::\[Refused model: (.+)\])", nullptr},
     {R"(CGameEngine::\[ERROR: FAILED TO LOAD CUBE MAP!\])", "data\\textures\\cubemap.dds"},
     {R"(gfx: can't open '([^']+)')", nullptr},
-    {R"(gfx: '([^']+)' holds a DDS layout)", nullptr},
+    {R"(gfx: [A-Za-z]+ '([^']+)' refused: )", nullptr},
     // Audio: the global settings, the banks and their waves.
     {R"(CXAudio::ERROR! Loading \.xwb!)", "data\\audio\\Brontax.xwb"},
     {R"(CXAudio::ERROR! Loading \.xsb!)", "data\\audio\\Brontax.xsb"},
@@ -190,6 +190,35 @@ TEST_F(ContentRunTest, FilesTakenAwayOrCutShortAreNamed) {
             << "named instead:" << Join(missing);
         fs::rename(aside, file);
     }
+}
+
+// A BMP whose header claims 100000 x 100000 pixels, met at start-up as a loose
+// file and from the archive: refused by name before decoding, and the run goes on.
+TEST_F(ContentRunTest, ImageHeaderClaimingHugeSidesIsRefusedAtStartUp) {
+    CopyLooseContent();
+    const fs::path bmp = fs::path(dir) / "data" / "textures" / "LOD1" / "reference.bmp";
+    ASSERT_TRUE(fs::exists(bmp));
+    {
+        std::fstream file(bmp, std::ios::in | std::ios::out | std::ios::binary);
+        const int32_t side = 100000;
+        file.seekp(18);
+        file.write(reinterpret_cast<const char*>(&side), 4);
+        file.write(reinterpret_cast<const char*>(&side), 4);
+    }
+    ASSERT_TRUE(Run()) << Read(fs::path(dir) / "output.txt");
+    EXPECT_TRUE(Logged("reference.bmp' refused: its header claims 100000 x 100000 pixels"));
+    EXPECT_TRUE(Logged("CGameEngine::['BrontaxOnline.exe' stopped]"));
+
+    // The same file from Pack001.pkg, with the loose copy gone.
+    const std::string pack = "cd '" + dir + "' && '" + std::string(BX_BINARY_DIR) +
+                             "/tools/bxpack/bxpack' pack Pack001.pkg 'data\\textures\\lod1\\reference.bmp' > pack.txt 2>&1";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << Read(fs::path(dir) / "pack.txt");
+    fs::remove(bmp);
+    for (const auto& entry : fs::directory_iterator(fs::path(dir) / "data" / "LogFiles")) fs::remove(entry.path());
+    ASSERT_TRUE(Run()) << Read(fs::path(dir) / "output.txt");
+    EXPECT_TRUE(Logged("CPackage::[ Unpacking texture 'data\\textures\\lod1\\reference.bmp' ]"));
+    EXPECT_TRUE(Logged("reference.bmp' refused: its header claims 100000 x 100000 pixels"));
+    EXPECT_TRUE(Logged("CGameEngine::['BrontaxOnline.exe' stopped]"));
 }
 
 // Names of the files a run's loaders read, from lines such as

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,44 @@ protected:
         for (const std::string& line : LogLines())
             if (line.rfind(prefix, 0) == 0) return true;
         return false;
+    }
+
+    // The memory figure (GBytes) of the first log line whose text starts with
+    // `text`, or -1 when there is none.
+    double MemoryAt(const std::string& text) {
+        for (const auto& entry : fs::directory_iterator(fs::path(dir) / "data" / "LogFiles")) {
+            std::istringstream lines(Read(entry.path()));
+            std::string line;
+            while (std::getline(lines, line)) {
+                size_t bar = line.find("| ");
+                double gigabytes = 0;
+                if (bar != std::string::npos && line.compare(bar + 2, text.size(), text) == 0 &&
+                    std::sscanf(line.c_str(), "[%*f Seconds] [%lf GBytes RAM Used]", &gigabytes) == 1)
+                    return gigabytes;
+            }
+        }
+        return -1;
+    }
+
+    // Runs 3,000 frames at the main menu and compares the resident size at
+    // frame 600 with the one at the end: a run must not grow with its length.
+    void ExpectFlatMemory(const char* display) {
+        {
+            std::ofstream(fs::path(dir) / "mark600.cfg");
+            std::ofstream(fs::path(dir) / "mark3000.cfg");
+            std::ofstream script(fs::path(dir) / "script.txt");
+            script << "600 exec mark600.cfg\n2999 exec mark3000.cfg\n";
+        }
+        // The sanitizer's quarantine of freed blocks would grow the figures by itself.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        std::string asan = std::string("ASAN_OPTIONS='") + (sanitizer ? sanitizer : "") + ":quarantine_size_mb=16' ";
+        ASSERT_EQ(Run("play", asan + "BX_DISPLAY=" + display + " BX_FRAME_LIMIT=3000 BX_CONSOLE_SCRIPT=script.txt"), 0)
+            << Read(fs::path(dir) / "output.txt");
+        const double early = MemoryAt("CConsole::[Executing config file 'mark600.cfg']");
+        const double late = MemoryAt("CConsole::[Executing config file 'mark3000.cfg']");
+        ASSERT_GT(early, 0);
+        ASSERT_GT(late, 0);
+        EXPECT_LE(late, early * 1.15) << display << ": " << early << " GB at frame 600, " << late << " GB at 3000";
     }
 
     std::string dir;
@@ -242,4 +281,11 @@ TEST_F(GameRunTest, SavemapWritesAnOrdinaryFileIntoTheGameFoldersCities) {
     EXPECT_FALSE(Logged("CConsole::[*ERROR FAILED TO SAVE MAP"));
     for (const auto& entry : fs::directory_iterator(saved.parent_path()))
         EXPECT_EQ(entry.path().filename(), "town.map2") << "no temporary file is left";
+}
+
+TEST_F(GameRunTest, LongHeadlessRunKeepsItsMemoryFlat) { ExpectFlatMemory("headless"); }
+
+TEST_F(GameRunTest, LongOffscreenRunKeepsItsMemoryFlat) {
+    if (Run("play", "BX_DISPLAY=offscreen BX_FRAME_LIMIT=1") != 0) GTEST_SKIP() << "no offscreen OpenGL here";
+    ExpectFlatMemory("offscreen");
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -9,6 +12,7 @@
 #include "base/console_variables.h"
 #include "base/package.h"
 #include "base/package_loaders.h"
+#include "base/crash_log.h"
 #include "package_fixture.h"
 
 namespace {
@@ -177,6 +181,51 @@ TEST_F(PackageLoadersTest, ModelIsPosedWhetherFoundOrNot) {
     EXPECT_EQ(model.advanced, 2);
     EXPECT_EQ(ConsoleLines().back(),
               "CPackage::[ERROR! 'data\\models\\none.ms3d' not found in package, or on hard drive!]");
+}
+
+// Targets that die of a fatal signal while the unpacked file is being read.
+struct CrashingTexture : CTextureTarget {
+    void Clear() override {}
+    long CreateFromFile(const char*, int, uint32_t) override { std::raise(SIGSEGV); return TEXTURE_CREATED; }
+    void SetLevelOfDetail(int) override {}
+};
+struct CrashingEffect : CEffectTarget {
+    void CreateFromFile(const char*) override { std::raise(SIGSEGV); }
+};
+struct CrashingModel : CModelTarget {
+    void LoadFromFile(const char*) override { std::raise(SIGSEGV); }
+    void AdvanceAnimation() override {}
+};
+
+TEST_F(PackageLoadersTest, CrashWhileLoadingAnUnpackedFileLeavesNoTemporaryFile) {
+    PackAndRemove({{"data\\textures\\a.tga", "packed texture"},
+                   {"data\\shaders\\a.fx", "packed effect"},
+                   {"data\\models\\a.ms3d", "packed model"}});
+    const std::string temporary = dir + "/tmp";
+    std::filesystem::create_directories(temporary);
+    ASSERT_EQ(setenv("TMPDIR", temporary.c_str(), 1), 0);
+    const std::string crashLog = dir + "/crash.txt";
+    const struct {
+        const char* what;
+        void (*load)(CPackage* package);
+    } cases[] = {
+        {"texture", [](CPackage* p) { CrashingTexture t; CPackage::LoadTexture("data\\textures\\a.tga", p, &t, 1, 0); }},
+        {"effect", [](CPackage* p) { CrashingEffect e; CPackage::LoadEffect("data\\shaders\\a.fx", p, &e); }},
+        {"model", [](CPackage* p) { CrashingModel m; CPackage::LoadModel("data\\models\\a.ms3d", p, &m); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                SetupCrashReporter(crashLog.c_str());
+                c.load(package.get());
+            },
+            testing::KilledBySignal(SIGSEGV), "");
+        EXPECT_TRUE(std::filesystem::is_empty(temporary));
+        EXPECT_NE(ReadFile(crashLog).find("Entering main() function"), std::string::npos);
+        std::filesystem::remove(crashLog);
+    }
+    unsetenv("TMPDIR");
 }
 
 }  // namespace

@@ -258,3 +258,22 @@ TEST(RecordingDriver, RefusedModesAndAttemptsAreRecorded) {
   EXPECT_EQ(RecordingDriverSettings().attempts[1], "Hardware/Mixed");
   driver->Release();
 }
+
+TEST_F(RecordingDeviceTest, CallLogKeepsOnlyTheLatestCalls) {
+  // Many frames' worth of calls: the log stays at its limit, newest last, and
+  // the lookups see the calls it still holds.
+  const size_t limit = DeviceCore::kCallLogLimit;
+  device_->calls.clear();
+  for (size_t frame = 0; frame < 3; ++frame) {
+    for (size_t i = 0; i < limit / 2; ++i) device_->SetFvf(kFvfXyz);
+    device_->Present();
+  }
+  EXPECT_EQ(device_->calls.size(), limit);
+  EXPECT_EQ(device_->calls.back(), "Present");
+  EXPECT_EQ(device_->CountCalls("Present"), 2);
+  int lastPresent = device_->FindCall("Present", device_->FindCall("Present") + 1);
+  EXPECT_EQ(lastPresent, int(limit) - 1);
+  device_->calls.clear();
+  device_->Present();
+  EXPECT_EQ(device_->FindCall("Present"), 0);
+}

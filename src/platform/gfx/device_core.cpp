@@ -52,6 +52,7 @@ void DeviceCore::Record(const char* fmt, ...) {
   va_start(ap, fmt);
   vsnprintf(line, sizeof line, fmt, ap);
   va_end(ap);
+  if (calls.size() >= kCallLogLimit) calls.pop_front();
   calls.emplace_back(line);
 }
 

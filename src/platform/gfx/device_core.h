@@ -4,6 +4,7 @@
 // backend derives from DeviceCore and fills in the Backend* hooks.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -337,9 +338,12 @@ class DeviceCore : public Device {
   // Live resources the game must release before a reset (default pool).
   int LiveDefaultPoolCount(std::string* names) const;
 
-  // The call log (kept only by the recording backend).
+  // The call log (kept only by the recording backend): the latest calls, oldest
+  // first. It holds at most kCallLogLimit lines; older ones fall out, so a long
+  // run keeps a bounded log however many frames it draws.
+  static constexpr size_t kCallLogLimit = size_t(1) << 16;
   bool recording = false;
-  std::vector<std::string> calls;
+  std::deque<std::string> calls;
   void Record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
  protected:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/image_check.h"
 #include "platform/os/log_sink.h"
 #include "platform/os/paths.h"
 
@@ -52,38 +53,20 @@ bool DdsPixelFormat(Format f, std::vector<uint8_t>& out) {
   return true;
 }
 
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-// The format a DDS pixel-format block describes, Unknown when we can't hold it.
-Format DdsFormat(const uint8_t* pf) {
-  uint32_t flags = Get32(pf + 4), fourCC = Get32(pf + 8), bits = Get32(pf + 12);
-  uint32_t r = Get32(pf + 16), g = Get32(pf + 20), b = Get32(pf + 24), a = Get32(pf + 28);
-  if (flags & 0x4) {
-    switch (fourCC) {
-      case 0x31545844: return Format::DXT1;
-      case 0x33545844: return Format::DXT3;
-      case 0x35545844: return Format::DXT5;
-      case 111: return Format::R16F;
-      case 112: return Format::G16R16F;
-      case 113: return Format::A16B16G16R16F;
-      case 114: return Format::R32F;
-      case 116: return Format::A32B32G32R32F;
-      default: return Format::Unknown;
-    }
-  }
-  if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return (flags & 0x1) && a == 0xFF000000 ? Format::A8R8G8B8 : Format::X8R8G8B8;
-  if (bits == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F) return Format::R5G6B5;
-  if (bits == 8 && (flags & 0x20000) && r == 0xFF) return Format::L8;
-  if (bits == 8 && (flags & 0x2) && a == 0xFF) return Format::A8;
-  return Format::Unknown;
-}
-
 }  // namespace
 
 int LoadDdsTexture(Device* device, const char* path, Pool pool, BaseTexture** out) {
   if (!out) return kInvalidCall;
   *out = nullptr;
   if (!device || !path) return kInvalidCall;
+  // The header is checked against the file first: sides, levels, faces and a
+  // file long enough for all of them.
+  ImageHeaderCheck check;
+  if (!CheckImageFile(path, &check)) return kFail;
+  if (check.type != ImageType::Dds) {
+    os::Log("gfx: '%s' is not a DDS file", path);
+    return kFail;
+  }
   FILE* f = std::fopen(path, "rb");
   if (!f) {
     os::Log("gfx: can't open '%s'", path);
@@ -92,35 +75,22 @@ int LoadDdsTexture(Device* device, const char* path, Pool pool, BaseTexture** ou
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < (size_t(1) << 30)) bytes.insert(bytes.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
   std::fclose(f);
-  if (bytes.size() < 128 || std::memcmp(bytes.data(), "DDS ", 4) != 0 || Get32(&bytes[4]) != 124) {
-    os::Log("gfx: '%s' is not a DDS file", path);
+  ImageHeaderCheck read;
+  if (!CheckImageHeader(ImageType::Dds, bytes.data(), bytes.size(), bytes.size(), &read)) {
+    os::Log("gfx: DDS '%s' refused: %s", path, read.reason);  // changed while it was read
     return kFail;
   }
   const uint8_t* h = &bytes[4];
-  int height = int(Get32(h + 8)), width = int(Get32(h + 12));
-  uint32_t levels = Get32(h + 24) ? Get32(h + 24) : 1;
-  uint32_t caps2 = Get32(h + 108);
-  Format format = DdsFormat(h + 72);
+  int width = read.width, height = read.height;
+  uint32_t levels = 0, caps2 = 0;
+  std::memcpy(&levels, h + 24, 4);
+  std::memcpy(&caps2, h + 108, 4);
+  if (levels == 0) levels = 1;
+  Format format = DdsPixelFormatOf(h + 72);
   bool cube = (caps2 & 0x200) != 0;
-  int maxLevels = 1;
-  while ((width >> maxLevels) > 0 || (height >> maxLevels) > 0) ++maxLevels;
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || format == Format::Unknown ||
-      levels > uint32_t(maxLevels) || (cube && ((caps2 & 0xFC00) != 0xFC00 || width != height))) {
-    os::Log("gfx: '%s' holds a DDS layout this game can't use", path);
-    return kFail;
-  }
   int faces = cube ? 6 : 1;
-  size_t needed = 0;
-  for (uint32_t l = 0; l < levels; ++l) {
-    int w = std::max(1, width >> l), hh = std::max(1, height >> l);
-    needed += size_t(FormatPitch(format, w)) * FormatRows(format, hh);
-  }
-  if (needed * faces > bytes.size() - 128) {
-    os::Log("gfx: '%s' is cut short (%zu of %zu bytes)", path, bytes.size() - 128, needed * faces);
-    return kFail;
-  }
   BaseTexture* texture = nullptr;
   int r = cube ? device->CreateCubeTexture(width, int(levels), 0, format, pool, reinterpret_cast<CubeTexture**>(&texture))
                : device->CreateTexture(width, height, int(levels), 0, format, pool, reinterpret_cast<Texture**>(&texture));

@@ -1,5 +1,5 @@
 // The recording backend: no drawing, but every buffer, texture and state is
-// kept on the CPU and every call is logged, so tests can inspect what the game
+// kept on the CPU and the latest calls are logged, so tests can inspect what the game
 // asked of the device. Clears, colour fills and stretches work on the CPU copies.
 #pragma once
 
