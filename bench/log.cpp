@@ -1,5 +1,6 @@
-// Log throughput: WriteLog lines per second (standard output plus the stamped,
-// opened-and-closed log file line) beside a bare fwrite loop into an open file.
+// Log throughput: WriteLog lines per second (standard output plus the stamped line
+// written to the held-open log file) beside a bare fwrite loop into an open file and
+// a bare write() per line.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -77,5 +78,20 @@ void BM_BareFwriteBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareFwriteBaseline);
+
+// The floor of a line that reaches the system before the call returns: one write().
+void BM_BareWriteSyscallBaseline(benchmark::State& state) {
+    Scratch scratch;
+    int fd = open(scratch.File("plain.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    char text[128];
+    int line = 0;
+    for (auto _ : state) {
+        int length = std::snprintf(text, sizeof(text), "CGameEngine::[Benchmark line %d]\n", ++line);
+        benchmark::DoNotOptimize(write(fd, text, static_cast<size_t>(length)));
+    }
+    close(fd);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareWriteSyscallBaseline);
 
 }  // namespace

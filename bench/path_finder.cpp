@@ -1,9 +1,13 @@
-// FindPath on 512 x 512 grids beside a plain octile A* with a binary heap
-// (std::priority_queue, lazy deletion), each reporting its time and the cells it
-// expanded. The two searches differ by design (the game's uses a Manhattan
-// heuristic and stops when the target enters the open list), so their node
-// counts show how much work each needs for the same grid.
+// FindPath on 512 x 512 grids beside the same search written out literally (plain
+// arrays, a linear scan of the heap for re-parented cells), which must expand the
+// same cells, and beside a plain octile A* with a binary heap (std::priority_queue,
+// lazy deletion), which differs by design (the game's uses a Manhattan heuristic and
+// stops when the target enters the open list). Grids: open, random obstacles at
+// densities 0.1 to 0.6, a zigzag maze, an enclosed target, and a city of building
+// blocks between streets.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
@@ -18,15 +22,42 @@ namespace {
 
 constexpr int N = WALKABILITY_SIZE;
 
-enum GridKind { OPEN, RANDOM_30, MAZE, ENCLOSED };
+enum GridKind { OPEN, RANDOM_30, MAZE, ENCLOSED, CITY_STREETS, RANDOM_10, RANDOM_20, RANDOM_40, RANDOM_50, RANDOM_60 };
+
+int Density(int kind) {
+    switch (kind) {
+        case RANDOM_10: return 10;
+        case RANDOM_20: return 20;
+        case RANDOM_30: return 30;
+        case RANDOM_40: return 40;
+        case RANDOM_50: return 50;
+        case RANDOM_60: return 60;
+    }
+    return 0;
+}
 
 WalkabilityTable& Grid(int kind) {
     static WalkabilityTable table;
     std::memset(table.cells, WALKABLE, sizeof table.cells);
     auto at = [&](int x, int y) -> uint8_t& { return table.cells[x * N + y]; };
-    if (kind == RANDOM_30) {
+    if (Density(kind) > 0) {
         std::srand(5);
-        for (uint8_t& c : table.cells) c = std::rand() % 100 < 30 ? BLOCKED : WALKABLE;
+        for (uint8_t& c : table.cells) c = std::rand() % 100 < Density(kind) ? BLOCKED : WALKABLE;
+    } else if (kind == CITY_STREETS) {
+        // Blocks of 24 x 24 cells (a tile is 16 world units, a cell 8) with streets
+        // 8 cells wide between them; inside a block, buildings with yards and alleys.
+        std::srand(9);
+        for (int bx = 0; bx < N; bx += 32) {
+            for (int by = 0; by < N; by += 32) {
+                for (int x = bx + 8; x < bx + 32 && x < N; ++x)
+                    for (int y = by + 8; y < by + 32 && y < N; ++y) at(x, y) = BLOCKED;
+                for (int k = 0; k < 3; ++k) {
+                    int yard = bx + 8 + std::rand() % 16, alley = by + 8 + std::rand() % 16;
+                    for (int y = by + 8; y < by + 32 && y < N; ++y) at(yard, y) = WALKABLE;
+                    for (int x = bx + 8; x < bx + 32 && x < N; ++x) at(x, alley) = WALKABLE;
+                }
+            }
+        }
     } else if (kind == MAZE) {
         // Walls every fourth row with one gap, alternating ends: a long zigzag.
         for (int x = 2; x < N - 1; x += 4) {
@@ -113,8 +144,160 @@ void BM_PlainOctileAStar(benchmark::State& state) {
     state.counters["found"] = cost >= 0;
 }
 
-#define GRIDS ArgName("grid")->Arg(OPEN)->Arg(RANDOM_30)->Arg(MAZE)->Arg(ENCLOSED)->Unit(benchmark::kMillisecond)
+// The game's search written out step by step: plain arrays, items appended to
+// vectors, a linear scan of the heap for a re-parented cell. A marker generation
+// instead of clearing the markers keeps its set-up as cheap as FindPath's.
+struct LiteralSearch {
+    std::vector<int> marker = std::vector<int>(N * N, 0);
+    std::vector<int> px = std::vector<int>(N * N), py = std::vector<int>(N * N), g = std::vector<int>(N * N);
+    std::vector<int> ix, iy, f, h, heap;
+    int generation = 0;
+    int expanded = 0;
+
+    int Run(const WalkabilityTable& t, int sx, int sy, int tx, int ty) {
+        generation += 2;
+        const int closed = generation, open = generation - 1;
+        expanded = 0;
+        if (sx == tx && sy == ty) return PATH_ALREADY_THERE;
+        auto blocked = [&](int x, int y) { return WalkabilityBlocked(t.cells[x * N + y]); };
+        if (blocked(tx, ty)) return PATH_NONE;
+        ix.assign({0, sx});
+        iy.assign({0, sy});
+        f.assign({0, 0});
+        h.assign({0, 0});
+        heap.assign({0, 1});
+        int count = 1;
+        g[sx * N + sy] = 0;
+        for (;;) {
+            int item = heap[1];
+            int cx = ix[item], cy = iy[item];
+            ++expanded;
+            marker[cx * N + cy] = closed;
+            heap[1] = heap[count];
+            --count;
+            for (int v = 1;;) {
+                int u = v;
+                if (2 * u + 1 <= count) {
+                    if (f[heap[u]] >= f[heap[2 * u]]) v = 2 * u;
+                    if (f[heap[v]] >= f[heap[2 * u + 1]]) v = 2 * u + 1;
+                } else if (2 * u <= count) {
+                    if (f[heap[u]] >= f[heap[2 * u]]) v = 2 * u;
+                }
+                if (u == v) break;
+                std::swap(heap[u], heap[v]);
+            }
+            for (int y = cy - 1; y <= cy + 1; ++y) {
+                for (int x = cx - 1; x <= cx + 1; ++x) {
+                    if (x < 0 || y < 0 || x > N - 1 || y > N - 1) continue;
+                    if (marker[x * N + y] == closed || blocked(x, y)) continue;
+                    if (x != cx && y != cy && (blocked(x, cy) || blocked(cx, y))) continue;
+                    int step = (x != cx && y != cy) ? 14 : 10;
+                    int cell = x * N + y;
+                    if (marker[cell] != open) {
+                        ix.push_back(x);
+                        iy.push_back(y);
+                        int n = int(ix.size()) - 1;
+                        g[cell] = g[cx * N + cy] + step;
+                        h.push_back(10 * (std::abs(x - tx) + std::abs(y - ty)));
+                        f.push_back(g[cell] + h[n]);
+                        px[cell] = cx;
+                        py[cell] = cy;
+                        marker[cell] = open;
+                        ++count;
+                        if (int(heap.size()) <= count) heap.resize(count + 1);
+                        heap[count] = n;
+                        for (int m = count; m != 1 && f[heap[m]] <= f[heap[m / 2]]; m /= 2) std::swap(heap[m], heap[m / 2]);
+                    } else if (g[cx * N + cy] + step < g[cell]) {
+                        px[cell] = cx;
+                        py[cell] = cy;
+                        g[cell] = g[cx * N + cy] + step;
+                        for (int k = 1; k <= count; ++k) {
+                            if (ix[heap[k]] == x && iy[heap[k]] == y) {
+                                f[heap[k]] = h[heap[k]] + g[cell];
+                                for (int m = k; m != 1 && f[heap[m]] < f[heap[m / 2]]; m /= 2) std::swap(heap[m], heap[m / 2]);
+                                break;
+                            }
+                        }
+                    }
+                }
+            }
+            if (marker[tx * N + ty] == open) return PATH_FOUND;
+            if (count == 0) return PATH_NONE;
+        }
+    }
+};
+
+// A fixed set of queries on the grid: walkable starts and targets, near and far.
+struct Query {
+    int sx, sy, tx, ty;
+};
+std::vector<Query> Queries(const WalkabilityTable& table) {
+    std::vector<Query> queries;
+    std::srand(21);
+    while (queries.size() < 64) {
+        Query q{std::rand() % N, std::rand() % N, 0, 0};
+        int reach = queries.size() % 4 == 0 ? N : 64;
+        q.tx = std::min(N - 1, std::max(0, q.sx + std::rand() % (2 * reach) - reach));
+        q.ty = std::min(N - 1, std::max(0, q.sy + std::rand() % (2 * reach) - reach));
+        if (WalkabilityBlocked(table.cells[q.sx * N + q.sy]) || WalkabilityBlocked(table.cells[q.tx * N + q.ty])) continue;
+        if (q.sx == q.tx && q.sy == q.ty) continue;
+        queries.push_back(q);
+    }
+    return queries;
+}
+
+// The 64 queries of a grid per iteration; "expanded" sums their expanded cells,
+// which both searches must agree on ("same" is 1 when every query matched).
+void BM_FindPathQueries(benchmark::State& state) {
+    const WalkabilityTable& table = Grid(int(state.range(0)));
+    std::vector<Query> queries = Queries(table);
+    static LiteralSearch check;
+    bool same = true;
+    for (const Query& q : queries) {
+        int expected = check.Run(table, q.sx, q.sy, q.tx, q.ty);
+        same = same && FindPath(table, q.sx, q.sy, q.tx, q.ty) == expected && PathNodesExpanded() == check.expanded;
+    }
+    long expanded = 0;
+    for (auto _ : state) {
+        expanded = 0;
+        for (const Query& q : queries) {
+            benchmark::DoNotOptimize(FindPath(table, q.sx, q.sy, q.tx, q.ty));
+            expanded += PathNodesExpanded();
+        }
+    }
+    state.counters["expanded"] = double(expanded);
+    state.counters["same"] = same;
+}
+
+void BM_LiteralSearchQueries(benchmark::State& state) {
+    const WalkabilityTable& table = Grid(int(state.range(0)));
+    std::vector<Query> queries = Queries(table);
+    static LiteralSearch literal;
+    long expanded = 0;
+    for (auto _ : state) {
+        expanded = 0;
+        for (const Query& q : queries) {
+            benchmark::DoNotOptimize(literal.Run(table, q.sx, q.sy, q.tx, q.ty));
+            expanded += literal.expanded;
+        }
+    }
+    state.counters["expanded"] = double(expanded);
+}
+
+// A one-step query: what every call costs before any searching.
+void BM_FindPathOneStep(benchmark::State& state) {
+    const WalkabilityTable& table = Grid(OPEN);
+    for (auto _ : state) benchmark::DoNotOptimize(FindPath(table, 100, 100, 101, 101));
+}
+BENCHMARK(BM_FindPathOneStep);
+
+#define GRIDS ArgName("grid")->Arg(OPEN)->Arg(RANDOM_30)->Arg(MAZE)->Arg(ENCLOSED)->Arg(CITY_STREETS)->Unit(benchmark::kMillisecond)
+#define QUERY_GRIDS                                                                                                      \
+    ArgName("grid")->Arg(OPEN)->Arg(CITY_STREETS)->Arg(RANDOM_10)->Arg(RANDOM_20)->Arg(RANDOM_30)->Arg(RANDOM_40)->Arg(RANDOM_50) \
+        ->Arg(RANDOM_60)->Arg(MAZE)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FindPath)->GRIDS;
 BENCHMARK(BM_PlainOctileAStar)->GRIDS;
+BENCHMARK(BM_FindPathQueries)->QUERY_GRIDS;
+BENCHMARK(BM_LiteralSearchQueries)->QUERY_GRIDS;
 
 }  // namespace

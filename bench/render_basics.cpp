@@ -77,14 +77,23 @@ void DrawScreenOfText(benchmark::State& state) {
     }
     std::string line;
     for (int i = 0; i < 120; i++) line += char('!' + i % 90);
+    const bool batched = state.range(0) != 0;
+    size_t calls = 0;
     for (auto _ : state) {
+        if (batched) BeginTextBatch();
         for (int y = 0; y < 60; y++) font.DrawText(0.0f, float(y * 12), 0xFFFFFFFF, line.c_str());
+        if (batched) EndTextBatch();
+        calls = static_cast<gfx::RecordingDevice*>(rec.device)->calls.size();
         static_cast<gfx::RecordingDevice*>(rec.device)->calls.clear();
     }
     state.SetItemsProcessed(state.iterations() * 60 * 120);
+    state.counters["device_calls_per_text"] = double(calls) / 60.0;
+    state.counters["us_per_text"] = benchmark::Counter(double(state.iterations()) * 60.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     font.DeleteDeviceObjects();
 }
-BENCHMARK(DrawScreenOfText)->Unit(benchmark::kMicrosecond);
+// 0: each text saves and restores the state itself; 1: the sixty texts as one batch.
+BENCHMARK(DrawScreenOfText)->ArgName("batched")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The open console with a full scroll-back of 100-character lines, at 1024 x 768.
 void DrawOpenConsole(benchmark::State& state) {
@@ -103,10 +112,13 @@ void DrawOpenConsole(benchmark::State& state) {
     for (int i = 0; i < CONSOLE_LINE_COUNT; i++) std::snprintf(console.m_lines[i], CONSOLE_LINE_LENGTH, "%s", line.c_str());
     std::snprintf(console.m_input, CONSOLE_LINE_LENGTH, "gv_showfps 1");
     console.Open();
+    size_t calls = 0;
     for (auto _ : state) {
         console.Draw();
+        calls = static_cast<gfx::RecordingDevice*>(rec.device)->calls.size();
         static_cast<gfx::RecordingDevice*>(rec.device)->calls.clear();
     }
+    state.counters["device_calls"] = double(calls);
     delete g_sprite;
     g_sprite = nullptr;
     DestroyTextureFont(g_engine.m_pFont);

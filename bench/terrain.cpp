@@ -2,6 +2,9 @@
 // the whole grid at reduced sizes and in full (a "calc_lightmaps" run: 13 maps of
 // 1024 x 1024 texels), and a whole terrain rebuild on the recording device.
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -94,6 +97,47 @@ void BM_AmbientOcclusionMap(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 BENCHMARK(BM_AmbientOcclusionMap)->Arg(32)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One 256 x 256 lightmap and occlusion map on 1, 2, 4 and 8 threads: the speed-up
+// over one thread is the ratio of the times side by side.
+void BM_LightmapThreads(benchmark::State& state) {
+    FillHills();
+    HemispherePoints.clear();
+    for (int k = 0; k < 19; ++k) HemispherePoints.push_back({float(k % 5) - 2.0f, 1.0f + float(k / 5), float(k % 3) - 1.0f});
+    const int threads = int(state.range(0));
+    const int size = 256;
+    std::vector<uint8_t> map(size_t(size) * size);
+    for (auto _ : state) {
+        ComputeTerrainLightmap(map.data(), size, 7, 30, false, threads);
+        ComputeTerrainLightmap(map.data(), size, 0, 0, true, threads);
+        benchmark::DoNotOptimize(map.data());
+    }
+    state.counters["threads"] = threads;
+    state.SetItemsProcessed(state.iterations() * 2 * size * size);
+}
+BENCHMARK(BM_LightmapThreads)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Control beside it: the same thread counts on pure arithmetic with no shared data.
+// Where this does not scale either, the machine (its load and scheduler) sets the limit.
+void BM_ArithmeticThreadsControl(benchmark::State& state) {
+    const int threads = int(state.range(0));
+    const long work = 400000000L;
+    for (auto _ : state) {
+        std::vector<std::thread> pool;
+        std::atomic<uint64_t> sink{0};
+        for (int t = 0; t < threads; ++t) {
+            pool.emplace_back([&, t] {
+                uint64_t x = uint64_t(t) + 1;
+                for (long k = 0; k < work / threads; ++k) x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+                sink.fetch_add(x);
+            });
+        }
+        for (std::thread& thread : pool) thread.join();
+        benchmark::DoNotOptimize(sink.load());
+    }
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_ArithmeticThreadsControl)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Runs the body with a private temporary folder as the working directory (the
 // terrain tools write their files there).

@@ -3,6 +3,9 @@
 // only logs the progress text.
 #pragma once
 
+// Room for one progress text, the terminating zero included.
+constexpr int LOADING_STATUS_LENGTH = 128;
+
 using LoadingScreenHook = void (*)(const char* progress);
 
 void SetLoadingScreenHook(LoadingScreenHook hook);

@@ -1,7 +1,9 @@
 #include "city/lightmap.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "city/road_map.h"
 #include "city/terrain.h"
@@ -10,6 +12,7 @@
 #include "base/geometry.h"
 #include "base/log.h"
 #include "base/package.h"
+#include "base/loading_progress.h"
 #include "platform/gfx/image_file.h"
 #include "base/map_script.h"
 #include "platform/os/paths.h"
@@ -51,6 +54,19 @@ uint8_t LightmapValue(float x, float z, const Vec3& sun, bool occlusion) {
 }
 
 double TimerMilliseconds() { return g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0; }
+
+// One loading frame with the rays cast so far (the loading screen logs the text too).
+void ShowLightmapProgress(bool occlusion, long cast, long total, float hour, float minute) {
+    char text[LOADING_STATUS_LENGTH];
+    if (occlusion) {
+        std::snprintf(text, sizeof text, "Generating ambient occlusion map... Cast %ld of %ld rays", cast, total);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "Generating terrain lightmaps... Cast %ld of %ld rays [ time of day is %d hour(s) %d minute(s) ]", cast,
+                      total, int(hour), int(minute));
+    }
+    ShowLoadingProgress(text);
+}
 
 }  // namespace
 
@@ -128,32 +144,46 @@ void SampleSkyVisibility(const Vec3& position, Vec3* averageDirection, float* fr
     }
 }
 
-void ComputeTerrainLightmap(uint8_t* out, int size, float hour, float minute, bool occlusion) {
+void ComputeTerrainLightmap(uint8_t* out, int size, float hour, float minute, bool occlusion, int threads) {
     if (!out || size <= 0) return;
     const Vec3 sun = SunDirection(hour, minute);
     const float spacing = WORLD_SPAN / float(size);
-    const long total = long(size) * size * (occlusion ? OCCLUSION_RAYS_PER_TEXEL : 1);
-    long cast = 0;
-    double lastProgress = TimerMilliseconds();
+    const long raysPerTexel = occlusion ? OCCLUSION_RAYS_PER_TEXEL : 1;
+    const long total = long(size) * size * raysPerTexel;
     std::vector<uint8_t> raw(size_t(size) * size);
-    for (int r = 0; r < size; ++r) {
+    // Rows are independent and the height grid is only read: the workers and this
+    // thread take rows in turn; this thread alone shows the progress.
+    std::atomic<int> nextRow{0};
+    std::atomic<long> cast{0};
+    auto computeRows = [&] {
+        for (int r = nextRow.fetch_add(1); r < size; r = nextRow.fetch_add(1)) {
+            for (int c = 0; c < size; ++c) {
+                float x = spacing * float(r) + HEIGHT_GRID_ORIGIN;
+                float z = spacing * float(c) + HEIGHT_GRID_ORIGIN;
+                raw[size_t(r) * size + c] = LightmapValue(x, z, sun, occlusion);
+            }
+            cast.fetch_add(raysPerTexel * size);
+        }
+    };
+    int workerCount = (threads > 0 ? threads : LightmapThreadCount()) - 1;
+    if (workerCount > size - 1) workerCount = size - 1;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < workerCount; ++w) workers.emplace_back(computeRows);
+    double lastProgress = TimerMilliseconds();
+    for (int r = nextRow.fetch_add(1); r < size; r = nextRow.fetch_add(1)) {
         double now = TimerMilliseconds();
         if (now - lastProgress >= PROGRESS_INTERVAL_MS) {
             lastProgress = now;
-            if (occlusion) {
-                WriteLog("Generating ambient occlusion map... Cast %ld of %ld rays", cast, total);
-            } else {
-                WriteLog("Generating terrain lightmaps... Cast %ld of %ld rays [ time of day is %d hour(s) %d minute(s) ]",
-                         cast, total, int(hour), int(minute));
-            }
+            ShowLightmapProgress(occlusion, cast.load(), total, hour, minute);
         }
         for (int c = 0; c < size; ++c) {
             float x = spacing * float(r) + HEIGHT_GRID_ORIGIN;
             float z = spacing * float(c) + HEIGHT_GRID_ORIGIN;
             raw[size_t(r) * size + c] = LightmapValue(x, z, sun, occlusion);
-            cast += occlusion ? OCCLUSION_RAYS_PER_TEXEL : 1;
         }
+        cast.fetch_add(raysPerTexel * size);
     }
+    for (std::thread& worker : workers) worker.join();
     for (int r = 0; r < size; ++r) {
         for (int c = 0; c < size; ++c) {
             size_t k = size_t(r) * size + c;
@@ -190,6 +220,11 @@ void CalculateTerrainLightmaps() {
     }
     std::snprintf(name, sizeof name, "data\\heightmaps\\%d_AO.tga", MapSettings.index);
     GenerateTerrainLightmap(name, 0.0f, 0.0f, true);
+}
+
+int LightmapThreadCount() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? int(cores) : 1;
 }
 
 void ReleaseLightmapTextures() {

@@ -45,8 +45,13 @@ void SampleSkyVisibility(const Vec3& position, Vec3* averageDirection, float* fr
 
 // Computes a size x size map over the whole world (texel (r, c) at x = r * 4096 /
 // size - 2052, likewise z) into `out`, blurred: shadow values for the time of day,
-// or sky visibility with `occlusion` set.
-void ComputeTerrainLightmap(uint8_t* out, int size, float hour, float minute, bool occlusion);
+// or sky visibility with `occlusion` set. The rows are shared among `threads`
+// threads (0: LightmapThreadCount()); the result does not depend on the count. At
+// most once a second the loading screen shows the rays cast so far.
+void ComputeTerrainLightmap(uint8_t* out, int size, float hour, float minute, bool occlusion, int threads = 0);
+
+// The threads a lightmap is computed on: one per core of the machine.
+int LightmapThreadCount();
 
 // Computes the 1024 x 1024 map and saves it as a 32-bit TGA under the game path.
 void GenerateTerrainLightmap(const char* name, float hour, float minute, bool occlusion);

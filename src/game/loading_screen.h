@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "base/loading_progress.h"
+
 class CGameEngine;
 struct ScreenList;
 struct ScreenSize;
 
-constexpr int LOADING_STATUS_LENGTH = 128;
 constexpr double LOADING_LOGO_PERIOD_MS = 6000.0;
 constexpr double TIMING_SNAPSHOT_MS = 250.0;
 constexpr double SCREEN_FADE_STEP_MS = 33.0;

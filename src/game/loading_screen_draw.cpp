@@ -32,9 +32,11 @@ void LayoutLoadingScreen(ScreenList* list, CGameEngine* engine, const char* prog
 {
     ListImage(list, LoadingLogo.GetFlat(), static_cast<float>(screen.width / 2 - kLogoHalfSize),
               static_cast<float>(screen.height / 2 - kLogoHalfSize), 0xFFFFFFFF);
-    if (ConsoleVariables[GV_DRAW_MEMORY_GRAPH].value > 0.0f)
-        LayoutMemoryGraph(list, ConsoleBackdrop.GetFlat(), 3.0f, static_cast<float>(screen.height - 225),
-                          engine->m_memoryHistory);
+    if (ConsoleVariables[GV_DRAW_MEMORY_GRAPH].value > 0.0f) {
+        double history[MEMORY_HISTORY_LENGTH];
+        CopyMemoryHistory(&g_engineCore, history);
+        LayoutMemoryGraph(list, ConsoleBackdrop.GetFlat(), 3.0f, static_cast<float>(screen.height - 225), history);
+    }
 
     CTextureFont* font = engine->m_pFont;
     ListAboveBottom(list, font, kStatusColour, LoadingStatusText, screen, 3);

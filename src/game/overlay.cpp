@@ -156,9 +156,12 @@ void LayoutFrameOverlays(ScreenList* list, CGameEngine* engine, ScreenSize scree
     if (ConsoleVariables[GV_SHOWFPS].value >= 1.0f) LayoutFrameRate(list, engine, g_audio.Playing3DCueCount(), screen);
     if (ConsoleVariables[GV_DIAG_TIMING].value >= 1.0f)
         LayoutTimingDiagnostics(list, OverlayFont(OVERLAY_FONT_SMALL), kTimingX, kTimingY, engine->m_timing);
-    if (ConsoleVariables[GV_DRAW_MEMORY_GRAPH].value > 0.0f)
+    if (ConsoleVariables[GV_DRAW_MEMORY_GRAPH].value > 0.0f) {
+        double history[MEMORY_HISTORY_LENGTH];
+        CopyMemoryHistory(&g_engineCore, history);
         LayoutMemoryGraph(list, ConsoleBackdrop.GetFlat(), kMemoryGraphX,
-                          static_cast<float>(screen.height - kMemoryGraphFromBottom), engine->m_memoryHistory);
+                          static_cast<float>(screen.height - kMemoryGraphFromBottom), history);
+    }
 }
 
 void DrawScreenFade(CGameEngine* engine, double now)

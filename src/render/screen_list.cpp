@@ -84,18 +84,25 @@ void DrawScreenList(CEngineCore* engine, const ScreenList* list)
 {
     // One texel, stretched: a solid block in the colour of that texel times the item's colour.
     const gfx::Rect texel{0, 0, 1, 1};
+    // Each run of texts saves and restores the device state once.
+    BeginTextBatch();
     for (int i = 0; i < list->count; i++) {
         const ScreenItem& item = list->items[i];
         const gfx::Vec2 at{item.x, item.y};
         if (item.kind == SCREEN_ITEM_TEXT) {
             item.font->DrawText(item.x, item.y, item.colour, ScreenItemText(list, item));
-        } else if (item.width == 0.0f && item.height == 0.0f) {
+            continue;
+        }
+        EndTextBatch();
+        if (item.width == 0.0f && item.height == 0.0f) {
             DrawSprite(engine, nullptr, item.texture, nullptr, nullptr, 0.0f, &at, item.colour);
         } else {
             const gfx::Vec2 scale{item.width, item.height};
             DrawSprite(engine, &scale, item.texture, &texel, nullptr, 0.0f, &at, item.colour);
         }
+        BeginTextBatch();
     }
+    EndTextBatch();
 }
 
 void MeasureText(CTextureFont* font, const char* text, int32_t* width, int32_t* height)

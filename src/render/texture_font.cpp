@@ -109,9 +109,62 @@ void RecordDrawingStates(gfx::Device* d, gfx::Texture* atlas, bool depthTest)
     d->SetSamplerState(0, gfx::SamplerState::MipFilter, gfx::kFilterNone);
 }
 
+// Texts drawn in a row share one save and one restore of the device state: the
+// first text captures it, each font applies its drawing states when it takes over
+// (only what differs from the font before is sent), EndTextBatch restores.
+struct TextBatch {
+    bool open;
+    CTextureFont* restorer;  // whose saved block holds the state before the batch
+    CTextureFont* active;    // whose drawing states are on the device
+};
+TextBatch Batch{};
+
+// Makes the font's drawing states current. True when a batch will restore the
+// state afterwards; false when the caller restores it itself (no batch open).
+bool EnterTextBatch(CTextureFont* font)
+{
+    if (!Batch.open || (Batch.restorer && Batch.restorer->m_device != font->m_device)) {
+        font->m_savedState->Capture();
+        font->m_drawState->Apply();
+        return false;
+    }
+    if (!Batch.restorer) {
+        font->m_savedState->Capture();
+        Batch.restorer = font;
+    }
+    if (Batch.active != font) {
+        font->m_drawState->Apply();
+        Batch.active = font;
+    }
+    return true;
+}
+
+// A font losing its state blocks hands the batch back first.
+void LeaveTextBatch(CTextureFont* font)
+{
+    if (Batch.restorer == font) {
+        if (font->m_savedState) font->m_savedState->Apply();
+        Batch.restorer = nullptr;
+        Batch.active = nullptr;
+    }
+    if (Batch.active == font) Batch.active = nullptr;
+}
+
 }  // namespace
 
 CTextureFont* g_pFont = nullptr;
+
+void BeginTextBatch()
+{
+    EndTextBatch();
+    Batch.open = true;
+}
+
+void EndTextBatch()
+{
+    if (Batch.restorer && Batch.restorer->m_savedState) Batch.restorer->m_savedState->Apply();
+    Batch = TextBatch{};
+}
 
 int FontMaxTextureWidth()
 {
@@ -188,20 +241,27 @@ int CTextureFont::RestoreDeviceObjects()
         m_vertexBuffer = nullptr;
         return result;
     }
-    // Both blocks hold the drawing states; the saved one is re-captured before each draw.
-    gfx::StateBlock* before = nullptr;
-    result = m_device->CreateStateBlock(gfx::StateBlockKind::All, &before);
-    if (gfx::Failed(result)) return result;
-    RecordDrawingStates(m_device, m_texture, m_flags & FONT_ZENABLE);
-    result = m_device->CreateStateBlock(gfx::StateBlockKind::All, &m_savedState);
-    if (!gfx::Failed(result)) result = m_device->CreateStateBlock(gfx::StateBlockKind::All, &m_drawState);
-    before->Apply();
-    before->Release();
-    return gfx::Failed(result) ? result : gfx::kOk;
+    // Both blocks record the drawing states (the vertex format and stream too), so
+    // they hold only those; the saved one is re-captured before drawing.
+    gfx::StateBlock** blocks[2] = {&m_savedState, &m_drawState};
+    for (gfx::StateBlock** block : blocks) {
+        result = m_device->BeginStateBlock();
+        if (gfx::Failed(result)) return result;
+        RecordDrawingStates(m_device, m_texture, m_flags & FONT_ZENABLE);
+        m_device->SetFvf(FONT_VERTEX_FVF);
+        m_device->SetStreamSource(0, m_vertexBuffer, 0, sizeof(FontVertex));
+        result = m_device->EndStateBlock(block);
+        if (gfx::Failed(result)) {
+            *block = nullptr;
+            return result;
+        }
+    }
+    return gfx::kOk;
 }
 
 int CTextureFont::InvalidateDeviceObjects()
 {
+    LeaveTextBatch(this);
     if (m_vertexBuffer) m_vertexBuffer->Release();
     if (m_savedState) m_savedState->Release();
     if (m_drawState) m_drawState->Release();
@@ -233,16 +293,13 @@ int CTextureFont::DrawText(float x, float y, uint32_t colour, const char* text)
 {
     if (!text || !m_device || !m_vertexBuffer || !m_savedState || !m_drawState) return gfx::kFail;
     const wchar_t* wide = WidenText(text);
-    m_savedState->Capture();
-    m_drawState->Apply();
-    m_device->SetFvf(FONT_VERTEX_FVF);
-    m_device->SetStreamSource(0, m_vertexBuffer, 0, sizeof(FontVertex));
+    bool batched = EnterTextBatch(this);
 
     float penX = x - float(m_spacing), penY = y;
     FontVertex* v = nullptr;
     int count = 0;
     if (m_vertexBuffer->Lock(0, 0, reinterpret_cast<void**>(&v), gfx::kLockDiscard) != gfx::kOk || !v) {
-        m_savedState->Apply();
+        if (!batched) m_savedState->Apply();
         return gfx::kFail;
     }
     for (const wchar_t* c = wide; *c; c++) {
@@ -270,7 +327,7 @@ int CTextureFont::DrawText(float x, float y, uint32_t colour, const char* text)
                 m_device->DrawPrimitive(gfx::Primitive::TriangleList, 0, count / 3);
                 count = 0;
                 if (m_vertexBuffer->Lock(0, 0, reinterpret_cast<void**>(&v), gfx::kLockDiscard) != gfx::kOk || !v) {
-                    m_savedState->Apply();
+                    if (!batched) m_savedState->Apply();
                     return gfx::kFail;
                 }
             }
@@ -279,7 +336,7 @@ int CTextureFont::DrawText(float x, float y, uint32_t colour, const char* text)
     }
     m_vertexBuffer->Unlock();
     if (count > 0) m_device->DrawPrimitive(gfx::Primitive::TriangleList, 0, count / 3);
-    m_savedState->Apply();
+    if (!batched) m_savedState->Apply();
     return gfx::kOk;
 }
 

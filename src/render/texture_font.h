@@ -61,6 +61,12 @@ private:
     float LineHeight() const;
 };
 
+// Texts drawn between these two calls save and restore the device state once for
+// all of them instead of once per text; the state after EndTextBatch is the state
+// before the first text. Other drawing between them must leave the state as it found it.
+void BeginTextBatch();
+void EndTextBatch();
+
 // The largest texture side an atlas may take (the device's limit).
 int FontMaxTextureWidth();
 

@@ -1,7 +1,6 @@
 #include "world/path_finder.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "base/log.h"
 
@@ -17,35 +16,41 @@ constexpr int32_t MARKER_BASE_LIMIT = 1000000;
 constexpr int32_t STRAIGHT_COST = 10;
 constexpr int32_t DIAGONAL_COST = 14;
 
-// Working storage, reused by every search.
-uint8_t Walkability[CELLS];
-int32_t ListMarker[CELLS];
-int32_t ParentX[CELLS];
-int32_t ParentY[CELLS];
-int32_t GCost[CELLS];
-int32_t CellItem[CELLS];  // the open-list item of a cell while it is open
+// Working storage, reused by every search. What one cell needs sits together.
+struct CellState {
+    int32_t g;
+    int32_t parent;  // cell index of the parent
+    int32_t item;    // the open-list item of the cell while it is open
+};
 // Open-list items, numbered from 1; at most one per cell.
-int32_t ItemX[CELLS + 1];
-int32_t ItemY[CELLS + 1];
-int32_t ItemF[CELLS + 1];
-int32_t ItemH[CELLS + 1];
-int32_t ItemHeapPosition[CELLS + 1];
-// Binary min-heap of item numbers, root at element 1.
-int32_t Heap[CELLS + 1];
+struct OpenItem {
+    int32_t cell;
+    int32_t f;
+    int32_t h;
+    int32_t heapPosition;
+};
+// Heap elements carry their item's F so comparisons need no look-up.
+struct HeapEntry {
+    int32_t f;
+    int32_t item;
+};
+
+int32_t Marker[CELLS];  // open or closed in the search whose markers match
+CellState Cells[CELLS];
+OpenItem Items[CELLS + 1];
+HeapEntry Heap[CELLS + 1];  // binary min-heap, root at element 1
 int32_t HeapCount = 0;
 int32_t MarkerBase = MARKER_BASE_START;
 int32_t NodesExpanded = 0;
 
 int Cell(int32_t x, int32_t y) { return x * GRID + y; }
 
-bool Blocked(int32_t x, int32_t y) { return WalkabilityBlocked(Walkability[Cell(x, y)]); }
-
 void HeapSwap(int32_t a, int32_t b) {
-    int32_t item = Heap[a];
+    HeapEntry entry = Heap[a];
     Heap[a] = Heap[b];
-    Heap[b] = item;
-    ItemHeapPosition[Heap[a]] = a;
-    ItemHeapPosition[Heap[b]] = b;
+    Heap[b] = entry;
+    Items[Heap[a].item].heapPosition = a;
+    Items[Heap[b].item].heapPosition = b;
 }
 
 // Moves the element at `position` up while its F is at most its parent's (new
@@ -53,7 +58,7 @@ void HeapSwap(int32_t a, int32_t b) {
 void SiftUp(int32_t position, bool tiesMoveUp) {
     while (position > 1) {
         int32_t parent = position / 2;
-        int32_t f = ItemF[Heap[position]], parentF = ItemF[Heap[parent]];
+        int32_t f = Heap[position].f, parentF = Heap[parent].f;
         if (tiesMoveUp ? f > parentF : f >= parentF) break;
         HeapSwap(position, parent);
         position = parent;
@@ -61,29 +66,23 @@ void SiftUp(int32_t position, bool tiesMoveUp) {
 }
 
 int32_t PopRoot() {
-    int32_t root = Heap[1];
+    int32_t root = Heap[1].item;
     Heap[1] = Heap[HeapCount];
-    ItemHeapPosition[Heap[1]] = 1;
+    Items[Heap[1].item].heapPosition = 1;
     --HeapCount;
     int32_t v = 1;
     for (;;) {
         int32_t u = v;
         if (2 * u + 1 <= HeapCount) {
-            if (ItemF[Heap[u]] >= ItemF[Heap[2 * u]]) v = 2 * u;
-            if (ItemF[Heap[v]] >= ItemF[Heap[2 * u + 1]]) v = 2 * u + 1;
+            if (Heap[u].f >= Heap[2 * u].f) v = 2 * u;
+            if (Heap[v].f >= Heap[2 * u + 1].f) v = 2 * u + 1;
         } else if (2 * u <= HeapCount) {
-            if (ItemF[Heap[u]] >= ItemF[Heap[2 * u]]) v = 2 * u;
+            if (Heap[u].f >= Heap[2 * u].f) v = 2 * u;
         }
         if (u == v) break;
         HeapSwap(u, v);
     }
     return root;
-}
-
-// A diagonal step passes two orthogonal cells; either one blocked forbids it.
-bool CornerCut(int32_t px, int32_t py, int32_t x, int32_t y) {
-    if (x == px || y == py) return false;
-    return Blocked(x, py) || Blocked(px, y);
 }
 
 bool InGrid(int32_t v) { return v >= 0 && v < GRID; }
@@ -102,6 +101,9 @@ int FindPath(int32_t startX, int32_t startY, int32_t targetX, int32_t targetY) {
     return FindPath(*CityWalkability, startX, startY, targetX, targetY);
 }
 
+// The search reads the table in place: it runs to its end on the calling thread,
+// and the table is written only by the city's set-up and the walkability
+// generator, both on the main thread and never while a search runs.
 int FindPath(const WalkabilityTable& table, int32_t startX, int32_t startY, int32_t targetX, int32_t targetY) {
     targetX = Clamp(targetX);
     targetY = Clamp(targetY);
@@ -117,14 +119,14 @@ int FindPath(const WalkabilityTable& table, int32_t startX, int32_t startY, int3
         WriteLog("CGameWorld::[FindPath: start cell (%d, %d) lies outside the grid]", startX, startY);
         return PATH_NONE;
     }
-    std::memcpy(Walkability, table.cells, sizeof Walkability);
-    if (Blocked(targetX, targetY)) {
+    const uint8_t* walkability = table.cells;
+    if (WalkabilityBlocked(walkability[Cell(targetX, targetY)])) {
         PathState.stepX = startX;
         PathState.stepY = startY;
         return PATH_NONE;
     }
     if (MarkerBase > MARKER_BASE_LIMIT) {
-        std::memset(ListMarker, 0, sizeof ListMarker);
+        for (int32_t& marker : Marker) marker = 0;
         MarkerBase = MARKER_BASE_START;
     }
     MarkerBase += 2;
@@ -133,75 +135,72 @@ int FindPath(const WalkabilityTable& table, int32_t startX, int32_t startY, int3
 
     PathState.length = 0;
     PathState.cursor = 0;
-    GCost[Cell(startX, startY)] = 0;
+    const int startCell = Cell(startX, startY);
+    Cells[startCell].g = 0;
     int32_t itemCount = 1;
-    ItemX[1] = startX;
-    ItemY[1] = startY;
-    ItemF[1] = 0;
-    ItemH[1] = 0;
-    Heap[1] = 1;
-    ItemHeapPosition[1] = 1;
+    Items[1] = OpenItem{startCell, 0, 0, 1};
+    Heap[1] = HeapEntry{0, 1};
     HeapCount = 1;
 
     const int targetCell = Cell(targetX, targetY);
     for (;;) {
-        int32_t item = PopRoot();
+        const int32_t parentCell = Items[PopRoot()].cell;
         ++NodesExpanded;
-        int32_t px = ItemX[item], py = ItemY[item];
-        ListMarker[Cell(px, py)] = closed;
-        const int32_t parentG = GCost[Cell(px, py)];
+        const int32_t px = parentCell / GRID, py = parentCell % GRID;
+        Marker[parentCell] = closed;
+        const int32_t parentG = Cells[parentCell].g;
 
-        for (int32_t y = py - 1; y <= py + 1; ++y) {
-            for (int32_t x = px - 1; x <= px + 1; ++x) {
-                if (!InGrid(x) || !InGrid(y)) continue;
-                int cell = Cell(x, y);
-                if (ListMarker[cell] == closed || Blocked(x, y) || CornerCut(px, py, x, y)) continue;
-                int32_t step = (x != px && y != py) ? DIAGONAL_COST : STRAIGHT_COST;
-                int32_t g = parentG + step;
-                if (ListMarker[cell] != open) {
+        // The 3 x 3 neighbourhood's blocking, cells outside the grid counted as blocked.
+        bool blocked[3][3];  // [y - py + 1][x - px + 1]
+        for (int dy = 0; dy < 3; ++dy) {
+            for (int dx = 0; dx < 3; ++dx) {
+                int32_t x = px + dx - 1, y = py + dy - 1;
+                blocked[dy][dx] = !InGrid(x) || !InGrid(y) || WalkabilityBlocked(walkability[Cell(x, y)]);
+            }
+        }
+        for (int dy = 0; dy < 3; ++dy) {
+            for (int dx = 0; dx < 3; ++dx) {
+                if (blocked[dy][dx]) continue;
+                const bool diagonal = dx != 1 && dy != 1;
+                // A diagonal step passes two orthogonal cells; either one blocked forbids it.
+                if (diagonal && (blocked[1][dx] || blocked[dy][1])) continue;
+                const int32_t x = px + dx - 1, y = py + dy - 1;
+                const int cell = Cell(x, y);
+                if (Marker[cell] == closed) continue;
+                CellState& state = Cells[cell];
+                const int32_t g = parentG + (diagonal ? DIAGONAL_COST : STRAIGHT_COST);
+                if (Marker[cell] != open) {
                     ++itemCount;
-                    ItemX[itemCount] = x;
-                    ItemY[itemCount] = y;
-                    ItemH[itemCount] = STRAIGHT_COST * (std::abs(x - targetX) + std::abs(y - targetY));
-                    ItemF[itemCount] = g + ItemH[itemCount];
-                    GCost[cell] = g;
-                    ParentX[cell] = px;
-                    ParentY[cell] = py;
-                    ListMarker[cell] = open;
-                    CellItem[cell] = itemCount;
-                    Heap[++HeapCount] = itemCount;
-                    ItemHeapPosition[itemCount] = HeapCount;
+                    const int32_t h = STRAIGHT_COST * (std::abs(x - targetX) + std::abs(y - targetY));
+                    Items[itemCount] = OpenItem{cell, g + h, h, ++HeapCount};
+                    Heap[HeapCount] = HeapEntry{g + h, itemCount};
+                    state.g = g;
+                    state.parent = parentCell;
+                    Marker[cell] = open;
+                    state.item = itemCount;
                     SiftUp(HeapCount, true);
-                } else if (g < GCost[cell]) {
-                    ParentX[cell] = px;
-                    ParentY[cell] = py;
-                    GCost[cell] = g;
-                    int32_t openItem = CellItem[cell];
-                    ItemF[openItem] = ItemH[openItem] + g;
-                    SiftUp(ItemHeapPosition[openItem], false);
+                } else if (g < state.g) {
+                    state.parent = parentCell;
+                    state.g = g;
+                    OpenItem& item = Items[state.item];
+                    item.f = item.h + g;
+                    Heap[item.heapPosition].f = item.f;
+                    SiftUp(item.heapPosition, false);
                 }
             }
         }
-        if (ListMarker[targetCell] == open) break;
+        if (Marker[targetCell] == open) break;
         if (HeapCount == 0) return PATH_NONE;
     }
 
     int32_t length = 0;
-    for (int32_t x = targetX, y = targetY; x != startX || y != startY;) {
-        int cell = Cell(x, y);
-        x = ParentX[cell];
-        y = ParentY[cell];
-        ++length;
-    }
+    for (int cell = targetCell; cell != startCell; cell = Cells[cell].parent) ++length;
     std::vector<int32_t>& bank = PathBank[PATH_SLOT];
     bank.assign(size_t(length) * 2, 0);
     int32_t n = length;
-    for (int32_t x = targetX, y = targetY; x != startX || y != startY; --n) {
-        bank[size_t(n - 1) * 2] = x;
-        bank[size_t(n - 1) * 2 + 1] = y;
-        int cell = Cell(x, y);
-        x = ParentX[cell];
-        y = ParentY[cell];
+    for (int cell = targetCell; cell != startCell; cell = Cells[cell].parent, --n) {
+        bank[size_t(n - 1) * 2] = cell / GRID;
+        bank[size_t(n - 1) * 2 + 1] = cell % GRID;
     }
     PathState.length = length;
     AdvancePathCursor(startX, startY);

@@ -3,6 +3,11 @@
 #include "game/game_engine.h"
 #include "base/log.h"
 #include "base/memory_sample.h"
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 #include "engine_fixture.h"
 
 namespace {
@@ -52,6 +57,44 @@ TEST_F(MemorySampleTest, HistoryKeeps500NewestPointsAndSurvivesAClockRestart) {
     g_engine.m_pTimer->Reset();
     RecordMemorySample(&g_engineCore, 1.5);
     EXPECT_DOUBLE_EQ(g_engine.m_memoryHistory[0], 1.5);
+}
+
+TEST_F(MemorySampleTest, LinesFromThreadsAndTheFrameSamplerShareOneConsistentHistory) {
+    // Real time: the background sampler and the 10 ms spacing of points both run on it.
+    os::SetClock(nullptr);
+    delete g_engine.m_pTimer;
+    g_engine.m_pTimer = new Win32Timer();
+    g_engine.m_memoryHistoryCount = 0;
+    std::string path = StartFileLog();
+    constexpr int kThreads = 4;
+    constexpr int kLines = 400;
+    std::atomic<bool> done{false};
+    auto started = std::chrono::steady_clock::now();
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i) WriteLog("thread %d line %d", t, i);
+        });
+    }
+    std::thread frame([&] {
+        while (!done.load()) {
+            SampleMemory(&g_engineCore);
+            double copy[MEMORY_HISTORY_LENGTH];
+            CopyMemoryHistory(&g_engineCore, copy);
+        }
+    });
+    for (std::thread& writer : writers) writer.join();
+    done.store(true);
+    frame.join();
+    double elapsedMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+
+    std::string text = ReadFile(path);
+    EXPECT_EQ(static_cast<int>(std::count(text.begin(), text.end(), '\n')), kThreads * kLines);
+    int count = g_engine.m_memoryHistoryCount;
+    ASSERT_GE(count, 1);
+    EXPECT_LE(count, static_cast<int>(elapsedMs / 10.0) + 2);
+    for (int i = 0; i < count; ++i) EXPECT_GT(g_engine.m_memoryHistory[i], 0.0) << i;
+    for (int i = count; i < MEMORY_HISTORY_LENGTH; ++i) EXPECT_EQ(g_engine.m_memoryHistory[i], 0.0) << i;
 }
 
 }  // namespace

@@ -151,6 +151,57 @@ TEST_F(TextureFontTest, DrawingLeavesTheDeviceStateAsItWas)
     EXPECT_EQ(alphaTest, 0u);
 }
 
+TEST_F(TextureFontTest, TextsInABatchSaveAndRestoreTheStateOnce)
+{
+    auto plain = Make(kPoints);
+    auto deep = std::make_unique<CTextureFont>("Arial", kPoints, FONT_ZENABLE);
+    ASSERT_EQ(deep->InitDeviceObjects(device), gfx::kOk);
+    ASSERT_EQ(deep->RestoreDeviceObjects(), gfx::kOk);
+    device->SetRenderState(gfx::RenderState::ZEnable, 1);
+    device->SetRenderState(gfx::RenderState::AlphaTestEnable, 0);
+    device->SetFvf(0x112);
+
+    Rec()->calls.clear();
+    BeginTextBatch();
+    ASSERT_EQ(plain->DrawText(0, 0, 0xFFFFFFFF, "One"), gfx::kOk);
+    size_t first = Rec()->calls.size();
+    ASSERT_EQ(plain->DrawText(0, 20, 0xFFFFFFFF, "Two"), gfx::kOk);
+    // The second text of the same font sends only its vertices and the draw.
+    EXPECT_EQ(Rec()->calls.size() - first, 2u);
+    uint32_t z = 1;
+    device->GetRenderState(gfx::RenderState::ZEnable, &z);
+    EXPECT_EQ(z, 0u);
+    ASSERT_EQ(deep->DrawText(0, 40, 0xFFFFFFFF, "Three"), gfx::kOk);
+    device->GetRenderState(gfx::RenderState::ZEnable, &z);
+    EXPECT_EQ(z, 1u);  // the second font's own depth flag
+    EndTextBatch();
+
+    uint32_t alphaTest = 1, fvf = 0;
+    device->GetRenderState(gfx::RenderState::ZEnable, &z);
+    device->GetRenderState(gfx::RenderState::AlphaTestEnable, &alphaTest);
+    device->GetFvf(&fvf);
+    EXPECT_EQ(z, 1u);
+    EXPECT_EQ(alphaTest, 0u);
+    EXPECT_EQ(fvf, 0x112u);
+    EXPECT_LE(Rec()->calls.size(), 3u * 20u);
+    deep->DeleteDeviceObjects();
+}
+
+TEST_F(TextureFontTest, FontFreedInsideABatchRestoresTheStateFirst)
+{
+    auto font = Make(kPoints);
+    device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+    BeginTextBatch();
+    ASSERT_EQ(font->DrawText(0, 0, 0xFFFFFFFF, "Gone"), gfx::kOk);
+    font->DeleteDeviceObjects();
+    uint32_t blend = 1;
+    device->GetRenderState(gfx::RenderState::AlphaBlendEnable, &blend);
+    EXPECT_EQ(blend, 0u);
+    EndTextBatch();
+    device->GetRenderState(gfx::RenderState::AlphaBlendEnable, &blend);
+    EXPECT_EQ(blend, 0u);
+}
+
 TEST_F(TextureFontTest, ShrunkAtlasDrawsWhatItMeasures)
 {
     g_direct3d.m_caps.maxTextureWidth = 128;

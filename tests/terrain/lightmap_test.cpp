@@ -1,5 +1,6 @@
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "city/lightmap.h"
 #include "city/road_map.h"
@@ -63,6 +64,29 @@ TEST_F(Lightmap, AMorningRidgeShadowsTheGroundBehindIt) {
     EXPECT_TRUE(blended);
     // Border texels keep their raw values.
     EXPECT_TRUE(map[0] == LIGHTMAP_LIT || map[0] == LIGHTMAP_SHADOW);
+}
+
+TEST_F(Lightmap, MapsAreByteIdenticalOnAnyNumberOfThreads) {
+    // Rough ground: ridges and pits in both directions, so shadows and occlusion vary.
+    for (int i = 0; i < HEIGHT_GRID_SIZE; ++i)
+        for (int j = 0; j < HEIGHT_GRID_SIZE; ++j)
+            Height(i, j) = uint8_t(60 + (i * 7 + j * 13) % 90 + ((i / 40 + j / 25) % 2) * 60);
+    for (int k = 0; k < 12; ++k) HemispherePoints.push_back({float(k % 4) - 1.5f, 0.3f + float(k / 4), float(k % 3) - 1.0f});
+    const int size = 72;
+    struct Case {
+        float hour, minute;
+        bool occlusion;
+    } cases[] = {{6, 30, false}, {17, 0, false}, {0, 0, true}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> one(size * size), many(size * size), odd(size * size);
+        ComputeTerrainLightmap(one.data(), size, c.hour, c.minute, c.occlusion, 1);
+        ComputeTerrainLightmap(many.data(), size, c.hour, c.minute, c.occlusion, 8);
+        ComputeTerrainLightmap(odd.data(), size, c.hour, c.minute, c.occlusion, 3);
+        EXPECT_EQ(one, many) << c.hour << ":" << c.minute << " " << c.occlusion;
+        EXPECT_EQ(one, odd) << c.hour << ":" << c.minute << " " << c.occlusion;
+        EXPECT_GT(std::set<uint8_t>(one.begin(), one.end()).size(), 2u);
+    }
+    EXPECT_GE(LightmapThreadCount(), 1);
 }
 
 TEST_F(Lightmap, SkyVisibilityCountsOpenDirections) {

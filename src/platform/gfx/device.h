@@ -99,6 +99,7 @@ class VertexDeclaration : public Resource {
 
 enum class StateBlockKind : uint8_t { All, PixelState, VertexState };
 
+// Apply sets only the states that differ from the device's current ones.
 class StateBlock : public Resource {
  public:
   virtual int Capture() = 0;
@@ -174,6 +175,10 @@ class Device {
   // The element list ends at the first element with stream 0xFF or after count elements.
   virtual int CreateVertexDeclaration(const VertexElement* elements, int count, VertexDeclaration** out) = 0;
   virtual int CreateStateBlock(StateBlockKind kind, StateBlock** out) = 0;
+  // Records the states set until EndStateBlock into a block that holds only those
+  // states; the device's own state is left as it was before BeginStateBlock.
+  virtual int BeginStateBlock() = 0;
+  virtual int EndStateBlock(StateBlock** out) = 0;
 
   virtual int BeginScene() = 0;
   virtual int EndScene() = 0;

@@ -337,6 +337,31 @@ int DeviceCore::CreateStateBlock(StateBlockKind kind, StateBlock** out) {
   return kOk;
 }
 
+int DeviceCore::BeginStateBlock() {
+  if (recordingBlock_) return kInvalidCall;
+  Record("BeginStateBlock");
+  CopyState(&stateBeforeRecording_, state_);
+  recordingMask_ = StateMask{};
+  recordingBlock_ = true;
+  return kOk;
+}
+
+int DeviceCore::EndStateBlock(StateBlock** out) {
+  if (!recordingBlock_ || !out) return kInvalidCall;
+  Record("EndStateBlock");
+  recordingBlock_ = false;
+  auto* b = new StateBlockImpl;
+  b->recorded = true;
+  b->mask = recordingMask_;
+  Track(b, ResourceKind::StateBlock, Pool::Managed);
+  b->Capture();
+  // Recording leaves the device as it was.
+  CopyState(&state_, stateBeforeRecording_);
+  ClearStateReferences(&stateBeforeRecording_);
+  *out = b;
+  return kOk;
+}
+
 int DeviceCore::BeginScene() {
   Record("BeginScene");
   if (inScene_) return kInvalidCall;
@@ -457,6 +482,7 @@ int DeviceCore::SetViewport(const Viewport& vp) {
   Record("SetViewport %d %d %d %d", vp.x, vp.y, vp.width, vp.height);
   if (vp.width <= 0 || vp.height <= 0 || vp.x < 0 || vp.y < 0) return kInvalidCall;
   state_.viewport = vp;
+  if (StateMask* m = Touched()) m->viewport = true;
   return kOk;
 }
 
@@ -468,6 +494,7 @@ int DeviceCore::GetViewport(Viewport* vp) {
 
 int DeviceCore::SetScissorRect(const Rect& rect) {
   state_.scissor = rect;
+  if (StateMask* m = Touched()) m->scissor = true;
   return kOk;
 }
 
@@ -475,6 +502,7 @@ int DeviceCore::SetRenderState(RenderState s, uint32_t value) {
   if (size_t(s) >= size_t(RenderState::Count)) return kInvalidCall;
   Record("SetRenderState %s %u", RenderStateName(s), value);
   state_.render[size_t(s)] = value;
+  if (StateMask* m = Touched()) m->render[size_t(s)] = true;
   return kOk;
 }
 
@@ -488,6 +516,7 @@ int DeviceCore::SetSamplerState(int sampler, SamplerState s, uint32_t value) {
   if (sampler < 0 || sampler >= kMaxSamplers || size_t(s) >= size_t(SamplerState::Count)) return kInvalidCall;
   Record("SetSamplerState %d %d %u", sampler, int(s), value);
   state_.sampler[sampler][size_t(s)] = value;
+  if (StateMask* m = Touched()) m->sampler[sampler][size_t(s)] = true;
   return kOk;
 }
 
@@ -501,6 +530,7 @@ int DeviceCore::SetTextureStageState(int stage, StageState s, uint32_t value) {
   if (stage < 0 || stage >= kMaxTextureStages || size_t(s) >= size_t(StageState::Count)) return kInvalidCall;
   Record("SetTextureStageState %d %d %u", stage, int(s), value);
   state_.stage[stage][size_t(s)] = value;
+  if (StateMask* m = Touched()) m->stage[stage][size_t(s)] = true;
   return kOk;
 }
 
@@ -518,6 +548,7 @@ int DeviceCore::SetTexture(int stage, BaseTexture* texture) {
   if (texture) texture->AddRef();
   if (state_.textures[stage]) state_.textures[stage]->Release();
   state_.textures[stage] = texture;
+  if (StateMask* m = Touched()) m->textures[stage] = true;
   return kOk;
 }
 
@@ -532,6 +563,7 @@ int DeviceCore::SetTransform(TransformKind kind, const Matrix& m) {
   if (size_t(kind) >= size_t(TransformKind::Count)) return kInvalidCall;
   Record("SetTransform %d", int(kind));
   state_.transforms[size_t(kind)] = m;
+  if (StateMask* mask = Touched()) mask->transforms[size_t(kind)] = true;
   return kOk;
 }
 
@@ -544,6 +576,7 @@ int DeviceCore::GetTransform(TransformKind kind, Matrix* m) {
 int DeviceCore::SetLight(int index, const Light& light) {
   if (index < 0 || index >= kMaxLights) return kInvalidCall;
   state_.lights[index] = light;
+  if (StateMask* m = Touched()) m->lights[index] = true;
   return kOk;
 }
 
@@ -556,11 +589,13 @@ int DeviceCore::GetLight(int index, Light* light) {
 int DeviceCore::LightEnable(int index, bool enable) {
   if (index < 0 || index >= kMaxLights) return kInvalidCall;
   state_.lightEnabled[index] = enable;
+  if (StateMask* m = Touched()) m->lights[index] = true;
   return kOk;
 }
 
 int DeviceCore::SetMaterial(const Material& material) {
   state_.material = material;
+  if (StateMask* m = Touched()) m->material = true;
   return kOk;
 }
 
@@ -573,6 +608,7 @@ int DeviceCore::SetFvf(uint32_t fvf) {
   state_.fvf = fvf;
   if (state_.declaration) state_.declaration->Release();
   state_.declaration = nullptr;
+  if (StateMask* m = Touched()) m->vertexFormat = true;
   return kOk;
 }
 
@@ -588,6 +624,7 @@ int DeviceCore::SetVertexDeclaration(VertexDeclaration* decl) {
   if (state_.declaration) state_.declaration->Release();
   state_.declaration = decl;
   if (decl) state_.fvf = 0;
+  if (StateMask* m = Touched()) m->vertexFormat = true;
   return kOk;
 }
 
@@ -604,6 +641,7 @@ int DeviceCore::SetStreamSource(int stream, VertexBuffer* vb, uint32_t offset, u
   b.vb = vb;
   b.offset = offset;
   b.stride = stride;
+  if (StateMask* m = Touched()) m->streams[stream] = true;
   return kOk;
 }
 
@@ -612,6 +650,7 @@ int DeviceCore::SetStreamSourceFreq(int stream, StreamFreq kind, uint32_t value)
   Record("SetStreamSourceFreq %d %d %u", stream, int(kind), value);
   state_.streams[stream].freq = kind;
   state_.streams[stream].freqValue = value;
+  if (StateMask* m = Touched()) m->streams[stream] = true;
   return kOk;
 }
 
@@ -620,6 +659,7 @@ int DeviceCore::SetIndices(IndexBuffer* ib) {
   if (ib) ib->AddRef();
   if (state_.indices) state_.indices->Release();
   state_.indices = ib;
+  if (StateMask* m = Touched()) m->indices = true;
   return kOk;
 }
 

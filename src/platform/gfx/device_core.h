@@ -183,12 +183,31 @@ void SetDefaultState(DeviceState* s, int width, int height);
 void CopyState(DeviceState* dst, const DeviceState& src);
 void ClearStateReferences(DeviceState* s);
 
+// Which states a recorded block holds (a block made by CreateStateBlock holds all
+// of its kind).
+struct StateMask {
+  bool render[size_t(RenderState::Count)];
+  bool sampler[kMaxSamplers][size_t(SamplerState::Count)];
+  bool stage[kMaxTextureStages][size_t(StageState::Count)];
+  bool textures[kMaxSamplers];
+  bool transforms[size_t(TransformKind::Count)];
+  bool lights[kMaxLights];
+  bool material;
+  bool viewport;
+  bool scissor;
+  bool vertexFormat;  // the FVF code or the declaration
+  bool streams[kMaxStreams];
+  bool indices;
+};
+
 class StateBlockImpl : public Counted<StateBlock> {
  public:
   ~StateBlockImpl() override;
   int Capture() override;
   int Apply() override;
   StateBlockKind which = StateBlockKind::All;
+  bool recorded = false;
+  StateMask mask{};
   DeviceState state{};
 };
 
@@ -278,6 +297,8 @@ class DeviceCore : public Device {
   int CreateOffscreenPlainSurface(int width, int height, Format format, Pool pool, Surface** out) override;
   int CreateVertexDeclaration(const VertexElement* elements, int count, VertexDeclaration** out) override;
   int CreateStateBlock(StateBlockKind kind, StateBlock** out) override;
+  int BeginStateBlock() override;
+  int EndStateBlock(StateBlock** out) override;
   int BeginScene() override;
   int EndScene() override;
   int Present() override;
@@ -379,7 +400,13 @@ class DeviceCore : public Device {
   bool ValidTarget(Surface* s) const;
   int Draw(DrawCall call);
 
+  // Marks a state as set while a block is being recorded.
+  StateMask* Touched() { return recordingBlock_ ? &recordingMask_ : nullptr; }
+
   uint32_t refs_ = 1;
+  bool recordingBlock_ = false;
+  StateMask recordingMask_{};
+  DeviceState stateBeforeRecording_{};
   int loss_ = 0;  // 0 fine, 1 lost, 2 needs a reset
   bool inScene_ = false;
   DeviceState state_{};

@@ -26,6 +26,24 @@ namespace gfx {
 
 namespace {
 
+// Every OpenGL call the backend makes goes through Counted, for the count the
+// benchmarks report; state caching can be switched off to compare.
+uint64_t GlCalls = 0;
+bool GlCaching = true;
+
+template <class F>
+F Counted(F function) {
+  ++GlCalls;
+  return function;
+}
+
+}  // namespace
+
+uint64_t GlCallCount() { return GlCalls; }
+void SetGlStateCaching(bool on) { GlCaching = on; }
+
+namespace {
+
 struct GlFormat {
   GLenum internal, format, type;
   GLint swizzle[4];
@@ -89,15 +107,15 @@ GLenum GlAddress(uint32_t a) {
 }
 
 void ApplySampler(GLuint sampler, uint32_t u, uint32_t v, uint32_t w, uint32_t minF, uint32_t magF, uint32_t mipF, bool hasMips) {
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GlAddress(u));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GlAddress(v));
-  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GlAddress(w));
+  Counted(glSamplerParameteri)(sampler, GL_TEXTURE_WRAP_S, GlAddress(u));
+  Counted(glSamplerParameteri)(sampler, GL_TEXTURE_WRAP_T, GlAddress(v));
+  Counted(glSamplerParameteri)(sampler, GL_TEXTURE_WRAP_R, GlAddress(w));
   bool linMin = minF >= kFilterLinear, linMag = magF >= kFilterLinear;
   GLenum minFilter = linMin ? GL_LINEAR : GL_NEAREST;
   if (hasMips && mipF == kFilterPoint) minFilter = linMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
   if (hasMips && mipF >= kFilterLinear) minFilter = linMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linMag ? GL_LINEAR : GL_NEAREST);
+  Counted(glSamplerParameteri)(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
+  Counted(glSamplerParameteri)(sampler, GL_TEXTURE_MAG_FILTER, linMag ? GL_LINEAR : GL_NEAREST);
 }
 
 GLenum GlPrimitive(Primitive p) {
@@ -113,17 +131,17 @@ GLenum GlPrimitive(Primitive p) {
 }
 
 GLuint CompileShader(GLenum kind, const std::string& source, std::string* errors) {
-  GLuint s = glCreateShader(kind);
+  GLuint s = Counted(glCreateShader)(kind);
   const char* text = source.c_str();
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
+  Counted(glShaderSource)(s, 1, &text, nullptr);
+  Counted(glCompileShader)(s);
   GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  Counted(glGetShaderiv)(s, GL_COMPILE_STATUS, &ok);
   if (!ok) {
     char log[4096] = {};
-    glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
+    Counted(glGetShaderInfoLog)(s, sizeof log - 1, nullptr, log);
     *errors += std::string(kind == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log;
-    glDeleteShader(s);
+    Counted(glDeleteShader)(s);
     return 0;
   }
   return s;
@@ -133,23 +151,23 @@ GLuint LinkProgram(const std::string& vs, const std::string& fs, std::string* er
   GLuint v = CompileShader(GL_VERTEX_SHADER, vs, errors);
   GLuint f = v ? CompileShader(GL_FRAGMENT_SHADER, fs, errors) : 0;
   if (!v || !f) {
-    if (v) glDeleteShader(v);
+    if (v) Counted(glDeleteShader)(v);
     return 0;
   }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  for (int i = 0; i < kVertexInputCount; ++i) glBindAttribLocation(p, GLuint(i), VertexInputName(i));
-  glLinkProgram(p);
-  glDeleteShader(v);
-  glDeleteShader(f);
+  GLuint p = Counted(glCreateProgram)();
+  Counted(glAttachShader)(p, v);
+  Counted(glAttachShader)(p, f);
+  for (int i = 0; i < kVertexInputCount; ++i) Counted(glBindAttribLocation)(p, GLuint(i), VertexInputName(i));
+  Counted(glLinkProgram)(p);
+  Counted(glDeleteShader)(v);
+  Counted(glDeleteShader)(f);
   GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  Counted(glGetProgramiv)(p, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[4096] = {};
-    glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
+    Counted(glGetProgramInfoLog)(p, sizeof log - 1, nullptr, log);
     *errors += std::string("link: ") + log;
-    glDeleteProgram(p);
+    Counted(glDeleteProgram)(p);
     return 0;
   }
   return p;
@@ -173,8 +191,8 @@ struct PassProgram {
 
 struct GlEffectData : BackendData {
   ~GlEffectData() override {
-    for (PassProgram& p : passes) glDeleteProgram(p.program);
-    if (!samplerObjects.empty()) glDeleteSamplers(GLsizei(samplerObjects.size()), samplerObjects.data());
+    for (PassProgram& p : passes) Counted(glDeleteProgram)(p.program);
+    if (!samplerObjects.empty()) Counted(glDeleteSamplers)(GLsizei(samplerObjects.size()), samplerObjects.data());
   }
   std::vector<PassProgram> passes;  // technique-major
   std::vector<size_t> firstPass;    // per technique
@@ -191,48 +209,48 @@ class GlDevice : public DeviceCore {
   ~GlDevice() override {
     context_->MakeCurrent();
     DetachAll();
-    glDeleteProgram(ff_);
-    glDeleteVertexArrays(1, &vao_);
+    Counted(glDeleteProgram)(ff_);
+    Counted(glDeleteVertexArrays)(1, &vao_);
     GLuint buffers[2] = {streamVertices_, streamIndices_};
-    glDeleteBuffers(2, buffers);
+    Counted(glDeleteBuffers)(2, buffers);
     GLuint fbos[3] = {drawFbo_, readFbo_, fillFbo_};
-    glDeleteFramebuffers(3, fbos);
-    glDeleteSamplers(kMaxTextureStages, stageSamplers_);
+    Counted(glDeleteFramebuffers)(3, fbos);
+    Counted(glDeleteSamplers)(kMaxTextureStages, stageSamplers_);
   }
 
   bool Init(const PresentParams& params, std::string* why) {
     GLint major = 0, minor = 0;
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    Counted(glGetIntegerv)(GL_MAJOR_VERSION, &major);
+    Counted(glGetIntegerv)(GL_MINOR_VERSION, &minor);
     if (major * 10 + minor < 33) {
       *why = "OpenGL 3.3 is needed";
       return false;
     }
     bool clipControl = major * 10 + minor >= 45;
     GLint n = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+    Counted(glGetIntegerv)(GL_NUM_EXTENSIONS, &n);
     for (GLint i = 0; i < n && !clipControl; ++i)
-      clipControl = std::strcmp(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i))), "GL_ARB_clip_control") == 0;
+      clipControl = std::strcmp(reinterpret_cast<const char*>(Counted(glGetStringi)(GL_EXTENSIONS, GLuint(i))), "GL_ARB_clip_control") == 0;
     if (!clipControl) {
       *why = "the OpenGL driver has no clip control";
       return false;
     }
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    Counted(glClipControl)(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     std::string errors;
     ff_ = LinkProgram(kFixedFunctionVertexShader, kFixedFunctionFragmentShader, &errors);
     if (!ff_) {
       *why = "the fixed-function program failed: " + errors;
       return false;
     }
-    glGenVertexArrays(1, &vao_);
-    glBindVertexArray(vao_);
-    glGenBuffers(1, &streamVertices_);
-    glGenBuffers(1, &streamIndices_);
-    glGenFramebuffers(1, &drawFbo_);
-    glGenFramebuffers(1, &readFbo_);
-    glGenFramebuffers(1, &fillFbo_);
-    glGenSamplers(kMaxTextureStages, stageSamplers_);
-    glEnable(GL_PROGRAM_POINT_SIZE);
+    Counted(glGenVertexArrays)(1, &vao_);
+    Counted(glBindVertexArray)(vao_);
+    Counted(glGenBuffers)(1, &streamVertices_);
+    Counted(glGenBuffers)(1, &streamIndices_);
+    Counted(glGenFramebuffers)(1, &drawFbo_);
+    Counted(glGenFramebuffers)(1, &readFbo_);
+    Counted(glGenFramebuffers)(1, &fillFbo_);
+    Counted(glGenSamplers)(kMaxTextureStages, stageSamplers_);
+    Counted(glEnable)(GL_PROGRAM_POINT_SIZE);
     context_->SetVsync(params.vsync);
     InitCore(params);
     return true;
@@ -240,6 +258,7 @@ class GlDevice : public DeviceCore {
 
  protected:
   void BackendCreated(TrackedResource* r) override {
+    ForgetSentState();
     switch (r->kind) {
       case ResourceKind::Texture:
       case ResourceKind::CubeTexture: {
@@ -257,9 +276,9 @@ class GlDevice : public DeviceCore {
       case ResourceKind::IndexBuffer: {
         BufferData& d = r->kind == ResourceKind::VertexBuffer ? static_cast<VertexBufferImpl*>(r)->data
                                                                : static_cast<IndexBufferImpl*>(r)->data;
-        glGenBuffers(1, &r->handle);
-        glBindBuffer(GL_COPY_WRITE_BUFFER, r->handle);
-        glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(d.bytes.size()), d.bytes.data(),
+        Counted(glGenBuffers)(1, &r->handle);
+        Counted(glBindBuffer)(GL_COPY_WRITE_BUFFER, r->handle);
+        Counted(glBufferData)(GL_COPY_WRITE_BUFFER, GLsizeiptr(d.bytes.size()), d.bytes.data(),
                      (d.usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         break;
       }
@@ -268,15 +287,16 @@ class GlDevice : public DeviceCore {
   }
 
   void BackendDestroyed(TrackedResource* r) override {
+    ForgetSentState();
     switch (r->kind) {
       case ResourceKind::Texture:
       case ResourceKind::CubeTexture:
       case ResourceKind::Surface:
-        if (r->handle) glDeleteTextures(1, &r->handle);
+        if (r->handle) Counted(glDeleteTextures)(1, &r->handle);
         break;
       case ResourceKind::VertexBuffer:
       case ResourceKind::IndexBuffer:
-        if (r->handle) glDeleteBuffers(1, &r->handle);
+        if (r->handle) Counted(glDeleteBuffers)(1, &r->handle);
         break;
       default: break;
     }
@@ -286,44 +306,47 @@ class GlDevice : public DeviceCore {
   }
 
   void BackendUploadSurface(SurfaceImpl* s) override {
+    ForgetSentState();
     if (!s->container) return;  // plain surfaces live on the CPU only
     TrackedResource* owner = s->container->Owner();
     GlFormat g;
     if (!owner->handle || !GlFormatOf(s->format, &g)) return;
     bool cube = s->container->faces == 6;
     GLenum target = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + s->face) : GL_TEXTURE_2D;
-    glBindTexture(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, owner->handle);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    Counted(glBindTexture)(cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, owner->handle);
+    Counted(glPixelStorei)(GL_UNPACK_ALIGNMENT, 1);
     if (FormatIsCompressed(s->format))
-      glCompressedTexSubImage2D(target, s->level, 0, 0, s->width, s->height, g.internal, GLsizei(s->ByteSize()), s->pixels.data());
+      Counted(glCompressedTexSubImage2D)(target, s->level, 0, 0, s->width, s->height, g.internal, GLsizei(s->ByteSize()), s->pixels.data());
     else
-      glTexSubImage2D(target, s->level, 0, 0, s->width, s->height, g.format, g.type, s->pixels.data());
+      Counted(glTexSubImage2D)(target, s->level, 0, 0, s->width, s->height, g.format, g.type, s->pixels.data());
   }
 
   void BackendUploadBuffer(TrackedResource* r, BufferData* d, uint32_t offset, uint32_t size) override {
     if (!r->handle || size == 0) return;
-    glBindBuffer(GL_COPY_WRITE_BUFFER, r->handle);
-    glBufferSubData(GL_COPY_WRITE_BUFFER, offset, size, d->bytes.data() + offset);
+    Counted(glBindBuffer)(GL_COPY_WRITE_BUFFER, r->handle);
+    Counted(glBufferSubData)(GL_COPY_WRITE_BUFFER, offset, size, d->bytes.data() + offset);
   }
 
   void BackendGenerateMips(TextureStorage* t) override {
+    ForgetSentState();
     GLenum target = t->faces == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     if (FormatIsCompressed(t->format) || !t->Owner()->handle) return;
-    glBindTexture(target, t->Owner()->handle);
-    glGenerateMipmap(target);
+    Counted(glBindTexture)(target, t->Owner()->handle);
+    Counted(glGenerateMipmap)(target);
   }
 
   void BackendClear(int rectCount, const Rect* rects, uint32_t flags, Color color, float z, uint32_t stencil) override {
+    ForgetSentState();
     BindTargets();
     const Viewport& vp = State().viewport;
-    glEnable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
-    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f, float(color & 0xFF) / 255.0f,
+    Counted(glEnable)(GL_SCISSOR_TEST);
+    Counted(glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Counted(glDepthMask)(GL_TRUE);
+    Counted(glStencilMask)(0xFF);
+    Counted(glClearColor)(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f, float(color & 0xFF) / 255.0f,
                  float(color >> 24) / 255.0f);
-    glClearDepth(z);
-    glClearStencil(GLint(stencil));
+    Counted(glClearDepth)(z);
+    Counted(glClearStencil)(GLint(stencil));
     GLbitfield bits = ((flags & kClearTarget) ? GL_COLOR_BUFFER_BIT : 0) | ((flags & kClearZBuffer) ? GL_DEPTH_BUFFER_BIT : 0) |
                       ((flags & kClearStencil) ? GL_STENCIL_BUFFER_BIT : 0);
     Rect area{vp.x, vp.y, vp.x + vp.width, vp.y + vp.height};
@@ -333,8 +356,8 @@ class GlDevice : public DeviceCore {
                               : Rect{std::max(rects[i].left, area.left), std::max(rects[i].top, area.top),
                                      std::min(rects[i].right, area.right), std::min(rects[i].bottom, area.bottom)};
       if (r.left >= r.right || r.top >= r.bottom) continue;
-      glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
-      glClear(bits);
+      Counted(glScissor)(r.left, r.top, r.right - r.left, r.bottom - r.top);
+      Counted(glClear)(bits);
     }
   }
 
@@ -342,15 +365,19 @@ class GlDevice : public DeviceCore {
     BindTargets();
     ApplyRenderStates();
     EffectImpl* effect = ActiveEffect();
-    if (effect) BindStageTextures();
-    else UseFixedFunction();
+    if (effect) {
+      ffCached_ = false;
+      BindStageTextures();
+    } else {
+      UseFixedFunction();
+    }
     if (!SetUpAttributes(call)) return;
     GLenum mode = GlPrimitive(call.type);
     GLsizei instances = GLsizei(call.instances);
     if (!call.indexed) {
       GLint first = call.userVertices ? 0 : call.startVertex;
-      if (instances > 1) glDrawArraysInstanced(mode, first, call.vertexCount, instances);
-      else glDrawArrays(mode, first, call.vertexCount);
+      if (instances > 1) Counted(glDrawArraysInstanced)(mode, first, call.vertexCount, instances);
+      else Counted(glDrawArrays)(mode, first, call.vertexCount);
       return;
     }
     bool wide;
@@ -358,31 +385,33 @@ class GlDevice : public DeviceCore {
     if (call.userIndices) {
       wide = call.userIndexFormat == Format::Index32;
       size_t bytes = size_t(call.vertexCount) * (wide ? 4 : 2);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices_);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), call.userIndices, GL_STREAM_DRAW);
+      Counted(glBindBuffer)(GL_ELEMENT_ARRAY_BUFFER, streamIndices_);
+      Counted(glBufferData)(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), call.userIndices, GL_STREAM_DRAW);
       offset = nullptr;
     } else {
       IndexBuffer* ib = State().indices;
       wide = ib->GetFormat() == Format::Index32;
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<IndexBufferImpl*>(ib)->handle);
+      Counted(glBindBuffer)(GL_ELEMENT_ARRAY_BUFFER, static_cast<IndexBufferImpl*>(ib)->handle);
       offset = reinterpret_cast<const void*>(uintptr_t(call.startIndex) * (wide ? 4 : 2));
     }
     GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     GLint base = call.userVertices ? 0 : call.baseVertex;
-    if (instances > 1) glDrawElementsInstancedBaseVertex(mode, call.vertexCount, type, offset, instances, base);
-    else glDrawElementsBaseVertex(mode, call.vertexCount, type, offset, base);
+    if (instances > 1) Counted(glDrawElementsInstancedBaseVertex)(mode, call.vertexCount, type, offset, instances, base);
+    else Counted(glDrawElementsBaseVertex)(mode, call.vertexCount, type, offset, base);
   }
 
   void BackendStretchRect(SurfaceImpl* src, const Rect& sr, SurfaceImpl* dst, const Rect& dr, TextureFilter filter) override {
+    ForgetSentState();
     if (!Attach(readFbo_, GL_READ_FRAMEBUFFER, src) || !Attach(drawFbo_, GL_DRAW_FRAMEBUFFER, dst)) return;
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glBlitFramebuffer(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
+    Counted(glDisable)(GL_SCISSOR_TEST);
+    Counted(glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Counted(glBlitFramebuffer)(sr.left, sr.top, sr.right, sr.bottom, dr.left, dr.top, dr.right, dr.bottom, GL_COLOR_BUFFER_BIT,
                       filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST);
     targetsDirty_ = true;
   }
 
   void BackendColorFill(SurfaceImpl* s, const Rect& r, Color color) override {
+    ForgetSentState();
     if (!s->handle && !s->container) {
       // Plain surfaces are filled on the CPU.
       uint8_t pixel[16];
@@ -394,46 +423,50 @@ class GlDevice : public DeviceCore {
       return;
     }
     if (!Attach(fillFbo_, GL_DRAW_FRAMEBUFFER, s)) return;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f, float(color & 0xFF) / 255.0f,
+    Counted(glEnable)(GL_SCISSOR_TEST);
+    Counted(glScissor)(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    Counted(glColorMask)(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Counted(glClearColor)(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f, float(color & 0xFF) / 255.0f,
                  float(color >> 24) / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    Counted(glClear)(GL_COLOR_BUFFER_BIT);
     targetsDirty_ = true;
   }
 
   void BackendReadback(SurfaceImpl* target, SurfaceImpl* dest) override {
+    ForgetSentState();
     GlFormat g;
     if (!GlFormatOf(dest->format, &g) || FormatIsCompressed(dest->format) || !Attach(readFbo_, GL_READ_FRAMEBUFFER, target)) return;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, dest->width, dest->height, g.format, g.type, dest->Pixels());
+    Counted(glPixelStorei)(GL_PACK_ALIGNMENT, 1);
+    Counted(glReadPixels)(0, 0, dest->width, dest->height, g.format, g.type, dest->Pixels());
     targetsDirty_ = true;
   }
 
   int BackendPresent() override {
+    ForgetSentState();
     SurfaceImpl* back = BackBuffer();
     if (context_->HasWindow() && back) {
       Attach(readFbo_, GL_READ_FRAMEBUFFER, back);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      glDisable(GL_SCISSOR_TEST);
+      Counted(glBindFramebuffer)(GL_DRAW_FRAMEBUFFER, 0);
+      Counted(glDisable)(GL_SCISSOR_TEST);
       // The back buffer's first row is the top; the window's is the bottom.
-      glBlitFramebuffer(0, 0, back->width, back->height, 0, back->height, back->width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      Counted(glBlitFramebuffer)(0, 0, back->width, back->height, 0, back->height, back->width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
       context_->Swap();
       targetsDirty_ = true;
     } else {
-      glFlush();
+      Counted(glFlush)();
     }
     return kOk;
   }
 
   int BackendReset(const PresentParams& params) override {
+    ForgetSentState();
     context_->SetVsync(params.vsync);
     targetsDirty_ = true;
     return kOk;
   }
 
   bool BackendCompileEffect(EffectImpl* e, std::string* errors) override {
+    ForgetSentState();
     auto data = std::make_unique<GlEffectData>();
     std::string header = EffectGlslHeader(e->desc);
     for (const EffectTechnique& t : e->desc.techniques) {
@@ -454,7 +487,7 @@ class GlDevice : public DeviceCore {
     }
     for (const EffectSampler& s : e->desc.samplers) {
       GLuint sampler = 0;
-      glGenSamplers(1, &sampler);
+      Counted(glGenSamplers)(1, &sampler);
       ApplySampler(sampler, s.addressU, s.addressV, s.addressW, s.minFilter, s.magFilter, s.mipFilter, true);
       data->samplerObjects.push_back(sampler);
     }
@@ -464,18 +497,23 @@ class GlDevice : public DeviceCore {
   }
 
   void BackendApplyPass(EffectImpl* e) override {
+    ForgetSentState();
     PassProgram* p = ProgramOf(e);
     if (!p) return;
-    glUseProgram(p->program);
+    Counted(glUseProgram)(p->program);
     Upload(e, p);
   }
 
   void BackendCommitEffect(EffectImpl* e) override {
+    ForgetSentState();
     PassProgram* p = ProgramOf(e);
     if (p) Upload(e, p);
   }
 
-  void BackendEndPass(EffectImpl* e) override { glUseProgram(0); }
+  void BackendEndPass(EffectImpl* e) override {
+    ForgetSentState();
+    Counted(glUseProgram)(0);
+  }
 
   uint32_t BackendTextureMemory() override { return 1024u << 20; }
 
@@ -484,20 +522,20 @@ class GlDevice : public DeviceCore {
     GlFormat g;
     if (!GlFormatOf(f, &g)) return 0;
     GLuint name = 0;
-    glGenTextures(1, &name);
+    Counted(glGenTextures)(1, &name);
     GLenum target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    glBindTexture(target, name);
-    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
-    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, g.swizzle);
+    Counted(glBindTexture)(target, name);
+    Counted(glTexParameteri)(target, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    Counted(glTexParameteriv)(target, GL_TEXTURE_SWIZZLE_RGBA, g.swizzle);
     for (int face = 0; face < (cube ? 6 : 1); ++face) {
       GLenum t = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
       for (int level = 0; level < levels; ++level) {
         int lw = std::max(1, w >> level), lh = std::max(1, h >> level);
         if (FormatIsCompressed(f)) {
           std::vector<uint8_t> zero(size_t(FormatPitch(f, lw)) * FormatRows(f, lh));
-          glCompressedTexImage2D(t, level, g.internal, lw, lh, 0, GLsizei(zero.size()), zero.data());
+          Counted(glCompressedTexImage2D)(t, level, g.internal, lw, lh, 0, GLsizei(zero.size()), zero.data());
         } else {
-          glTexImage2D(t, level, GLint(g.internal), lw, lh, 0, g.format, g.type, nullptr);
+          Counted(glTexImage2D)(t, level, GLint(g.internal), lw, lh, 0, g.format, g.type, nullptr);
         }
       }
     }
@@ -506,23 +544,24 @@ class GlDevice : public DeviceCore {
 
   // Attaches a colour or depth surface to a framebuffer bound at target.
   bool Attach(GLuint fbo, GLenum target, SurfaceImpl* s) {
-    glBindFramebuffer(target, fbo);
+    Counted(glBindFramebuffer)(target, fbo);
     GLuint name = s->container ? s->container->Owner()->handle : s->handle;
     if (!name) return false;
     GLenum texTarget = s->container && s->container->faces == 6 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + s->face) : GL_TEXTURE_2D;
     GLenum point = FormatIsDepth(s->format) ? (s->format == Format::D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT)
                                              : GL_COLOR_ATTACHMENT0;
     // Only one attachment on the helper framebuffers.
-    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glFramebufferTexture2D(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-    glFramebufferTexture2D(target, point, texTarget, name, s->level);
-    if (target == GL_READ_FRAMEBUFFER) glReadBuffer(point == GL_COLOR_ATTACHMENT0 ? GL_COLOR_ATTACHMENT0 : GL_NONE);
-    else glDrawBuffer(point == GL_COLOR_ATTACHMENT0 ? GL_COLOR_ATTACHMENT0 : GL_NONE);
-    return glCheckFramebufferStatus(target) == GL_FRAMEBUFFER_COMPLETE;
+    Counted(glFramebufferTexture2D)(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    Counted(glFramebufferTexture2D)(target, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    Counted(glFramebufferTexture2D)(target, point, texTarget, name, s->level);
+    if (target == GL_READ_FRAMEBUFFER) Counted(glReadBuffer)(point == GL_COLOR_ATTACHMENT0 ? GL_COLOR_ATTACHMENT0 : GL_NONE);
+    else Counted(glDrawBuffer)(point == GL_COLOR_ATTACHMENT0 ? GL_COLOR_ATTACHMENT0 : GL_NONE);
+    return Counted(glCheckFramebufferStatus)(target) == GL_FRAMEBUFFER_COMPLETE;
   }
 
   void BindTargets() {
-    glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+    if (!GlCaching || !drawFboBound_) Counted(glBindFramebuffer)(GL_FRAMEBUFFER, drawFbo_);
+    drawFboBound_ = true;
     for (int i = 0; i < kMaxRenderTargets; ++i) targetsDirty_ |= RenderTargetAt(i) != boundTargets_[i];
     targetsDirty_ |= DepthTarget() != boundDepth_;
     if (!targetsDirty_) return;
@@ -533,97 +572,111 @@ class GlDevice : public DeviceCore {
       SurfaceImpl* s = RenderTargetAt(i);
       GLuint name = s ? (s->container ? s->container->Owner()->handle : s->handle) : 0;
       GLenum texTarget = s && s->container && s->container->faces == 6 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + s->face) : GL_TEXTURE_2D;
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), texTarget, name, s ? s->level : 0);
+      Counted(glFramebufferTexture2D)(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), texTarget, name, s ? s->level : 0);
       buffers[i] = name ? GLenum(GL_COLOR_ATTACHMENT0 + i) : GL_NONE;
     }
-    glDrawBuffers(kMaxRenderTargets, buffers);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    Counted(glDrawBuffers)(kMaxRenderTargets, buffers);
+    Counted(glFramebufferTexture2D)(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
     SurfaceImpl* d = DepthTarget();
     if (d && d->handle) {
       GLenum point = d->format == Format::D24S8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
-      glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, d->handle, 0);
+      Counted(glFramebufferTexture2D)(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, d->handle, 0);
     }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) os::Log("gfx: render targets can't be combined");
+    if (Counted(glCheckFramebufferStatus)(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) os::Log("gfx: render targets can't be combined");
     targetsDirty_ = false;
   }
 
   void ApplyRenderStates() {
     const DeviceState& s = State();
-    auto rs = [&](RenderState r) { return s.render[size_t(r)]; };
-    glViewport(s.viewport.x, s.viewport.y, s.viewport.width, s.viewport.height);
-    glDepthRange(s.viewport.minZ, s.viewport.maxZ);
     bool hasDepth = DepthTarget() != nullptr;
-    if (rs(RenderState::ZEnable) && hasDepth) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
-    glDepthMask(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
-    glDepthFunc(GlCompare(rs(RenderState::ZFunc)));
-    if (rs(RenderState::AlphaBlendEnable)) glEnable(GL_BLEND);
-    else glDisable(GL_BLEND);
-    glBlendFunc(GlBlend(rs(RenderState::SrcBlend)), GlBlend(rs(RenderState::DestBlend)));
-    glBlendEquation(GlBlendOp(rs(RenderState::BlendOp)));
+    // Sent again only when a state the block below reads has changed since the last draw.
+    if (GlCaching && renderCached_ && hasDepth == sentHasDepth_ && std::memcmp(sentRender_, s.render, sizeof sentRender_) == 0 &&
+        std::memcmp(&sentViewport_, &s.viewport, sizeof sentViewport_) == 0 &&
+        std::memcmp(&sentScissor_, &s.scissor, sizeof sentScissor_) == 0)
+      return;
+    std::memcpy(sentRender_, s.render, sizeof sentRender_);
+    std::memcpy(&sentViewport_, &s.viewport, sizeof sentViewport_);
+    std::memcpy(&sentScissor_, &s.scissor, sizeof sentScissor_);
+    sentHasDepth_ = hasDepth;
+    renderCached_ = true;
+    auto rs = [&](RenderState r) { return s.render[size_t(r)]; };
+    Counted(glViewport)(s.viewport.x, s.viewport.y, s.viewport.width, s.viewport.height);
+    Counted(glDepthRange)(s.viewport.minZ, s.viewport.maxZ);
+    if (rs(RenderState::ZEnable) && hasDepth) Counted(glEnable)(GL_DEPTH_TEST);
+    else Counted(glDisable)(GL_DEPTH_TEST);
+    Counted(glDepthMask)(rs(RenderState::ZWriteEnable) ? GL_TRUE : GL_FALSE);
+    Counted(glDepthFunc)(GlCompare(rs(RenderState::ZFunc)));
+    if (rs(RenderState::AlphaBlendEnable)) Counted(glEnable)(GL_BLEND);
+    else Counted(glDisable)(GL_BLEND);
+    Counted(glBlendFunc)(GlBlend(rs(RenderState::SrcBlend)), GlBlend(rs(RenderState::DestBlend)));
+    Counted(glBlendEquation)(GlBlendOp(rs(RenderState::BlendOp)));
     uint32_t cull = rs(RenderState::CullMode);
     if (cull == kCullCW || cull == kCullCCW) {
-      glEnable(GL_CULL_FACE);
-      glFrontFace(GL_CCW);
+      Counted(glEnable)(GL_CULL_FACE);
+      Counted(glFrontFace)(GL_CCW);
       // With the first row at the top, triangles clockwise on screen are GL's back faces.
-      glCullFace(cull == kCullCW ? GL_BACK : GL_FRONT);
+      Counted(glCullFace)(cull == kCullCW ? GL_BACK : GL_FRONT);
     } else {
-      glDisable(GL_CULL_FACE);
+      Counted(glDisable)(GL_CULL_FACE);
     }
     uint32_t fill = rs(RenderState::FillMode);
-    glPolygonMode(GL_FRONT_AND_BACK, fill == kFillPoint ? GL_POINT : fill == kFillWireframe ? GL_LINE : GL_FILL);
+    Counted(glPolygonMode)(GL_FRONT_AND_BACK, fill == kFillPoint ? GL_POINT : fill == kFillWireframe ? GL_LINE : GL_FILL);
     uint32_t mask = rs(RenderState::ColorWriteEnable);
-    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    Counted(glColorMask)((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
     if (rs(RenderState::StencilEnable)) {
-      glEnable(GL_STENCIL_TEST);
-      glStencilFunc(GlCompare(rs(RenderState::StencilFunc)), GLint(rs(RenderState::StencilRef)), rs(RenderState::StencilMask));
-      glStencilOp(GlStencilOp(rs(RenderState::StencilFail)), GlStencilOp(rs(RenderState::StencilZFail)),
+      Counted(glEnable)(GL_STENCIL_TEST);
+      Counted(glStencilFunc)(GlCompare(rs(RenderState::StencilFunc)), GLint(rs(RenderState::StencilRef)), rs(RenderState::StencilMask));
+      Counted(glStencilOp)(GlStencilOp(rs(RenderState::StencilFail)), GlStencilOp(rs(RenderState::StencilZFail)),
                   GlStencilOp(rs(RenderState::StencilPass)));
-      glStencilMask(rs(RenderState::StencilWriteMask));
+      Counted(glStencilMask)(rs(RenderState::StencilWriteMask));
     } else {
-      glDisable(GL_STENCIL_TEST);
+      Counted(glDisable)(GL_STENCIL_TEST);
     }
     if (rs(RenderState::ScissorTestEnable)) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left), std::max(0, s.scissor.bottom - s.scissor.top));
+      Counted(glEnable)(GL_SCISSOR_TEST);
+      Counted(glScissor)(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left), std::max(0, s.scissor.bottom - s.scissor.top));
     } else {
-      glDisable(GL_SCISSOR_TEST);
+      Counted(glDisable)(GL_SCISSOR_TEST);
     }
     float bias = BitsFloat(rs(RenderState::DepthBias)), slope = BitsFloat(rs(RenderState::SlopeScaleDepthBias));
     if (bias != 0.0f || slope != 0.0f) {
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(slope, bias * 65535.0f);
+      Counted(glEnable)(GL_POLYGON_OFFSET_FILL);
+      Counted(glPolygonOffset)(slope, bias * 65535.0f);
     } else {
-      glDisable(GL_POLYGON_OFFSET_FILL);
+      Counted(glDisable)(GL_POLYGON_OFFSET_FILL);
     }
-    glPointSize(std::max(1.0f, BitsFloat(rs(RenderState::PointSize))));
+    Counted(glPointSize)(std::max(1.0f, BitsFloat(rs(RenderState::PointSize))));
   }
 
   void BindStageTextures() {
     const DeviceState& s = State();
     for (int i = 0; i < kMaxTextureStages; ++i) {
       TextureStorage* t = StorageOf(s.textures[i]);
-      glActiveTexture(GLenum(GL_TEXTURE0 + i));
-      glBindTexture(GL_TEXTURE_2D, t && t->faces == 1 ? t->Owner()->handle : 0);
-      glBindTexture(GL_TEXTURE_CUBE_MAP, t && t->faces == 6 ? t->Owner()->handle : 0);
+      Counted(glActiveTexture)(GLenum(GL_TEXTURE0 + i));
+      Counted(glBindTexture)(GL_TEXTURE_2D, t && t->faces == 1 ? t->Owner()->handle : 0);
+      Counted(glBindTexture)(GL_TEXTURE_CUBE_MAP, t && t->faces == 6 ? t->Owner()->handle : 0);
       const uint32_t* ss = s.sampler[i];
       ApplySampler(stageSamplers_[i], ss[size_t(SamplerState::AddressU)], ss[size_t(SamplerState::AddressV)],
                    ss[size_t(SamplerState::AddressW)], ss[size_t(SamplerState::MinFilter)], ss[size_t(SamplerState::MagFilter)],
                    ss[size_t(SamplerState::MipFilter)], t && t->levels > 1);
-      glBindSampler(GLuint(i), stageSamplers_[i]);
+      Counted(glBindSampler)(GLuint(i), stageSamplers_[i]);
     }
-    glActiveTexture(GL_TEXTURE0);
+    Counted(glActiveTexture)(GL_TEXTURE0);
   }
 
   void UseFixedFunction() {
     const DeviceState& s = State();
+    // The program, its uniforms and the stage textures depend on the device state only.
+    if (GlCaching && ffCached_ && std::memcmp(&sentFixedFunction_, &s, sizeof s) == 0) return;
+    std::memcpy(static_cast<void*>(&sentFixedFunction_), &s, sizeof s);
+    ffCached_ = true;
     auto rs = [&](RenderState r) { return s.render[size_t(r)]; };
     auto loc = [&](const char* n) { return FixedFunctionLocation(n); };
-    glUseProgram(ff_);
+    Counted(glUseProgram)(ff_);
     BindStageTextures();
-    glUniformMatrix4fv(loc("ffWorld"), 1, GL_FALSE, &s.transforms[size_t(TransformKind::World)].m[0][0]);
-    glUniformMatrix4fv(loc("ffView"), 1, GL_FALSE, &s.transforms[size_t(TransformKind::View)].m[0][0]);
-    glUniformMatrix4fv(loc("ffProjection"), 1, GL_FALSE, &s.transforms[size_t(TransformKind::Projection)].m[0][0]);
+    Counted(glUniformMatrix4fv)(loc("ffWorld"), 1, GL_FALSE, &s.transforms[size_t(TransformKind::World)].m[0][0]);
+    Counted(glUniformMatrix4fv)(loc("ffView"), 1, GL_FALSE, &s.transforms[size_t(TransformKind::View)].m[0][0]);
+    Counted(glUniformMatrix4fv)(loc("ffProjection"), 1, GL_FALSE, &s.transforms[size_t(TransformKind::Projection)].m[0][0]);
     VertexElement e[kMaxVertexElements];
     int count = s.declaration ? std::min(s.declaration->GetElements(e, kMaxVertexElements), kMaxVertexElements)
                               : FvfToElements(s.fvf, e, kMaxVertexElements, nullptr);
@@ -633,12 +686,12 @@ class GlDevice : public DeviceCore {
       normal |= e[i].usage == DeclUsage::Normal;
       color |= e[i].usage == DeclUsage::Color && e[i].usageIndex == 0;
     }
-    glUniform1i(loc("ffPretransformed"), pre);
-    glUniform4f(loc("ffViewport"), float(s.viewport.x), float(s.viewport.y), float(s.viewport.width), float(s.viewport.height));
-    glUniform1i(loc("ffLighting"), rs(RenderState::Lighting) != 0 && !pre);
-    glUniform1i(loc("ffHasNormal"), normal);
-    glUniform1i(loc("ffHasColor"), color);
-    glUniform1i(loc("ffColorVertex"), rs(RenderState::ColorVertex) != 0);
+    Counted(glUniform1i)(loc("ffPretransformed"), pre);
+    Counted(glUniform4f)(loc("ffViewport"), float(s.viewport.x), float(s.viewport.y), float(s.viewport.width), float(s.viewport.height));
+    Counted(glUniform1i)(loc("ffLighting"), rs(RenderState::Lighting) != 0 && !pre);
+    Counted(glUniform1i)(loc("ffHasNormal"), normal);
+    Counted(glUniform1i)(loc("ffHasColor"), color);
+    Counted(glUniform1i)(loc("ffColorVertex"), rs(RenderState::ColorVertex) != 0);
     auto argb = [](uint32_t c, float out[4]) {
       out[0] = float((c >> 16) & 0xFF) / 255.0f;
       out[1] = float((c >> 8) & 0xFF) / 255.0f;
@@ -647,10 +700,10 @@ class GlDevice : public DeviceCore {
     };
     float v[4];
     argb(rs(RenderState::Ambient), v);
-    glUniform4fv(loc("ffAmbient"), 1, v);
-    glUniform4fv(loc("ffMatDiffuse"), 1, &s.material.diffuse.r);
-    glUniform4fv(loc("ffMatAmbient"), 1, &s.material.ambient.r);
-    glUniform4fv(loc("ffMatEmissive"), 1, &s.material.emissive.r);
+    Counted(glUniform4fv)(loc("ffAmbient"), 1, v);
+    Counted(glUniform4fv)(loc("ffMatDiffuse"), 1, &s.material.diffuse.r);
+    Counted(glUniform4fv)(loc("ffMatAmbient"), 1, &s.material.ambient.r);
+    Counted(glUniform4fv)(loc("ffMatEmissive"), 1, &s.material.emissive.r);
     int lights = 0;
     GLint types[kMaxLights];
     float diffuse[kMaxLights][4], ambient[kMaxLights][4], position[kMaxLights][3], direction[kMaxLights][3], atten[kMaxLights][4];
@@ -668,25 +721,25 @@ class GlDevice : public DeviceCore {
       atten[lights][3] = l.range > 0.0f ? l.range : 1e30f;
       ++lights;
     }
-    glUniform1i(loc("ffLightCount"), lights);
+    Counted(glUniform1i)(loc("ffLightCount"), lights);
     if (lights > 0) {
-      glUniform1iv(loc("ffLightType"), lights, types);
-      glUniform4fv(loc("ffLightDiffuse"), lights, &diffuse[0][0]);
-      glUniform4fv(loc("ffLightAmbient"), lights, &ambient[0][0]);
-      glUniform3fv(loc("ffLightPosition"), lights, &position[0][0]);
-      glUniform3fv(loc("ffLightDirection"), lights, &direction[0][0]);
-      glUniform4fv(loc("ffLightAttenuation"), lights, &atten[0][0]);
+      Counted(glUniform1iv)(loc("ffLightType"), lights, types);
+      Counted(glUniform4fv)(loc("ffLightDiffuse"), lights, &diffuse[0][0]);
+      Counted(glUniform4fv)(loc("ffLightAmbient"), lights, &ambient[0][0]);
+      Counted(glUniform3fv)(loc("ffLightPosition"), lights, &position[0][0]);
+      Counted(glUniform3fv)(loc("ffLightDirection"), lights, &direction[0][0]);
+      Counted(glUniform4fv)(loc("ffLightAttenuation"), lights, &atten[0][0]);
     }
     bool fog = rs(RenderState::FogEnable) != 0 && !pre;
     uint32_t table = rs(RenderState::FogTableMode);
-    glUniform1i(loc("ffFogEnable"), fog);
-    glUniform1i(loc("ffFogMode"), fog && table == kFogNone ? GLint(rs(RenderState::FogVertexMode)) : 0);
-    glUniform1i(loc("ffPixelFogMode"), fog ? GLint(table) : 0);
+    Counted(glUniform1i)(loc("ffFogEnable"), fog);
+    Counted(glUniform1i)(loc("ffFogMode"), fog && table == kFogNone ? GLint(rs(RenderState::FogVertexMode)) : 0);
+    Counted(glUniform1i)(loc("ffPixelFogMode"), fog ? GLint(table) : 0);
     float fogParams[3] = {BitsFloat(rs(RenderState::FogStart)), BitsFloat(rs(RenderState::FogEnd)), BitsFloat(rs(RenderState::FogDensity))};
-    glUniform3fv(loc("ffFog"), 1, fogParams);
-    glUniform3fv(loc("ffPixelFog"), 1, fogParams);
+    Counted(glUniform3fv)(loc("ffFog"), 1, fogParams);
+    Counted(glUniform3fv)(loc("ffPixelFog"), 1, fogParams);
     argb(rs(RenderState::FogColor), v);
-    glUniform3fv(loc("ffFogColor"), 1, v);
+    Counted(glUniform3fv)(loc("ffFogColor"), 1, v);
     GLint texIndex[2], hasTexture[2], colorOp[2], alphaOp[2], colorArg[4], alphaArg[4];
     for (int i = 0; i < 2; ++i) {
       const uint32_t* ts = s.stage[i];
@@ -699,16 +752,16 @@ class GlDevice : public DeviceCore {
       alphaArg[i * 2] = GLint(ts[size_t(StageState::AlphaArg1)]);
       alphaArg[i * 2 + 1] = GLint(ts[size_t(StageState::AlphaArg2)]);
     }
-    glUniform1iv(loc("ffTexIndex"), 2, texIndex);
-    glUniform1iv(loc("ffHasTexture"), 2, hasTexture);
-    glUniform1iv(loc("ffColorOp"), 2, colorOp);
-    glUniform1iv(loc("ffAlphaOp"), 2, alphaOp);
-    glUniform1iv(loc("ffColorArg"), 4, colorArg);
-    glUniform1iv(loc("ffAlphaArg"), 4, alphaArg);
-    glUniform1i(loc("ffTexture0"), 0);
-    glUniform1i(loc("ffTexture1"), 1);
+    Counted(glUniform1iv)(loc("ffTexIndex"), 2, texIndex);
+    Counted(glUniform1iv)(loc("ffHasTexture"), 2, hasTexture);
+    Counted(glUniform1iv)(loc("ffColorOp"), 2, colorOp);
+    Counted(glUniform1iv)(loc("ffAlphaOp"), 2, alphaOp);
+    Counted(glUniform1iv)(loc("ffColorArg"), 4, colorArg);
+    Counted(glUniform1iv)(loc("ffAlphaArg"), 4, alphaArg);
+    Counted(glUniform1i)(loc("ffTexture0"), 0);
+    Counted(glUniform1i)(loc("ffTexture1"), 1);
     argb(rs(RenderState::TextureFactor), v);
-    glUniform4fv(loc("ffTextureFactor"), 1, v);
+    Counted(glUniform4fv)(loc("ffTextureFactor"), 1, v);
     SetAlphaTest(loc("ffAlphaFunc"), loc("ffAlphaRef"));
   }
 
@@ -717,7 +770,7 @@ class GlDevice : public DeviceCore {
   GLint FixedFunctionLocation(const char* name) {
     auto it = ffLocations_.find(name);
     if (it != ffLocations_.end()) return it->second;
-    GLint location = glGetUniformLocation(ff_, name);
+    GLint location = Counted(glGetUniformLocation)(ff_, name);
     ffLocations_.emplace(name, location);
     return location;
   }
@@ -725,23 +778,35 @@ class GlDevice : public DeviceCore {
   void SetAlphaTest(GLint funcLocation, GLint refLocation) {
     const DeviceState& s = State();
     bool on = s.render[size_t(RenderState::AlphaTestEnable)] != 0;
-    glUniform1i(funcLocation, on ? GLint(s.render[size_t(RenderState::AlphaFunc)]) : GLint(kCmpAlways));
-    glUniform1f(refLocation, float(s.render[size_t(RenderState::AlphaRef)] & 0xFF) / 255.0f);
+    Counted(glUniform1i)(funcLocation, on ? GLint(s.render[size_t(RenderState::AlphaFunc)]) : GLint(kCmpAlways));
+    Counted(glUniform1f)(refLocation, float(s.render[size_t(RenderState::AlphaRef)] & 0xFF) / 255.0f);
   }
 
   bool SetUpAttributes(const DrawCall& call) {
     const DeviceState& s = State();
+    // Buffer-sourced attributes stay valid while the format and the streams are the same.
+    AttributeSource source{};
+    source.fvf = s.fvf;
+    source.declaration = s.declaration;
+    std::memcpy(source.streams, s.streams, sizeof source.streams);
+    if (!call.userVertices) {
+      if (GlCaching && attributesCached_ && std::memcmp(&sentAttributes_, &source, sizeof source) == 0) return true;
+      sentAttributes_ = source;
+      attributesCached_ = true;
+    } else {
+      attributesCached_ = false;
+    }
     VertexElement e[kMaxVertexElements];
     int count = s.declaration ? std::min(s.declaration->GetElements(e, kMaxVertexElements), kMaxVertexElements)
                               : FvfToElements(s.fvf, e, kMaxVertexElements, nullptr);
     if (call.userVertices) {
       size_t vertices = call.indexed ? size_t(call.minIndex + call.numVertices) : size_t(call.vertexCount);
-      glBindBuffer(GL_ARRAY_BUFFER, streamVertices_);
-      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices * call.userStride), call.userVertices, GL_STREAM_DRAW);
+      Counted(glBindBuffer)(GL_ARRAY_BUFFER, streamVertices_);
+      Counted(glBufferData)(GL_ARRAY_BUFFER, GLsizeiptr(vertices * call.userStride), call.userVertices, GL_STREAM_DRAW);
     }
-    for (int i = 0; i < kVertexInputCount; ++i) glDisableVertexAttribArray(GLuint(i));
-    glVertexAttrib4f(2, 1, 1, 1, 1);
-    glVertexAttrib4f(3, 0, 0, 0, 0);
+    for (int i = 0; i < kVertexInputCount; ++i) Counted(glDisableVertexAttribArray)(GLuint(i));
+    Counted(glVertexAttrib4f)(2, 1, 1, 1, 1);
+    Counted(glVertexAttrib4f)(3, 0, 0, 0, 0);
     for (int i = 0; i < count; ++i) {
       int location = VertexInputLocation(e[i].usage, e[i].usageIndex);
       if (location < 0) continue;
@@ -749,35 +814,35 @@ class GlDevice : public DeviceCore {
       uintptr_t offset = e[i].offset;
       if (!call.userVertices) {
         const StreamBinding& b = s.streams[e[i].stream];
-        glBindBuffer(GL_ARRAY_BUFFER, static_cast<VertexBufferImpl*>(b.vb)->handle);
+        Counted(glBindBuffer)(GL_ARRAY_BUFFER, static_cast<VertexBufferImpl*>(b.vb)->handle);
         offset += b.offset;
-        glVertexAttribDivisor(GLuint(location), b.freq == StreamFreq::InstanceData ? b.freqValue : 0);
+        Counted(glVertexAttribDivisor)(GLuint(location), b.freq == StreamFreq::InstanceData ? b.freqValue : 0);
       } else {
-        glVertexAttribDivisor(GLuint(location), 0);
+        Counted(glVertexAttribDivisor)(GLuint(location), 0);
       }
       const void* ptr = reinterpret_cast<const void*>(offset);
       GLuint l = GLuint(location);
       switch (e[i].type) {
-        case DeclType::Float1: glVertexAttribPointer(l, 1, GL_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
-        case DeclType::Float2: glVertexAttribPointer(l, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
-        case DeclType::Float3: glVertexAttribPointer(l, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
-        case DeclType::Float4: glVertexAttribPointer(l, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
-        case DeclType::Color: glVertexAttribPointer(l, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), ptr); break;
-        case DeclType::UByte4: glVertexAttribPointer(l, 4, GL_UNSIGNED_BYTE, GL_FALSE, GLsizei(stride), ptr); break;
-        case DeclType::UByte4N: glVertexAttribPointer(l, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), ptr); break;
-        case DeclType::Short2: glVertexAttribPointer(l, 2, GL_SHORT, GL_FALSE, GLsizei(stride), ptr); break;
-        case DeclType::Short4: glVertexAttribPointer(l, 4, GL_SHORT, GL_FALSE, GLsizei(stride), ptr); break;
-        case DeclType::Half2: glVertexAttribPointer(l, 2, GL_HALF_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
-        case DeclType::Half4: glVertexAttribPointer(l, 4, GL_HALF_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
+        case DeclType::Float1: Counted(glVertexAttribPointer)(l, 1, GL_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
+        case DeclType::Float2: Counted(glVertexAttribPointer)(l, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
+        case DeclType::Float3: Counted(glVertexAttribPointer)(l, 3, GL_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
+        case DeclType::Float4: Counted(glVertexAttribPointer)(l, 4, GL_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
+        case DeclType::Color: Counted(glVertexAttribPointer)(l, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), ptr); break;
+        case DeclType::UByte4: Counted(glVertexAttribPointer)(l, 4, GL_UNSIGNED_BYTE, GL_FALSE, GLsizei(stride), ptr); break;
+        case DeclType::UByte4N: Counted(glVertexAttribPointer)(l, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), ptr); break;
+        case DeclType::Short2: Counted(glVertexAttribPointer)(l, 2, GL_SHORT, GL_FALSE, GLsizei(stride), ptr); break;
+        case DeclType::Short4: Counted(glVertexAttribPointer)(l, 4, GL_SHORT, GL_FALSE, GLsizei(stride), ptr); break;
+        case DeclType::Half2: Counted(glVertexAttribPointer)(l, 2, GL_HALF_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
+        case DeclType::Half4: Counted(glVertexAttribPointer)(l, 4, GL_HALF_FLOAT, GL_FALSE, GLsizei(stride), ptr); break;
       }
-      glEnableVertexAttribArray(l);
+      Counted(glEnableVertexAttribArray)(l);
     }
     return true;
   }
 
   void FindUniforms(const EffectDesc& d, PassProgram* pp) {
     auto add = [&](const std::string& name, ParamType type, int offset, int count, int stride) {
-      GLint location = glGetUniformLocation(pp->program, name.c_str());
+      GLint location = Counted(glGetUniformLocation)(pp->program, name.c_str());
       if (location >= 0) pp->uniforms.push_back({location, type, offset, count, stride});
     };
     for (const EffectParam& p : d.params) {
@@ -792,11 +857,11 @@ class GlDevice : public DeviceCore {
       }
     }
     for (size_t i = 0; i < d.samplers.size(); ++i) {
-      GLint location = glGetUniformLocation(pp->program, d.samplers[i].name.c_str());
+      GLint location = Counted(glGetUniformLocation)(pp->program, d.samplers[i].name.c_str());
       if (location >= 0) pp->samplers.push_back({location, int(i)});
     }
-    pp->alphaFunc = glGetUniformLocation(pp->program, "ffAlphaFunc");
-    pp->alphaRef = glGetUniformLocation(pp->program, "ffAlphaRef");
+    pp->alphaFunc = Counted(glGetUniformLocation)(pp->program, "ffAlphaFunc");
+    pp->alphaRef = Counted(glGetUniformLocation)(pp->program, "ffAlphaRef");
   }
 
   PassProgram* ProgramOf(EffectImpl* e) {
@@ -811,17 +876,17 @@ class GlDevice : public DeviceCore {
     for (const UniformUpload& u : p->uniforms) {
       const float* at = v + u.offset;
       switch (u.type) {
-        case ParamType::Float: glUniform1fv(u.location, u.count, at); break;
-        case ParamType::Float2: glUniform2fv(u.location, u.count, at); break;
-        case ParamType::Float3: glUniform3fv(u.location, u.count, at); break;
-        case ParamType::Float4: glUniform4fv(u.location, u.count, at); break;
-        case ParamType::Float3x3: glUniformMatrix3fv(u.location, u.count, GL_FALSE, at); break;
-        case ParamType::Float4x4: glUniformMatrix4fv(u.location, u.count, GL_FALSE, at); break;
+        case ParamType::Float: Counted(glUniform1fv)(u.location, u.count, at); break;
+        case ParamType::Float2: Counted(glUniform2fv)(u.location, u.count, at); break;
+        case ParamType::Float3: Counted(glUniform3fv)(u.location, u.count, at); break;
+        case ParamType::Float4: Counted(glUniform4fv)(u.location, u.count, at); break;
+        case ParamType::Float3x3: Counted(glUniformMatrix3fv)(u.location, u.count, GL_FALSE, at); break;
+        case ParamType::Float4x4: Counted(glUniformMatrix4fv)(u.location, u.count, GL_FALSE, at); break;
         case ParamType::Int:
         case ParamType::Bool: {
           std::vector<GLint> ints(size_t(u.count));
           for (int i = 0; i < u.count; ++i) ints[size_t(i)] = GLint(at[i * u.stride]);
-          glUniform1iv(u.location, u.count, ints.data());
+          Counted(glUniform1iv)(u.location, u.count, ints.data());
           break;
         }
         case ParamType::Struct: break;
@@ -831,21 +896,37 @@ class GlDevice : public DeviceCore {
     for (const auto& [location, index] : p->samplers) {
       const EffectSampler& s = e->desc.samplers[size_t(index)];
       if (s.stage >= 0) {
-        glUniform1i(location, s.stage);
+        Counted(glUniform1i)(location, s.stage);
         continue;
       }
       GLuint unit = GLuint(kEffectTextureUnit + index);
       TextureStorage* t = StorageOf(e->samplerTextures[size_t(index)]);
-      glActiveTexture(GL_TEXTURE0 + unit);
-      glBindTexture(s.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t ? t->Owner()->handle : 0);
+      Counted(glActiveTexture)(GL_TEXTURE0 + unit);
+      Counted(glBindTexture)(s.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t ? t->Owner()->handle : 0);
       ApplySampler(data->samplerObjects[size_t(index)], s.addressU, s.addressV, s.addressW, s.minFilter, s.magFilter, s.mipFilter,
                    t && t->levels > 1);
-      glBindSampler(unit, data->samplerObjects[size_t(index)]);
-      glUniform1i(location, GLint(unit));
+      Counted(glBindSampler)(unit, data->samplerObjects[size_t(index)]);
+      Counted(glUniform1i)(location, GLint(unit));
     }
-    glActiveTexture(GL_TEXTURE0);
+    Counted(glActiveTexture)(GL_TEXTURE0);
     SetAlphaTest(p->alphaFunc, p->alphaRef);
   }
+
+  // What the last draw sent, so the next sends only what changed. Any other GL work
+  // of the backend (clears, copies, uploads, effect passes, resources) forgets it.
+  struct AttributeSource {
+    uint32_t fvf;
+    VertexDeclaration* declaration;
+    StreamBinding streams[kMaxStreams];
+  };
+  void ForgetSentState() { renderCached_ = ffCached_ = attributesCached_ = drawFboBound_ = false; }
+  bool renderCached_ = false, ffCached_ = false, attributesCached_ = false, drawFboBound_ = false;
+  uint32_t sentRender_[size_t(RenderState::Count)] = {};
+  Viewport sentViewport_{};
+  Rect sentScissor_{};
+  bool sentHasDepth_ = false;
+  DeviceState sentFixedFunction_{};
+  AttributeSource sentAttributes_{};
 
   std::unique_ptr<GlContext> context_;
   GLuint ff_ = 0, vao_ = 0, streamVertices_ = 0, streamIndices_ = 0;

@@ -235,33 +235,51 @@ int StateBlockImpl::Capture() {
   return kOk;
 }
 
+// A block made by CreateStateBlock holds every state of its kind; a recorded one
+// only what was set while it was recorded. Capture copies the whole device state
+// (what the mask leaves out is never applied).
 int StateBlockImpl::Apply() {
   if (!device) return kInvalidCall;
   const DeviceState& s = state;
-  for (size_t i = 0; i < size_t(RenderState::Count); ++i) device->SetRenderState(RenderState(i), s.render[i]);
+  const DeviceState& now = device->State();
+  const bool all = !recorded;
+  const bool vertexSide = which != StateBlockKind::PixelState;
+  for (size_t i = 0; i < size_t(RenderState::Count); ++i)
+    if ((all || mask.render[i]) && now.render[i] != s.render[i]) device->SetRenderState(RenderState(i), s.render[i]);
   for (int i = 0; i < kMaxSamplers; ++i) {
-    for (size_t j = 0; j < size_t(SamplerState::Count); ++j) device->SetSamplerState(i, SamplerState(j), s.sampler[i][j]);
-    device->SetTexture(i, s.textures[i]);
+    for (size_t j = 0; j < size_t(SamplerState::Count); ++j)
+      if ((all || mask.sampler[i][j]) && now.sampler[i][j] != s.sampler[i][j]) device->SetSamplerState(i, SamplerState(j), s.sampler[i][j]);
+    if ((all || mask.textures[i]) && now.textures[i] != s.textures[i]) device->SetTexture(i, s.textures[i]);
   }
   for (int i = 0; i < kMaxTextureStages; ++i)
-    for (size_t j = 0; j < size_t(StageState::Count); ++j) device->SetTextureStageState(i, StageState(j), s.stage[i][j]);
-  if (which != StateBlockKind::PixelState) {
-    for (size_t i = 0; i < size_t(TransformKind::Count); ++i) device->SetTransform(TransformKind(i), s.transforms[i]);
+    for (size_t j = 0; j < size_t(StageState::Count); ++j)
+      if ((all || mask.stage[i][j]) && now.stage[i][j] != s.stage[i][j]) device->SetTextureStageState(i, StageState(j), s.stage[i][j]);
+  if (vertexSide || recorded) {
+    for (size_t i = 0; i < size_t(TransformKind::Count); ++i)
+      if ((all || mask.transforms[i]) && std::memcmp(&now.transforms[i], &s.transforms[i], sizeof(Matrix)) != 0)
+        device->SetTransform(TransformKind(i), s.transforms[i]);
     for (int i = 0; i < kMaxLights; ++i) {
-      device->SetLight(i, s.lights[i]);
-      device->LightEnable(i, s.lightEnabled[i]);
+      if (!all && !mask.lights[i]) continue;
+      if (std::memcmp(&now.lights[i], &s.lights[i], sizeof(Light)) != 0) device->SetLight(i, s.lights[i]);
+      if (now.lightEnabled[i] != s.lightEnabled[i]) device->LightEnable(i, s.lightEnabled[i]);
     }
-    device->SetMaterial(s.material);
-    if (s.declaration) device->SetVertexDeclaration(s.declaration);
-    else device->SetFvf(s.fvf);
+    if ((all || mask.material) && std::memcmp(&now.material, &s.material, sizeof(Material)) != 0) device->SetMaterial(s.material);
+    if ((all || mask.vertexFormat) && (now.declaration != s.declaration || now.fvf != s.fvf)) {
+      if (s.declaration) device->SetVertexDeclaration(s.declaration);
+      else device->SetFvf(s.fvf);
+    }
     for (int i = 0; i < kMaxStreams; ++i) {
-      device->SetStreamSource(i, s.streams[i].vb, s.streams[i].offset, s.streams[i].stride);
-      device->SetStreamSourceFreq(i, s.streams[i].freq, s.streams[i].freqValue);
+      if (!all && !mask.streams[i]) continue;
+      const StreamBinding& want = s.streams[i];
+      const StreamBinding& have = now.streams[i];
+      if (have.vb != want.vb || have.offset != want.offset || have.stride != want.stride)
+        device->SetStreamSource(i, want.vb, want.offset, want.stride);
+      if (have.freq != want.freq || have.freqValue != want.freqValue) device->SetStreamSourceFreq(i, want.freq, want.freqValue);
     }
-    device->SetIndices(s.indices);
+    if ((all || mask.indices) && now.indices != s.indices) device->SetIndices(s.indices);
   }
-  device->SetViewport(s.viewport);
-  device->SetScissorRect(s.scissor);
+  if ((all || mask.viewport) && std::memcmp(&now.viewport, &s.viewport, sizeof(Viewport)) != 0) device->SetViewport(s.viewport);
+  if ((all || mask.scissor) && std::memcmp(&now.scissor, &s.scissor, sizeof(Rect)) != 0) device->SetScissorRect(s.scissor);
   return kOk;
 }
 
