@@ -520,7 +520,9 @@ int FindTechnique(const EffectDesc& desc, const char* name) {
 std::string EffectGlslHeader(const EffectDesc& desc) {
   std::string h = "#version 330 core\n";
   for (const EffectStruct& s : desc.structs) {
-    h += "struct " + s.name + " {\n";
+    h += "struct ";
+    h += s.name;
+    h += " {\n";
     for (const EffectStructMember& m : s.members) h += std::string("  ") + ParamTypeGlsl(m.type) + " " + m.name + ";\n";
     h += "};\n";
   }
