@@ -21,7 +21,7 @@ protected:
 content::Ms3dModel BoneRow() {
     content::Ms3dModel m;
     for (int i = 0; i < 10; ++i) {
-        std::string name = "j" + std::to_string(i);
+        const std::string name = std::string("j").append(std::to_string(i));
         m.joints.push_back(MakeJoint(name.c_str(), "", static_cast<float>(i), 0, 0));
         // Every joint lifts by its own index times 10 at frame 0 onwards.
         m.joints.back().positionKeys = {MakeKeyframe(0, 0, static_cast<float>(i) * 10, 0)};
