@@ -39,6 +39,7 @@
 #include "render/render_groups.h"
 #include "render/shadow_maps.h"
 #include "render/sprite_effects.h"
+#include "world/picking.h"
 #include "world/path_finder.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
@@ -224,6 +225,7 @@ void EngineStartup(CGameEngine* engine) {
     LoadModels(engine, MODEL_SKY_DOME, MODEL_SPRITE);
     LinkCityToRenderGroups();
     FillTileTypes();
+    g_terrain.isPointInView = IsTerrainPointInView;
     InstallTerrainServices();
 
     EnterGame(engine);

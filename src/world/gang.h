@@ -12,7 +12,7 @@ class CConsole;
 constexpr int GANG_MEMBER_COUNT = 25;
 constexpr int HIREABLE_GANGSTER_COUNT = 25;
 constexpr int GANG_SKILL_COUNT = 5;
-constexpr int GANG_NAME_LENGTH = 64;
+constexpr int GANG_RECORD_NAME_LENGTH = 64;
 constexpr int GANG_TYPE_POLICE = 9;
 constexpr int GANG_TYPE_COUNT = 13;
 constexpr int32_t RESPECT_MIN = 0;
@@ -41,7 +41,7 @@ struct CGang {
     uint8_t reserved[200];
     uint8_t active;
     int32_t gangType;
-    char name[GANG_NAME_LENGTH];
+    char name[GANG_RECORD_NAME_LENGTH];
     int32_t ownerId;
     int32_t money;
     int32_t respect;
@@ -83,6 +83,9 @@ void AddGangRespect(CGang* gang, int32_t amount);
 // Hireable gangsters of the local gang: all rows (allRows 1) or the free ones.
 void GenerateHireableGangsters(uint8_t allRows);
 void SortHireableGangsters(int32_t column, int32_t order);
+// The hiring price of a gangster of that average skill: 35 times the average plus
+// a random part below five times it.
+int32_t HirePrice(float average);
 int CompareHireableGangsters(const void* a, const void* b);
 int CompareGangMembers(const void* a, const void* b);
 

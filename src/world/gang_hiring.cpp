@@ -33,11 +33,7 @@ void GenerateRow(GangMember* row) {
     }
     int32_t average = sum / GANG_SKILL_COUNT;
     row->average = static_cast<float>(average);
-    // The random part of the price spans five times the average; a gangster whose
-    // skills average 0 has no random part (and costs nothing).
-    int32_t span = static_cast<int32_t>(row->average * 5.0f);
-    int32_t spread = span > 0 ? std::rand() % span : 0;
-    row->price = static_cast<int32_t>(spread + row->average * 35.0f);
+    row->price = HirePrice(row->average);
     row->wage = static_cast<int32_t>(std::rand() % 15 + row->average * 7.2f);
 }
 
@@ -63,6 +59,14 @@ void SortRows() {
 }
 
 }  // namespace
+
+int32_t HirePrice(float average) {
+    // The random part spans five times the average; a gangster whose skills
+    // average 0 has no random part (and costs nothing).
+    int32_t span = static_cast<int32_t>(average * 5.0f);
+    int32_t spread = span > 0 ? std::rand() % span : 0;
+    return static_cast<int32_t>(spread + average * 35.0f);
+}
 
 int CompareHireableGangsters(const void* a, const void* b) {
     int32_t column = HireableGangsters.sortColumn;

@@ -1,8 +1,11 @@
 #include "world/world_links.h"
 
 #include "engine/cameras.h"
+#include "engine/direct3d.h"
 #include "engine/game_engine.h"
 #include "net/client.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/math.h"
 #include "ui/notifications.h"
 #include "world/game_world.h"
 #include "world/waiting_part.h"
@@ -61,4 +64,24 @@ void WorldSendHit(void*, int32_t, int32_t, float, float, float) {
 void WorldSendSpeakRequest(const char*, int32_t, uint8_t) {
     static bool told = false;
     LogWaitingOnce(&told, "Speech requests to the server (SendActorSpeakRequest)");
+}
+
+// The strategy camera's zoom is not kept by the interface yet; the view counts as
+// fully zoomed in.
+float WorldViewZoom() { return 0.0f; }
+
+bool WorldViewTransforms(gfx::Matrix* projection, gfx::Matrix* view) {
+    gfx::Device* device = g_direct3d.m_device;
+    if (!device) return false;
+    device->GetTransform(gfx::TransformKind::Projection, projection);
+    device->GetTransform(gfx::TransformKind::View, view);
+    return true;
+}
+
+bool WorldScreenSize(int32_t* width, int32_t* height) {
+    int32_t row = g_engine.m_resIndex;
+    if (row < 0 || row >= RESOLUTION_ROW_COUNT) return false;
+    *width = g_resolutions[row].width;
+    *height = g_resolutions[row].height;
+    return *width > 0 && *height > 0;
 }

@@ -31,6 +31,15 @@ void PostCenterMessage(const char* text, const float colour[4]);
 float* WorldCameraPosition();  // 3 floats, negated world position
 float* WorldCameraAngles();    // pitch, yaw, roll in degrees
 const float* WorldViewPlane();  // a, b, c, d through the camera
+// The zoom value of the view (0 near the ground .. 1 high above the city).
+float WorldViewZoom();
+// The device's projection and view transforms; false without a device.
+namespace gfx {
+struct Matrix;
+}
+bool WorldViewTransforms(gfx::Matrix* projection, gfx::Matrix* view);
+// Width and height of the current display mode; false when there is none.
+bool WorldScreenSize(int32_t* width, int32_t* height);
 // Rebuilds the view from the camera at the given heading.
 void WorldUpdateView(float headingDegrees);
 

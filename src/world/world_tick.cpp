@@ -20,6 +20,7 @@ namespace {
 
 constexpr float FAR_POSITION[3] = {-9990.0f, -1000.0f, -9990.0f};
 constexpr float TIME_SPEED_DEFAULT = 17.0f;
+constexpr double MINUTE_FRACTION_LIMIT = 0.999;
 
 void ResetNearestTrackers() {
     for (NearestVehicleTracker& t : NearestVehicles) {
@@ -62,10 +63,11 @@ void UpdateDayNight() {
     if (now - clock.minuteStartTime <= minuteLength) {
         ++FramesThisMinute;
         // The sun follows a smooth minute: each frame moves the fraction on by one
-        // frame of the last minute's length, never past the next whole minute.
+        // frame of the last minute (its counted frames and the ticking one), never
+        // up to the next whole minute.
         if (FramesLastMinute > 1.0f) {
-            double next = clock.clockValue + 1.0 / FramesLastMinute;
-            double limit = clock.gameMinute + 1.0 - 1.0 / (FramesLastMinute + 1.0);
+            double next = clock.clockValue + 1.0 / (FramesLastMinute + 2.0);
+            double limit = clock.gameMinute + MINUTE_FRACTION_LIMIT;
             clock.clockValue = next < limit ? next : limit;
         }
         return;
