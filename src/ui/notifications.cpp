@@ -37,7 +37,9 @@ void UpdateNotifications(NotificationTables* tables, double frameFactor) {
         if (!n.used) continue;
         n.rise -= NOTIFICATION_RISE_STEP * static_cast<float>(frameFactor);
         n.colour[3] -= NOTIFICATION_FADE_STEP;
-        if (n.colour[3] <= 0.0f) n.used = 0;
+        // Half a step of slack so that 100 steps of 0.01 end a life that began at
+        // 1 despite the rounding of the sum.
+        if (n.colour[3] <= NOTIFICATION_FADE_STEP * 0.5f) n.used = 0;
     }
 }
 
