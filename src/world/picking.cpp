@@ -14,6 +14,7 @@ float CursorWorldPoint[3] = {TERRAIN_RAY_MISS, TERRAIN_RAY_MISS, TERRAIN_RAY_MIS
 namespace {
 
 constexpr float PICK_RAY_LENGTH = 5000.0f;
+constexpr float TERRAIN_RAY_WALK = 1000.0f;  // TerrainRayCast walks 1000 directions
 constexpr float ZOOM_SQUARE_FACTOR = 35.0f;
 constexpr float SQUARE_X_OFFSET = 8.0f;
 constexpr uint32_t CURSOR_CROSS_COLOUR = 0xffff0000;
@@ -42,7 +43,11 @@ void PickGroundAtCursor(float screenX, float screenY) {
     Vec3 end{vx * m[0][0] + vy * m[1][0] + vz * m[2][0] + m[3][0],
              vx * m[0][1] + vy * m[1][1] + vz * m[2][1] + m[3][1],
              vx * m[0][2] + vy * m[1][2] + vz * m[2][2] + m[3][2]};
-    Vec3 hit = TerrainRayCast(origin, Vec3{end.x - origin.x, end.y - origin.y, end.z - origin.z});
+    // The terrain walk goes TERRAIN_RAY_WALK lengths of its direction: scaled so
+    // the walk ends at the ray's end point.
+    Vec3 direction{(end.x - origin.x) / TERRAIN_RAY_WALK, (end.y - origin.y) / TERRAIN_RAY_WALK,
+                   (end.z - origin.z) / TERRAIN_RAY_WALK};
+    Vec3 hit = TerrainRayCast(origin, direction);
     CursorWorldPoint[0] = hit.x;
     CursorWorldPoint[1] = hit.y;
     CursorWorldPoint[2] = hit.z;

@@ -5,6 +5,13 @@
 
 #include "world/picking.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "engine/game_engine.h"
+#include "platform/gfx/math.h"
+#include "support/recording_device.h"
+
 namespace {
 
 TEST(PointInView, TheSquareAroundTheCameraAndTheViewPlaneWithItsRange) {
@@ -48,6 +55,46 @@ TEST(DebugLines, LinesAndCrossesStopShortOfTheLimit) {
     AddLineVertices(&count, lines, 0, 0, 0, 1, 1, 1, 0, 12);
     AddQuadVertices(0, lines, &count, 0, 0, 0, 1, 12);
     EXPECT_EQ(count, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// A camera 100 above the flat ground at the origin looking down at 45 degrees
+// along +x: the centre of the screen picks the ground 100 ahead.
+TEST(GroundPick, TheScreenCentreFindsTheGroundAheadOfTheCamera) {
+    RecordingEngineDevice holder;
+    ASSERT_TRUE(holder.Create(800, 600));
+    g_engine.m_resIndex = 0;
+    g_resolutions[0] = ResolutionRow{800, 600};
+    std::memset(g_engine.m_heightGrid.heights, 0, sizeof(g_engine.m_heightGrid.heights));
+    gfx::Matrix view = gfx::MatrixLookAtLH({0.0f, 100.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
+    gfx::Matrix projection{};
+    const float yScale = 1.0f / std::tan(0.5f);  // 60 degrees
+    const float nearZ = 1.0f, farZ = 5000.0f;
+    projection.m[0][0] = yScale * 600.0f / 800.0f;
+    projection.m[1][1] = yScale;
+    projection.m[2][2] = farZ / (farZ - nearZ);
+    projection.m[2][3] = 1.0f;
+    projection.m[3][2] = -nearZ * farZ / (farZ - nearZ);
+    holder.device->SetTransform(gfx::TransformKind::View, view);
+    holder.device->SetTransform(gfx::TransformKind::Projection, projection);
+
+    PickGroundAtCursor(400.0f, 300.0f);
+    EXPECT_NEAR(CursorWorldPoint[0], 100.0f, 8.0f);
+    EXPECT_NEAR(CursorWorldPoint[1], 0.0f, 0.5f);
+    EXPECT_NEAR(CursorWorldPoint[2], 0.0f, 8.0f);
+    // Lower on the screen is nearer the camera.
+    PickGroundAtCursor(400.0f, 500.0f);
+    EXPECT_LT(CursorWorldPoint[0], 90.0f);
+    EXPECT_GT(CursorWorldPoint[0], 0.0f);
+    // A menu holding the world stops the pick.
+    g_engine.m_gui.m_menuActive = 1;
+    PickGroundAtCursor(400.0f, 300.0f);
+    EXPECT_LT(CursorWorldPoint[0], 90.0f);
+    g_engine.m_gui.m_menuActive = 0;
+    holder.Release();
 }
 
 }  // namespace
