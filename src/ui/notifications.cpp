@@ -1,5 +1,6 @@
 #include "ui/notifications.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,4 +108,36 @@ void RemoveGameMessage(NotificationTables* tables, int32_t slot) {
     tables->gameMessages[slot].time = 0.0;
     if (tables->gameMessageCount > 0) --tables->gameMessageCount;
     std::qsort(tables->gameMessages, GAME_MESSAGE_COUNT, sizeof(GameMessage), CompareGameMessages);
+}
+
+namespace {
+
+uint32_t ColourByte(float c) {
+    if (c >= 1.0f) return 255;
+    if (c <= 0.0f) return 0;
+    return static_cast<uint32_t>(c * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+uint32_t PackColour(const float colour[4]) {
+    return ColourByte(colour[3]) << 24 | ColourByte(colour[0]) << 16 | ColourByte(colour[1]) << 8 |
+           ColourByte(colour[2]);
+}
+
+NotificationLabel LayOutNotification(const GuiNotification& notification, float sx, float sy, int32_t textWidth,
+                                     int32_t textHeight, int32_t screenWidth) {
+    float drawn[4];
+    std::memcpy(drawn, notification.colour, sizeof(drawn));
+    const float third = screenWidth / 3.0f;
+    float off = third > 0.0f ? std::fabs(screenWidth / 2.0f - sx) / third : 1.0f;
+    drawn[3] *= 1.0f - (off < 1.0f ? off : 1.0f);
+    NotificationLabel label{};
+    label.x = static_cast<int32_t>(sx) - textWidth / 2;
+    label.y = static_cast<int32_t>(sy - textHeight / 2 + notification.rise);
+    label.shadowX = label.x + 1;
+    label.shadowY = label.y + 1;
+    label.colour = PackColour(drawn);
+    label.shadowColour = ((label.colour >> 24) / 2) << 24;
+    return label;
 }

@@ -65,3 +65,18 @@ int AddGameMessage(NotificationTables* tables, const GameMessageContext& context
                    const float position[3]);
 void RemoveGameMessage(NotificationTables* tables, int32_t slot);
 int CompareGameMessages(const void* a, const void* b);
+
+// Where and in what colours a live notification is drawn, from its anchor's
+// projected point (sx, sy), the text's size and the screen width. The horizontal
+// fade (1 at the screen's centre, 0 a third of the width away) scales the drawn
+// alpha only: the notification's life keeps falling by itself and ends.
+struct NotificationLabel {
+    int32_t x, y;              // the text's top-left corner
+    int32_t shadowX, shadowY;  // one pixel right and down
+    uint32_t colour;
+    uint32_t shadowColour;     // black at half the text's alpha
+};
+NotificationLabel LayOutNotification(const GuiNotification& notification, float sx, float sy, int32_t textWidth,
+                                     int32_t textHeight, int32_t screenWidth);
+// ARGB of four 0..1 components: 255 at 1 or more, 0 at 0 or less, else c x 255 + 0.5.
+uint32_t PackColour(const float colour[4]);

@@ -95,3 +95,29 @@ TEST_F(GameMessages, TooLongOrNotAcceptedMessagesChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drawn at the screen's edge the text is faded out, yet its life is untouched
+// and it still expires after its 100 updates.
+TEST(Notifications, TheDrawnFadeLeavesTheLifeToExpire) {
+    static NotificationTables tables{};
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    AddNotification(&tables, "Collected $250", ORIGIN, green);
+    GuiNotification& n = tables.notifications[0];
+    NotificationLabel centre = LayOutNotification(n, 512.0f, 300.0f, 40, 10, 1024);
+    EXPECT_EQ(centre.colour, 0xff00ff00u);
+    EXPECT_EQ(centre.shadowColour, 0x7f000000u);
+    EXPECT_EQ(centre.x, 492);
+    EXPECT_EQ(centre.y, 295);
+    EXPECT_EQ(centre.shadowX, 493);
+    NotificationLabel edge = LayOutNotification(n, 1000.0f, 300.0f, 40, 10, 1024);
+    EXPECT_EQ(edge.colour >> 24, 0u);
+    for (int i = 0; i < 100; ++i) {
+        LayOutNotification(n, 512.0f, 300.0f, 40, 10, 1024);
+        UpdateNotifications(&tables, 1.0);
+    }
+    EXPECT_EQ(n.used, 0);
+}
+
+}  // namespace
