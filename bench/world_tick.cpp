@@ -5,6 +5,7 @@
 
 #include "engine/game_engine.h"
 #include "engine/timer.h"
+#include "engine/world_host.h"
 #include "platform/os/virtual_clock.h"
 #include "world/game_world.h"
 
@@ -30,6 +31,7 @@ void RunTicks(benchmark::State& state, bool full) {
     os::SetClock(&clock);
     Win32Timer timer;
     g_engine.m_pTimer = &timer;
+    InstallWorldHost(&g_engine);
     g_engine.m_gui.m_menuActive = 0;
     SpawnAll();
     if (full) FillPools();

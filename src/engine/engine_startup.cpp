@@ -27,6 +27,7 @@
 #include "engine/settings_files.h"
 #include "engine/timer.h"
 #include "engine/windows_interface.h"
+#include "engine/world_host.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "net/client.h"
@@ -226,6 +227,7 @@ void EngineStartup(CGameEngine* engine) {
     LinkCityToRenderGroups();
     FillTileTypes();
     g_terrain.isPointInView = IsTerrainPointInView;
+    InstallWorldHost(engine);
     InstallTerrainServices();
 
     EnterGame(engine);

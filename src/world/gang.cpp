@@ -122,9 +122,11 @@ void FocusCameraOnGang(CGang* gang) {
         return;
     }
     float* camera = WorldCameraPosition();
+    float* angles = WorldCameraAngles();
+    if (!camera || !angles) return;
     camera[0] = -point[0];
     camera[1] = point[1];
     camera[2] = -point[2] + FOCUS_CAMERA_LIFT;
     WorldUpdateView(0.0f);
-    WorldCameraAngles()[1] = FOCUS_CAMERA_YAW;
+    angles[1] = FOCUS_CAMERA_YAW;
 }

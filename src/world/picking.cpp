@@ -79,8 +79,9 @@ uint8_t IsPointInView(const ViewTest& view, float x, float y, float z, float siz
 
 uint8_t IsPointInView(float x, float y, float z, float size, float range) {
     ViewTest view{};
-    const float* camera = WorldCameraPosition();
-    for (int k = 0; k < 3; ++k) view.cameraStored[k] = camera[k];
+    if (const float* camera = WorldCameraPosition()) {
+        for (int k = 0; k < 3; ++k) view.cameraStored[k] = camera[k];
+    }
     view.zoom = WorldViewZoom();
     const float* plane = WorldViewPlane();
     for (int k = 0; k < 4; ++k) view.plane[k] = plane[k];

@@ -1,10 +1,8 @@
 #include <cstdlib>
 
 #include "city/props.h"
-#include "engine/cameras.h"
 #include "engine/console.h"
 #include "engine/console_variables.h"
-#include "engine/game_engine.h"
 #include "engine/log.h"
 #include "models/animated_actor.h"
 #include "physics/havok.h"
@@ -79,10 +77,8 @@ void ResetWorld() {
     WriteLog("CGameWorld::[Spawning Main Menu Display]");
     WriteLog("CGameWorld::----------------------------------");
     ResetUnits();
-    ResetPropCounter();
     WriteLog("CGameWorld::[Resetting Ageia PhysX]");
-    DebrisWriteIndex = 0;
-    for (DebrisPiece& piece : g_world.m_debris) ClearDebrisPiece(&piece);
+    ClearDebris();
     SetGangColours();
     ClearProjectiles();
     ResetEffectPool50();
@@ -101,14 +97,14 @@ void SpawnAll() {
     ConsoleVariables[GV_WORLDSPEED].value = WORLD_DEFAULT_SPEED;
     WriteLog("CGameWorld::[Spawn All]");
     WriteLog("CGameWorld::----------------------------------");
-    g_engine.m_paused = 0;
+    WorldSetPaused(0);
     ResetUnits();
     for (CGang& gang : g_world.m_gangs) LeaveGame(&gang);
     for (int32_t& health : TeamBaseHealth) health = BASE_START_HEALTH;
     ResetAnimatedActors();
     ClearDebris();
     WorldUpdateView(SPAWN_VIEW_HEADING);
-    for (float& shake : CameraShake) shake = 0.0f;
+    if (float* shake = WorldCameraShake()) shake[0] = shake[1] = shake[2] = 0.0f;
     if (!WorldClientConnected()) {
         CHavok::ResetWorld();
         PlayerRobotIndex = ChoosePlayerRobot();

@@ -1,8 +1,6 @@
 #include <cstdint>
 
 #include "engine/console_variables.h"
-#include "engine/game_engine.h"
-#include "engine/sky_colours.h"
 #include "world/game_world.h"
 #include "world/world_hash.h"
 #include "world/world_links.h"
@@ -95,7 +93,7 @@ void WorldTick() {
         UpdateInfantry();
     }
     ResetNearestTrackers();
-    UpdateDayNightColour(&g_engine);
+    WorldUpdateSkyColours();
     UpdateDayNight();
     LogWorldHashWhenDue();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/game_engine.h"
+#include "engine/world_host.h"
 #include "platform/gfx/math.h"
 #include "support/recording_device.h"
 
@@ -66,6 +67,7 @@ namespace {
 TEST(GroundPick, TheScreenCentreFindsTheGroundAheadOfTheCamera) {
     RecordingEngineDevice holder;
     ASSERT_TRUE(holder.Create(800, 600));
+    InstallWorldHost(&g_engine);
     g_engine.m_resIndex = 0;
     g_resolutions[0] = ResolutionRow{800, 600};
     std::memset(g_engine.m_heightGrid.heights, 0, sizeof(g_engine.m_heightGrid.heights));

@@ -12,6 +12,7 @@
 #include "engine/console.h"
 #include "engine/game_engine.h"
 #include "engine/timer.h"
+#include "engine/world_host.h"
 #include "platform/os/virtual_clock.h"
 #include "world/game_world.h"
 
@@ -21,6 +22,7 @@ protected:
         os::SetClock(&clock);
         timer = new Win32Timer();
         g_engine.m_pTimer = timer;
+        InstallWorldHost(&g_engine);
         g_engine.m_gui.m_menuActive = 0;
         g_engine.m_logging = 1;
         CitySize = CITY_MAX_SIZE;
