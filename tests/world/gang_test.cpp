@@ -246,3 +246,28 @@ TEST_F(GangSpawn, AnOccupiedNodeIsNotTaken) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GangIncome, TheCameraGoesToTheHeadquartersOrTheFirstGangster) {
+    CitySize = 64;
+    gang->hqX = 30.0f;
+    gang->hqY = 40.0f;
+    FocusCameraOnGang(gang);
+    EXPECT_EQ(g_engine.m_camPos[0], -TileCentre(30));
+    EXPECT_EQ(g_engine.m_camPos[2], -TileCentre(40) + 30.0f);
+    EXPECT_FLOAT_EQ(g_engine.m_camAngles[1], 1.5707964f);
+    gang->hqX = 0.0f;
+    CActor& actor = g_world.m_actors[1];
+    SetActorPosition(&actor, 12.0f, 0.0f, -20.0f);
+    gang->members[0].actor = &actor;
+    FocusCameraOnGang(gang);
+    EXPECT_EQ(g_engine.m_camPos[0], -12.0f);
+    EXPECT_EQ(g_engine.m_camPos[2], 50.0f);
+    gang->members[0].actor = nullptr;
+    g_engine.m_camPos[0] = 5.0f;
+    FocusCameraOnGang(gang);  // nowhere to go: the camera stays
+    EXPECT_EQ(g_engine.m_camPos[0], 5.0f);
+}
+
+}  // namespace
