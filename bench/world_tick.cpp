@@ -3,9 +3,9 @@
 // projectiles, decals), on a virtual clock so game minutes tick as in play.
 #include <benchmark/benchmark.h>
 
-#include "engine/game_engine.h"
-#include "engine/timer.h"
-#include "engine/world_host.h"
+#include "game/game_engine.h"
+#include "base/timer.h"
+#include "game/world_host.h"
 #include "platform/os/virtual_clock.h"
 #include "world/game_world.h"
 

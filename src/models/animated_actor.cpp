@@ -1,6 +1,6 @@
 #include "models/animated_actor.h"
 
-#include "engine/game_engine.h"
+#include "base/engine_core.h"
 
 CMultiAnim CharacterModels[CHARACTER_MODEL_COUNT]{};
 CAnimatedActor AnimatedActors[ANIMATED_ACTOR_SLOTS]{};
@@ -8,10 +8,10 @@ CAnimatedActor WalkingCharacters[WALKING_CHARACTER_SLOTS]{};
 int32_t CameraFollowIndex = -1;
 
 int32_t CAnimatedActor::Setup(CMultiAnim* model, double timeSeconds, int32_t index) {
-    ConsolePrint(&g_engine.m_console, "Setup() CAnimatedActor, type %d...", index);
+    ConsolePrint(&g_engineCore.m_console, "Setup() CAnimatedActor, type %d...", index);
     if (!model || !model->animationController) {
-        ConsolePrint(&g_engine.m_console, "Error!  NULL pAC in CAnimatedActor::Setup()");
-        ConsolePrint(&g_engine.m_console, "Error. CMultiAnim::CreateInstance() m_pAC == NULL");
+        ConsolePrint(&g_engineCore.m_console, "Error!  NULL pAC in CAnimatedActor::Setup()");
+        ConsolePrint(&g_engineCore.m_console, "Error. CMultiAnim::CreateInstance() m_pAC == NULL");
         return ANIMATED_SETUP_NO_CONTROLLER;
     }
     active = 1;

@@ -1,6 +1,6 @@
 #include "render/particles.h"
 
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace {
 

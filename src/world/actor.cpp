@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "city/city.h"
-#include "engine/geometry.h"
+#include "base/geometry.h"
 #include "world/game_world.h"
 #include "world/gang.h"
 #include "world/grid_paths.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/console_variables.h"
+#include "base/console_variables.h"
 #include "render/particles.h"
 #include "world/actor.h"
 #include "world/debris.h"

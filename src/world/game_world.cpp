@@ -1,7 +1,7 @@
 #include "world/game_world.h"
 
-#include "engine/log.h"
-#include "engine/lua_engine.h"
+#include "base/log.h"
+#include "devices/lua_engine.h"
 
 CGameWorld g_world;
 CCity& g_city = g_world.m_city;

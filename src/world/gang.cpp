@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "city/city.h"
-#include "engine/console.h"
+#include "base/console.h"
 #include "world/actor.h"
 #include "world/actor_damage.h"
 #include "world/game_world.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/console.h"
-#include "engine/log.h"
+#include "base/console.h"
+#include "base/log.h"
 
 GangDefinitionValues GangDefinitionRows[GANG_DEFINITION_SLOTS] = {};
 

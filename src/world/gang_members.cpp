@@ -6,7 +6,7 @@
 #include "city/city.h"
 #include "city/occupancy.h"
 #include "city/tile_types.h"
-#include "engine/console.h"
+#include "base/console.h"
 #include "models/animated_actor.h"
 #include "platform/os/clock.h"
 #include "world/game_world.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "city/terrain.h"
-#include "engine/console_variables.h"
+#include "base/console_variables.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/math.h"
 #include "world/world_links.h"

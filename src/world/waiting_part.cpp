@@ -1,6 +1,6 @@
 #include "world/waiting_part.h"
 
-#include "engine/log.h"
+#include "base/log.h"
 
 void LogWaitingOnce(bool* told, const char* what) {
     if (*told) return;

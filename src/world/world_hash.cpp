@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "world/game_world.h"
 
 namespace {

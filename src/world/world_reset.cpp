@@ -1,9 +1,9 @@
 #include <cstdlib>
 
 #include "city/props.h"
-#include "engine/console.h"
-#include "engine/console_variables.h"
-#include "engine/log.h"
+#include "base/console.h"
+#include "base/console_variables.h"
+#include "base/log.h"
 #include "models/animated_actor.h"
 #include "physics/havok.h"
 #include "render/particles.h"

@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "engine/console_variables.h"
+#include "base/console_variables.h"
 #include "world/game_world.h"
 #include "world/world_hash.h"
 #include "world/world_links.h"

@@ -5,7 +5,7 @@
 
 #include "city/city.h"
 #include "city/tile_types.h"
-#include "engine/geometry_triangles.h"
+#include "base/geometry_triangles.h"
 #include "models/model.h"
 #include "world/game_world.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/console.h"
-#include "engine/game_engine.h"
+#include "base/console.h"
+#include "game/game_engine.h"
 #include "ui/notifications.h"
 
 namespace {

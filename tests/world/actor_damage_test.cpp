@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/console_variables.h"
+#include "base/console_variables.h"
 #include "world/actor_damage.h"
 #include "world/world_links.h"
 #include "world_fixture.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "engine/game_engine.h"
+#include "game/game_engine.h"
 #include "city/tile_types.h"
 #include "models/animated_actor.h"
 #include "world/actor_damage.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/game_engine.h"
-#include "engine/world_host.h"
+#include "game/game_engine.h"
+#include "game/world_host.h"
 #include "platform/gfx/math.h"
 #include "support/recording_device.h"
 

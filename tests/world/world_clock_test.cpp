@@ -2,7 +2,7 @@
 // gv_worldspeed ms of engine time, the smooth minute, and what stops the clock.
 #include <gtest/gtest.h>
 
-#include "engine/console_variables.h"
+#include "base/console_variables.h"
 #include "world/game_world.h"
 #include "world_fixture.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "city/city.h"
-#include "engine/console.h"
-#include "engine/game_engine.h"
-#include "engine/timer.h"
-#include "engine/world_host.h"
+#include "base/console.h"
+#include "game/game_engine.h"
+#include "base/timer.h"
+#include "game/world_host.h"
 #include "platform/os/virtual_clock.h"
 #include "world/game_world.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "engine/random_seed.h"
+#include "base/random_seed.h"
 #include "world/world_hash.h"
 #include "world_fixture.h"
 

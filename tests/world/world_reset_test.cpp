@@ -1,7 +1,7 @@
 // The two resets: the main menu's display and the start of a game.
 #include <gtest/gtest.h>
 
-#include "engine/console_variables.h"
+#include "base/console_variables.h"
 #include "world/gang.h"
 #include "world/world_objects.h"
 #include "world_fixture.h"
