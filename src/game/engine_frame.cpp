@@ -26,6 +26,7 @@
 #include "render/render_groups.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
+#include "world/picking.h"
 
 float ScanLineIntensity = 0.0f;
 
@@ -176,6 +177,7 @@ void FrameUpdate(CGameEngine* engine) {
     double now = Now(engine);
     engine->m_frameFactor = FrameFactorFor(now - engine->m_lastUpdateTime);
     engine->m_lastUpdateTime = now;
+    PickGroundAtScreenCentre();
     if (engine->m_console.IsOpen()) return;
 
     engine->m_gui.m_scoreboard = Held(input::KEY_TAB) && !engine->m_gui.m_menuActive ? 1 : 0;

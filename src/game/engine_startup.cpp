@@ -21,8 +21,10 @@
 #include "game/loading_screen.h"
 #include "base/log.h"
 #include "game/overlay.h"
+#include "game/world_host.h"
 #include "devices/lua_engine.h"
 #include "base/memory_sample.h"
+#include "base/random_seed.h"
 #include "base/settings_files.h"
 #include "base/timer.h"
 #include "devices/game_window.h"
@@ -38,6 +40,7 @@
 #include "render/render_groups.h"
 #include "render/shadow_maps.h"
 #include "render/sprite_effects.h"
+#include "world/picking.h"
 #include "world/path_finder.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
@@ -196,7 +199,7 @@ void EngineStartup(CGameEngine* engine) {
     AllocatePathBanks();
     CHDR::Init();
 
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
     InitFastSqrtTables();
 
     g_windowsInterface.AttachResolutionTable(reinterpret_cast<const int32_t(*)[2]>(g_resolutions),
@@ -223,6 +226,8 @@ void EngineStartup(CGameEngine* engine) {
     LoadModels(engine, MODEL_SKY_DOME, MODEL_SPRITE);
     LinkCityToRenderGroups();
     FillTileTypes();
+    g_terrain.isPointInView = IsTerrainPointInView;
+    InstallWorldHost(engine);
     InstallTerrainServices();
 
     EnterGame(engine);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ui/notifications.h"
+
 constexpr int GUI_WINDOW_SLOTS = 15;
 constexpr int GUI_CHAT_LENGTH = 192;
 
@@ -42,6 +44,7 @@ public:
     uint8_t m_basementRequest;
     uint32_t m_updateCount;
     uint32_t m_inputCount;
+    NotificationTables m_notifications;
 };
 
 void CreateGUI(CGUI* gui);
