@@ -23,6 +23,7 @@
 #include "engine/overlay.h"
 #include "engine/lua_engine.h"
 #include "engine/memory_sample.h"
+#include "engine/random_seed.h"
 #include "engine/settings_files.h"
 #include "engine/timer.h"
 #include "engine/windows_interface.h"
@@ -197,7 +198,7 @@ void EngineStartup(CGameEngine* engine) {
     AllocatePathBanks();
     CHDR::Init();
 
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
     InitFastSqrtTables();
 
     g_windowsInterface.AttachResolutionTable(reinterpret_cast<const int32_t(*)[2]>(g_resolutions),

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "render/texture_slot.h"
+#include "ui/notifications.h"
 
 class CTextureFont;
 
@@ -221,6 +222,7 @@ public:
     int32_t m_overlayLineCount = 0;
     char m_logLines[GUI_LOG_LINES][GUI_LOG_LINE_LENGTH]{};
     int32_t m_logNext = 0;
+    NotificationTables m_notifications{};
 
     // The window system.
     CGUIWindow m_windows[GUI_WINDOW_SLOTS]{};

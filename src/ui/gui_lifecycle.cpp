@@ -7,12 +7,15 @@
 #include "engine/direct3d_steps.h"
 #include "engine/log.h"
 #include "engine/package.h"
+#include "net/client.h"
 #include "render/texture_font.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
 #include "ui/menu_state.h"
 #include "ui/side_panels.h"
+#include "world/game_world.h"
+#include "world/gang.h"
 
 namespace {
 
@@ -137,9 +140,20 @@ void ResetGUIState(CGUI* gui) {
     gui->m_scoreboard = 0;
     gui->m_radialMenuEntries = 0;
     gui->m_radialMenuOpen = 0;
+    ResetNotifications(&gui->m_notifications);
     gui->m_overlayLineCount = 0;
     for (char* line : gui->m_logLines) std::snprintf(line, GUI_LOG_LINE_LENGTH, " ");
     gui->m_logNext = 0;
+    gui->m_notifications.gameMessageCount = 0;
+    for (GameMessage& message : gui->m_notifications.gameMessages) {
+        message.used = 0;
+        message.time = 0;
+        std::snprintf(message.text, sizeof(message.text), "None");
+        message.style = 0;
+        message.read = 0;
+        message.minute = 0;
+        message.hour = 0;
+    }
     for (int32_t slot = 0; slot < GUI_WINDOW_SLOTS; ++slot) {
         CloseWindow(gui, slot);
         if (gui->m_windows[slot].openState == WINDOW_CLOSED)
@@ -157,6 +171,8 @@ void ResetGUIView(CGUI* gui) {
 }
 
 void UpdateGUI(CGUI* gui) {
+    UpdateNotifications(&gui->m_notifications, GuiFrameFactor());
+    GuiCameraAngles()[2] = 0.0f;
     const int32_t top = TopWindow(gui);
     if (gui->m_draggingWindow && top >= 0) {
         CGUIWindow& window = gui->m_windows[top];
@@ -169,4 +185,8 @@ void UpdateGUI(CGUI* gui) {
         if (window.y < 0) window.y = 0;
         if (window.y > h - window.height) window.y = h - window.height;
     }
+    // Offline, the local gang's economy advances once per turn of the animation clock.
+    if (GuiAnimTime() == 0.0f && !GuiEditorMode() && !g_client.IsConnected() && PLAYER_GANG >= 0 &&
+        PLAYER_GANG < WORLD_GANG_COUNT)
+        GangIncomeTick(&g_world.m_gangs[PLAYER_GANG]);
 }

@@ -28,16 +28,16 @@ int32_t Length(const char* text, int32_t size) {
 
 void StepClock(int32_t minutes) {
     WorldClock& clock = g_world.m_clock;
-    clock.minute += minutes;
-    if (clock.minute >= 60) {
-        clock.minute -= 60;
-        ++clock.hour;
-    } else if (clock.minute < 0) {
-        clock.minute += 60;
-        --clock.hour;
+    clock.gameMinute += minutes;
+    if (clock.gameMinute >= 60) {
+        clock.gameMinute -= 60;
+        ++clock.gameHour;
+    } else if (clock.gameMinute < 0) {
+        clock.gameMinute += 60;
+        --clock.gameHour;
     }
-    if (clock.hour > 23) clock.hour = 0;
-    if (clock.hour < 0) clock.hour = 23;
+    if (clock.gameHour > 23) clock.gameHour = 0;
+    if (clock.gameHour < 0) clock.gameHour = 23;
 }
 
 }  // namespace

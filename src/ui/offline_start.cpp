@@ -7,7 +7,7 @@
 #include "city/road_map.h"
 #include "city/terrain.h"
 #include "engine/map_script.h"
-#include "models/animated_actors.h"
+#include "models/animated_actor.h"
 #include "net/client.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
@@ -16,6 +16,7 @@
 #include "ui/menu_windows.h"
 #include "world/environment_placement.h"
 #include "world/game_world.h"
+#include "world/gang.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -69,17 +70,19 @@ void StartOfflinePractice(CGUI* gui) {
     GuiConsolePrint("Starting offline practice...");
     GuiShowLoadingScreen("Starting offline practice...");
     GuiSetGameOver(0);
+    PLAYER_GANG = 0;
     GuiSetScreenFade(1.0f);
     LoadOfflineMap();
     GuiUncacheTextures();
     ResetAnimatedActors();
-    GuiLog(gui, "The world's reset and spawn wait for the world core");
+    SpawnAll();
     gui->m_menuActive = 0;
     CloseAllWindows(gui);
     ResetGUIState(gui);
     GuiConsolePrint("Finished starting offline practice...");
     GuiSetSpectatorMode(1);
     robotChoiceActive = 1;
+    PlayerRobotIndex = -1;
     ControlledRobot = -1;
     const float* start = TeamBasePositions[std::rand() % 2];
     float* camera = GuiCameraPosition();
@@ -119,6 +122,7 @@ void EnterMainMenu(CGUI* gui) {
     GuiSeedRandomFromClock();
     ResetCity(&g_world.m_city);
     ResetAnimatedActors();
+    ResetWorld();
     for (int32_t slot = 0; slot < GUI_WINDOW_SLOTS; ++slot) CloseWindow(gui, slot);
     for (int32_t& entry : gui->m_zOrder) entry = -1;
     OpenMenuWindow(gui, MENU_WINDOW_MAIN_MENU, -1, -1);

@@ -59,8 +59,9 @@ void DrawRobotChoiceScreen(CGUI* gui, int32_t keysOnly) {
         if (GuiKeyHeld(input::KEY_SPACE)) {
             GuiSetSpectatorMode(0);
             robotChoiceActive = 0;
-            ControlledRobot = RobotCount > 0 ? std::rand() % RobotCount : -1;
-            WriteLog("CGUI::[Robot %d taken]", ControlledRobot);
+            PlayerRobotIndex = RobotCount > 0 ? std::rand() % RobotCount : -1;
+            ControlledRobot = PlayerRobotIndex;
+            WriteLog("CGUI::[Robot %d taken]", PlayerRobotIndex);
         }
     }
     if (keysOnly) return;
