@@ -272,6 +272,9 @@ void DrawWindowFrames(CGUI* gui);
 void DrawWindowContents(CGUI* gui, int32_t width, int32_t kind, int32_t state, int32_t alpha, float itemValue,
                         int32_t window, int32_t control, float x, float y);
 
+// The text a text edit shows: its own, or one "*" per character for a hidden entry.
+void TextEditShownText(const CGUIControl& control, char* out, int outSize);
+
 void CreateGUI(CGUI* gui);
 void DeleteGUI(CGUI* gui);
 void ResetGUIState(CGUI* gui);

@@ -125,12 +125,7 @@ void TextEditText(const ControlDraw& d) {
     CTextureFont* font = Body(d.gui);
     Clip clip(d.x + 4, d.y, float(d.width - 8), 28);
     char shown[GUI_TEXT_LENGTH];
-    std::memcpy(shown, control.text, sizeof(shown));
-    shown[GUI_TEXT_LENGTH - 1] = 0;
-    // A hidden entry is drawn, measured and never shown otherwise.
-    if (control.lastItem == 1.0f) {
-        for (char* p = shown; *p; ++p) *p = '*';
-    }
+    TextEditShownText(control, shown, sizeof(shown));
     if (d.state == 0) {
         GuiDrawText(font, d.x + 7 + control.scrollX, d.y + 8, Grey(d.alpha, 80), shown);
         control.scrollX = 0;
@@ -222,6 +217,16 @@ void PictureSprites(const ControlDraw& d) {
 }
 
 }  // namespace
+
+void TextEditShownText(const CGUIControl& control, char* out, int outSize) {
+    if (outSize <= 0) return;
+    const size_t length = strnlen(control.text, sizeof(control.text));
+    const size_t count = length < size_t(outSize - 1) ? length : size_t(outSize - 1);
+    // A hidden entry is drawn and measured as stars, and never shown otherwise.
+    if (control.lastItem == 1.0f) std::memset(out, '*', count);
+    else std::memcpy(out, control.text, count);
+    out[count] = 0;
+}
 
 void DrawWindowContents(CGUI* gui, int32_t width, int32_t kind, int32_t state, int32_t alpha, float itemValue,
                         int32_t window, int32_t control, float x, float y) {
