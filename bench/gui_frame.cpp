@@ -3,6 +3,7 @@
 // that draws the window frames and their controls into the GUI surface.
 #include <benchmark/benchmark.h>
 
+#include "engine/console_variables.h"
 #include "engine/direct3d.h"
 #include "engine/game_engine.h"
 #include "engine/timer.h"
@@ -55,6 +56,7 @@ void GuiFrameWithThreeWindows(benchmark::State& state) {
         state.SkipWithError("no recording device");
         return;
     }
+    ConsoleVariables[GV_FREELOOK].value = 0.0f;  // the HUD pass draws nothing in free look
     g_resolutions[0] = {1024, 768};
     g_engine.m_resIndex = 0;
     CGUI& gui = g_engine.m_gui;
@@ -65,6 +67,7 @@ void GuiFrameWithThreeWindows(benchmark::State& state) {
     OpenMenuWindow(&gui, MENU_WINDOW_VIDEO_SETTINGS, -1, -1);
     auto* recording = static_cast<gfx::RecordingDevice*>(rec.device);
     FrameTimer timer;
+    int64_t sprites = 0;
     g_engine.m_pTimer = &timer;
     for (auto _ : state) {
         timer.now += 40.0;
@@ -74,8 +77,10 @@ void GuiFrameWithThreeWindows(benchmark::State& state) {
         g_engine.m_animTime += 1.0f;
         if (g_engine.m_animTime >= 32.0f) g_engine.m_animTime = 0.0f;
         RenderHUD(&gui);
+        sprites += recording->CountCalls("DrawPrimitiveUP");
         recording->calls.clear();
     }
+    state.counters["draws/frame"] = double(sprites) / double(state.iterations());
     g_engine.m_pTimer = nullptr;
     DeleteGUI(&gui);
 }

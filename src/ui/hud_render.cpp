@@ -32,7 +32,11 @@ void RefreshGuiSurface(CGUI* gui, gfx::Device* device) {
     }
     if (surface) {
         device->SetRenderTarget(0, surface);
-        device->Clear(0, nullptr, gfx::kClearTarget, 0, 1.0f, 0);
+        // Only the screen's corner of the surface is composited; only it is cleared.
+        int32_t w = 0, h = 0;
+        GuiScreenSize(&w, &h);
+        const gfx::Rect screen{0, 0, w, h};
+        device->Clear(1, &screen, gfx::kClearTarget, 0, 1.0f, 0);
     }
     if (robotChoiceActive && !gui->m_menuActive && !GuiGameOver()) {
         if (!gui->m_scoreboard) {
