@@ -367,7 +367,7 @@ void CDirect3D::Release() {
     ReleaseStateBlocks();
     RunRelease(g_shutdownReleaseSteps, SHUTDOWN_LOADING_SCREEN_TEXTURES, SHUTDOWN_PROP_BUFFERS);
     DeleteAllShaders(&g_engine);
-    RunRelease(g_shutdownReleaseSteps, SHUTDOWN_GUI, SHUTDOWN_VIDEO_TEXTURE);
+    RunRelease(g_shutdownReleaseSteps, SHUTDOWN_GUI_RESOURCES, SHUTDOWN_VIDEO_TEXTURE);
     ReleaseAndClear(g_miniMapRenderTexture);
     ReleaseAndClear(g_guiRenderTarget);
 }

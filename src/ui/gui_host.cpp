@@ -58,7 +58,12 @@ void GuiDrawSprite(gfx::Texture* texture, const gfx::Rect* source, float scaleX,
 gfx::Texture* GuiReferenceTexture() { return g_engine.m_textures[ENGINE_TEXTURE_REFERENCE].GetFlat(); }
 
 void GuiDrawRect(float x, float y, float w, float h, uint32_t colour) {
-    GuiDrawSprite(GuiReferenceTexture(), nullptr, w, h, x, y, colour);
+    gfx::Texture* texture = GuiReferenceTexture();
+    gfx::SurfaceDesc desc{};
+    if (!texture || gfx::Failed(texture->GetLevelDesc(0, &desc)) || desc.width <= 0 || desc.height <= 0) return;
+    // One texel of the texture, stretched: the rectangle takes the colour alone.
+    const gfx::Rect texel{0, 0, 1, 1};
+    GuiDrawSprite(texture, &texel, w, h, x, y, colour);
 }
 
 CTextureFont* GuiCreateFont(const char* face, int32_t points, uint32_t styleFlags) {

@@ -143,24 +143,18 @@ void TargetMissing(const char* what) {
     WriteLog("CGUI::[This window needs %s, which this build does not have yet]", what);
 }
 
+// The display modes of the resolution table, one item each; a list holds 20, so
+// rows from 20 on are not offered (the selection is the row itself, which
+// command 26 stores as gv_resolution).
 void AddVideoSettings(CGUI* gui, Builder& b, int32_t slot) {
-    (void)slot;
-    (void)gui;
-    b.Drop("Screen Resolution", 20, 35, 150, 5, 0, {});
-    int32_t listed = 0;
+    int32_t current = 0;
+    GuiCurrentResolution(&current);
+    b.Drop("Screen Resolution", 20, 35, 150, 5, current, {});
     for (int32_t row = 0; row < RESOLUTION_ROW_COUNT && row < GUI_LIST_ITEMS; ++row) {
         if (g_resolutions[row].width <= 0 || g_resolutions[row].height <= 0) break;
         char item[48];
         std::snprintf(item, sizeof(item), "%d x %d x %d", g_resolutions[row].width, g_resolutions[row].height, 32);
         AddListItem(gui, slot, row, item);
-        ++listed;
-    }
-    CGUIWindow& window = gui->m_windows[slot];
-    if (window.controlCount > 0) {
-        int32_t index = 0;
-        GuiCurrentResolution(&index);
-        window.controls[window.controlCount - 1].selection = float(index);
-        window.controls[window.controlCount - 1].commandId = index;
     }
     b.Drop("Texture Resolution", 220, 35, 150, 3, Choice(GV_O_TEX_QUALITY),
            {"Low ( 25%% )", "Medium ( 50%% )", "High ( 100%% )"});
@@ -174,11 +168,11 @@ void AddVideoSettings(CGUI* gui, Builder& b, int32_t slot) {
     b.Check(" Run in Fullscreen", 25, 190, 150, Variable(GV_WINDOWED) == 0.0f ? 1 : 0);
     b.Check(" Display FPS Counter", 25, 210, 150, Variable(GV_SHOWFPS) != 0.0f ? 1 : 0);
     b.Slider("-         View Distance         +", 220, 210, 150, Variable(GV_O_VIEW_DIST) / 3800.0f);
+    // The apply stores the slider's own 0..1 value, so the slider opens at that value.
     b.Slider("-      God Ray Quality      +", 220, 240, 150, Variable(GV_O_GOD_RAY_AMT));
     b.Button("Apply & Save Settings", 15, 253, 370, 26);
     b.Panel(PANEL_DISPLAY_SETTINGS, "display settings dummy", 15, 253, 370);
     b.Check(" Render Humans", 25, 230, 150, Variable(GV_O_HUMANS) != 0.0f ? 1 : 0);
-    (void)listed;
 }
 
 void AddFileDialog(Builder& b, int32_t kind) {
