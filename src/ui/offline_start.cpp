@@ -81,6 +81,7 @@ void StartOfflinePractice(CGUI* gui) {
     ResetGUIState(gui);
     GuiConsolePrint("Finished starting offline practice...");
     GuiSetSpectatorMode(1);
+    gui->m_spectatorOverlay = 1;
     robotChoiceActive = 1;
     PlayerRobotIndex = -1;
     ControlledRobot = -1;

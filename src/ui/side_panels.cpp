@@ -58,6 +58,7 @@ void DrawRobotChoiceScreen(CGUI* gui, int32_t keysOnly) {
         robotChoicePollTime = now;
         if (GuiKeyHeld(input::KEY_SPACE)) {
             GuiSetSpectatorMode(0);
+            gui->m_spectatorOverlay = 0;
             robotChoiceActive = 0;
             PlayerRobotIndex = RobotCount > 0 ? std::rand() % RobotCount : -1;
             ControlledRobot = PlayerRobotIndex;

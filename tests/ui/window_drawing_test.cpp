@@ -106,6 +106,7 @@ TEST_F(WindowDrawing, OpenListsAreDrawnAfterTheOtherControls) {
 TEST_F(WindowDrawing, SpaceOnTheRobotChoiceTakesARobot) {
     robotChoiceActive = 1;
     SpectatorMode = 1;
+    gui->m_spectatorOverlay = 1;
     PlayerRobotIndex = -1;
     RobotCount = 8;
     g_directInput.m_keys[input::KEY_SPACE] = 0;
@@ -121,6 +122,7 @@ TEST_F(WindowDrawing, SpaceOnTheRobotChoiceTakesARobot) {
     DrawRobotChoiceScreen(gui.get(), 1);
     EXPECT_EQ(robotChoiceActive, 0);
     EXPECT_EQ(SpectatorMode, 0);
+    EXPECT_EQ(gui->m_spectatorOverlay, 0);
     EXPECT_GE(PlayerRobotIndex, 0);
     EXPECT_LT(PlayerRobotIndex, 8);
     EXPECT_EQ(Rec()->CountCalls("DrawPrimitiveUP"), 0);  // keys only: nothing drawn
