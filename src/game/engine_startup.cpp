@@ -43,6 +43,7 @@
 #include "world/picking.h"
 #include "world/path_finder.h"
 #include "ui/gui.h"
+#include "ui/menu_commands.h"
 #include "world/game_world.h"
 
 namespace {
@@ -310,7 +311,7 @@ void EnterGame(CGameEngine* engine) {
     for (SkidMark& mark : g_spriteEffects.skidMarks) mark.inUse = 0;
     ShowLoadingScreen(engine, "[95%] Un-Caching textures...", 0);
     UncacheTextures(&g_engineCore);
-    ExecuteMenuCommand(&engine->m_gui, GUI_COMMAND_MAIN_MENU);
+    ExecuteMenuCommand(&engine->m_gui, MENU_COMMAND_MAIN_MENU);
     ShowLoadingScreen(engine, "[100%] Loading Complete...", 0);
 }
 
