@@ -1,0 +1,30 @@
+// The image readers the game calls: the game's texture loader with the file
+// named by the first byte's extension (TGA, BMP, DDS, JPG), so the header
+// checks in front of the image library and the DDS reader see the rest of the
+// bytes as the file.
+#include "engine/console_variables.h"
+#include "engine/package.h"
+#include "engine/package_loaders.h"
+#include "fuzz_support.h"
+#include "render/texture_slot.h"
+
+namespace {
+const char* const kPaths[] = {"data\\textures\\fuzz.tga", "data\\textures\\fuzz.bmp", "data\\textures\\fuzz.dds",
+                              "data\\textures\\fuzz.jpg"};
+constexpr int kPathCount = sizeof(kPaths) / sizeof(kPaths[0]);
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzStart();
+    FuzzResetEngine();
+    FuzzDevice();
+    if (size < 1) return 0;
+    ConsoleVariables[GV_USE_REF_TEXTURE].value = 0;
+    const char* path = kPaths[(data[0] & 0x7F) % kPathCount];
+    if (!FuzzWriteFile(path, data + 1, size - 1)) return 0;
+    CTextureSlot slot;
+    int mipLevels = (data[0] & 0x80) ? TEXTURE_FULL_MIP_CHAIN : 1;
+    CPackage::LoadTexture(path, nullptr, &slot, mipLevels, TEXTURE_COLOUR_KEY_MAGENTA);
+    slot.Clear();
+    return 0;
+}
