@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gfx::Effect* effect = nullptr;
     CEffectFile target(&effect);
     CPackage::LoadEffect("data\\shaders\\fuzz.fx", nullptr, &target);
-    if (!effect) return 0;
+    if (!effect) {
+        FuzzDeviceDone();
+        return 0;
+    }
 
     gfx::EffectDesc desc;
     std::string errors;
@@ -42,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     effect->Release();
+    FuzzDeviceDone();
     return 0;
 }

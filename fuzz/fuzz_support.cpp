@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/console_variables.h"
 #include "engine/direct3d.h"
 #include "engine/game_engine.h"
 #include "engine/timer.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/device_core.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
@@ -57,9 +60,14 @@ void FuzzResetEngine() {
     if (g_engine.m_logging) g_engine.m_console.Reset();
 }
 
+namespace {
+gfx::Driver* FuzzDriver = nullptr;
+gfx::Device* FuzzGfxDevice = nullptr;
+}  // namespace
+
 void FuzzDevice() {
-    static gfx::Driver* driver = nullptr;
-    static gfx::Device* device = nullptr;
+    gfx::Driver*& driver = FuzzDriver;
+    gfx::Device*& device = FuzzGfxDevice;
     if (device) return;
     gfx::ResetRecordingSettings();
     driver = gfx::CreateRecordingDriver();
@@ -72,6 +80,13 @@ void FuzzDevice() {
         std::abort();
     }
     g_direct3d.m_device = device;
+}
+
+void FuzzDeviceDone() {
+    if (!FuzzGfxDevice) return;
+    std::vector<std::string>& calls = static_cast<gfx::DeviceCore*>(FuzzGfxDevice)->calls;
+    calls.clear();
+    calls.shrink_to_fit();
 }
 
 bool FuzzWriteFile(const char* gamePath, const uint8_t* data, size_t size) {

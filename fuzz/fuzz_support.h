@@ -23,6 +23,11 @@ void FuzzResetEngine();
 // kept as g_direct3d.m_device.
 void FuzzDevice();
 
+// After every input that drew: empties the device's call log, so memory that one
+// input takes is given back within it (libFuzzer runs a leak check on every input
+// that ends with more allocations than releases).
+void FuzzDeviceDone();
+
 // Writes the bytes as the whole file at the game path (folders are made as needed).
 // False when the file cannot be written.
 bool FuzzWriteFile(const char* gamePath, const uint8_t* data, size_t size);

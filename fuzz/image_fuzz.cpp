@@ -26,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int mipLevels = (data[0] & 0x80) ? TEXTURE_FULL_MIP_CHAIN : 1;
     CPackage::LoadTexture(path, nullptr, &slot, mipLevels, TEXTURE_COLOUR_KEY_MAGENTA);
     slot.Clear();
+    FuzzDeviceDone();
     return 0;
 }

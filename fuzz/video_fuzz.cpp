@@ -26,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     g_videoTexture.Cleanup();
+    FuzzDeviceDone();
     return 0;
 }

@@ -9,7 +9,8 @@
 #   scripts/fuzz.sh --list            the target names
 #
 # FUZZ_JOBS: targets run side by side (default 1; --ci uses 2). FUZZ_ARGS: more
-# libFuzzer options. Each target keeps its growing corpus in
+# libFuzzer options (for example -jobs=N or -fork=N). FUZZ_ASAN_OPTIONS and
+# FUZZ_UBSAN_OPTIONS replace the sanitizer options. Each target keeps its growing corpus in
 # build-fuzz/fuzz-corpus/TARGET (seeded from build-fuzz/fuzz-seeds/TARGET, made by
 # fuzz_seeds from the content generator's output), and a crashing input goes to
 # build-fuzz/fuzz-artifacts/TARGET/; the run then fails. Any crash, sanitizer
@@ -59,8 +60,9 @@ max_len() {
   esac
 }
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:allocator_may_return_null=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Leaks count here (the unit tests' options, which may be in the environment, turn them off).
+export ASAN_OPTIONS="${FUZZ_ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:allocator_may_return_null=1}"
+export UBSAN_OPTIONS="${FUZZ_UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 logs="$build/fuzz-logs"
 mkdir -p "$logs"
 
