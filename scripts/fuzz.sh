@@ -46,9 +46,16 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBX_FUZZ=ON -DBX_BUILD_TESTS=OFF \
   -DBX_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
 ninja -C "$build" -j "$(nproc)" fuzz_all
+# Seeds come from a generated game folder: the unit-test build's when it has one
+# (scripts/test.sh has just made it), else this build's own.
+game="${BX_TEST_BUILD_DIR:-$root/build-test}/game"
+if [ ! -f "$game/data/models/referencebox.ms3d" ]; then
+  ninja -C "$build" -j "$(nproc)" game_package
+  game="$build/game"
+fi
 
 rm -rf "$build/fuzz-seeds"
-"$build/fuzz/fuzz_seeds" "$build/fuzz-seeds" "$build/game" >"$build/fuzz-seeds.log" 2>&1 || { cat "$build/fuzz-seeds.log"; exit 1; }
+"$build/fuzz/fuzz_seeds" "$build/fuzz-seeds" "$game" >"$build/fuzz-seeds.log" 2>&1 || { cat "$build/fuzz-seeds.log"; exit 1; }
 tail -n 1 "$build/fuzz-seeds.log"
 
 # Inputs larger than the default 4 KiB for the readers of whole files.

@@ -1,7 +1,7 @@
 // Writes each fuzz target's starting corpus: fuzz_seeds OUTPUT GAME_FOLDER
 // makes OUTPUT/<target>/ with files from the game folder (the content generator's
-// and the hand-written data), messages and files built by the game's own writers,
-// the generator's image writers and the tests' movie writer.
+// output and the hand-written data), messages and files built by the game's own
+// writers, and the tests' movie writer.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,8 +16,6 @@
 #include "city/city_links.h"
 #include "city/map_file.h"
 #include "city/tile_types.h"
-#include "contentgen/image.h"
-#include "contentgen/image_writers.h"
 #include "engine/package.h"
 #include "fuzz_support.h"
 #include "net/protocol_messages.h"
@@ -77,10 +75,11 @@ void FromGame(const char* target, std::initializer_list<const char*> extensions,
         return fs::file_size(a) < fs::file_size(b) || (fs::file_size(a) == fs::file_size(b) && a < b);
     });
     for (size_t i = 0; i < found.size() && i < limit; ++i) {
-        Bytes bytes = ReadAll(found[i]);
-        // Spread the picks over the sizes: every (size / limit)-th file.
-        if (found.size() > limit) bytes = ReadAll(found[i * found.size() / limit]);
-        std::string name = found[found.size() > limit ? i * found.size() / limit : i].filename().string();
+        // Spread the picks over the sizes: every (count / limit)-th file when there are more.
+        const fs::path& path = found[found.size() > limit ? i * found.size() / limit : i];
+        Bytes bytes = ReadAll(path);
+        std::string name = path.filename().string();
+        if (prefix >= 0) name = std::to_string(prefix) + "_" + name;
         Seed(target, name, prefix < 0 ? bytes : Prefixed(uint8_t(prefix), bytes));
     }
 }
@@ -117,16 +116,10 @@ void CityMapSeeds() {
 }
 
 void ImageSeeds() {
-    const content::Image small = content::Checker(8, 2, content::Argb(255, 200, 0, 0), content::Argb(128, 0, 0, 200));
-    Seed("image", "checker.tga", Prefixed(0, content::BuildTga(small)));
-    Seed("image", "checker_rle.tga", Prefixed(0x80, content::BuildRleTga(small)));
-    Seed("image", "checker.bmp", Prefixed(1, content::BuildBmp(small)));
-    Bytes indexed;
-    if (content::BuildIndexedBmp(small, indexed)) Seed("image", "indexed.bmp", Prefixed(0x81, indexed));
-    const content::Image faces[6] = {small, small, small, small, small, small};
-    Seed("image", "cube.dds", Prefixed(2, content::BuildDdsCube(faces)));
-    FromGame("image", {".tga"}, 6, 0, 8 * 1024);
+    FromGame("image", {".tga"}, 8, 0, 8 * 1024);
+    FromGame("image", {".tga"}, 2, 0x80, 2 * 1024);
     FromGame("image", {".bmp"}, 4, 0x81, 16 * 1024);
+    FromGame("image", {".bmp"}, 2, 1, 4 * 1024);
     FromGame("image", {".dds"}, 2, 2, 32 * 1024);
 }
 
