@@ -10,6 +10,7 @@
 #include "engine/console.h"
 #include "engine/console_commands.h"
 #include "engine/game_engine.h"
+#include "engine/gang_name_lists.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -40,9 +41,15 @@ bool Refused(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzStart(true);
     FuzzResetEngine();
+    std::memset(GangDefinitions, 0, sizeof(GangDefinitions));
+    std::memset(RconPassword, 0, sizeof(RconPassword));
+    g_engine.m_state = ENGINE_STATE_MENUS;
     // The file's lines as the file reader splits them; a zero ends the C text of a line.
     std::string text, line;
-    std::string lines[64];
+    // Typed lines print their echo and the long lists; a few are enough, as every
+    // printed line moves the whole scroll-back.
+    constexpr int kTypedLines = 8;
+    std::string lines[kTypedLines];
     int lineCount = 0;
     for (size_t i = 0; i <= size; ++i) {
         char c = i < size ? char(data[i]) : '\n';
@@ -54,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (Refused(cText) || line.size() > 1000) line.clear();
         text += line;
         text.push_back('\n');
-        if (lineCount < 64) lines[lineCount++] = line;
+        if (lineCount < kTypedLines) lines[lineCount++] = line;
         line.clear();
     }
     if (!FuzzWriteFile("Config.cfg", reinterpret_cast<const uint8_t*>(text.data()), text.size())) return 0;
