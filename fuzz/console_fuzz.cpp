@@ -15,13 +15,17 @@
 
 namespace {
 
-bool Refused(const std::string& line) {
+// The command row of the line's first word, or -1.
+int CommandRow(const std::string& line) {
     size_t start = 0;
     while (start < line.size() && std::isspace(static_cast<unsigned char>(line[start]))) ++start;
     size_t end = start;
     while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-    int row = FindConsoleCommand(line.substr(start, end - start).c_str());
-    switch (row) {
+    return FindConsoleCommand(line.substr(start, end - start).c_str());
+}
+
+bool Refused(const std::string& line) {
+    switch (CommandRow(line)) {
         case CMD_EXEC:
         case CMD_LOADMAP:
         case CMD_SAVEMAP:
@@ -67,7 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!FuzzWriteFile("Config.cfg", reinterpret_cast<const uint8_t*>(text.data()), text.size())) return 0;
     ExecConfigFile("Config.cfg", &g_engine.m_console);
     for (int i = 0; i < lineCount; ++i) {
-        if (lines[i].empty()) continue;
+        // Typed, the lists print a hundred fixed lines each; from the file they were run quietly.
+        int row = CommandRow(lines[i]);
+        if (lines[i].empty() || row == CMD_HELP || row == CMD_COMMAND_LIST || row == CMD_VARIABLE_LIST) continue;
         ConsoleExecute(&g_engine.m_console, lines[i].c_str(), 1);
     }
     return 0;
