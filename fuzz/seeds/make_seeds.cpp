@@ -121,6 +121,9 @@ void ImageSeeds() {
     FromGame("image", {".bmp"}, 4, 0x81, 16 * 1024);
     FromGame("image", {".bmp"}, 2, 1, 4 * 1024);
     FromGame("image", {".dds"}, 2, 2, 32 * 1024);
+    const fs::path symbol = Game / "data" / "gangsymbols" / "dollar.tga";
+    if (fs::exists(symbol) && fs::file_size(symbol) <= kMaxSeedBytes)
+        Seed("image", "gang_symbol.tga", Prefixed(4, ReadAll(symbol)));
 }
 
 void SettingsSeeds() {
