@@ -70,6 +70,7 @@ max_len() {
 # Leaks count here (the unit tests' options, which may be in the environment, turn them off).
 export ASAN_OPTIONS="${FUZZ_ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${FUZZ_UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp"
 logs="$build/fuzz-logs"
 mkdir -p "$logs"
 
