@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/audio.h"
-#include "engine/game_engine.h"
+#include "devices/cue_player.h"
+#include "game/game_engine.h"
 #include "platform/audio/cue_bank.h"
 #include "platform/os/virtual_clock.h"
 

@@ -18,8 +18,8 @@
 #include "city/city_water.h"
 #include "city/map_file.h"
 #include "city/tile_types.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
+#include "devices/graphics_device.h"
+#include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "render/render_groups.h"
 #include "render/tile_mesh_lookup.h"
@@ -112,8 +112,8 @@ void BM_CityFrameWithDrawing(benchmark::State& state) {
     }
     g_direct3d.m_device = device;
     LinkCityToRenderGroups();
-    CreateRenderGroups(&g_engine);
-    CreateVertexDeclarations(&g_engine);
+    CreateRenderGroups(&g_engineCore);
+    CreateVertexDeclarations(&g_engineCore);
     CitySize = 64;
     std::srand(3);
     GenerateRandomCity(&g_city);
@@ -134,7 +134,7 @@ void BM_CityFrameWithDrawing(benchmark::State& state) {
         static_cast<gfx::RecordingDevice*>(device)->calls.clear();
     }
     state.SetItemsProcessed(state.iterations() * 64 * 64);
-    ReleaseTerrainChunkTextures(&g_engine);
+    ReleaseTerrainChunkTextures(&g_engineCore);
     ReleaseVertexDeclarations();
     g_direct3d.m_device = nullptr;
     device->Release();

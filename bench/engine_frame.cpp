@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/engine_frame.h"
-#include "engine/game_engine.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "game/engine_frame.h"
+#include "game/game_engine.h"
 
 namespace {
 

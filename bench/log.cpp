@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "game/game_engine.h"
+#include "base/log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/package.h"
+#include "base/package.h"
 #include "platform/os/paths.h"
 
 namespace {

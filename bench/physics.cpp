@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "city/height_grid.h"
-#include "engine/console_variables.h"
-#include "engine/game_engine.h"
+#include "base/console_variables.h"
+#include "game/game_engine.h"
 #include "models/model.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/console.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/overlay.h"
+#include "base/console.h"
+#include "devices/graphics_device.h"
+#include "game/game_engine.h"
+#include "game/overlay.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/gfx/sprite.h"
 #include "render/render_groups.h"
@@ -42,12 +42,12 @@ void RefillAllRenderGroups(benchmark::State& state) {
         state.SkipWithError("no recording device");
         return;
     }
-    CreateRenderGroups(&g_engine);
+    CreateRenderGroups(&g_engineCore);
     rec.device->SetFvf(RENDER_GROUP_FVF);
     int64_t vertices = 0;
     for (auto _ : state) {
         g_renderGroups.forceRefill = 1;
-        UpdateRenderGroups(&g_engine);
+        UpdateRenderGroups(&g_engineCore);
         for (int i = 0; i < g_engine.m_renderGroupCount; i++) {
             RenderGroup* group = &g_engine.m_renderGroups[i];
             int32_t room = 0;
@@ -63,7 +63,7 @@ void RefillAllRenderGroups(benchmark::State& state) {
         static_cast<gfx::RecordingDevice*>(rec.device)->calls.clear();
     }
     state.counters["vertices"] = benchmark::Counter(double(vertices), benchmark::Counter::kIsRate);
-    ReleaseTerrainChunkTextures(&g_engine);
+    ReleaseTerrainChunkTextures(&g_engineCore);
 }
 BENCHMARK(RefillAllRenderGroups)->Unit(benchmark::kMillisecond);
 

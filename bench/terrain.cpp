@@ -13,8 +13,8 @@
 #include "city/road_map.h"
 #include "city/terrain.h"
 #include "city/terrain_build.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
+#include "devices/graphics_device.h"
+#include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "render/render_groups.h"
 
@@ -139,7 +139,7 @@ void BM_BuildTerrain(benchmark::State& state) {
             ClearTerrainChunkFlags();
             BuildTerrain();
             // The background group the build adds each time is let go between runs.
-            ReleaseTerrainChunkTextures(&g_engine);
+            ReleaseTerrainChunkTextures(&g_engineCore);
         }
     });
     ShutdownTerrain();

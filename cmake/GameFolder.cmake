@@ -1,10 +1,12 @@
 # Assembles the game folder: Config.cfg at its root, the hand-written data/ tree
-# beside the generated content, and the log folder the game writes into.
+# beside the generated content, and the folders the game writes into (logs,
+# screenshots, saved cities).
 file(GLOB_RECURSE BX_DATA_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/*)
 set(BX_GAME_STAMP ${CMAKE_BINARY_DIR}/game_data.stamp)
 add_custom_command(OUTPUT ${BX_GAME_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${BX_GAME_DIR}/data/LogFiles
   COMMAND ${CMAKE_COMMAND} -E make_directory ${BX_GAME_DIR}/data/screenshots
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${BX_GAME_DIR}/data/cities
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${PROJECT_SOURCE_DIR}/data ${BX_GAME_DIR}/data
   COMMAND ${CMAKE_COMMAND} -E touch ${BX_GAME_STAMP}
   DEPENDS ${BX_DATA_FILES}

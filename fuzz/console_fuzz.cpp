@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/console.h"
-#include "engine/console_commands.h"
-#include "engine/game_engine.h"
-#include "engine/gang_name_lists.h"
+#include "base/console.h"
+#include "base/console_commands.h"
+#include "game/game_engine.h"
+#include "base/gang_name_lists.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/package.h"
+#include "base/package.h"
 #include "fuzz_support.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/effect_file.h"

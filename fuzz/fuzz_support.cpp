@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/timer.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "base/engine_core.h"
+#include "base/timer.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/recording_device.h"
@@ -48,16 +48,16 @@ void FuzzStart(bool consoleLines) {
     std::atexit(RemoveWorkFolder);
     std::filesystem::create_directories("data/LogFiles");
     os::SetClock(&FuzzClock);
-    g_engine.m_pTimer = new Win32Timer();
-    g_engine.m_logging = consoleLines ? 1 : 0;
-    g_engine.m_console.Reset();
+    g_engineCore.m_pTimer = new Win32Timer();
+    g_engineCore.m_logging = consoleLines ? 1 : 0;
+    g_engineCore.m_console.Reset();
     FuzzResetEngine();
 }
 
 void FuzzResetEngine() {
     ResetConsoleVariables();
     ConsoleVariables[GV_USE_LOGFILE].value = 0;
-    if (g_engine.m_logging) g_engine.m_console.Reset();
+    if (g_engineCore.m_logging) g_engineCore.m_console.Reset();
 }
 
 namespace {

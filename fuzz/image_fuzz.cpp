@@ -2,10 +2,10 @@
 // with a file of one of four extensions (TGA, BMP, DDS, JPG) or the gang
 // symbol's conversion, so the header checks in front of the image library and
 // the DDS reader see the rest of the bytes as the file.
-#include "engine/console_variables.h"
-#include "engine/devil_interface.h"
-#include "engine/package.h"
-#include "engine/package_loaders.h"
+#include "base/console_variables.h"
+#include "devices/devil_interface.h"
+#include "base/package.h"
+#include "base/package_loaders.h"
 #include "fuzz_support.h"
 #include "render/texture_slot.h"
 

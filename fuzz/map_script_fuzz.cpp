@@ -1,6 +1,6 @@
 // The map script ("data\heightmaps\<n>.map"): the bytes read as a script into
 // the map settings.
-#include "engine/map_script.h"
+#include "base/map_script.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

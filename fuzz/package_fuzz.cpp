@@ -2,7 +2,7 @@
 // looked up by its name and exported.
 #include <cstdio>
 
-#include "engine/package.h"
+#include "base/package.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "city/road_map.h"
 #include "city/terrain.h"
-#include "engine/game_engine.h"
+#include "city/height_grid.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzStart();
     FuzzResetEngine();
     if (size < 1) return 0;
-    std::memset(g_engine.m_heightGrid.heights, 0, sizeof(g_engine.m_heightGrid.heights));
+    std::memset(g_heightGrid.heights, 0, sizeof(g_heightGrid.heights));
     std::memset(TerrainRoads.bytes, 0, sizeof(TerrainRoads.bytes));
     if (!FuzzWriteFile(kPath, data + 1, size - 1)) return 0;
     if (data[0] % 2 == 0) {

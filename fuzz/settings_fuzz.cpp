@@ -3,7 +3,7 @@
 // and read again and must come back the same.
 #include <cstring>
 
-#include "engine/settings_files.h"
+#include "base/settings_files.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

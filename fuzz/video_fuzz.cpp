@@ -3,7 +3,7 @@
 // movie ends or a bounded number of updates has passed.
 #include <unistd.h>
 
-#include "engine/video_texture.h"
+#include "devices/video_texture.h"
 #include "fuzz_support.h"
 
 namespace {

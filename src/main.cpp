@@ -1,3 +1,3 @@
-#include "engine/program_entry.h"
+#include "game/program_entry.h"
 
 int main(int argc, char** argv) { return ProgramMain(argc, argv); }

@@ -16,7 +16,7 @@
 #include "city/city_links.h"
 #include "city/map_file.h"
 #include "city/tile_types.h"
-#include "engine/package.h"
+#include "base/package.h"
 #include "fuzz_support.h"
 #include "net/protocol_messages.h"
 #include "net/protocol_streams.h"

@@ -5,7 +5,7 @@
 #include "city/city.h"
 #include "city/city_blocks.h"
 #include "city/tile_types.h"
-#include "engine/log.h"
+#include "base/log.h"
 
 int (*CityRandom)() = std::rand;
 int32_t UniqueBlockCount = 0;

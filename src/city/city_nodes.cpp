@@ -1,7 +1,7 @@
 #include "city/city_nodes.h"
 
 #include "city/city.h"
-#include "engine/log.h"
+#include "base/log.h"
 
 namespace {
 

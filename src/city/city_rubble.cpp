@@ -4,7 +4,7 @@
 #include "city/city_links.h"
 #include "city/occupancy.h"
 #include "city/tile_types.h"
-#include "engine/game_engine.h"
+#include "base/engine_core.h"
 #include "render/render_groups.h"
 
 namespace {
@@ -14,15 +14,20 @@ void AddSmokePoint(CCity* city, float x, float y, float z) {
     city->smokePoints[city->smokePointCount++] = {x, y, z};
 }
 
-// Copies the ruin mesh, moved to the tile's centre, into the tile-mesh group.
+// Copies the ruin mesh, moved to the tile's centre, into the tile-mesh group. The group
+// is never emptied by the frame: its saved count marks the end of the ruins, and the
+// skid-mark pass rewrites its strips after that mark each frame.
 void CopyRuinMesh(const TileMesh& mesh, int quarter, float cx, float cz) {
     const RenderGroupVertex* source = mesh.vertices[quarter];
     const int index = g_renderGroups.tileMeshGroup;
-    if (!source || mesh.vertexCount < 3 || index < 0 || index >= g_engine.m_renderGroupCount ||
+    if (!source || mesh.vertexCount < 3 || index < 0 || index >= g_renderGroupCount ||
         index >= RENDER_GROUP_COUNT) {
         return;
     }
-    RenderGroup* group = &g_engine.m_renderGroups[index];
+    RenderGroup* group = &g_renderGroupTable[index];
+    // Skid strips written after the last ruin are dropped here (the next pass writes them
+    // again), so the ruins stay together below the saved count.
+    if (group->savedCount >= 0 && group->savedCount <= group->vertexCount) group->vertexCount = group->savedCount;
     int32_t room = 0;
     RenderGroupVertex* out = LockRenderGroup(group, &room);
     if (!out) return;
@@ -37,6 +42,7 @@ void CopyRuinMesh(const TileMesh& mesh, int quarter, float cx, float cz) {
         out[i] = v;
     }
     UnlockRenderGroup(group, count);
+    group->savedCount = group->vertexCount;
 }
 
 }  // namespace

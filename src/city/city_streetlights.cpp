@@ -1,9 +1,9 @@
 #include "city/city_streetlights.h"
 
 #include "city/city.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/geometry.h"
+#include "devices/graphics_device.h"
+#include "base/engine_core.h"
+#include "base/geometry.h"
 #include "render/render_groups.h"
 
 namespace {
@@ -60,7 +60,7 @@ int32_t DrawStreetlightBillboards(const CCity* city) {
     if (!device) return 0;
     static RenderGroupVertex vertices[STREETLIGHT_BILLBOARD_VERTEX_LIMIT];
     // The engine keeps its camera position negated.
-    const int32_t count = BuildStreetlightBillboards(city, -g_engine.m_camPos[0], -g_engine.m_camPos[2], vertices);
+    const int32_t count = BuildStreetlightBillboards(city, -g_engineCore.m_camPos[0], -g_engineCore.m_camPos[2], vertices);
     if (count < 3) return 0;
     if (g_renderGroups.vertDecl) {
         device->SetVertexDeclaration(g_renderGroups.vertDecl);
@@ -68,8 +68,8 @@ int32_t DrawStreetlightBillboards(const CCity* city) {
         device->SetFvf(RENDER_GROUP_FVF);
     }
     gfx::BaseTexture* texture = nullptr;
-    if (RENDER_GROUP_PARTICLES < g_engine.m_renderGroupCount) {
-        texture = g_engine.m_renderGroups[RENDER_GROUP_PARTICLES].colourTexture.Get();
+    if (RENDER_GROUP_PARTICLES < g_renderGroupCount) {
+        texture = g_renderGroupTable[RENDER_GROUP_PARTICLES].colourTexture.Get();
     }
     device->SetTexture(0, texture);
     device->DrawPrimitiveUP(gfx::Primitive::TriangleList, count / 3, vertices, sizeof(RenderGroupVertex));

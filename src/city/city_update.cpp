@@ -5,7 +5,7 @@
 #include "city/city.h"
 #include "city/city_generator.h"
 #include "city/city_links.h"
-#include "engine/game_engine.h"
+#include "base/engine_core.h"
 #include "render/render_groups.h"
 
 namespace {
@@ -40,10 +40,10 @@ void SmokeStep(CCity* city) {
 // level reads as uncached; a group that was not already loses its state flags.
 void MarkGroupsUncached() {
     if (!g_renderGroups.staticRefill || !(g_renderGroups.zoomValue > 0.0f)) return;
-    int count = g_engine.m_renderGroupCount;
+    int count = g_renderGroupCount;
     if (count > RENDER_GROUP_COUNT) count = RENDER_GROUP_COUNT;
     for (int i = 0; i < count; ++i) {
-        RenderGroup& group = g_engine.m_renderGroups[i];
+        RenderGroup& group = g_renderGroupTable[i];
         if (group.level != RENDER_GROUP_LEVEL_UNCACHED) {
             group.loaded = 0;
             group.secondState = 0;
@@ -55,7 +55,7 @@ void MarkGroupsUncached() {
 }  // namespace
 
 void UpdateCityAtCamera(CCity* city) {
-    const float camera[3] = {g_engine.m_camPos[0], g_engine.m_camPos[1], g_engine.m_camPos[2]};
+    const float camera[3] = {g_engineCore.m_camPos[0], g_engineCore.m_camPos[1], g_engineCore.m_camPos[2]};
     if (CityServices.addSkyToRenderGroups) {
         CityServices.addSkyToRenderGroups(camera, CITY_SKY_RADIUS);
     }

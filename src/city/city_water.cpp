@@ -4,7 +4,7 @@
 #include "city/city_links.h"
 #include "city/map_file.h"
 #include "city/tile_types.h"
-#include "engine/game_engine.h"
+#include "base/engine_core.h"
 #include "models/model_placement.h"
 #include "render/render_groups.h"
 
@@ -49,8 +49,8 @@ float WaterAlpha(float ground) {
 
 int32_t AddWaterSurface(CCity* city) {
     const int index = g_renderGroups.waterGroup;
-    if (index < 0 || index >= g_engine.m_renderGroupCount || index >= RENDER_GROUP_COUNT) return 0;
-    RenderGroup* group = &g_engine.m_renderGroups[index];
+    if (index < 0 || index >= g_renderGroupCount || index >= RENDER_GROUP_COUNT) return 0;
+    RenderGroup* group = &g_renderGroupTable[index];
     group->vertexCount = 0;
     int32_t room = 0;
     RenderGroupVertex* out = LockRenderGroup(group, &room);

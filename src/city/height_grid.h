@@ -15,3 +15,6 @@ constexpr int HEIGHT_GRID_BYTES = HEIGHT_GRID_SIZE * HEIGHT_GRID_SIZE;  // also 
 struct HeightGrid {
     uint8_t heights[HEIGHT_GRID_BYTES];
 };
+
+// The ground of the whole world; the engine object refers to it.
+extern HeightGrid g_heightGrid;

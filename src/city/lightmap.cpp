@@ -6,12 +6,12 @@
 #include "city/road_map.h"
 #include "city/terrain.h"
 #include "city/terrain_images.h"
-#include "engine/game_engine.h"
-#include "engine/geometry.h"
-#include "engine/log.h"
-#include "engine/package.h"
+#include "base/engine_core.h"
+#include "base/geometry.h"
+#include "base/log.h"
+#include "base/package.h"
 #include "platform/gfx/image_file.h"
-#include "engine/map_script.h"
+#include "base/map_script.h"
 #include "platform/os/paths.h"
 
 const LightmapTime LightmapTimes[LIGHTMAP_TIME_COUNT] = {
@@ -32,7 +32,7 @@ constexpr double PROGRESS_INTERVAL_MS = 1000.0;
 constexpr int OCCLUSION_RAYS_PER_TEXEL = 32;  // the count the progress line announces
 
 void ReportHemisphereFailure(const char* path) {
-    ConsolePrint(&g_engine.m_console, "*ERROR FAILED TO LOAD HEMISPHERE POINT DATA! '%s'...\n", path);
+    ConsolePrint(&g_engineCore.m_console, "*ERROR FAILED TO LOAD HEMISPHERE POINT DATA! '%s'...\n", path);
     std::printf("\n*****ERROR FAILED TO LOAD HEMISPHERE POINT DATA! '%s'!*****\n\n", path);
 }
 
@@ -50,7 +50,7 @@ uint8_t LightmapValue(float x, float z, const Vec3& sun, bool occlusion) {
     return hit.x >= TERRAIN_RAY_MISS + 1.0f ? LIGHTMAP_SHADOW : LIGHTMAP_LIT;
 }
 
-double TimerMilliseconds() { return g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() : 0.0; }
+double TimerMilliseconds() { return g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0; }
 
 }  // namespace
 
@@ -77,12 +77,12 @@ void LoadHemispherePoints(const char* path) {
         return;
     }
     HemispherePoints = std::move(points);
-    ConsolePrint(&g_engine.m_console, "Loaded hemisphere data with %d points!", count);
+    ConsolePrint(&g_engineCore.m_console, "Loaded hemisphere data with %d points!", count);
 }
 
 void WriteHeightmapTexture() {
     LoadHemispherePoints();
-    ConsolePrint(&g_engine.m_console, "Writing Heightmap texture ( %dx%d )...", HEIGHTMAP_PICTURE_SIZE,
+    ConsolePrint(&g_engineCore.m_console, "Writing Heightmap texture ( %dx%d )...", HEIGHTMAP_PICTURE_SIZE,
                  HEIGHTMAP_PICTURE_SIZE);
     std::vector<uint32_t> picture(size_t(HEIGHTMAP_PICTURE_SIZE) * HEIGHTMAP_PICTURE_SIZE);
     for (int i = 0; i < HEIGHTMAP_PICTURE_SIZE; ++i) {
@@ -168,9 +168,9 @@ void ComputeTerrainLightmap(uint8_t* out, int size, float hour, float minute, bo
 
 void GenerateTerrainLightmap(const char* name, float hour, float minute, bool occlusion) {
     if (occlusion) {
-        ConsolePrint(&g_engine.m_console, "Creating Ambient Occlusion map...");
+        ConsolePrint(&g_engineCore.m_console, "Creating Ambient Occlusion map...");
     } else {
-        ConsolePrint(&g_engine.m_console,
+        ConsolePrint(&g_engineCore.m_console,
                      "Creating Terrain Lightmap ( %dx%d ), '%s', time of day %d hour(s) %d minute(s)...",
                      LIGHTMAP_SIZE, LIGHTMAP_SIZE, name, int(hour), int(minute));
     }
@@ -244,10 +244,10 @@ void CacheLightmaps(int32_t hour, int32_t minute) {
             std::snprintf(Lightmaps.names[slot], LIGHTMAP_NAME_LENGTH, "data\\heightmaps\\%d_LM_%d_%d.tga",
                           MapSettings.index, time.hour, time.minute);
             LightmapTextures[slot].Clear();
-            CPackage::LoadTexture(Lightmaps.names[slot], &g_engine.m_package[0], &LightmapTextures[slot],
+            CPackage::LoadTexture(Lightmaps.names[slot], &g_engineCore.m_package[0], &LightmapTextures[slot],
                                   TEXTURE_FULL_MIP_CHAIN, 0);
         }
-        ConsolePrint(&g_engine.m_console, "CGameEngine::CacheLightmaps[LOADING LIGHTMAPS '%s' '%s']", Lightmaps.names[0],
+        ConsolePrint(&g_engineCore.m_console, "CGameEngine::CacheLightmaps[LOADING LIGHTMAPS '%s' '%s']", Lightmaps.names[0],
                      Lightmaps.names[1]);
     }
 }

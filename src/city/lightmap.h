@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 #include "render/texture_slot.h"
 
 constexpr int LIGHTMAP_SIZE = 1024;

@@ -9,9 +9,9 @@
 
 #include "city/city.h"
 #include "city/city_links.h"
-#include "engine/console.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "base/console.h"
+#include "base/engine_core.h"
+#include "base/log.h"
 #include "platform/os/paths.h"
 
 float WaterLevelOffset = WATER_LEVEL_OFFSET_DEFAULT;
@@ -208,7 +208,7 @@ std::string FolderOf(const char* path) {
 }
 
 uint8_t SaveMapFile(const char* path, const CCity* city, bool fullForm) {
-    CConsole* console = &g_engine.m_console;
+    CConsole* console = &g_engineCore.m_console;
     ConsolePrint(console, "Saving map '%s'...", path);
     const char* problem = nullptr;
     std::vector<uint8_t> bytes = BuildMapBytes(city, fullForm);
@@ -219,8 +219,11 @@ uint8_t SaveMapFile(const char* path, const CCity* city, bool fullForm) {
     } else if (!(file = os::CreateTemporaryFile(FolderOf(path).c_str(), ".tmp", tempPath))) {
         problem = "no file could be made in its folder";
     } else {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0 ||
-            fsync(fileno(file)) != 0) {
+        // The temporary file is private; the saved map gets an ordinary file's mode.
+        if (!os::GiveOrdinaryFileMode(file)) {
+            problem = "the file's permissions could not be set";
+        } else if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fflush(file) != 0 ||
+                   fsync(fileno(file)) != 0) {
             problem = "the data could not be written";
         }
         if (std::fclose(file) != 0 && !problem) {
@@ -308,7 +311,7 @@ std::vector<uint8_t> BuildMapBytes(const CCity* city, bool fullForm) {
 }
 
 uint8_t LoadMap(const char* path, CCity* city) {
-    CConsole* console = &g_engine.m_console;
+    CConsole* console = &g_engineCore.m_console;
     ConsolePrint(console, "Loading map '%s'...", path);
     FILE* file = os::OpenFile(path, "rb");
     if (!file) {

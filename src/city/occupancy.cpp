@@ -5,8 +5,8 @@
 
 #include "city/city.h"
 #include "city/tile_types.h"
-#include "engine/geometry.h"
-#include "engine/log.h"
+#include "base/geometry.h"
+#include "base/log.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/direct3d.h"
-#include "engine/direct3d_steps.h"
-#include "engine/game_engine.h"
-#include "engine/geometry.h"
-#include "engine/log.h"
-#include "engine/package.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "base/engine_core.h"
+#include "base/geometry.h"
+#include "base/log.h"
+#include "base/package.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "models/model_vertex_copy.h"
@@ -127,7 +127,7 @@ void BakeProp(gfx::Device* device, int index) {
         char path[256];
         std::snprintf(path, sizeof path, "data\\textures\\LOD%d\\%s", PROP_TEXTURE_LEVEL, textureName);
         if (!row.texture) row.texture = new CTextureSlot();
-        CPackage::LoadTexture(path, &g_engine.m_package[0], row.texture, TEXTURE_FULL_MIP_CHAIN,
+        CPackage::LoadTexture(path, &g_engineCore.m_package[0], row.texture, TEXTURE_FULL_MIP_CHAIN,
                               TEXTURE_COLOUR_KEY_MAGENTA);
     }
 }

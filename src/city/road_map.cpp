@@ -5,12 +5,12 @@
 
 #include "city/terrain.h"
 #include "city/terrain_build.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/geometry.h"
-#include "engine/geometry_triangles.h"
-#include "engine/log.h"
-#include "engine/map_script.h"
+#include "devices/graphics_device.h"
+#include "base/engine_core.h"
+#include "base/geometry.h"
+#include "base/geometry_triangles.h"
+#include "base/log.h"
+#include "base/map_script.h"
 
 RoadGrid TerrainRoads;
 int32_t RoadTileCount = 0;
@@ -53,7 +53,7 @@ int NineSum(const uint8_t* grid, int r, int c) {
 }
 
 void FlattenAroundSites(const RoadmapSites& sites, std::vector<uint8_t>& flattened) {
-    uint8_t* heights = g_engine.m_heightGrid.heights;
+    uint8_t* heights = g_heightGrid.heights;
     for (int r = 1; r <= LAST_INNER_POINT; ++r) {
         for (int c = 1; c <= LAST_INNER_POINT; ++c) {
             float x = HEIGHT_GRID_SPACING * float(r) + HEIGHT_GRID_ORIGIN;
@@ -82,7 +82,7 @@ void FlattenAroundSites(const RoadmapSites& sites, std::vector<uint8_t>& flatten
 }
 
 Vec3 RoadPoint(int a, int b) {
-    return {HEIGHT_GRID_SPACING * float(a) + HEIGHT_GRID_ORIGIN, float(g_engine.m_heightGrid.heights[Index(a, b)]),
+    return {HEIGHT_GRID_SPACING * float(a) + HEIGHT_GRID_ORIGIN, float(g_heightGrid.heights[Index(a, b)]),
             HEIGHT_GRID_SPACING * float(b) + HEIGHT_GRID_ORIGIN};
 }
 
@@ -137,7 +137,7 @@ void LoadRAWRoadmap(const char* path, const RoadmapSites& sites) {
     std::vector<uint8_t> flattened(HEIGHT_GRID_BYTES, 0);
     FlattenAroundSites(sites, flattened);
 
-    uint8_t* heights = g_engine.m_heightGrid.heights;
+    uint8_t* heights = g_heightGrid.heights;
     std::vector<uint8_t> work(heights, heights + HEIGHT_GRID_BYTES);
     for (int r = 1; r <= LAST_INNER_POINT; ++r) {
         for (int c = 1; c <= LAST_INNER_POINT; ++c) {
@@ -153,7 +153,7 @@ void LoadRAWRoadmap(const char* path, const RoadmapSites& sites) {
     for (int r = 1; r <= LAST_INNER_POINT; ++r) {
         for (int c = 1; c <= LAST_INNER_POINT; ++c) heights[Index(r, c)] = uint8_t(NineSum(work.data(), r, c) / 9);
     }
-    ConsolePrint(&g_engine.m_console, "CGameEngine::LoadRAWRoadmap[ Loaded road map : %s - %d road tiles (%d triangles) ]",
+    ConsolePrint(&g_engineCore.m_console, "CGameEngine::LoadRAWRoadmap[ Loaded road map : %s - %d road tiles (%d triangles) ]",
                  path, RoadTileCount, RoadTileCount * 2);
 }
 
@@ -200,11 +200,11 @@ void UploadRoadGeometry() {
 int32_t RoadTriangleCount() { return int32_t(RoadVertices.size() / 3); }
 
 void GenerateRoadGeometry() {
-    ConsolePrint(&g_engine.m_console, "CGameEngine::[Generating Road Geometry (%d triangles) (%d verts)]",
+    ConsolePrint(&g_engineCore.m_console, "CGameEngine::[Generating Road Geometry (%d triangles) (%d verts)]",
                  RoadTileCount * 2, RoadTileCount * 6);
     ReleaseRoadGeometry();
     if (RoadTileCount <= 0) {
-        ConsolePrint(&g_engine.m_console, "CGameEngine::[NO ROAD GEOMETRY]");
+        ConsolePrint(&g_engineCore.m_console, "CGameEngine::[NO ROAD GEOMETRY]");
         return;
     }
     const float scale = MapSettings.theme == 2 ? 0.075f : 0.033f;
@@ -221,7 +221,7 @@ void GenerateRoadGeometry() {
     }
     // The count covers points up to 511 but quads stop at cell 510: what is drawn
     // is what was written.
-    ConsolePrint(&g_engine.m_console, "Generated Road VB - Final Vertex Count (%d) / Projected Count (%d) ",
+    ConsolePrint(&g_engineCore.m_console, "Generated Road VB - Final Vertex Count (%d) / Projected Count (%d) ",
                  int32_t(RoadVertices.size()), RoadTileCount * 6);
     UploadRoadGeometry();
 }

@@ -10,7 +10,7 @@
 
 #include "city/height_grid.h"
 #include "city/terrain_vertex.h"
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 #include "platform/gfx/device.h"
 
 constexpr uint8_t ROAD_FLATTENED_CENTRE = 255;

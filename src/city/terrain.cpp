@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/game_engine.h"
-#include "engine/geometry.h"
-#include "engine/geometry_triangles.h"
-#include "engine/log.h"
+#include "base/engine_core.h"
+#include "base/geometry.h"
+#include "base/geometry_triangles.h"
+#include "base/log.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -17,7 +17,7 @@ constexpr float RAY_WALK_LENGTH = 1000.0f;  // end of the walk along the directi
 constexpr int RAY_WALK_MIN_CELL = 2;        // the walk stops at cells <= 2 or >= 510
 constexpr int RAY_WALK_MAX_CELL = 510;
 
-uint8_t HeightAt(int32_t i, int32_t j) { return g_engine.m_heightGrid.heights[i * HEIGHT_GRID_SIZE + j]; }
+uint8_t HeightAt(int32_t i, int32_t j) { return g_heightGrid.heights[i * HEIGHT_GRID_SIZE + j]; }
 
 Vec3 GridPoint(int32_t i, int32_t j) {
     return {HEIGHT_GRID_SPACING * float(i) + HEIGHT_GRID_ORIGIN, float(HeightAt(i, j)),
@@ -154,7 +154,7 @@ Vec3 TerrainRayCast(const Vec3& origin, const Vec3& direction) {
 bool ReadRawGridFile(const char* path, const char* kind, uint8_t* out) {
     FILE* file = os::OpenFile(path, "rb");
     if (!file) {
-        ConsolePrint(&g_engine.m_console, "*ERROR FAILED TO LOAD %s '%s'...\n", kind, path);
+        ConsolePrint(&g_engineCore.m_console, "*ERROR FAILED TO LOAD %s '%s'...\n", kind, path);
         std::printf("\n*****ERROR FAILED TO LOAD %s '%s'!*****\n\n", kind, path);
         return false;
     }
@@ -164,7 +164,7 @@ bool ReadRawGridFile(const char* path, const char* kind, uint8_t* out) {
     if (read < bytes.size()) {
         // A short file would leave old bytes in the rest of the grid (and the
         // heights would be rescaled twice there): it is refused as a whole.
-        ConsolePrint(&g_engine.m_console, "*ERROR %s '%s' IS SHORT (%zu OF %d BYTES), NOT LOADED...\n", kind, path,
+        ConsolePrint(&g_engineCore.m_console, "*ERROR %s '%s' IS SHORT (%zu OF %d BYTES), NOT LOADED...\n", kind, path,
                      read, HEIGHT_GRID_BYTES);
         std::printf("\n*****ERROR %s '%s' IS SHORT (%zu of %d bytes)!*****\n\n", kind, path, read, HEIGHT_GRID_BYTES);
         return false;
@@ -174,13 +174,13 @@ bool ReadRawGridFile(const char* path, const char* kind, uint8_t* out) {
 }
 
 void LoadRawHeightmap(const char* path) {
-    uint8_t* heights = g_engine.m_heightGrid.heights;
+    uint8_t* heights = g_heightGrid.heights;
     if (!ReadRawGridFile(path, "HEIGHTMAP", heights)) return;
     for (int k = 0; k < HEIGHT_GRID_BYTES; ++k) {
         int v = heights[k] / 2 + 20;
         if (v <= 45) v = int(float(v) * 0.975f);
         heights[k] = uint8_t(v);
     }
-    ConsolePrint(&g_engine.m_console, "CGameEngine::LoadRawHeightmap[ Loaded heighmap '%s' (%dx%d) ]", path,
+    ConsolePrint(&g_engineCore.m_console, "CGameEngine::LoadRawHeightmap[ Loaded heighmap '%s' (%dx%d) ]", path,
                  HEIGHT_GRID_SIZE, HEIGHT_GRID_SIZE);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "city/height_grid.h"
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 
 // TerrainRayCast's answer when the ray meets no ground; a hit has x >= -9998.
 constexpr float TERRAIN_RAY_MISS = -9999.0f;

@@ -10,15 +10,15 @@
 #include "city/road_map.h"
 #include "city/terrain.h"
 #include "city/walkability.h"
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/direct3d_steps.h"
-#include "engine/game_engine.h"
-#include "engine/geometry.h"
-#include "engine/geometry_triangles.h"
-#include "engine/log.h"
-#include "engine/map_script.h"
-#include "engine/package.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "base/engine_core.h"
+#include "base/geometry.h"
+#include "base/geometry_triangles.h"
+#include "base/log.h"
+#include "base/map_script.h"
+#include "base/package.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "render/render_groups.h"
@@ -71,7 +71,7 @@ gfx::Device* Device() { return g_direct3d.m_device; }
 uint8_t GridHeight(int i, int j) {
     if (i > HEIGHT_GRID_CELLS) i = HEIGHT_GRID_CELLS;
     if (j > HEIGHT_GRID_CELLS) j = HEIGHT_GRID_CELLS;
-    return g_engine.m_heightGrid.heights[i * HEIGHT_GRID_SIZE + j];
+    return g_heightGrid.heights[i * HEIGHT_GRID_SIZE + j];
 }
 
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -80,17 +80,17 @@ Vec3 Cross(const Vec3& a, const Vec3& b) {
 }
 
 void CreateChunkBuffers(gfx::Device* device) {
-    ConsolePrint(&g_engine.m_console, "CGameEngine::[Creating Terrain Vertex Buffers [%ld verts / %ld KB]",
+    ConsolePrint(&g_engineCore.m_console, "CGameEngine::[Creating Terrain Vertex Buffers [%ld verts / %ld KB]",
                  long(TERRAIN_CHUNK_VERTICES) * TERRAIN_CHUNK_COUNT,
                  long(TERRAIN_CHUNK_VERTICES) * TERRAIN_CHUNK_COUNT * long(sizeof(TerrainVertex)) / 1024);
-    ConsolePrint(&g_engine.m_console, "CGameEngine::[Creating Terrain Index Buffers [%ld indices / %ld KB]",
+    ConsolePrint(&g_engineCore.m_console, "CGameEngine::[Creating Terrain Index Buffers [%ld indices / %ld KB]",
                  long(TERRAIN_CHUNK_INDICES) * TERRAIN_CHUNK_COUNT,
                  long(TERRAIN_CHUNK_INDICES) * TERRAIN_CHUNK_COUNT * 2 / 1024);
     for (int k = 0; k < 3; ++k) {
         static const char* const titles[3] = {"Tree", "Rock", "Foliage"};
         static const int buffers[3] = {ENVIRONMENT_TREES, ENVIRONMENT_ROCKS, ENVIRONMENT_GRASS};
         long vertices = EnvironmentBufferVertices[buffers[k]];
-        ConsolePrint(&g_engine.m_console, "CGameEngine::[Creating %s Vertex Buffer [%ld verts / %ld KB]", titles[k],
+        ConsolePrint(&g_engineCore.m_console, "CGameEngine::[Creating %s Vertex Buffer [%ld verts / %ld KB]", titles[k],
                      vertices, vertices * long(sizeof(TerrainVertex)) / 1024);
     }
     for (TerrainChunk& chunk : g_terrain.chunks) {
@@ -119,20 +119,20 @@ void LoadTerrainTextures() {
     char path[256];
     for (int slot = 0; slot < TERRAIN_TEXTURE_COUNT; ++slot) {
         TerrainTexturePath(MapSettings.theme, ConsoleVariables[GV_O_TERRAIN_QUALITY].value, slot, path, sizeof path);
-        CPackage::LoadTexture(path, &g_engine.m_package[0], &g_terrain.textures[slot], TEXTURE_FULL_MIP_CHAIN, 0);
+        CPackage::LoadTexture(path, &g_engineCore.m_package[0], &g_terrain.textures[slot], TEXTURE_FULL_MIP_CHAIN, 0);
     }
 }
 
 void CreateBackgroundGroup() {
     int& group = g_renderGroups.backgroundGroup;
-    if (group >= 0 && group < g_engine.m_renderGroupCount) g_engine.m_renderGroups[group].colourTexture.Clear();
-    group = CreateRenderGroup(TerrainBackgroundPath(MapSettings.theme), &g_engine, BACKGROUND_GROUP_VERTICES, 0, 1);
+    if (group >= 0 && group < g_renderGroupCount) g_renderGroupTable[group].colourTexture.Clear();
+    group = CreateRenderGroup(TerrainBackgroundPath(MapSettings.theme), &g_engineCore, BACKGROUND_GROUP_VERTICES, 0, 1);
 }
 
 void LoadEnvironmentModels() {
     g_terrain.treeImposter.Clear();
     const FoliageFiles& files = FoliageFilesFor(MapSettings.foliageType);
-    CPackage::LoadTexture(files.imposter, &g_engine.m_package[0], &g_terrain.treeImposter, TEXTURE_FULL_MIP_CHAIN, 0);
+    CPackage::LoadTexture(files.imposter, &g_engineCore.m_package[0], &g_terrain.treeImposter, TEXTURE_FULL_MIP_CHAIN, 0);
     for (int m = 0; m < ENVIRONMENT_MODEL_COUNT; ++m) {
         CModel*& model = g_terrain.environmentModels[m];
         delete model;
@@ -180,11 +180,11 @@ void BuildChunk(int index, TerrainVertex* vertices, uint16_t* indices) {
 void HeightmapAndOcclusionTextures() {
     WriteHeightmapTexture();
     g_terrain.heightmapTexture.Clear();
-    CPackage::LoadTexture("heightmap.bmp", &g_engine.m_package[0], &g_terrain.heightmapTexture, 1, 0);
+    CPackage::LoadTexture("heightmap.bmp", &g_engineCore.m_package[0], &g_terrain.heightmapTexture, 1, 0);
     g_terrain.ambientOcclusion.Clear();
     char path[128];
     std::snprintf(path, sizeof path, "data\\heightmaps\\%d_AO.tga", MapSettings.index);
-    CPackage::LoadTexture(path, &g_engine.m_package[0], &g_terrain.ambientOcclusion, TEXTURE_FULL_MIP_CHAIN, 0);
+    CPackage::LoadTexture(path, &g_engineCore.m_package[0], &g_terrain.ambientOcclusion, TEXTURE_FULL_MIP_CHAIN, 0);
 }
 
 void ReleaseForReset() { ReleaseTerrainBuffers(); }
@@ -324,9 +324,9 @@ void BuildTerrain() {
     GenerateGrassMap();
     GenerateWalkabilityTable();
     // The environment objects' buffers are filled by their own owner from these models.
-    ConsolePrint(&g_engine.m_console, "Generating Bushmdl VB...");
-    ConsolePrint(&g_engine.m_console, "Generating Treemdl VB...");
-    ConsolePrint(&g_engine.m_console, "Generating Rockmdl VB...");
+    ConsolePrint(&g_engineCore.m_console, "Generating Bushmdl VB...");
+    ConsolePrint(&g_engineCore.m_console, "Generating Treemdl VB...");
+    ConsolePrint(&g_engineCore.m_console, "Generating Rockmdl VB...");
     g_terrain.minimapReady = 0;
 
     TerrainVertex* vertices = new TerrainVertex[TERRAIN_CHUNK_VERTICES];
@@ -339,7 +339,7 @@ void BuildTerrain() {
     delete[] vertices;
     delete[] indices;
     // The summary counts four buffers per chunk, as the build log always has.
-    ConsolePrint(&g_engine.m_console, "Built %ld Terrain VBs w/ %ld triangles each [ %ld total triangles ]",
+    ConsolePrint(&g_engineCore.m_console, "Built %ld Terrain VBs w/ %ld triangles each [ %ld total triangles ]",
                  long(TERRAIN_CHUNK_COUNT * 4), long(TERRAIN_CHUNK_TRIANGLES),
                  long(TERRAIN_CHUNK_COUNT * 4) * TERRAIN_CHUNK_TRIANGLES);
 }
@@ -380,7 +380,7 @@ void ShutdownTerrain() {
 }
 
 void InstallTerrainServices() {
-    CityServices.heights = &g_engine.m_heightGrid;
+    CityServices.heights = &g_heightGrid;
     CityServices.clearTerrainChunkFlags = ClearTerrainChunkFlags;
     CityServices.buildTerrain = BuildTerrain;
     g_resetReleaseSteps[RESET_TERRAIN_BUFFERS] = ReleaseForReset;

@@ -9,7 +9,7 @@
 
 #include "city/height_grid.h"
 #include "city/terrain_vertex.h"
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "render/texture_slot.h"

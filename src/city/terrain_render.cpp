@@ -5,11 +5,11 @@
 #include "city/road_map.h"
 #include "city/terrain.h"
 #include "city/terrain_build.h"
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
-#include "engine/map_script.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "base/engine_core.h"
+#include "base/log.h"
+#include "base/map_script.h"
 #include "platform/gfx/math.h"
 
 namespace {
@@ -53,8 +53,8 @@ bool ChunkVisible(int cx, int cz, int cameraX, int cameraZ) {
 }
 
 void DrawChunks(gfx::Device* device, gfx::Effect* effect) {
-    const int cameraX = TerrainCellIndex(-g_engine.m_camPos[0]) / TERRAIN_CHUNK_CELLS;
-    const int cameraZ = TerrainCellIndex(-g_engine.m_camPos[2]) / TERRAIN_CHUNK_CELLS;
+    const int cameraX = TerrainCellIndex(-g_engineCore.m_camPos[0]) / TERRAIN_CHUNK_CELLS;
+    const int cameraZ = TerrainCellIndex(-g_engineCore.m_camPos[2]) / TERRAIN_CHUNK_CELLS;
     uint32_t passes = 0;
     effect->Begin(&passes, 0);
     for (uint32_t pass = 0; pass < passes; ++pass) {
@@ -151,7 +151,7 @@ void RenderTerrain(bool reflection, bool post, const gfx::Matrix& world) {
 void GenerateTerrainMinimap(gfx::Texture* target) {
     gfx::Device* device = g_direct3d.m_device;
     if (!target || !device) return;
-    const double start = g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() : 0.0;
+    const double start = g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0;
     struct MinimapVertex {
         float position[3];
         float rest[4];
@@ -179,7 +179,7 @@ void GenerateTerrainMinimap(gfx::Texture* target) {
 
     gfx::Surface* surface = nullptr;
     if (gfx::Failed(target->GetSurfaceLevel(0, &surface))) {
-        ConsolePrint(&g_engine.m_console, "Error - CGameEngine::[FAILED GetSurfaceLevel() in GenerateTerrainMinimap()]");
+        ConsolePrint(&g_engineCore.m_console, "Error - CGameEngine::[FAILED GetSurfaceLevel() in GenerateTerrainMinimap()]");
         quad->Release();
         return;
     }
@@ -244,7 +244,7 @@ void GenerateTerrainMinimap(gfx::Texture* target) {
     if (savedDepth) savedDepth->Release();
     surface->Release();
     quad->Release();
-    const double now = g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() : 0.0;
-    ConsolePrint(&g_engine.m_console, "Generated Minimap Texture...total time %0.3f milliseconds!", now - start);
+    const double now = g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0;
+    ConsolePrint(&g_engineCore.m_console, "Generated Minimap Texture...total time %0.3f milliseconds!", now - start);
     g_terrain.minimapReady = 1;
 }

@@ -2,12 +2,12 @@
 #include <cstring>
 
 #include "city/tile_types.h"
-#include "engine/console.h"
-#include "engine/game_engine.h"
-#include "engine/geometry.h"
-#include "engine/log.h"
-#include "engine/package.h"
-#include "engine/package_loaders.h"
+#include "base/console.h"
+#include "base/engine_core.h"
+#include "base/geometry.h"
+#include "base/log.h"
+#include "base/package.h"
+#include "base/package_loaders.h"
 #include "models/model.h"
 
 TileType TileTypes[TILE_TYPE_ROWS];
@@ -125,7 +125,7 @@ bool ChooseCollisionSource(int row, const CModel& own, const CModel*& sourceMode
     if (row > TILE_EMPTY_BUILDING || row == 61 || row == 62 || row == 95 || row == 96) {
         for (int g = 0; g < own.m_NumGroups; ++g) {
             const ModelGroup& group = own.m_pGroups[g];
-            ConsolePrint(&g_engine.m_console, "Tile %d - Mesh %d - %s / %d triangles", row, g, group.m_Name,
+            ConsolePrint(&g_engineCore.m_console, "Tile %d - Mesh %d - %s / %d triangles", row, g, group.m_Name,
                          group.m_NumTriangles);
             if (std::strcmp(group.m_Name, "collision") == 0) {
                 sourceModel = &own;
@@ -168,7 +168,7 @@ void SetupTileType(int row, const char* modelPath, uint8_t flag1, uint8_t flag2,
     tile.extraIndex = extraIndex;
     tile.model = new CModel();
     TileModelTarget target(tile.model);
-    CPackage::LoadModel(modelPath, &g_engine.m_package[0], &target);
+    CPackage::LoadModel(modelPath, &g_engineCore.m_package[0], &target);
     const CModel& model = *tile.model;
 
     tile.flags[0] = flag1;
@@ -194,7 +194,7 @@ void SetupTileType(int row, const char* modelPath, uint8_t flag1, uint8_t flag2,
     int sourceGroup = 0;
     if (ChooseCollisionSource(row, model, sourceModel, sourceGroup)) {
         BuildCollisionMesh(*sourceModel, sourceGroup, tile);
-        ConsolePrint(&g_engine.m_console, "Tile %d - %d collision triangles", row, tile.collisionTriangleCount);
+        ConsolePrint(&g_engineCore.m_console, "Tile %d - %d collision triangles", row, tile.collisionTriangleCount);
     }
     if (model.m_NumGroups >= 1) {
         BuildRenderMesh(model, 0, tile.meshA);

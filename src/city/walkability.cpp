@@ -3,15 +3,15 @@
 #include <vector>
 
 #include "city/terrain.h"
-#include "engine/console.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "base/console.h"
+#include "base/engine_core.h"
+#include "base/log.h"
 #include "platform/gfx/image_file.h"
 
 WalkabilityTable* CityWalkability = nullptr;
 
 void GenerateWalkabilityTable() {
-    ConsolePrint(&g_engine.m_console, "Generating AI Walkability Table ( %dx%d )...", WALKABILITY_SIZE,
+    ConsolePrint(&g_engineCore.m_console, "Generating AI Walkability Table ( %dx%d )...", WALKABILITY_SIZE,
                  WALKABILITY_SIZE);
     if (!CityWalkability) {
         WriteLog("CGameEngine::[No city walkability table to generate]");

@@ -2,7 +2,7 @@
 // (p' = R p + t, the translation in the fourth column) and the shared quaternion (x, y, z, w).
 #pragma once
 
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 
 struct Matrix3x4 {
     float m[3][4];

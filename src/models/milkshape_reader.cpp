@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "models/byte_reader.h"
 #include "models/milkshape_model.h"
 #include "models/model_file.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/timer.h"
+#include "base/timer.h"
 #include "models/model_matrix.h"
 
 namespace {
@@ -60,18 +60,23 @@ void CModel::ReleaseContents() {
     delete[] m_pMaterials;
     delete[] m_pTriangles;
     delete[] m_pVertices;
+    ReleaseJoints();
+    m_NumGroups = m_NumMaterials = m_NumTriangles = m_NumVertices = 0;
+    m_pGroups = nullptr;
+    m_pMaterials = nullptr;
+    m_pTriangles = nullptr;
+    m_pVertices = nullptr;
+    m_TotalTime = 0.0;
+}
+
+void CModel::ReleaseJoints() {
     for (int i = 0; i < m_NumJoints; ++i) {
         delete[] m_pJoints[i].m_pTranslationKeyframes;
         delete[] m_pJoints[i].m_pRotationKeyframes;
     }
     delete[] m_pJoints;
-    m_NumGroups = m_NumMaterials = m_NumTriangles = m_NumVertices = m_NumJoints = 0;
-    m_pGroups = nullptr;
-    m_pMaterials = nullptr;
-    m_pTriangles = nullptr;
-    m_pVertices = nullptr;
     m_pJoints = nullptr;
-    m_TotalTime = 0.0;
+    m_NumJoints = 0;
 }
 
 void CModel::Free() {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 
 class Win32Timer;
 
@@ -76,7 +76,9 @@ public:
 
     // Reads a MilkShape 3D file, version 3 or 4, from a path on disk. Returns 1
     // when the model was read. A file that is missing, foreign or damaged is
-    // refused with a log line and leaves the model empty (every count 0).
+    // refused with a log line and leaves the model empty (every count 0). A joint
+    // naming a parent that does not exist costs only the joints: the mesh is kept
+    // unbound, the line is logged and 0 is returned.
     int LoadMS3D(const char* path);
     // Releases every array and the timer; the model is empty afterwards.
     void Free();
@@ -120,5 +122,8 @@ public:
 
 private:
     void ReleaseContents();
+    void ReleaseJoints();
+    // A model whose joints name a missing parent: drops the joints, keeps the mesh, returns 0.
+    int KeepWithoutJoints(const char* path, const char* joint, const char* parent);
     void ComputeGroupBoxes();
 };

@@ -1,8 +1,8 @@
 // Joint set-up, keyframe animation on the model's own timer, and joint look-up.
 #include <cstring>
 
-#include "engine/log.h"
-#include "engine/timer.h"
+#include "base/log.h"
+#include "base/timer.h"
 #include "models/model.h"
 #include "models/model_matrix.h"
 

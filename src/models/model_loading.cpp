@@ -1,8 +1,8 @@
 #include "models/model_loading.h"
 
-#include "engine/game_engine.h"
-#include "engine/package.h"
-#include "engine/package_loaders.h"
+#include "base/engine_core.h"
+#include "base/package.h"
+#include "base/package_loaders.h"
 #include "models/model.h"
 
 namespace {
@@ -21,5 +21,5 @@ private:
 void LoadPackageModel(const char* path, CModel* model) {
     if (!model) return;
     ModelLoadTarget target(model);
-    CPackage::LoadModel(path, &g_engine.m_package[0], &target);
+    CPackage::LoadModel(path, &g_engineCore.m_package[0], &target);
 }

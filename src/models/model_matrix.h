@@ -5,8 +5,8 @@
 // vector transforms are the shared ones of engine/geometry.h.
 #pragma once
 
-#include "engine/geometry.h"
-#include "engine/geometry_types.h"
+#include "base/geometry.h"
+#include "base/geometry_types.h"
 
 // B becomes A x B, both taken as affine (their last columns are ignored and the
 // result's is 0, 0, 0, 1): a point moves by A first, then by B.

@@ -1,6 +1,6 @@
 #include "models/model_placement.h"
 
-#include "engine/geometry.h"
+#include "base/geometry.h"
 
 namespace {
 

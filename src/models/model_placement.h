@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 #include "render/render_group_vertex.h"
 
 struct ModelPlacement {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "models/byte_reader.h"
 #include "models/model.h"
 #include "models/model_file.h"
@@ -52,6 +52,18 @@ void ReadKeys(ByteReader& in, ModelKeyframe* keys, int count, int joint) {
 }
 
 }  // namespace
+
+int CModel::KeepWithoutJoints(const char* path, const char* joint, const char* parent) {
+    // The skeleton is broken but the mesh is sound: keep the mesh as a static one, each
+    // vertex where the file puts it, and report the load as failed.
+    WriteLog("CModel::[Model '%s': joint '%s' names a parent '%s' that does not exist; the model is kept without "
+             "joints]",
+             path, joint, parent);
+    ReleaseJoints();
+    for (int i = 0; i < m_NumVertices; ++i) m_pVertices[i].m_BoneIndex = -1;
+    ComputeGroupBoxes();
+    return 0;
+}
 
 int CModel::LoadMS3D(const char* path) {
     ReleaseContents();
@@ -189,7 +201,7 @@ int CModel::LoadMS3D(const char* path) {
         if (parent[0] != 0) {
             for (int j = 0; j < numJoints && found < 0; ++j)
                 if (strcasecmp(parent, m_pJoints[j].m_Name) == 0) found = j;
-            if (found < 0) return refuse("a joint names a parent that does not exist");
+            if (found < 0) return KeepWithoutJoints(path, m_pJoints[i].m_Name, parent);
         }
         m_pJoints[i].m_Parent = found;
     }

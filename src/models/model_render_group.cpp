@@ -1,8 +1,8 @@
 #include "models/model_render_group.h"
 
-#include "engine/console.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
+#include "base/console.h"
+#include "devices/graphics_device.h"
+#include "base/engine_core.h"
 #include "models/model.h"
 #include "models/model_placement.h"
 #include "render/render_groups.h"
@@ -16,23 +16,23 @@ constexpr int RENDER_GROUP_SPARE_VERTICES = 10;  // always left free at the end 
 void AddToRenderGroup(int renderGroup, const CModel* model, float tx, float ty, float tz, float sx, float sy, float sz,
                       int modelGroup, const Matrix4x4* matrix, float r, float g, float b, float a) {
     if (renderGroup < 0 || renderGroup >= RENDER_GROUP_COUNT) {
-        ConsolePrint(&g_engine.m_console, "ERROR - Render group out of bounds...");
+        ConsolePrint(&g_engineCore.m_console, "ERROR - Render group out of bounds...");
         return;
     }
     if (!model || !matrix) return;
-    RenderGroup* group = &g_engine.m_renderGroups[renderGroup];
+    RenderGroup* group = &g_renderGroupTable[renderGroup];
     group->requestedVertices += 3 * model->m_NumTriangles;
     const ModelGroup& source = model->GetGroup(modelGroup);
     const long needed = 3L * source.m_NumTriangles;
     if (long(group->vertexCount) + needed + RENDER_GROUP_SPARE_VERTICES >= long(group->vertexLimit)) {
-        ConsolePrint(&g_engine.m_console, "Not enough space in the VB!");
+        ConsolePrint(&g_engineCore.m_console, "Not enough space in the VB!");
         return;
     }
     const int slot = g_renderGroups.currentBuffer;
     gfx::VertexBuffer* buffer =
         (slot >= 0 && slot < RENDER_GROUP_BUFFER_SLOTS) ? group->vertexBuffers[slot] : nullptr;
     if (!buffer) {
-        ConsolePrint(&g_engine.m_console, "NULL VB in AddToRenderGroup()!");
+        ConsolePrint(&g_engineCore.m_console, "NULL VB in AddToRenderGroup()!");
         return;
     }
     // An empty group (or an empty model) adds nothing; a lock of 0 bytes would

@@ -2,7 +2,7 @@
 // buffer: the sky and weather layers are filled this way every frame.
 #pragma once
 
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 
 class CModel;
 

@@ -1,6 +1,6 @@
 #include "models/model_vertex_copy.h"
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "models/model.h"
 #include "models/model_matrix.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 #include "models/model_placement.h"
 #include "render/render_group_vertex.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/console.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "base/console.h"
+#include "base/engine_core.h"
+#include "base/log.h"
 
 CClient g_client{};
 
@@ -41,9 +41,9 @@ void ClientReceive() {
 }
 
 void ClientDisconnect() {
-    if (!g_engine.m_logging || !g_client.m_peer) return;
+    if (!g_engineCore.m_logging || !g_client.m_peer) return;
     if (g_client.m_peer->IsConnected()) {
-        ConsolePrint(&g_engine.m_console, "<CClient> Disconnecting from %s", g_client.m_serverAddress);
+        ConsolePrint(&g_engineCore.m_console, "<CClient> Disconnecting from %s", g_client.m_serverAddress);
         g_client.m_peer->Disconnect(CLIENT_DISCONNECT_WAIT_MS);
     }
     ResetClientState();

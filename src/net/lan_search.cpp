@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/console.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "base/console.h"
+#include "base/engine_core.h"
+#include "base/log.h"
 #include "platform/netlib/message_ids.h"
 
 LanServerEntry LanServers[LAN_SERVER_ROWS];
@@ -45,7 +45,7 @@ void ResetLanServerRows() {
 }
 
 void SearchLanServers(netlib::Peer* peer) {
-    ConsolePrint(&g_engine.m_console, "<CClient> Broadcasting, searching for local LAN games...");
+    ConsolePrint(&g_engineCore.m_console, "<CClient> Broadcasting, searching for local LAN games...");
     if (peer) {
         for (int32_t port = LanSearch.firstPort; port <= LanSearch.lastPort; ++port) {
             peer->Ping(LanSearch.broadcastAddress, static_cast<uint16_t>(port), true);
@@ -64,7 +64,7 @@ bool HandleLanServerReply(const netlib::Packet* packet) {
     std::memcpy(&elapsed, packet->data + 1, sizeof(elapsed));
     char dotted[16];
     netlib::AddressToDotted(packet->playerId.binaryAddress, dotted);
-    ConsolePrint(&g_engine.m_console, "<CClient> LAN Server found! %s:%i with time %i milliseconds", dotted,
+    ConsolePrint(&g_engineCore.m_console, "<CClient> LAN Server found! %s:%i with time %i milliseconds", dotted,
                  static_cast<int>(packet->playerId.port), static_cast<int>(elapsed));
     LanServerEntry& row = LanServers[LanServerCount];
     std::snprintf(row.address, sizeof(row.address), "%s", dotted);
@@ -73,7 +73,7 @@ bool HandleLanServerReply(const netlib::Packet* packet) {
     row.ping = static_cast<int32_t>(elapsed);
     row.players = 0;
     row.found = 1;
-    row.foundTime = g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() : 0.0;
+    row.foundTime = g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0;
     ++LanServerCount;
     return true;
 }

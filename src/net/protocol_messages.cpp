@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 using netlib::Priority;
 using netlib::Reliability;

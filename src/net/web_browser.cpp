@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "base/engine_core.h"
+#include "base/log.h"
 
 extern char** environ;
 
@@ -79,10 +79,10 @@ bool ResolveWebAddress(const char* text, char* out, size_t size) {
 }
 
 void OpenWebBrowser(const char* address) {
-    ConsolePrint(&g_engine.m_console, "Opening web browser to url '%s'...", address ? address : "");
+    ConsolePrint(&g_engineCore.m_console, "Opening web browser to url '%s'...", address ? address : "");
     char url[1024];
     if (!ResolveWebAddress(address, url, sizeof(url))) {
-        ConsolePrint(&g_engine.m_console, "Refused to open '%s': not a web address", address ? address : "");
+        ConsolePrint(&g_engineCore.m_console, "Refused to open '%s': not a web address", address ? address : "");
         return;
     }
     const char* argv[] = {"xdg-open", url, nullptr};

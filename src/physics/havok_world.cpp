@@ -6,8 +6,9 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "base/engine_core.h"
+#include "city/height_grid.h"
+#include "base/log.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"
 #include "physics/static_collision.h"
@@ -56,7 +57,7 @@ void OnBodyRemoved(void* user, phys::Body* body) {
 }  // namespace
 
 int32_t PhysicsPassCount = 0;
-const HeightGrid* PhysicsHeightGrid = &g_engine.m_heightGrid;
+const HeightGrid* PhysicsHeightGrid = &g_heightGrid;
 
 void SetStaticCollisionFiller(StaticCollisionFiller filler) {
     g_staticCollisionFiller = filler ? filler : AddWorldStaticCollision;
@@ -85,7 +86,7 @@ void CHavok::Initialize() {
         WriteLog("CHavok::[Physics already initialised]");
         return;
     }
-    ConsolePrint(&g_engine.m_console, "Initializing Havok Physics...");
+    ConsolePrint(&g_engineCore.m_console, "Initializing Havok Physics...");
     WriteLog("CHavok::[Initialize the base system including memory system]");
     phys::SetMessageHandler(ForwardKitMessage, nullptr);
     // The kit allocates from the ordinary heap and steps on the calling thread;
@@ -111,12 +112,12 @@ void CHavok::Initialize() {
     }
     NextRigidBodySlot = 0;
     PhysicsPassCount = 0;
-    ConsolePrint(&g_engine.m_console, "CHavok::[Setup Complete, Visual debugger started!]");
+    ConsolePrint(&g_engineCore.m_console, "CHavok::[Setup Complete, Visual debugger started!]");
 }
 
 void CHavok::Step() {
     if (g_world) {
-        g_world->Step(PhysicsStepLength(g_engine.m_fps));
+        g_world->Step(PhysicsStepLength(g_engineCore.m_fps));
     }
 }
 
@@ -124,7 +125,7 @@ void CHavok::Shutdown() {
     if (!g_world) {
         return;
     }
-    ConsolePrint(&g_engine.m_console, "Shutting down Havok Physics...");
+    ConsolePrint(&g_engineCore.m_console, "Shutting down Havok Physics...");
     g_world->MarkForWrite();
     ReleaseRigidBodySlots();
     g_world->RemoveAll();
@@ -141,7 +142,7 @@ void CHavok::CreateWorld() {
         return;
     }
     PhysicsPassCount = 0;
-    ConsolePrint(&g_engine.m_console, "CHavok::[Creating World...]");
+    ConsolePrint(&g_engineCore.m_console, "CHavok::[Creating World...]");
     ReleaseRigidBodySlots();
     NextRigidBodySlot = 0;
     if (PhysicsHeightGrid) {
@@ -149,7 +150,7 @@ void CHavok::CreateWorld() {
     } else {
         WriteLog("CHavok::[No height grid: the world has no ground]");
     }
-    ConsolePrint(&g_engine.m_console, "CHavokPhysics::[Adding static collision geometry...]");
+    ConsolePrint(&g_engineCore.m_console, "CHavokPhysics::[Adding static collision geometry...]");
     g_staticCollisionFiller();
 }
 
@@ -192,5 +193,5 @@ void CHavok::OnHavokMessage(const char* text, void* object) {
             *c = ' ';
         }
     }
-    ConsolePrint(&g_engine.m_console, "Havok Message - (%s)", line);
+    ConsolePrint(&g_engineCore.m_console, "Havok Message - (%s)", line);
 }

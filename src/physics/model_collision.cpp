@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/console_variables.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "base/console_variables.h"
+#include "base/engine_core.h"
+#include "base/log.h"
 #include "physics/havok.h"
 #include "platform/physkit/body.h"
 #include "platform/physkit/world.h"
@@ -57,7 +57,7 @@ void SetModelTrianglesSource(ModelTrianglesSource source) {
 phys::Shape* CreateModelConvexShape(int32_t model, const phys::Vec3& scale) {
     ModelTriangles triangles;
     if (!ReadModel(model, &triangles)) {
-        ConsolePrint(&g_engine.m_console,
+        ConsolePrint(&g_engineCore.m_console,
                      "ERROR: Unable to add Havok object to scene, invalid source model CreateModelConvexShape()!");
         return nullptr;
     }
@@ -67,7 +67,7 @@ phys::Shape* CreateModelConvexShape(int32_t model, const phys::Vec3& scale) {
     if (!hull) {
         return nullptr;
     }
-    ConsolePrint(&g_engine.m_console, "Havok::CreateModelConvexShape::(%d) (%d source vertices -> %d optimized vertices)",
+    ConsolePrint(&g_engineCore.m_console, "Havok::CreateModelConvexShape::(%d) (%d source vertices -> %d optimized vertices)",
                  model, static_cast<int>(points.size()), hull->VertexCount());
     return hull;
 }
@@ -91,7 +91,7 @@ void AddWorldCollisionTriShape(int32_t model, const phys::Vec3& position, const 
     }
     ModelTriangles triangles;
     if (!ReadModel(model, &triangles)) {
-        ConsolePrint(&g_engine.m_console,
+        ConsolePrint(&g_engineCore.m_console,
                      "ERROR: Unable to add Havok object to scene, invalid source model AddWorldCollisionTriShape()! "
                      "Index %d Mesh %d",
                      model, 0);

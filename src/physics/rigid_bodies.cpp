@@ -1,6 +1,6 @@
 // The ring of loose dynamic bodies: robot parts that fly off, projectiles, debris.
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "base/engine_core.h"
+#include "base/log.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"
 

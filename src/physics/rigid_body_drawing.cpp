@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
+#include "devices/graphics_device.h"
+#include "base/engine_core.h"
 #include "physics/havok.h"
 #include "platform/gfx/math.h"
 
@@ -55,7 +55,7 @@ RigidBodyDrawers PhysicsDrawers;
 void CHavok::RenderRigidBodies(int32_t shadowPass, int32_t postPass) {
     if ((shadowPass & 0xFF) == 0) {
         // The engine keeps the camera position negated.
-        const phys::Vec3 eye{-g_engine.m_camPos[0], -g_engine.m_camPos[1], -g_engine.m_camPos[2]};
+        const phys::Vec3 eye{-g_engineCore.m_camPos[0], -g_engineCore.m_camPos[1], -g_engineCore.m_camPos[2]};
         DrawableRigidBody bodies[RIGID_BODY_SLOT_COUNT];
         const int32_t count = CollectDrawableRigidBodies(eye, bodies);
         if (PhysicsDrawers.drawBody) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "models/model.h"
 #include "physics/model_collision.h"
 #include "world/robot_model_table.h"

@@ -1,6 +1,6 @@
 #include "physics/static_collision.h"
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"
 #include "world/vegetation_table.h"

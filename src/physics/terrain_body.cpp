@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "city/height_grid.h"
-#include "engine/log.h"
+#include "base/log.h"
 #include "physics/havok.h"
 #include "platform/physkit/body.h"
 #include "platform/physkit/shape.h"

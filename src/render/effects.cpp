@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/console.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "base/console.h"
+#include "devices/graphics_device.h"
+#include "base/engine_core.h"
+#include "base/log.h"
 #include "platform/os/paths.h"
 
 EngineShaderSlots g_engineShaders;
@@ -45,15 +45,15 @@ int LoadEffectFromFile(const char* path, gfx::Effect** effectOut) {
         WriteLog("CGameEngine::[Loaded '%s' FX file]", path);
         return 1;
     }
-    ConsolePrint(&g_engine.m_console, "CGameEngine::[ERROR! Failed to load '%s' FX file!]", path);
+    ConsolePrint(&g_engineCore.m_console, "CGameEngine::[ERROR! Failed to load '%s' FX file!]", path);
     if (errors) {
-        ConsolePrint(&g_engine.m_console, "CGameEngine::[ERRORS! '%s']", errors);
+        ConsolePrint(&g_engineCore.m_console, "CGameEngine::[ERRORS! '%s']", errors);
         gfx::FreeEffectErrors(errors);
     }
     return 0;
 }
 
-void DeleteAllShaders(CGameEngine* engine) {
+void DeleteAllShaders(CEngineCore* engine) {
     WriteLog("CGameEngine::[Deleting all shaders...]");
     for (int column = 0; column < 4; ++column)
         for (int row = 0; row < 5; ++row) ReleaseAndClear(g_engineShaders.table[row][column]);
@@ -62,4 +62,4 @@ void DeleteAllShaders(CGameEngine* engine) {
     ReleaseAndClear(g_engineShaders.effect);
 }
 
-void LoadAllShaders(CGameEngine* engine) { WriteLog("CGameEngine::[Loading all shaders...]"); }
+void LoadAllShaders(CEngineCore* engine) { WriteLog("CGameEngine::[Loading all shaders...]"); }

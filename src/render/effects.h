@@ -2,10 +2,10 @@
 // their release live here too.
 #pragma once
 
-#include "engine/package_loaders.h"
+#include "base/package_loaders.h"
 #include "platform/gfx/effect.h"
 
-class CGameEngine;
+class CEngineCore;
 
 // Compiles one effect file on the engine's device into *effectOut. 1 when the
 // effect was created; 0 otherwise, with the reason printed on the console.
@@ -30,5 +30,5 @@ struct EngineShaderSlots {
 extern EngineShaderSlots g_engineShaders;
 
 // Releases and empties every slot.
-void DeleteAllShaders(CGameEngine* engine);
-void LoadAllShaders(CGameEngine* engine);
+void DeleteAllShaders(CEngineCore* engine);
+void LoadAllShaders(CEngineCore* engine);

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <new>
 
-#include "engine/console.h"
-#include "engine/direct3d.h"
-#include "engine/direct3d_steps.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
-#include "engine/package.h"
+#include "base/console.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "base/engine_core.h"
+#include "base/log.h"
+#include "base/package.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/math.h"
 #include "render/device_objects.h"
@@ -144,7 +144,7 @@ bool CreateWaterTarget(gfx::Device* device, gfx::Texture** out) {
 
 }  // namespace
 
-int ReleaseWater(CGameEngine*) {
+int ReleaseWater(CEngineCore*) {
     EnvironmentMap& e = g_environmentMap;
     ReleaseRenderToEnvMap(e.renderToEnvMap);
     ReleaseAndClear(e.cubeTexture);
@@ -161,7 +161,7 @@ int ReleaseWater(CGameEngine*) {
     return 0;
 }
 
-int SetupEnvironmentMap(CGameEngine* engine) {
+int SetupEnvironmentMap(CEngineCore* engine) {
     EnvironmentMap& e = g_environmentMap;
     gfx::Device* device = g_direct3d.m_device;
     WriteLog("CGameEngine::[Setting up render to environment map interface...]");
@@ -209,7 +209,7 @@ gfx::Matrix GetCubeMapViewMatrix(int face) {
     return gfx::MatrixLookAtLH({0.0f, 0.0f, 0.0f}, kLook[face], up);
 }
 
-void RenderToEnvMap(CGameEngine* engine) {
+void RenderToEnvMap(CEngineCore* engine) {
     EnvironmentMap& e = g_environmentMap;
     gfx::Device* device = g_direct3d.m_device;
     if (!e.renderToEnvMap) {
@@ -257,10 +257,10 @@ void RenderToEnvMap(CGameEngine* engine) {
 }
 
 void RegisterEnvironmentMapDeviceSteps() {
-    g_shutdownReleaseSteps[SHUTDOWN_WATER] = [] { ReleaseWater(&g_engine); };
-    g_resetReleaseSteps[RESET_WATER] = [] { ReleaseWater(&g_engine); };
+    g_shutdownReleaseSteps[SHUTDOWN_WATER] = [] { ReleaseWater(&g_engineCore); };
+    g_resetReleaseSteps[RESET_WATER] = [] { ReleaseWater(&g_engineCore); };
     g_restoreSteps[RESTORE_ENVIRONMENT_MAP] = [] {
-        SetupEnvironmentMap(&g_engine);
+        SetupEnvironmentMap(&g_engineCore);
         return 1;
     };
 }

@@ -46,14 +46,14 @@ struct EnvironmentMap {
 };
 extern EnvironmentMap g_environmentMap;
 
-class CGameEngine;
+class CEngineCore;
 
 // 0, or the result of the cube-texture creation when a later step failed.
-int SetupEnvironmentMap(CGameEngine* engine);
-int ReleaseWater(CGameEngine* engine);
+int SetupEnvironmentMap(CEngineCore* engine);
+int ReleaseWater(CEngineCore* engine);
 // The view of cube face 0..5 from the origin.
 gfx::Matrix GetCubeMapViewMatrix(int face);
 // Renders the six faces around the camera and saves the cube as "cubemap_output.dds".
-void RenderToEnvMap(CGameEngine* engine);
+void RenderToEnvMap(CEngineCore* engine);
 // Registers the release and re-make steps of the device reset and shutdown.
 void RegisterEnvironmentMapDeviceSteps();

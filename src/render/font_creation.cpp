@@ -1,7 +1,6 @@
 // The fonts the drawing side makes for the rest of the program.
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "devices/graphics_device.h"
+#include "base/log.h"
 #include "render/texture_font.h"
 
 CTextureFont* CDirect3D::CreateFont(const char* faceName, int32_t height, uint32_t flags)
@@ -19,8 +18,14 @@ CTextureFont* CDirect3D::CreateFont(const char* faceName, int32_t height, uint32
     return font;
 }
 
+void CDirect3D::ReleaseSmallFont()
+{
+    DestroyTextureFont(g_pFont);
+    g_pFont = nullptr;
+}
+
 void CDirect3D::RecreateSmallFont()
 {
-    DestroyTextureFont(g_engine.m_pFont);
-    g_engine.m_pFont = CreateFont("Arial", 8, 0);
+    DestroyTextureFont(g_pFont);
+    g_pFont = CreateFont("Arial", 8, 0);
 }

@@ -1,10 +1,10 @@
 #include "render/gpu_particles.h"
 
-#include "engine/direct3d.h"
-#include "engine/direct3d_steps.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
-#include "engine/package.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "base/engine_core.h"
+#include "base/log.h"
+#include "base/package.h"
 #include "render/device_objects.h"
 
 GpuParticles g_gpuParticles{};
@@ -67,9 +67,9 @@ void InitGPUParticles() {
                  static_cast<long>(GPU_PARTICLE_OBJECT_COUNT),
                  static_cast<long>(GPU_PARTICLE_OBJECT_COUNT) * GPU_PARTICLE_VERTEX_BYTES / 1024);
 
-    CPackage::LoadTexture("data\\textures\\lod1\\noise.tga", &g_engine.m_package[0], &g.noise,
+    CPackage::LoadTexture("data\\textures\\lod1\\noise.tga", &g_engineCore.m_package[0], &g.noise,
                           TEXTURE_FULL_MIP_CHAIN, 0);
-    CPackage::LoadTexture("data\\textures\\lod1\\particletexture.tga", &g_engine.m_package[0], &g.particle,
+    CPackage::LoadTexture("data\\textures\\lod1\\particletexture.tga", &g_engineCore.m_package[0], &g.particle,
                           TEXTURE_FULL_MIP_CHAIN, 0);
 }
 

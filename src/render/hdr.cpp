@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "engine/console.h"
-#include "engine/direct3d.h"
-#include "engine/direct3d_steps.h"
-#include "engine/game_engine.h"
-#include "engine/loading_screen.h"
-#include "engine/log.h"
-#include "engine/package.h"
+#include "base/console.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "base/engine_core.h"
+#include "base/loading_progress.h"
+#include "base/log.h"
+#include "base/package.h"
 #include "platform/os/message_box.h"
 #include "render/device_objects.h"
 #include "render/effects.h"
@@ -59,7 +59,7 @@ int RestoreReset() { return gfx::Failed(CHDR::ResetSurfaces(g_direct3d.m_device,
 }  // namespace
 
 void CHDR::Init() {
-    ShowLoadingScreen(&g_engine, "Initializing...", 0);
+    ShowLoadingProgress("Initializing...");
     const float position[4] = {4.0f, 2.0f, 18.0f, 1.0f};
     for (int i = 0; i < 4; ++i) g_hdr.lightPosition[i] = position[i];
     g_hdr.lightMantissa = 4;
@@ -71,7 +71,7 @@ void CHDR::Init() {
 }
 
 int CHDR::CreateSurfaces(gfx::Device* device) {
-    ShowLoadingScreen(&g_engine, "Creating HDR Surfaces...", 0);
+    ShowLoadingProgress("Creating HDR Surfaces...");
     g_hdr.device = device;
     if (!device || !g_direct3d.m_d3d) return gfx::kFail;
     // Every device of the drawing layer renders into 16-bit float targets; none
@@ -84,7 +84,7 @@ int CHDR::CreateSurfaces(gfx::Device* device) {
 
     ReleaseAndClear(g_hdr.effect);
     CEffectFile effect(&g_hdr.effect);
-    CPackage::LoadEffect(HDR_EFFECT_PATH, &g_engine.m_package[0], &effect);
+    CPackage::LoadEffect(HDR_EFFECT_PATH, &g_engineCore.m_package[0], &effect);
     ReleaseAndClear(g_hdr.secondEffect);
     if (g_hdr.effect) {
         gfx::Matrix projection{};
@@ -97,7 +97,7 @@ int CHDR::CreateSurfaces(gfx::Device* device) {
 }
 
 int CHDR::ResetSurfaces(gfx::Device* device, const gfx::SurfaceDesc& backBuffer) {
-    ShowLoadingScreen(&g_engine, "Resetting HDR Surfaces...", 0);
+    ShowLoadingProgress("Resetting HDR Surfaces...");
     if (!device) return gfx::kFail;
     for (gfx::Effect* effect : {g_hdr.effect, g_hdr.secondEffect}) {
         if (!effect) continue;

@@ -1,11 +1,11 @@
 #include "render/projective_textures.h"
 
-#include "engine/console.h"
-#include "engine/direct3d.h"
-#include "engine/direct3d_steps.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
-#include "engine/package.h"
+#include "base/console.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "base/engine_core.h"
+#include "base/log.h"
+#include "base/package.h"
 #include "render/device_objects.h"
 
 const char* const ProjectiveTexturePaths[PROJECTIVE_TEXTURE_COUNT] = {
@@ -15,6 +15,8 @@ const char* const ProjectiveTexturePaths[PROJECTIVE_TEXTURE_COUNT] = {
     "data\\textures\\decals\\tread.tga",
 };
 
+ProjectiveTextures g_projective{};
+
 namespace {
 
 bool CreateRenderTexture(gfx::Device* device, int size, gfx::Texture** out) {
@@ -23,8 +25,8 @@ bool CreateRenderTexture(gfx::Device* device, int size, gfx::Texture** out) {
 
 }  // namespace
 
-void ReleaseProjectiveTextures(CGameEngine* engine) {
-    ProjectiveTextures& p = engine->m_projective;
+void ReleaseProjectiveTextures(CEngineCore* engine) {
+    ProjectiveTextures& p = g_projective;
     for (CTextureSlot& slot : p.textures) slot.Clear();
     ReleaseAndClear(p.lightMap);
     ReleaseAndClear(p.smallTarget);
@@ -33,10 +35,10 @@ void ReleaseProjectiveTextures(CGameEngine* engine) {
     ReleaseAndClear(g_guiRenderTarget);
 }
 
-void InitProjectiveTextures(CGameEngine* engine) {
+void InitProjectiveTextures(CEngineCore* engine) {
     WriteLog("CGameEngine::[Initializing Projective Textures...]");
     ReleaseProjectiveTextures(engine);
-    ProjectiveTextures& p = engine->m_projective;
+    ProjectiveTextures& p = g_projective;
     p.textureMatrix = gfx::Matrix{};
     p.textureMatrix.m[0][0] = 0.5f;
     p.textureMatrix.m[1][1] = -0.5f;
@@ -66,10 +68,10 @@ void InitProjectiveTextures(CGameEngine* engine) {
 }
 
 void RegisterProjectiveTextureDeviceSteps() {
-    g_shutdownReleaseSteps[SHUTDOWN_PROJECTIVE_TEXTURES] = [] { ReleaseProjectiveTextures(&g_engine); };
-    g_resetReleaseSteps[RESET_PROJECTIVE_TEXTURES] = [] { ReleaseProjectiveTextures(&g_engine); };
+    g_shutdownReleaseSteps[SHUTDOWN_PROJECTIVE_TEXTURES] = [] { ReleaseProjectiveTextures(&g_engineCore); };
+    g_resetReleaseSteps[RESET_PROJECTIVE_TEXTURES] = [] { ReleaseProjectiveTextures(&g_engineCore); };
     g_restoreSteps[RESTORE_PROJECTIVE_TEXTURES] = [] {
-        InitProjectiveTextures(&g_engine);
+        InitProjectiveTextures(&g_engineCore);
         return 1;
     };
 }

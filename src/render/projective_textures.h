@@ -19,12 +19,14 @@ struct ProjectiveTextures {
     gfx::Matrix textureMatrix;
 };
 
-class CGameEngine;
+class CEngineCore;
 
 // The texture paths, by slot.
 extern const char* const ProjectiveTexturePaths[PROJECTIVE_TEXTURE_COUNT];
 
-void InitProjectiveTextures(CGameEngine* engine);
-void ReleaseProjectiveTextures(CGameEngine* engine);
+void InitProjectiveTextures(CEngineCore* engine);
+void ReleaseProjectiveTextures(CEngineCore* engine);
 // Registers the release and re-make steps of the device reset and shutdown.
 void RegisterProjectiveTextureDeviceSteps();
+
+extern ProjectiveTextures g_projective;

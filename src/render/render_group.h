@@ -34,3 +34,7 @@ struct RenderGroup {
     int32_t storedVertexLimit;  // saved to and restored from map files
     int32_t requestedVertices;
 };
+
+// Render groups: created in order, released all together; the engine object refers to them.
+extern RenderGroup g_renderGroupTable[RENDER_GROUP_COUNT];
+extern int32_t g_renderGroupCount;

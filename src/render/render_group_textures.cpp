@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/file_routines.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
-#include "engine/package_loaders.h"
+#include "base/file_routines.h"
+#include "base/engine_core.h"
+#include "base/log.h"
+#include "base/package_loaders.h"
 #include "render/render_groups.h"
 
 namespace {
 
 // On disk, or an entry of the package.
-bool TextureFileFound(CGameEngine* engine, const char* path)
+bool TextureFileFound(CEngineCore* engine, const char* path)
 {
     return FileExists(path) || engine->m_package[0].FindFile(path) != -1;
 }
@@ -38,7 +38,7 @@ bool FormLevelTexturePath(const char* name, int level, char* out, int outSize)
 }
 
 // Paths and the three textures of a new group (the record's name and mip flag are set).
-void SetUpRenderGroupTextures(CGameEngine* engine, RenderGroup* group)
+void SetUpRenderGroupTextures(CEngineCore* engine, RenderGroup* group)
 {
     CPackage* package = &engine->m_package[0];
     if (!FormLevelTexturePath(group->textureName, 1, group->texturePath, RENDER_GROUP_NAME_LENGTH))
@@ -75,10 +75,10 @@ void SetUpRenderGroupTextures(CGameEngine* engine, RenderGroup* group)
         CPackage::LoadTexture(normal, package, &group->normalTexture, TEXTURE_FULL_MIP_CHAIN, 0);
 }
 
-void UncacheTextures(CGameEngine* engine)
+void UncacheTextures(CEngineCore* engine)
 {
-    for (int i = RENDER_GROUP_FIRST_UNCACHED; i < engine->m_renderGroupCount; i++) {
-        RenderGroup* group = &engine->m_renderGroups[i];
+    for (int i = RENDER_GROUP_FIRST_UNCACHED; i < g_renderGroupCount; i++) {
+        RenderGroup* group = &g_renderGroupTable[i];
         group->colourTexture.Clear();
         char path[RENDER_GROUP_NAME_LENGTH];
         if (TextureNameHasOwnFolder(group->texturePath) || i == g_renderGroups.distantGrassGroup)
@@ -95,6 +95,6 @@ void UncacheTextures(CGameEngine* engine)
 void LoadTextureSet(const char* const paths[3], TextureSet* set)
 {
     for (int i = 0; i < 3; i++)
-        CPackage::LoadTexture(paths[i], &g_engine.m_package[0], &set->textures[i], TEXTURE_FULL_MIP_CHAIN, 0);
+        CPackage::LoadTexture(paths[i], &g_engineCore.m_package[0], &set->textures[i], TEXTURE_FULL_MIP_CHAIN, 0);
     set->value = 0.9f;
 }

@@ -5,14 +5,16 @@
 
 #include "city/city.h"
 #include "city/city_update.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
+#include "devices/graphics_device.h"
+#include "base/engine_core.h"
+#include "base/log.h"
 #include "render/sprite_effects.h"
 
-void SetUpRenderGroupTextures(CGameEngine* engine, RenderGroup* group);
+void SetUpRenderGroupTextures(CEngineCore* engine, RenderGroup* group);
 
 RenderGroupState g_renderGroups{};
+RenderGroup g_renderGroupTable[RENDER_GROUP_COUNT]{};
+int32_t g_renderGroupCount = 0;
 
 namespace {
 
@@ -24,7 +26,7 @@ struct FixedRow {
     int32_t* kept;
 };
 
-void CreateFixedRow(CGameEngine* engine, const FixedRow& row)
+void CreateFixedRow(CEngineCore* engine, const FixedRow& row)
 {
     int index = CreateRenderGroup(row.name, engine, row.vertexLimit, row.dynamic, row.mipChain);
     if (row.kept) *row.kept = index;
@@ -39,7 +41,7 @@ void EmptyRenderGroup(RenderGroup* group)
 
 }  // namespace
 
-double EngineMilliseconds(CGameEngine* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
+double EngineMilliseconds(CEngineCore* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
 
 bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], float yaw, double now,
                           bool forced)
@@ -51,16 +53,16 @@ bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], 
     return forced;
 }
 
-int CreateRenderGroup(const char* textureName, CGameEngine* engine, int32_t vertexLimit, uint8_t dynamic,
+int CreateRenderGroup(const char* textureName, CEngineCore* engine, int32_t vertexLimit, uint8_t dynamic,
                       uint8_t mipChain)
 {
-    int index = engine->m_renderGroupCount;
+    int index = g_renderGroupCount;
     if (index < 0 || index >= RENDER_GROUP_COUNT) {
         WriteLog("CGameEngine::[ERROR: Render group table is full (%d groups), '%s' not created]", RENDER_GROUP_COUNT,
                  textureName);
         return -1;
     }
-    RenderGroup* group = &engine->m_renderGroups[index];
+    RenderGroup* group = &g_renderGroupTable[index];
     std::snprintf(group->textureName, sizeof(group->textureName), "%s", textureName);
     group->mipChain = mipChain;
     SetUpRenderGroupTextures(engine, group);
@@ -77,13 +79,13 @@ int CreateRenderGroup(const char* textureName, CGameEngine* engine, int32_t vert
 
     WriteLog("CGameEngine::[Creating %s render group (%d) bound to '%s' (%ld tri limit)]",
              dynamic ? "dynamic" : "static", index, group->texturePath, long(vertexLimit / 3));
-    engine->m_renderGroupCount = index + 1;
+    g_renderGroupCount = index + 1;
     return index;
 }
 
-void ReleaseTerrainChunkTextures(CGameEngine* engine)
+void ReleaseTerrainChunkTextures(CEngineCore* engine)
 {
-    for (RenderGroup& group : engine->m_renderGroups) {
+    for (RenderGroup& group : g_renderGroupTable) {
         group.colourTexture.Clear();
         group.infoTexture.Clear();
         group.normalTexture.Clear();
@@ -93,10 +95,10 @@ void ReleaseTerrainChunkTextures(CGameEngine* engine)
             buffer = nullptr;
         }
     }
-    engine->m_renderGroupCount = 0;
+    g_renderGroupCount = 0;
 }
 
-void CreateRenderGroups(CGameEngine* engine)
+void CreateRenderGroups(CEngineCore* engine)
 {
     RenderGroupState& s = g_renderGroups;
     const FixedRow rows[RENDER_GROUP_FIXED_COUNT] = {
@@ -125,7 +127,7 @@ void CreateRenderGroups(CGameEngine* engine)
     for (const FixedRow& row : rows) CreateFixedRow(engine, row);
 }
 
-void UpdateRenderGroups(CGameEngine* engine)
+void UpdateRenderGroups(CEngineCore* engine)
 {
     RenderGroupState& s = g_renderGroups;
     double now = EngineMilliseconds(engine);
@@ -142,8 +144,8 @@ void UpdateRenderGroups(CGameEngine* engine)
     // While the zoom moves, every frame refills.
     s.forceRefill = (s.zoomValue > 0.0f && s.zoomValue < 1.0f) ? 1 : 0;
 
-    for (int i = 0; i < engine->m_renderGroupCount; i++) {
-        RenderGroup* group = &engine->m_renderGroups[i];
+    for (int i = 0; i < g_renderGroupCount; i++) {
+        RenderGroup* group = &g_renderGroupTable[i];
         if (group->dynamic ? i != s.tileMeshGroup : (refill && i != s.waterGroup)) EmptyRenderGroup(group);
     }
     s.currentBuffer = 0;
@@ -153,10 +155,10 @@ void UpdateRenderGroups(CGameEngine* engine)
 
 void ResizeVBs()
 {
-    if (g_engine.m_pTimer) g_engine.m_pTimer->GetTime();
+    if (g_engineCore.m_pTimer) g_engineCore.m_pTimer->GetTime();
 }
 
-void CreateVertexDeclarations(CGameEngine* engine)
+void CreateVertexDeclarations(CEngineCore* engine)
 {
     using gfx::DeclType;
     using gfx::DeclUsage;

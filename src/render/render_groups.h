@@ -8,7 +8,7 @@
 #include "platform/gfx/device.h"
 #include "render/render_group.h"
 
-class CGameEngine;
+class CEngineCore;
 
 // Fixed rows made by CreateRenderGroups, in order.
 enum RenderGroupRow {
@@ -81,7 +81,7 @@ struct RenderGroupState {
 extern RenderGroupState g_renderGroups;
 
 // The engine timer's milliseconds, 0 before it exists.
-double EngineMilliseconds(CGameEngine* engine);
+double EngineMilliseconds(CEngineCore* engine);
 
 // Three textures of one surface and their blend value.
 struct TextureSet {
@@ -103,15 +103,15 @@ bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], 
                           bool forced);
 
 // Appends a group; the new index, or -1 when the table is full (logged).
-int CreateRenderGroup(const char* textureName, CGameEngine* engine, int32_t vertexLimit, uint8_t dynamic,
+int CreateRenderGroup(const char* textureName, CEngineCore* engine, int32_t vertexLimit, uint8_t dynamic,
                       uint8_t mipChain);
-void CreateRenderGroups(CGameEngine* engine);
+void CreateRenderGroups(CEngineCore* engine);
 // Releases every texture and vertex buffer of all rows; the count becomes 0.
-void ReleaseTerrainChunkTextures(CGameEngine* engine);
+void ReleaseTerrainChunkTextures(CEngineCore* engine);
 // Once a frame: the refill decision, emptying, then the skid marks.
-void UpdateRenderGroups(CGameEngine* engine);
-void UncacheTextures(CGameEngine* engine);
-void CreateVertexDeclarations(CGameEngine* engine);
+void UpdateRenderGroups(CEngineCore* engine);
+void UncacheTextures(CEngineCore* engine);
+void CreateVertexDeclarations(CEngineCore* engine);
 void ReleaseVertexDeclarations();
 // Reads the engine clock; the groups keep their buffers.
 void ResizeVBs();

@@ -80,7 +80,7 @@ const char* ScreenItemText(const ScreenList* list, const ScreenItem& item)
     return list->text + item.textOffset;
 }
 
-void DrawScreenList(CGameEngine* engine, const ScreenList* list)
+void DrawScreenList(CEngineCore* engine, const ScreenList* list)
 {
     // One texel, stretched: a solid block in the colour of that texel times the item's colour.
     const gfx::Rect texel{0, 0, 1, 1};

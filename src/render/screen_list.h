@@ -9,7 +9,7 @@
 
 #include "platform/gfx/device.h"
 
-class CGameEngine;
+class CEngineCore;
 class CTextureFont;
 
 constexpr int SCREEN_LIST_ITEMS = 1024;
@@ -51,7 +51,7 @@ bool ListImage(ScreenList* list, gfx::Texture* texture, float x, float y, uint32
 const char* ScreenItemText(const ScreenList* list, const ScreenItem& item);
 
 // Draws the items in order: texts with their fonts, sprites with DrawSprite.
-void DrawScreenList(CGameEngine* engine, const ScreenList* list);
+void DrawScreenList(CEngineCore* engine, const ScreenList* list);
 
 // Width and height of a text in a font; 0 x 0 when the font is missing.
 void MeasureText(CTextureFont* font, const char* text, int32_t* width, int32_t* height);

@@ -1,22 +1,23 @@
 #include "render/shadow_maps.h"
 
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/direct3d_steps.h"
-#include "engine/game_engine.h"
-#include "engine/log.h"
-#include "engine/package.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "base/engine_core.h"
+#include "base/log.h"
+#include "base/package.h"
 #include "render/device_objects.h"
 #include "render/effects.h"
 
 const int32_t ShadowMapSizes[SHADOW_MAP_COUNT] = {2048, 2048};
+ShadowMaps g_shadowMaps{};
 
-void ReleaseShadowMaps(CGameEngine* engine) {
-    for (gfx::Texture*& map : engine->m_shadowMaps.maps) ReleaseAndClear(map);
+void ReleaseShadowMaps(CEngineCore* engine) {
+    for (gfx::Texture*& map : g_shadowMaps.maps) ReleaseAndClear(map);
 }
 
-void CreateShadowMaps(CGameEngine* engine) {
-    ShadowMaps& s = engine->m_shadowMaps;
+void CreateShadowMaps(CEngineCore* engine) {
+    ShadowMaps& s = g_shadowMaps;
     ReleaseShadowMaps(engine);
     s.filtering = static_cast<int32_t>(ConsoleVariables[GV_SHADOW_MAP_FILTERING].value);
     ReleaseAndClear(s.gpuParticleEffect);
@@ -35,13 +36,13 @@ void CreateShadowMaps(CGameEngine* engine) {
 
 void RegisterShadowMapDeviceSteps() {
     // The infantry texture release takes the shadow maps with it.
-    g_resetReleaseSteps[RESET_INFANTRY_TEXTURES] = [] { ReleaseShadowMaps(&g_engine); };
+    g_resetReleaseSteps[RESET_INFANTRY_TEXTURES] = [] { ReleaseShadowMaps(&g_engineCore); };
     g_shutdownReleaseSteps[SHUTDOWN_INFANTRY_TEXTURES] = [] {
-        ReleaseShadowMaps(&g_engine);
-        ReleaseAndClear(g_engine.m_shadowMaps.gpuParticleEffect);
+        ReleaseShadowMaps(&g_engineCore);
+        ReleaseAndClear(g_shadowMaps.gpuParticleEffect);
     };
     g_restoreSteps[RESTORE_SHADOW_MAPS] = [] {
-        CreateShadowMaps(&g_engine);
+        CreateShadowMaps(&g_engineCore);
         return 1;
     };
 }

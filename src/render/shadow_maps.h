@@ -21,9 +21,11 @@ struct ShadowMaps {
     gfx::Effect* gpuParticleEffect;
 };
 
-class CGameEngine;
+class CEngineCore;
 
-void CreateShadowMaps(CGameEngine* engine);
-void ReleaseShadowMaps(CGameEngine* engine);
+void CreateShadowMaps(CEngineCore* engine);
+void ReleaseShadowMaps(CEngineCore* engine);
 // Registers the release and re-make steps of the device reset and shutdown.
 void RegisterShadowMapDeviceSteps();
+
+extern ShadowMaps g_shadowMaps;

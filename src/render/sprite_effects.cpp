@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "engine/console.h"
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
-#include "engine/geometry.h"
+#include "base/console.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "base/engine_core.h"
+#include "base/geometry.h"
 #include "render/render_groups.h"
 
 SpriteEffects g_spriteEffects{};
@@ -40,7 +40,7 @@ void WriteSkidStrips(RenderGroupVertex* out, const SkidMark& mark, const SkidMar
 
 }  // namespace
 
-void DrawSprite(CGameEngine* engine, const gfx::Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,
+void DrawSprite(CEngineCore* engine, const gfx::Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,
                 const gfx::Vec2* rotationCentre, float rotation, const gfx::Vec2* translation, uint32_t colour)
 {
     gfx::Sprite* sprite = g_sprite;
@@ -65,7 +65,7 @@ void DrawSprite(CGameEngine* engine, const gfx::Vec2* scale, gfx::Texture* textu
     sprite->End();
 }
 
-void ResetSpriteEffects(CGameEngine* engine)
+void ResetSpriteEffects(CEngineCore* engine)
 {
     for (AnimatedSprite& sprite : g_spriteEffects.sprites) sprite.inUse = 0;
     for (SkidMark& mark : g_spriteEffects.skidMarks) mark.inUse = 0;
@@ -95,12 +95,12 @@ int AddSkidMark(int32_t link, float x, float y, float z, float headingDegrees, i
     return index;
 }
 
-void FillSpriteEffectVB(CGameEngine* engine)
+void FillSpriteEffectVB(CEngineCore* engine)
 {
     for (int i = 0; i < ANIMATED_SPRITE_FIRST_FREE; i++) g_spriteEffects.sprites[i].inUse = 0;
     if (int(ConsoleVariables[GV_SKIDMARKS].value) == 0) return;
-    if (engine->m_renderGroupCount < 1) return;
-    RenderGroup* group = &engine->m_renderGroups[RENDER_GROUP_REFERENCE];
+    if (g_renderGroupCount < 1) return;
+    RenderGroup* group = &g_renderGroupTable[RENDER_GROUP_REFERENCE];
     // Group 0 is not emptied by the frame update: the strips of the last pass are
     // replaced, and what the rubble routine left below them is kept.
     if (group->savedCount >= 0 && group->savedCount <= group->vertexCount) group->vertexCount = group->savedCount;
@@ -125,23 +125,23 @@ int AddSprite(int slot, const AnimatedSprite& sprite)
         slot = ANIMATED_SPRITE_FIRST_FREE;
         while (slot < ANIMATED_SPRITE_COUNT && g_spriteEffects.sprites[slot].inUse) slot++;
         if (slot >= ANIMATED_SPRITE_COUNT) {
-            ConsolePrint(&g_engine.m_console, "WARNING: Sprite overflow!");
+            ConsolePrint(&g_engineCore.m_console, "WARNING: Sprite overflow!");
             return -1;
         }
     } else if (slot < 0 || slot >= ANIMATED_SPRITE_COUNT) {
-        ConsolePrint(&g_engine.m_console, "WARNING: Sprite slot %d does not exist!", slot);
+        ConsolePrint(&g_engineCore.m_console, "WARNING: Sprite slot %d does not exist!", slot);
         return -1;
     }
     AnimatedSprite& s = g_spriteEffects.sprites[slot];
     s = sprite;
     s.inUse = 1;
     s.frame = 0;
-    s.startTime = EngineMilliseconds(&g_engine);
+    s.startTime = EngineMilliseconds(&g_engineCore);
     s.lastFrameTime = s.startTime;
     return slot;
 }
 
-void UpdateSprites(CGameEngine* engine)
+void UpdateSprites(CEngineCore* engine)
 {
     double now = EngineMilliseconds(engine);
     g_spriteEffects.liveSprites = 0;

@@ -7,7 +7,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/math.h"
 
-class CGameEngine;
+class CEngineCore;
 
 constexpr int SKID_MARK_COUNT = 2000;
 constexpr int ANIMATED_SPRITE_COUNT = 20;
@@ -53,16 +53,16 @@ extern uint8_t AdditiveSpriteFlag;
 // One textured rectangle in screen space, as one batch of its own. Null scale is
 // (1, 1), null rotation centre (1, 1), null translation (0, 0), null source the
 // whole texture.
-void DrawSprite(CGameEngine* engine, const gfx::Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,
+void DrawSprite(CEngineCore* engine, const gfx::Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,
                 const gfx::Vec2* rotationCentre, float rotation, const gfx::Vec2* translation, uint32_t colour);
 
-void ResetSpriteEffects(CGameEngine* engine);
+void ResetSpriteEffects(CEngineCore* engine);
 // Lays a mark at a ground point; returns the index of the record written.
 int AddSkidMark(int32_t link, float x, float y, float z, float headingDegrees, int32_t surface);
 // Writes the strips of the marks in use into render group 0.
-void FillSpriteEffectVB(CGameEngine* engine);
+void FillSpriteEffectVB(CEngineCore* engine);
 
 // Starts an animated sprite in the slot (0..9), or in the first free of 10..19
 // with slot -1. The slot used, or -1 when none is free or the slot is invalid.
 int AddSprite(int slot, const AnimatedSprite& sprite);
-void UpdateSprites(CGameEngine* engine);
+void UpdateSprites(CEngineCore* engine);

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/direct3d.h"
-#include "engine/log.h"
+#include "devices/graphics_device.h"
+#include "base/log.h"
 #include "platform/gfx/font_rasterizer.h"
 
 namespace {
@@ -110,6 +110,8 @@ void RecordDrawingStates(gfx::Device* d, gfx::Texture* atlas, bool depthTest)
 }
 
 }  // namespace
+
+CTextureFont* g_pFont = nullptr;
 
 int FontMaxTextureWidth()
 {

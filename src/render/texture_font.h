@@ -66,3 +66,6 @@ int FontMaxTextureWidth();
 
 // Invalidates the device objects, releases the atlas and frees the font.
 void DestroyTextureFont(CTextureFont* font);
+
+// The small font of the diagnostics ("Arial", 8 points).
+extern CTextureFont* g_pFont;

@@ -7,8 +7,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "engine/direct3d.h"
-#include "engine/log.h"
+#include "devices/graphics_device.h"
+#include "base/log.h"
 #include "platform/gfx/image_file.h"
 
 namespace {

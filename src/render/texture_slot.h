@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/package_loaders.h"
+#include "base/package_loaders.h"
 #include "platform/gfx/device.h"
 
 class CTextureSlot : public CTextureTarget {

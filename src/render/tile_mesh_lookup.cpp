@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "city/city_links.h"
-#include "engine/game_engine.h"
+#include "base/engine_core.h"
 #include "render/render_group.h"
 
 namespace {
@@ -23,27 +23,27 @@ void FoldedFileName(const char* name, char* out) {
     }
 }
 
-int CityTileMeshLookup(const char* name) { return FindTileMeshByName(&g_engine, name); }
+int CityTileMeshLookup(const char* name) { return FindTileMeshByName(&g_engineCore, name); }
 
 bool ValidGroup(int group) { return group >= 0 && group < RENDER_GROUP_COUNT; }
 
-int32_t GroupValue(int group) { return ValidGroup(group) ? g_engine.m_renderGroups[group].storedVertexLimit : 0; }
+int32_t GroupValue(int group) { return ValidGroup(group) ? g_renderGroupTable[group].storedVertexLimit : 0; }
 
 void SetGroupValue(int group, int32_t value) {
-    if (ValidGroup(group)) g_engine.m_renderGroups[group].storedVertexLimit = value;
+    if (ValidGroup(group)) g_renderGroupTable[group].storedVertexLimit = value;
 }
 
 }  // namespace
 
-int32_t FindTileMeshByName(CGameEngine* engine, const char* name) {
+int32_t FindTileMeshByName(CEngineCore* engine, const char* name) {
     if (!engine || !name) return 0;
     char wanted[TILE_MESH_NAME_BUFFER];
     FoldedFileName(name, wanted);
     char candidate[TILE_MESH_NAME_BUFFER];
-    int count = engine->m_renderGroupCount;
+    int count = g_renderGroupCount;
     if (count > RENDER_GROUP_COUNT) count = RENDER_GROUP_COUNT;
     for (int i = 0; i < count; ++i) {
-        FoldedFileName(engine->m_renderGroups[i].textureName, candidate);
+        FoldedFileName(g_renderGroupTable[i].textureName, candidate);
         if (std::strcmp(wanted, candidate) == 0) return i;
     }
     return 0;

@@ -1,8 +1,8 @@
 #include "world/game_world.h"
 
-#include "engine/game_engine.h"
-#include "engine/lua_engine.h"
-#include "engine/sky_colours.h"
+#include "base/engine_core.h"
+#include "devices/lua_engine.h"
+#include "render/sky_colours.h"
 
 CGameWorld g_world{};
 CCity& g_city = g_world.m_city;
@@ -15,7 +15,7 @@ void LoadHumanData() { g_world.m_humanDataReady = 1; }
 
 void WorldTick() {
     if (g_world.m_frameCounter < 100) ++g_world.m_frameCounter;
-    UpdateDayNightColour(&g_engine);
+    UpdateDayNightColour();
 }
 
 void RobotAITick() {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "city/terrain.h"
-#include "engine/geometry.h"
-#include "engine/log.h"
+#include "base/geometry.h"
+#include "base/log.h"
 #include "world/path_finder.h"
 
 GridPathCity PathCity{1, nullptr};

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/geometry_types.h"
+#include "base/geometry_types.h"
 
 constexpr int32_t PATH_OWNER_ROBOT = 0;
 constexpr int32_t PATH_OWNER_GANGSTER = 1;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/log.h"
+#include "base/log.h"
 
 std::vector<int32_t> PathBank[PATH_FINDER_SLOTS];
 PathFinderState PathState{};

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "audio_fixture.h"
-#include "engine/audio.h"
-#include "engine/console_variables.h"
-#include "engine/game_engine.h"
+#include "devices/cue_player.h"
+#include "base/console_variables.h"
+#include "game/game_engine.h"
 #include "platform/audio/recording_device.h"
 #include "platform/os/virtual_clock.h"
 

@@ -10,7 +10,7 @@
 #include "city_fixture.h"
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/tile_models.h"
-#include "engine/direct3d.h"
+#include "devices/graphics_device.h"
 #include "models/render_group_contents.h"
 #include "platform/gfx/recording_device.h"
 #include "support/recording_device.h"
@@ -25,8 +25,8 @@ protected:
         device = recording.device;
         g_renderGroups = {};
         LinkCityToRenderGroups();
-        CreateRenderGroups(&g_engine);
-        CreateVertexDeclarations(&g_engine);
+        CreateRenderGroups(&g_engineCore);
+        CreateVertexDeclarations(&g_engineCore);
         WriteTileModels();
         ReleaseTileTypes();
         FillTileTypes();
@@ -34,7 +34,7 @@ protected:
     }
 
     void TearDown() override {
-        ReleaseTerrainChunkTextures(&g_engine);
+        ReleaseTerrainChunkTextures(&g_engineCore);
         ReleaseVertexDeclarations();
         recording.Release();
         device = nullptr;

@@ -11,6 +11,7 @@
 #include "city/city_update.h"
 #include "city/city_water.h"
 #include "city_drawing_fixture.h"
+#include "render/sprite_effects.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_F(CityDrawingTest, TileMeshLookupComparesFileNamesWithoutCaseAndFolders) {
         {"", 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FindTileMeshByName(&g_engine, c.name), c.group) << c.name;
+        EXPECT_EQ(FindTileMeshByName(&g_engineCore, c.name), c.group) << c.name;
     }
     // SetTile finds its group through the link.
     SetTile(&g_city, WATER, 1, 1, 0);
@@ -200,6 +201,36 @@ TEST_F(CityDrawingTest, RubbleReplacesABuildingWithItsRuin) {
     SetTile(&g_city, BUILDING, 5, 5, 0);
     ASSERT_EQ(DestroyBuildingTile(&g_city, 5, 5), 1);
     EXPECT_EQ(g_city.smokePointCount, CITY_SMOKE_POINT_LIMIT);
+}
+
+TEST_F(CityDrawingTest, RuinsStayAcrossFramesBelowTheSkidMarks) {
+    const int tileGroup = g_renderGroups.tileMeshGroup;
+    const int32_t ruin = TileTypes[BUILDING].meshC.vertexCount;
+    ASSERT_GT(ruin, 0);
+    ResetSpriteEffects(&g_engineCore);
+    AddSkidMark(-1, 0, 0, 0, 0, 1);
+    UpdateRenderGroups(&g_engineCore);
+    ASSERT_EQ(Group(tileGroup).vertexCount, SKID_MARK_VERTICES);
+
+    SetTile(&g_city, BUILDING, 2, 3, 0);
+    ASSERT_EQ(DestroyBuildingTile(&g_city, 2, 3), 1);
+    const std::vector<RenderGroupVertex> first = Vertices(tileGroup);
+    ASSERT_EQ(first.size(), size_t(ruin));
+    for (int frame = 0; frame < 3; ++frame) {
+        UpdateRenderGroups(&g_engineCore);
+        ASSERT_EQ(Group(tileGroup).vertexCount, ruin + SKID_MARK_VERTICES) << "frame " << frame;
+    }
+    std::vector<RenderGroupVertex> drawn = Vertices(tileGroup);
+    EXPECT_EQ(std::memcmp(drawn.data(), first.data(), sizeof(RenderGroupVertex) * size_t(ruin)), 0)
+        << "the ruin is kept below the skid strips";
+
+    // A second ruin joins the first; the strips still follow both, once.
+    SetTile(&g_city, BUILDING, 4, 4, 0);
+    ASSERT_EQ(DestroyBuildingTile(&g_city, 4, 4), 1);
+    UpdateRenderGroups(&g_engineCore);
+    UpdateRenderGroups(&g_engineCore);
+    EXPECT_EQ(Group(tileGroup).vertexCount, 2 * ruin + SKID_MARK_VERTICES);
+    EXPECT_EQ(Group(tileGroup).savedCount, 2 * ruin);
 }
 
 TEST_F(CityDrawingTest, RubbleOfABuildingWhoseModelFailedToLoadCopiesNothing) {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "city_fixture.h"
-#include "engine/console.h"
-#include "engine/console_commands.h"
+#include "base/console.h"
+#include "base/console_commands.h"
 
 namespace {
 

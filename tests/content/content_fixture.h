@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/direct3d.h"
+#include "devices/graphics_device.h"
 #include "platform/gfx/recording_device.h"
 #include "support/recording_device.h"
 

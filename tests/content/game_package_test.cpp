@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content_fixture.h"
-#include "engine/package.h"
+#include "base/package.h"
 
 namespace {
 

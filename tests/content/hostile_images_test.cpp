@@ -8,7 +8,7 @@
 #include "content_fixture.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
-#include "engine/package_loaders.h"
+#include "base/package_loaders.h"
 #include "render/texture_slot.h"
 
 namespace {

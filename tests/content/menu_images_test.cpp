@@ -12,9 +12,9 @@
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
-#include "engine/devil_interface.h"
-#include "engine/game_engine.h"
-#include "engine/package_loaders.h"
+#include "devices/devil_interface.h"
+#include "game/game_engine.h"
+#include "base/package_loaders.h"
 #include "render/texture_slot.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The real executable, headless, in a private game folder: the version switch,
 // a whole start-to-quit run with its log order, and a scripted quit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +26,10 @@ protected:
         const fs::path game = BX_GAME_DIR;
         fs::copy_file(game / "Config.cfg", fs::path(dir) / "Config.cfg");
         fs::create_directories(fs::path(dir) / "data" / "LogFiles");
+        fs::create_directories(fs::path(dir) / "data" / "cities");
         for (const auto& entry : fs::directory_iterator(game / "data")) {
-            if (entry.path().filename() == "LogFiles") continue;
+            // The folders the game writes into are the run's own.
+            if (entry.path().filename() == "LogFiles" || entry.path().filename() == "cities") continue;
             fs::create_symlink(entry.path(), fs::path(dir) / "data" / entry.path().filename());
         }
     }
@@ -63,6 +66,24 @@ protected:
             }
         }
         return lines;
+    }
+
+    // Adds bytes to the end of the run's Config.cfg.
+    void AppendToConfig(const std::string& bytes) {
+        std::ofstream config(fs::path(dir) / "Config.cfg", std::ios::binary | std::ios::app);
+        config << bytes;
+    }
+
+    void WriteScript(const std::string& text) {
+        std::ofstream script(fs::path(dir) / "script.txt", std::ios::binary);
+        script << text;
+    }
+
+    // Whether any log line starts with `prefix`.
+    bool Logged(const std::string& prefix) {
+        for (const std::string& line : LogLines())
+            if (line.rfind(prefix, 0) == 0) return true;
+        return false;
     }
 
     std::string dir;
@@ -158,4 +179,67 @@ TEST_F(GameRunTest, ConsoleScriptQuitsAtItsFrame) {
               std::string::npos);
     ExpectInOrder(LogLines(), {"CGameEngine::[Entering game]", "CGameEngine::[Engine state changed to '-1']",
                                "CGameEngine::['BrontaxOnline.exe' stopped]"});
+}
+
+TEST_F(GameRunTest, ConfigLinesEndAtAnyLineEndAndAZeroByteCostsOnlyItsOwnLine) {
+    const char bytes[] = "\nrcon two\rrcon th\0ree\rrcon four\r\nrcon five";
+    AppendToConfig(std::string(bytes, sizeof(bytes) - 1));
+    ASSERT_EQ(Run("play", "BX_FRAME_LIMIT=2"), 0);
+    for (const char* word : {"two", "four", "five"})
+        EXPECT_TRUE(Logged(std::string("CConsole::[Executing remote console command '") + word + "']")) << word;
+    EXPECT_FALSE(Logged("CConsole::[Executing remote console command 'th"));
+    std::vector<std::string> lines = LogLines();
+    size_t refused = 0;
+    for (const std::string& line : lines)
+        if (line.find("of 'Config.cfg': it holds a zero byte") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, 1u);
+}
+
+TEST_F(GameRunTest, ExitInConfigEndsTheRunOnceStartUpIsDone) {
+    AppendToConfig("\nexit\n");
+    WriteScript("0 rcon a frame ran\n");
+    ASSERT_EQ(Run("play", "BX_CONSOLE_SCRIPT=script.txt BX_FRAME_LIMIT=50"), 0);
+    ExpectInOrder(LogLines(), {"CGameEngine::[Engine state changed to '-1']", "CGameEngine::[Entering game]",
+                               "CGameEngine::[Quit asked for during start-up: the game stops once it is loaded]",
+                               "[100%] Loading Complete...", "CGameEngine::['BrontaxOnline.exe' stopped]"});
+    EXPECT_FALSE(Logged("CGameEngine::[Engine state changed to '1']"));
+    EXPECT_FALSE(Logged("CConsole::[Executing remote console command 'a frame ran']")) << "no frame runs";
+}
+
+TEST_F(GameRunTest, ConsoleKeepsPasswordsAndControlBytesOutOfTheLogAndTheTerminal) {
+    WriteScript(
+        "1 rcon_password topsecret\n"
+        "1 rcon rcon_password s3cret\n"
+        "1 rcon \x1b]0;title\x07\x1b[2Jred\n"
+        "2 exit\n");
+    ASSERT_EQ(Run("play", "BX_CONSOLE_SCRIPT=script.txt BX_FRAME_LIMIT=50"), 0);
+    std::string output = Read(fs::path(dir) / "output.txt");
+    std::string log;
+    for (const std::string& line : LogLines()) log += line + "\n";
+    for (const std::string* text : {&output, &log}) {
+        EXPECT_EQ(text->find("topsecret"), std::string::npos);
+        EXPECT_EQ(text->find("s3cret"), std::string::npos);
+        EXPECT_EQ(text->find('\x1b'), std::string::npos);
+        EXPECT_EQ(text->find('\x07'), std::string::npos);
+    }
+    EXPECT_TRUE(Logged("CConsole::[rcon_password ********]"));
+    EXPECT_TRUE(Logged("CConsole::[Executing remote console command 'rcon_password ********']"));
+    EXPECT_TRUE(Logged("CConsole::[Executing remote console command '?]0;title??[2Jred']"));
+}
+
+TEST_F(GameRunTest, SavemapWritesAnOrdinaryFileIntoTheGameFoldersCities) {
+    EXPECT_TRUE(fs::is_directory(fs::path(BX_GAME_DIR) / "data" / "cities")) << "the game folder holds data/cities";
+    WriteScript("1 savemap town.map2\n2 exit\n");
+    mode_t old = umask(022);
+    int code = Run("play", "BX_CONSOLE_SCRIPT=script.txt BX_FRAME_LIMIT=50");
+    umask(old);
+    ASSERT_EQ(code, 0);
+    const fs::path saved = fs::path(dir) / "data" / "cities" / "town.map2";
+    ASSERT_TRUE(fs::is_regular_file(saved)) << Read(fs::path(dir) / "output.txt");
+    struct stat st {};
+    ASSERT_EQ(stat(saved.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_FALSE(Logged("CConsole::[*ERROR FAILED TO SAVE MAP"));
+    for (const auto& entry : fs::directory_iterator(saved.parent_path()))
+        EXPECT_EQ(entry.path().filename(), "town.map2") << "no temporary file is left";
 }

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/cameras.h"
-#include "engine/console_variables.h"
-#include "engine/direct_input.h"
-#include "engine/game_engine.h"
+#include "game/cameras.h"
+#include "base/console_variables.h"
+#include "devices/input_device.h"
+#include "game/game_engine.h"
 #include "engine_fixture.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/console_commands.h"
-#include "engine/gang_name_lists.h"
+#include "base/console.h"
+#include "base/console_commands.h"
+#include "base/gang_name_lists.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/console_commands.h"
-#include "engine/log.h"
+#include "base/console.h"
+#include "base/console_commands.h"
+#include "base/log.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -169,9 +169,62 @@ TEST_F(ConsoleTest, RemoteConsolePasswordNeverShowsInTheClear) {
     for (const std::string& line : ConsoleLines()) {
         EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
     }
-    EXPECT_STREQ(console()->m_previous, "rcon_password ");
+
+    // Recalling the line and running it again sets the same password, not an empty one.
     ConsoleKeyDown(console(), 38);
-    EXPECT_STREQ(console()->m_input, "rcon_password ");
+    ConsoleKey(console(), 13);
+    EXPECT_STREQ(RconPassword, "hunter2hunter2h");
+
+    // A password sent on to the server is hidden in the typed line and in the command's own line.
+    testing::internal::CaptureStdout();
+    Type("RCON Rcon_Password hunter2 more");
+    ConsoleKey(console(), 13);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("hunter2"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(logPath).find("hunter2"), std::string::npos);
+    EXPECT_EQ(ConsoleLines()[ConsoleLines().size() - 2], "RCON Rcon_Password ********");
+    EXPECT_EQ(ConsoleLines().back(), "Executing remote console command 'Rcon_Password ********'");
+}
+
+TEST_F(ConsoleTest, MaskingLeavesOtherLinesAlone) {
+    struct Case {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"rcon_password abc", "rcon_password ********"},
+        {"rcon_password", "rcon_password ********"},
+        {"rcon kick 3", "rcon kick 3"},
+        {"rcon rcon_password x", "rcon rcon_password ********"},
+        {"say rcon_password x", "say rcon_password x"},
+        {"gv_showfps 1", "gv_showfps 1"},
+    };
+    for (const Case& c : cases) {
+        char shown[64];
+        MaskConsoleSecret(c.line, shown, sizeof(shown));
+        EXPECT_STREQ(shown, c.shown) << c.line;
+    }
+}
+
+TEST_F(ConsoleTest, ControlBytesNeverReachTheLogTheTerminalOrTheScrollBack) {
+    testing::internal::CaptureStdout();
+    ConsoleExecute(console(), "rcon \x1b]0;title\x07\x1b[2J\x7f\tend", 1);
+    ConsoleExecute(console(), "gv_\x1b[31m 1", 0);
+    ConsolePrint(console(), "printed \x1b[0m\r\n");
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string log = ReadFile(logPath);
+    for (char bad : {'\x1b', '\x07', '\x7f', '\r'}) {
+        EXPECT_EQ(out.find(bad), std::string::npos) << static_cast<int>(bad);
+        EXPECT_EQ(log.find(bad), std::string::npos) << static_cast<int>(bad);
+        for (const std::string& line : ConsoleLines()) {
+            EXPECT_EQ(line.find(bad), std::string::npos) << line;
+        }
+    }
+    EXPECT_NE(log.find("Executing remote console command '?]0;title??[2J?\tend'"), std::string::npos) << log;
+    EXPECT_NE(log.find("Unknown command/variable 'gv_?[31m'"), std::string::npos) << log;
+
+    // DEL is not typed onto the input line.
+    ConsoleKey(console(), 127);
+    EXPECT_EQ(console()->m_inputLength, 0);
 }
 
 class ConfigFileTest : public ConsoleTest {};
@@ -206,6 +259,25 @@ TEST_F(ConfigFileTest, AnOverLongLineIsCutAndTheNextLineStillRuns) {
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_VSYNC].value, 0.0f);
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_WINDOWED].value, 1.0f);
     EXPECT_NE(std::string(console()->m_lines[0]).find("longer than 2047 characters"), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, LoneCarriageReturnsEndLinesAndAZeroByteLosesOnlyItsOwnLine) {
+    std::string path = Path("mac.cfg");
+    const char bytes[] =
+        "gv_vsync 0\rgv_windowed 1\rgv_specular 0 \0 gv_clipping 5\r\ngv_weather 3\r\rgv_reversemode 0\0\ngv_skidmarks 0";
+    WriteFile(path, std::string(bytes, sizeof(bytes) - 1));
+    ExecConfigFile(path.c_str(), console());
+    EXPECT_FLOAT_EQ(ConsoleVariables[GV_VSYNC].value, 0.0f);
+    EXPECT_FLOAT_EQ(ConsoleVariables[GV_WINDOWED].value, 1.0f);
+    EXPECT_FLOAT_EQ(ConsoleVariables[GV_SPECULAR].value, 1.0f) << "a line with a zero byte is refused whole";
+    EXPECT_FLOAT_EQ(ConsoleVariables[GV_CLIPPING].value, 1.0f);
+    EXPECT_FLOAT_EQ(ConsoleVariables[GV_WEATHER].value, 3.0f);
+    EXPECT_FLOAT_EQ(ConsoleVariables[GV_REVERSEMODE].value, 1.0f);
+    EXPECT_FLOAT_EQ(ConsoleVariables[GV_SKIDMARKS].value, 0.0f);
+    std::vector<std::string> lines = ConsoleLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Refused line 3 of '" + path + "': it holds a zero byte");
+    EXPECT_EQ(lines[1], "Refused line 6 of '" + path + "': it holds a zero byte");
 }
 
 TEST_F(ConfigFileTest, MissingFileIsOnlyLogged) {

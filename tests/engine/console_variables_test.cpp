@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/console_variables.h"
+#include "base/console_variables.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/devil_interface.h"
+#include "devices/devil_interface.h"
 #include "devil_image_fixture.h"
 #include "engine_fixture.h"
 

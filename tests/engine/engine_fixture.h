@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/console_variables.h"
-#include "engine/game_engine.h"
+#include "base/console_variables.h"
+#include "game/game_engine.h"
 #include "platform/os/clock.h"
 #include "platform/os/virtual_clock.h"
 

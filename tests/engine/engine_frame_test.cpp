@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/direct_input.h"
-#include "engine/engine_frame.h"
-#include "engine/game_engine.h"
+#include "devices/input_device.h"
+#include "game/engine_frame.h"
+#include "game/game_engine.h"
 #include "engine_fixture.h"
 #include "net/client.h"
 #include "platform/input/key_codes.h"

@@ -1,7 +1,7 @@
 // The resolution row the game starts at, and the default material.
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/engine_startup.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "game/engine_startup.h"
 #include "engine_fixture.h"
 
 class ResolutionChoiceTest : public EngineFixture {

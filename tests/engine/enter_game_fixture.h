@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/direct3d.h"
-#include "engine/engine_startup.h"
+#include "devices/graphics_device.h"
+#include "game/engine_startup.h"
 #include "engine_fixture.h"
 
 class EnterGameFixture : public EngineFixture {

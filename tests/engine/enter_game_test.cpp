@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "contentgen/sky_colours.h"
-#include "engine/sky_colours.h"
+#include "render/sky_colours.h"
 #include "enter_game_fixture.h"
 #include "platform/gfx/recording_device.h"
 #include "render/environment_map.h"
@@ -182,7 +182,7 @@ TEST_F(EnterGameFixture, SkyTablesGiveTheGeneratedColoursByTimeOfDay) {
         g_world.m_clock.hour = t.hour;
         g_world.m_clock.minute = t.minute;
         g_world.m_stormIntensity = 0.0f;
-        UpdateDayNightColour(&g_engine);
+        UpdateDayNightColour();
         std::string at = std::to_string(t.hour) + ":" + std::to_string(t.minute);
         expectColour(g_engine.m_sky.currentCloud, cloud.At(t.column, SKY_COLOUR_ROW), "cloud " + at);
         expectColour(g_engine.m_sky.currentFog, fog.At(t.column, SKY_COLOUR_ROW), "fog " + at);
@@ -220,14 +220,14 @@ TEST_F(EnterGameFixture, DeviceResetRemakesTheSetUpsAndShutdownLeavesNothingHeld
 TEST_F(EnterGameFixture, EnvironmentCaptureSavesTheCubeOrSaysWhyNot) {
     MakeGameFolder();
     testing::internal::CaptureStdout();
-    RenderToEnvMap(&g_engine);
+    RenderToEnvMap(&g_engineCore);
     std::vector<std::string> before = Lines(testing::internal::GetCapturedStdout());
     EXPECT_TRUE(Contains(before, "m_pRenderToEnvMapInterface == NULL"));
     EXPECT_FALSE(Exists(Path(CUBE_MAP_OUTPUT_PATH)));
 
     Enter();
     testing::internal::CaptureStdout();
-    RenderToEnvMap(&g_engine);
+    RenderToEnvMap(&g_engineCore);
     std::vector<std::string> after = Lines(testing::internal::GetCapturedStdout());
     EXPECT_TRUE(Contains(after, "Cubemap save succesful!"));
     EXPECT_TRUE(Exists(Path(CUBE_MAP_OUTPUT_PATH)));

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/file_routines.h"
+#include "base/file_routines.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/game_engine.h"
-#include "engine/log.h"
-#include "engine/memory_sample.h"
+#include "game/game_engine.h"
+#include "base/log.h"
+#include "base/memory_sample.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -42,7 +42,7 @@ TEST_F(MemorySampleTest, HistoryTakesAtMostOnePointPer10Milliseconds) {
 
 TEST_F(MemorySampleTest, HistoryKeeps500NewestPointsAndSurvivesAClockRestart) {
     for (int i = 0; i < 520; ++i) {
-        RecordMemorySample(&g_engine, i);
+        RecordMemorySample(&g_engineCore, i);
         clock.Advance(10.5);
     }
     EXPECT_EQ(g_engine.m_memoryHistoryCount, MEMORY_HISTORY_LENGTH);
@@ -50,7 +50,7 @@ TEST_F(MemorySampleTest, HistoryKeeps500NewestPointsAndSurvivesAClockRestart) {
     EXPECT_DOUBLE_EQ(g_engine.m_memoryHistory[MEMORY_HISTORY_LENGTH - 1], 20.0);
 
     g_engine.m_pTimer->Reset();
-    RecordMemorySample(&g_engine, 1.5);
+    RecordMemorySample(&g_engineCore, 1.5);
     EXPECT_DOUBLE_EQ(g_engine.m_memoryHistory[0], 1.5);
 }
 

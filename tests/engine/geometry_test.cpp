@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/geometry.h"
-#include "engine/geometry_triangles.h"
-#include "engine/geometry_view.h"
+#include "base/geometry.h"
+#include "base/geometry_triangles.h"
+#include "base/geometry_view.h"
 
 namespace {
 

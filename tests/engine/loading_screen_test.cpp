@@ -2,8 +2,8 @@
 // the screen fade.
 #include <stdlib.h>
 
-#include "engine/direct3d.h"
-#include "engine/loading_screen.h"
+#include "devices/graphics_device.h"
+#include "game/loading_screen.h"
 #include "engine_fixture.h"
 
 TEST(LoadingScreen, LogoByIndexAndNoneOnTheMultiplayerScreens) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "base/log.h"
 #include "engine_fixture.h"
 #include "platform/os/log_sink.h"
 #include "platform/os/message_box.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_engine.h"
-#include "engine/lua_engine.h"
+#include "game/game_engine.h"
+#include "devices/lua_engine.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/map_script.h"
+#include "base/map_script.h"
 #include "engine_fixture.h"
 
 namespace {

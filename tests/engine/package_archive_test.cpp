@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/console_variables.h"
-#include "engine/package.h"
+#include "base/console_variables.h"
+#include "base/package.h"
 #include "package_fixture.h"
 #include "platform/os/message_box.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/package.h"
+#include "base/console.h"
+#include "base/package.h"
 #include "engine_fixture.h"
 
 class PackageFixture : public EngineFixture {

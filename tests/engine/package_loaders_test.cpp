@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/console_variables.h"
-#include "engine/package.h"
-#include "engine/package_loaders.h"
+#include "base/console_variables.h"
+#include "base/package.h"
+#include "base/package_loaders.h"
 #include "package_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/package.h"
+#include "base/package.h"
 #include "package_fixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The chat keys and the driving keys of the controlled robot.
 #include <cstring>
 
-#include "engine/cameras.h"
-#include "engine/direct3d.h"
-#include "engine/direct_input.h"
-#include "engine/player_controls.h"
+#include "game/cameras.h"
+#include "devices/graphics_device.h"
+#include "devices/input_device.h"
+#include "game/player_controls.h"
 #include "engine_fixture.h"
 #include "net/client.h"
 #include "platform/input/key_codes.h"

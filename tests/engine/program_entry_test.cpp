@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/crash_log.h"
-#include "engine/program_entry.h"
-#include "engine/scripted_run.h"
+#include "base/crash_log.h"
+#include "game/program_entry.h"
+#include "base/scripted_run.h"
 #include "engine_fixture.h"
 
 TEST(ProgramSwitches, PlayWinsThenGenTexturesThenVersion) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/settings_files.h"
+#include "base/settings_files.h"
 #include "engine_fixture.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/game_engine.h"
-#include "engine/shared_ops.h"
+#include "game/game_engine.h"
+#include "base/shared_ops.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -11,12 +11,12 @@ namespace {
 using SharedOpsTest = EngineFixture;
 
 TEST_F(SharedOpsTest, EngineTimeIsTheTimerMilliseconds) {
-    double start = GetEngineTime(&g_engine);
+    double start = GetEngineTime(&g_engineCore);
     clock.Advance(250.0);
-    EXPECT_NEAR(GetEngineTime(&g_engine) - start, 250.0, 1e-3);
+    EXPECT_NEAR(GetEngineTime(&g_engineCore) - start, 250.0, 1e-3);
     delete g_engine.m_pTimer;
     g_engine.m_pTimer = nullptr;
-    EXPECT_EQ(GetEngineTime(&g_engine), 0.0);
+    EXPECT_EQ(GetEngineTime(&g_engineCore), 0.0);
 }
 
 std::vector<int>* Visited;

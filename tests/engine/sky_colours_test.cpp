@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/sky_colours.h"
+#include "render/sky_colours.h"
 
 TEST(SkyColours, TimeOfDayPicksItsColumn) {
     struct Case {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/devil_interface.h"
-#include "engine/texture_lod_generator.h"
+#include "devices/devil_interface.h"
+#include "game/texture_lod_generator.h"
 #include "devil_image_fixture.h"
 #include "engine_fixture.h"
 

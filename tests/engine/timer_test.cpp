@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/timer.h"
+#include "base/timer.h"
 #include "platform/os/clock.h"
 #include "platform/os/virtual_clock.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/direct3d_steps.h"
-#include "engine/game_engine.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "render/effects.h"
 
@@ -314,14 +314,14 @@ TEST_F(Direct3DTest, EffectLoadingReportsAndDeletesShaderSlots) {
   EXPECT_EQ(std::string(g_engine.m_console.m_lines[0]), "CGameEngine::[ERROR! Failed to load '" + missing + "' FX file!]");
 
   // Empty slots: the two lines and nothing released; a filled slot is released and emptied.
-  log = Logged([] { DeleteAllShaders(&g_engine); });
+  log = Logged([] { DeleteAllShaders(&g_engineCore); });
   EXPECT_TRUE(Before(log, "CGameEngine::[Deleting all shaders...]", "CGameEngine::[Deleting all effects...]"));
   g_engineShaders.effect = fx;
   Texture* t = nullptr;
   ASSERT_EQ(g_direct3d.m_device->CreateTexture(4, 4, 1, 0, Format::A8R8G8B8, Pool::Managed, &t), kOk);
   t->SetDebugName("slot");
   g_engineShaders.table[4][3] = t;
-  DeleteAllShaders(&g_engine);
+  DeleteAllShaders(&g_engineCore);
   EXPECT_EQ(g_engineShaders.effect, nullptr);
   EXPECT_EQ(g_engineShaders.table[4][3], nullptr);
   EXPECT_EQ(Rec()->CountCalls("Destroy slot"), 1);

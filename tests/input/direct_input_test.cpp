@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/direct_input.h"
+#include "devices/input_device.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_engine.h"
-#include "engine/windows_interface.h"
+#include "game/game_engine.h"
+#include "devices/game_window.h"
 #include "platform/input/key_codes.h"
 
 namespace {

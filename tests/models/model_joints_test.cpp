@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/timer.h"
+#include "base/timer.h"
 #include "models/model.h"
 #include "models/model_matrix.h"
 #include "model_fixture.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/game_engine.h"
-#include "engine/package.h"
+#include "game/game_engine.h"
+#include "base/package.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "model_fixture.h"

@@ -204,16 +204,48 @@ TEST_F(ModelReaderTest, BadCountsAndIndicesAreRefused) {
     }
 }
 
-TEST_F(ModelReaderTest, UnknownParentIsRefusedAndAReusedModelStartsClean) {
+TEST_F(ModelReaderTest, UnknownParentCostsOnlyTheJoints) {
     content::Ms3dModel orphan = RichModel(4);
     orphan.joints[2].parentName = "nobody";
     CModel model;
     ASSERT_EQ(model.LoadMS3D(WriteModel("good.ms3d", RichModel(4)).c_str()), 1);
     testing::internal::CaptureStdout();
     EXPECT_EQ(model.LoadMS3D(WriteModel("orphan.ms3d", orphan).c_str()), 0);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("parent"), std::string::npos);
-    EXPECT_TRUE(IsEmpty(model));
-    EXPECT_EQ(model.m_TotalTime, 0.0) << "nothing of the earlier model is left";
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("names a parent 'nobody' that does not exist"),
+              std::string::npos);
+
+    // The mesh stays whole and unbound, every vertex where the file puts it.
+    ASSERT_EQ(model.m_NumVertices, static_cast<int>(orphan.vertices.size()));
+    ASSERT_EQ(model.m_NumTriangles, static_cast<int>(orphan.triangles.size()));
+    ASSERT_EQ(model.m_NumGroups, 2);
+    ASSERT_EQ(model.m_NumMaterials, 2);
+    EXPECT_EQ(model.m_NumJoints, 0);
+    EXPECT_EQ(model.m_pJoints, nullptr);
+    for (int i = 0; i < model.m_NumVertices; ++i) {
+        EXPECT_EQ(model.m_pVertices[i].m_BoneIndex, -1);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(model.m_pVertices[i].m_Position[k], orphan.vertices[i].position[k]);
+    }
+    EXPECT_STREQ(model.m_pMaterials[1].m_pTextureFilename, "data\\textures\\blue.tga");
+    // Group boxes are measured from the kept mesh.
+    for (int g = 0; g < model.m_NumGroups; ++g) {
+        const ModelGroup& group = model.m_pGroups[g];
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_FLOAT_EQ(group.m_Centre[axis], (group.m_Box[axis * 2] + group.m_Box[axis * 2 + 1]) * 0.5f);
+        for (int t = 0; t < group.m_NumTriangles; ++t)
+            for (int c = 0; c < 3; ++c) {
+                const float* p = model.m_pVertices[model.m_pTriangles[group.m_pTriangleIndices[t]].m_VertexIndices[c]]
+                                     .m_Position;
+                for (int axis = 0; axis < 3; ++axis) {
+                    EXPECT_LE(group.m_Box[axis * 2], p[axis]);
+                    EXPECT_GE(group.m_Box[axis * 2 + 1], p[axis]);
+                }
+            }
+    }
+    clock.Advance(100);
+    model.AdvanceAnimation();
+    EXPECT_EQ(model.FindJointIndex("root"), -1);
+
+    // A reused model starts clean.
     ASSERT_EQ(model.LoadMS3D(WriteModel("good.ms3d", RichModel(3)).c_str()), 1);
     EXPECT_EQ(model.m_NumJoints, 3);
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "contentgen/ms3d_writer.h"
-#include "engine/geometry.h"
+#include "base/geometry.h"
 #include "models/model.h"
 #include "models/model_render_group.h"
 #include "render/render_fixture.h"
@@ -74,7 +74,7 @@ protected:
         return model;
     }
 
-    int Group(int limit) { return CreateRenderGroup("reference.bmp", &g_engine, limit, 1, 0); }
+    int Group(int limit) { return CreateRenderGroup("reference.bmp", &g_engineCore, limit, 1, 0); }
 
     static std::vector<RenderGroupVertex> Vertices(int index) { return RenderGroupContents(index); }
 
@@ -143,7 +143,7 @@ TEST_F(AddToRenderGroupTest, RoomCountsThreeVerticesPerTriangleAndKeepsTenFree) 
     } cases[] = {{10, 60, true}, {9, 87, false}, {0, 60, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.triangles);
-        ReleaseTerrainChunkTextures(&g_engine);
+        ReleaseTerrainChunkTextures(&g_engineCore);
         CModel* model = Model({{"box", c.triangles, 0}});
         int group = Group(100);
         g_engine.m_renderGroups[group].vertexCount = 60;

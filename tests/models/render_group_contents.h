@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "engine/game_engine.h"
+#include "game/game_engine.h"
 #include "render/render_group.h"
 
 inline std::vector<RenderGroupVertex> RenderGroupContents(int index) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/game_engine.h"
+#include "game/game_engine.h"
 #include "net/lan_search.h"
 #include "platform/netlib/message_ids.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/game_engine.h"
+#include "base/console.h"
+#include "game/game_engine.h"
 #include "net/web_browser.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "city/height_grid.h"
-#include "engine/console_variables.h"
-#include "engine/game_engine.h"
+#include "base/console_variables.h"
+#include "game/game_engine.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"
 

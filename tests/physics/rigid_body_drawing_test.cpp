@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/direct3d.h"
+#include "devices/graphics_device.h"
 #include "physics/physics_fixture.h"
 #include "platform/gfx/recording_device.h"
 #include "support/recording_device.h"

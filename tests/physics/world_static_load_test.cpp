@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/console.h"
+#include "base/console.h"
 #include "physics/physics_fixture.h"
 #include "world/vegetation_table.h"
 #include "world/world_objects.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
+#include "base/console.h"
 #include "engine/engine_fixture.h"
-#include "engine/game_engine.h"
-#include "engine/windows_interface.h"
+#include "game/game_engine.h"
+#include "devices/game_window.h"
 #include "platform/os/window.h"
 
 namespace {

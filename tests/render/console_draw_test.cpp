@@ -2,7 +2,7 @@
 // how long lines are cut, and what is drawn on the device.
 #include <cstring>
 
-#include "engine/console.h"
+#include "base/console.h"
 #include "screen_fixture.h"
 
 class ConsoleDraw : public ScreenFixture {

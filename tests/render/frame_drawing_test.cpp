@@ -1,7 +1,7 @@
 // The frame's 2D layer in order: screen fade, overlays, then the console on top,
 // all inside the scene; and the frame's render-group refill step.
-#include "engine/engine_frame.h"
-#include "engine/loading_screen.h"
+#include "game/engine_frame.h"
+#include "game/loading_screen.h"
 #include "screen_fixture.h"
 
 class FrameDrawing : public ScreenFixture {
@@ -64,5 +64,5 @@ TEST_F(FrameDrawing, RefillStepRefillsTheRenderGroups)
     clock.Advance(5000);
     g_frameServices.updateRenderGroups();
     EXPECT_EQ(g_renderGroups.staticRefill, 1);
-    EXPECT_EQ(g_renderGroups.lastRefill.time, EngineMilliseconds(&g_engine));
+    EXPECT_EQ(g_renderGroups.lastRefill.time, EngineMilliseconds(&g_engineCore));
 }

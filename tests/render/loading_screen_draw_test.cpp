@@ -2,7 +2,7 @@
 // or the centred "Loading...", and the memory graph.
 #include <cstring>
 
-#include "engine/loading_screen.h"
+#include "game/loading_screen.h"
 #include "screen_fixture.h"
 
 class LoadingScreenDraw : public ScreenFixture {

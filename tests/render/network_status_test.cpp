@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../net/recording_peer.h"
-#include "engine/overlay.h"
+#include "game/overlay.h"
 #include "net/client.h"
 
 namespace {

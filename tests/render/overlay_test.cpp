@@ -2,7 +2,7 @@
 // screen fade and the frame's choice of overlays by console variable.
 #include <cstring>
 
-#include "engine/loading_screen.h"
+#include "game/loading_screen.h"
 #include "screen_fixture.h"
 
 class Overlay : public ScreenFixture {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/game_engine.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/gfx/sprite.h"
 #include "platform/os/clock.h"
@@ -62,7 +62,7 @@ protected:
     }
 
     void TearDown() override {
-        ReleaseTerrainChunkTextures(&g_engine);
+        ReleaseTerrainChunkTextures(&g_engineCore);
         ReleaseVertexDeclarations();
         delete g_sprite;
         g_sprite = nullptr;

@@ -47,7 +47,7 @@ protected:
         int refills = 0;
         for (int i = 0; i < count; i++) {
             clock.Advance(ms);
-            UpdateRenderGroups(&g_engine);
+            UpdateRenderGroups(&g_engineCore);
             refills += g_renderGroups.staticRefill;
         }
         return refills;
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(RenderGroups, FixedRowsAreCreatedInOrderAndLogged)
 {
-    std::string log = Logged([] { CreateRenderGroups(&g_engine); });
+    std::string log = Logged([] { CreateRenderGroups(&g_engineCore); });
     EXPECT_EQ(g_engine.m_renderGroupCount, RENDER_GROUP_FIXED_COUNT);
     EXPECT_NE(log.find("CGameEngine::[Creating dynamic render group (6) bound to 'data\\textures\\environment\\sky.tga' "
                        "(233 tri limit)]"),
@@ -73,15 +73,15 @@ TEST_F(RenderGroups, FixedRowsAreCreatedInOrderAndLogged)
     EXPECT_EQ(burned.vertexBuffers[0]->GetLength(), 80000u * 52u);
     EXPECT_EQ(burned.vertexBuffers[0]->GetFvf(), RENDER_GROUP_FVF);
     // Creating them again starts from an empty table.
-    CreateRenderGroups(&g_engine);
+    CreateRenderGroups(&g_engineCore);
     EXPECT_EQ(g_engine.m_renderGroupCount, RENDER_GROUP_FIXED_COUNT);
 }
 
 TEST_F(RenderGroups, TableRefusesGroupsBeyondItsEnd)
 {
-    for (int i = 0; i < RENDER_GROUP_COUNT; i++) ASSERT_EQ(CreateRenderGroup("reference.bmp", &g_engine, 3, 1, 0), i);
+    for (int i = 0; i < RENDER_GROUP_COUNT; i++) ASSERT_EQ(CreateRenderGroup("reference.bmp", &g_engineCore, 3, 1, 0), i);
     int refused = 0;
-    std::string log = Logged([&] { refused = CreateRenderGroup("late.tga", &g_engine, 3, 1, 0); });
+    std::string log = Logged([&] { refused = CreateRenderGroup("late.tga", &g_engineCore, 3, 1, 0); });
     EXPECT_EQ(refused, -1);
     EXPECT_EQ(g_engine.m_renderGroupCount, RENDER_GROUP_COUNT);
     EXPECT_NE(log.find("'late.tga' not created"), std::string::npos);
@@ -89,12 +89,12 @@ TEST_F(RenderGroups, TableRefusesGroupsBeyondItsEnd)
 
 TEST_F(RenderGroups, FrameUpdateEmptiesByKind)
 {
-    CreateRenderGroups(&g_engine);
+    CreateRenderGroups(&g_engineCore);
     ConsoleVariables[GV_SKIDMARKS].value = 0;
     Frames(1, 0);
     for (int i = 0; i < RENDER_GROUP_FIXED_COUNT; i++) Fill(i, 30);
     clock.Advance(100);
-    UpdateRenderGroups(&g_engine);
+    UpdateRenderGroups(&g_engineCore);
     ASSERT_EQ(g_renderGroups.staticRefill, 0);
     EXPECT_EQ(g_engine.m_renderGroups[RENDER_GROUP_REFERENCE].vertexCount, 30);  // row 0 is kept
     EXPECT_EQ(g_engine.m_renderGroups[RENDER_GROUP_SKY].vertexCount, 0);
@@ -102,7 +102,7 @@ TEST_F(RenderGroups, FrameUpdateEmptiesByKind)
     EXPECT_EQ(g_engine.m_renderGroups[RENDER_GROUP_GRASS].vertexCount, 30);
 
     g_engine.m_camPos[0] += 20.0f;
-    UpdateRenderGroups(&g_engine);
+    UpdateRenderGroups(&g_engineCore);
     ASSERT_EQ(g_renderGroups.staticRefill, 1);
     EXPECT_EQ(g_engine.m_renderGroups[RENDER_GROUP_GRASS].vertexCount, 0);
     EXPECT_EQ(g_engine.m_renderGroups[RENDER_GROUP_GRASS].savedCount, 0);
@@ -137,7 +137,7 @@ TEST_F(RenderGroups, MovingZoomForcesARefillEveryFrame)
 
 TEST_F(RenderGroups, DrawUsesCountOverThreeTriangles)
 {
-    int index = CreateRenderGroup("reference.bmp", &g_engine, 30, 1, 0);
+    int index = CreateRenderGroup("reference.bmp", &g_engineCore, 30, 1, 0);
     RenderGroup& g = g_engine.m_renderGroups[index];
     DrawRenderGroup(device, &g);
     EXPECT_EQ(Rec()->CountCalls("DrawPrimitive "), 0);
@@ -160,7 +160,7 @@ TEST_F(RenderGroups, DrawUsesCountOverThreeTriangles)
 
 TEST_F(RenderGroups, DeclarationsDescribeBothVertices)
 {
-    CreateVertexDeclarations(&g_engine);
+    CreateVertexDeclarations(&g_engineCore);
     ASSERT_NE(g_renderGroups.vertDecl, nullptr);
     ASSERT_NE(g_renderGroups.skinnedMeshDecl, nullptr);
     gfx::VertexElement e[gfx::kMaxVertexElements];
@@ -174,6 +174,6 @@ TEST_F(RenderGroups, DeclarationsDescribeBothVertices)
     EXPECT_EQ(e[5].offset, 48);
     EXPECT_EQ(e[5].type, gfx::DeclType::Float4);
     // Made again, the old ones are released first.
-    CreateVertexDeclarations(&g_engine);
+    CreateVertexDeclarations(&g_engineCore);
     EXPECT_NE(g_renderGroups.vertDecl, nullptr);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/overlay.h"
+#include "game/overlay.h"
 #include "platform/gfx/image_file.h"
 #include "render/screen_list.h"
 #include "render/texture_font.h"

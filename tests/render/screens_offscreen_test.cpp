@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/loading_screen.h"
+#include "base/console.h"
+#include "game/loading_screen.h"
 #include "screen_fixture.h"
 #include "support/offscreen_device.h"
 

@@ -49,13 +49,13 @@ TEST_F(SpriteEffectsTest, MarkPointsAreRotatedAroundTheGroundPoint)
 
 TEST_F(SpriteEffectsTest, MarksStayDrawnFrameAfterFrame)
 {
-    CreateRenderGroup("reference.bmp", &g_engine, 24000, 1, 0);
+    CreateRenderGroup("reference.bmp", &g_engineCore, 24000, 1, 0);
     // What the rubble routine wrote stays below the strips.
     Group0().vertexCount = 30;
     Group0().savedCount = 30;
     AddSkidMark(-1, 0, 0, 0, 0, 1);
     for (int i = 1; i < 10; i++) AddSkidMark(i - 1, float(i), 0, 0, 0, 0);
-    for (int frame = 0; frame < 300; frame++) FillSpriteEffectVB(&g_engine);
+    for (int frame = 0; frame < 300; frame++) FillSpriteEffectVB(&g_engineCore);
     EXPECT_EQ(Group0().vertexCount, 30 + 10 * SKID_MARK_VERTICES);
 
     const RenderGroupVertex* v = Vertices() + 30;
@@ -75,21 +75,21 @@ TEST_F(SpriteEffectsTest, MarksStayDrawnFrameAfterFrame)
 
 TEST_F(SpriteEffectsTest, PassStopsBeforeTheGroupLimit)
 {
-    CreateRenderGroup("reference.bmp", &g_engine, 40, 1, 0);
+    CreateRenderGroup("reference.bmp", &g_engineCore, 40, 1, 0);
     for (int i = 0; i < 5; i++) AddSkidMark(-1, 0, 0, 0, 0, 0);
-    FillSpriteEffectVB(&g_engine);
+    FillSpriteEffectVB(&g_engineCore);
     EXPECT_EQ(Group0().vertexCount, 36);  // a fourth mark would reach 48, over 40
-    FillSpriteEffectVB(&g_engine);
+    FillSpriteEffectVB(&g_engineCore);
     EXPECT_EQ(Group0().vertexCount, 36);
 }
 
 TEST_F(SpriteEffectsTest, SwitchedOffPassOnlyFreesTheIndexedSlots)
 {
-    CreateRenderGroup("reference.bmp", &g_engine, 240, 1, 0);
+    CreateRenderGroup("reference.bmp", &g_engineCore, 240, 1, 0);
     AddSkidMark(-1, 0, 0, 0, 0, 0);
     for (int slot : {0, 9, 10}) g_spriteEffects.sprites[slot].inUse = 1;
     ConsoleVariables[GV_SKIDMARKS].value = 0;
-    FillSpriteEffectVB(&g_engine);
+    FillSpriteEffectVB(&g_engineCore);
     EXPECT_EQ(Group0().vertexCount, 0);
     EXPECT_EQ(g_spriteEffects.sprites[0].inUse, 0);
     EXPECT_EQ(g_spriteEffects.sprites[9].inUse, 0);
@@ -103,7 +103,7 @@ TEST_F(SpriteEffectsTest, AdditiveSpriteIsSubmittedWithOneOne)
     for (uint8_t additive : {0, 1}) {
         AdditiveSpriteFlag = additive;
         Rec()->calls.clear();
-        DrawSprite(&g_engine, nullptr, texture, nullptr, nullptr, 0.0f, nullptr, 0xFFFFFFFF);
+        DrawSprite(&g_engineCore, nullptr, texture, nullptr, nullptr, 0.0f, nullptr, 0xFFFFFFFF);
         int draw = Rec()->FindCall("DrawPrimitiveUP");
         ASSERT_GE(draw, 0);
         EXPECT_EQ(Rec()->CountCalls("DrawPrimitiveUP"), 1);
@@ -132,10 +132,10 @@ TEST_F(SpriteEffectsTest, SlotsAreHandedOutAndAnimate)
     // Frames 0, 1, then the end of a sprite that does not loop.
     for (int step = 0; step < 3; step++) {
         clock.Advance(60);
-        UpdateSprites(&g_engine);
+        UpdateSprites(&g_engineCore);
     }
     EXPECT_EQ(g_spriteEffects.sprites[10].inUse, 0);
     EXPECT_EQ(g_spriteEffects.liveSprites, 10);
-    ResetSpriteEffects(&g_engine);
+    ResetSpriteEffects(&g_engineCore);
     EXPECT_EQ(g_spriteEffects.sprites[3].inUse, 0);
 }

@@ -96,8 +96,8 @@ TEST_F(TextureLevels, GroupFindsItsCompanionsBesideTheTexture)
     WriteTga("data/textures/LOD1/water.tga", 16, 16, 0xFF0000FF);
     WriteTga("data/textures/lod1/DefaultInfoTexture.tga", 2, 2, 0xFF000000);
 
-    int grass = CreateRenderGroup("Grass_Tile.tga", &g_engine, 300, 0, 1);
-    int water = CreateRenderGroup("water.tga", &g_engine, 300, 0, 0);
+    int grass = CreateRenderGroup("Grass_Tile.tga", &g_engineCore, 300, 0, 1);
+    int water = CreateRenderGroup("water.tga", &g_engineCore, 300, 0, 0);
     ASSERT_EQ(grass, 0);
     ASSERT_EQ(water, 1);
     RenderGroup& g = g_engine.m_renderGroups[grass];
@@ -129,13 +129,13 @@ TEST_F(TextureLevels, UncachingSwapsLevelGroupsToTheSmallerLevel)
         WriteTga(std::string("data/textures/environment/") + env + ".tga", 32, 32, 0xFF808080);
 
     // Eight groups or fewer: nothing changes.
-    for (int i = 0; i < 8; i++) CreateRenderGroup("Grass_Tile.tga", &g_engine, 3, 1, 0);
-    UncacheTextures(&g_engine);
+    for (int i = 0; i < 8; i++) CreateRenderGroup("Grass_Tile.tga", &g_engineCore, 3, 1, 0);
+    UncacheTextures(&g_engineCore);
     for (int i = 0; i < 8; i++) EXPECT_EQ(Width(g_engine.m_renderGroups[i].colourTexture), 16) << i;
 
-    CreateRenderGroups(&g_engine);
+    CreateRenderGroups(&g_engineCore);
     ASSERT_EQ(g_engine.m_renderGroupCount, RENDER_GROUP_FIXED_COUNT);
-    UncacheTextures(&g_engine);
+    UncacheTextures(&g_engineCore);
     struct Row {
         int index;
         int width;

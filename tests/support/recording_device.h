@@ -2,7 +2,7 @@
 // fixtures that draw through the game's code hold one of these.
 #pragma once
 
-#include "engine/direct3d.h"
+#include "devices/graphics_device.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/recording_device.h"
 

@@ -3,7 +3,7 @@
 
 #include "city/lightmap.h"
 #include "city/road_map.h"
-#include "engine/map_script.h"
+#include "base/map_script.h"
 #include "terrain_fixture.h"
 
 namespace {

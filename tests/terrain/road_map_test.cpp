@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "city/road_map.h"
-#include "engine/map_script.h"
+#include "base/map_script.h"
 #include "terrain_fixture.h"
 
 namespace {

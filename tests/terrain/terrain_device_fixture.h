@@ -9,9 +9,9 @@
 #include "city/lightmap.h"
 #include "city/road_map.h"
 #include "city/terrain_build.h"
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/map_script.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "base/map_script.h"
 #include "models/model.h"
 #include "platform/gfx/recording_device.h"
 #include "support/recording_device.h"
@@ -82,7 +82,7 @@ inline void ReleaseTerrainForTest() {
     ShutdownTerrain();
     if (g_terrain.effect) g_terrain.effect->Release();
     g_terrain.effect = nullptr;
-    ReleaseTerrainChunkTextures(&g_engine);
+    ReleaseTerrainChunkTextures(&g_engineCore);
 }
 
 class TerrainDeviceFixture : public TerrainFixture {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "city/height_grid.h"
-#include "engine/game_engine.h"
+#include "game/game_engine.h"
 
 class TerrainFixture : public ::testing::Test {
 protected:

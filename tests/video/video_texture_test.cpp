@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/console_variables.h"
-#include "engine/direct3d.h"
-#include "engine/direct3d_steps.h"
-#include "engine/game_engine.h"
-#include "engine/video_texture.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "game/game_engine.h"
+#include "devices/video_texture.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/os/message_box.h"
 #include "video/test_movie.h"

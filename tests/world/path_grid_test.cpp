@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/game_engine.h"
+#include "game/game_engine.h"
 #include "path_fixture.h"
 #include "world/grid_paths.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/package.h"
+#include "base/package.h"
 #include "platform/os/paths.h"
 
 std::string ExtractPathFor(const std::string& folder, const char* entryName)

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/package.h"
+#include "base/package.h"
 #include "extract.h"
 
 namespace {

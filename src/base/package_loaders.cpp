@@ -1,0 +1,125 @@
+#include "base/package_loaders.h"
+
+#include <string>
+
+#include "base/console.h"
+#include "base/console_variables.h"
+#include "base/file_routines.h"
+#include "base/engine_core.h"
+#include "base/log.h"
+#include "platform/os/paths.h"
+
+namespace {
+
+// Unpacks an archive entry into a private temporary file whose name ends in
+// the entry's file name (image readers go by the extension). False, with the
+// file gone, when it cannot be made or filled.
+bool UnpackToTemporaryFile(const CPackage* package, const char* name, std::string& diskPath)
+{
+    std::string suffix = std::string("-") + GetFileNameFromPath(name);
+    FILE* file = os::CreateTemporaryFile(nullptr, suffix.c_str(), diskPath);
+    if (!file) {
+        ReportExportFailure();
+        return false;
+    }
+    if (!package->ExportFile(name, file)) {
+        os::RemoveFile(diskPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+int TextureLevelOfDetail() { return int(ConsoleVariables[GV_TEXTURE_LOD].value); }
+
+void PrintTextureFailure(long result)
+{
+    switch (result) {
+    case TEXTURE_OUT_OF_VIDEO_MEMORY: ConsolePrint(&g_engineCore.m_console, "    OUT OF VIDEO MEMORY!!!"); break;
+    case TEXTURE_OUT_OF_SYSTEM_MEMORY: ConsolePrint(&g_engineCore.m_console, "    OUT OF SYSTEM MEMORY!!!"); break;
+    case TEXTURE_INVALID_CALL: ConsolePrint(&g_engineCore.m_console, "    INVALID CALL!!!"); break;
+    case TEXTURE_NOT_AVAILABLE: ConsolePrint(&g_engineCore.m_console, "    NOT AVAILABLE!!!"); break;
+    default: ConsolePrint(&g_engineCore.m_console, "    UNKNOWN ERROR! %ld!!!", result); break;
+    }
+}
+
+}  // namespace
+
+bool CPackage::LoadTexture(const char* path, CPackage* package, CTextureTarget* out, int mipLevels,
+                           uint32_t colourKey)
+{
+    out->Clear();
+    if (int(ConsoleVariables[GV_USE_REF_TEXTURE].value) == 1 && mipLevels != 1) {
+        WriteLog("CPackage::[ Loading reference texture instead of '%s' ]", path);
+        return out->CreateFromFile(os::ResolvePath(REFERENCE_TEXTURE_PATH).c_str(), mipLevels, colourKey) ==
+               TEXTURE_CREATED;
+    }
+
+    if (FileExists(path)) {
+        WriteLog("CPackage::[ Loading texture '%s' from HDD ]", path);
+        long result = out->CreateFromFile(os::ResolvePath(path).c_str(), mipLevels, colourKey);
+        if (result == TEXTURE_CREATED) {
+            out->SetLevelOfDetail(TextureLevelOfDetail());
+            return true;
+        }
+        ConsolePrint(&g_engineCore.m_console, "ERROR: Failed to load texture '%s' from HD!", path);
+        PrintTextureFailure(result);
+        out->Clear();
+        return false;
+    }
+
+    if (!package || package->FindFile(path) == -1) {
+        ConsolePrint(&g_engineCore.m_console, "ERROR: Failed to load texture '%s' [DOES NOT EXIST]!", path);
+        return false;
+    }
+    WriteLog("CPackage::[ Unpacking texture '%s' ]", path);
+    std::string unpacked;
+    bool made = false;
+    if (UnpackToTemporaryFile(package, path, unpacked)) {
+        made = out->CreateFromFile(unpacked.c_str(), mipLevels, colourKey) == TEXTURE_CREATED;
+        os::RemoveFile(unpacked.c_str());
+    }
+    if (!made) {
+        ConsolePrint(&g_engineCore.m_console, "ERROR: Failed to load texture '%s' from Package!", path);
+        out->Clear();
+        return false;
+    }
+    out->SetLevelOfDetail(TextureLevelOfDetail());
+    return true;
+}
+
+void CPackage::LoadEffect(const char* path, CPackage* package, CEffectTarget* out)
+{
+    ConsolePrint(&g_engineCore.m_console, "Loading Effect file '%s'", path);
+    if (FileExists(path)) {
+        out->CreateFromFile(os::ResolvePath(path).c_str());
+        return;
+    }
+    if (!package || package->FindFile(path) == -1) {
+        ConsolePrint(&g_engineCore.m_console, "CPackage::[ERROR! '%s' not found in package, or on hard drive!]", path);
+        return;
+    }
+    WriteLog("CPackage::[Unpacking '%s']", path);
+    std::string unpacked;
+    if (!UnpackToTemporaryFile(package, path, unpacked)) return;
+    out->CreateFromFile(unpacked.c_str());
+    os::RemoveFile(unpacked.c_str());
+}
+
+void CPackage::LoadModel(const char* path, CPackage* package, CModelTarget* model)
+{
+    std::string unpacked;
+    if (FileExists(path)) {
+        WriteLog("CPackage::[Loading model '%s'...]", path);
+        model->LoadFromFile(os::ResolvePath(path).c_str());
+    } else if (package && package->FindFile(path) != -1) {
+        WriteLog("CPackage::[Unpacking model '%s'...]", path);
+        if (UnpackToTemporaryFile(package, path, unpacked)) {
+            model->LoadFromFile(unpacked.c_str());
+            os::RemoveFile(unpacked.c_str());
+        }
+    } else {
+        // The model stays empty; saying so keeps a missing file from passing unnoticed.
+        ConsolePrint(&g_engineCore.m_console, "CPackage::[ERROR! '%s' not found in package, or on hard drive!]", path);
+    }
+    model->AdvanceAnimation();
+}

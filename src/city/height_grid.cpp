@@ -1,0 +1,3 @@
+#include "city/height_grid.h"
+
+HeightGrid g_heightGrid{};

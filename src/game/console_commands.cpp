@@ -1,0 +1,200 @@
+#include "game/console_commands.h"
+
+#include <cstring>
+
+#include "city/city.h"
+#include "city/lightmap.h"
+#include "city/map_file.h"
+#include "game/game_engine.h"
+#include "base/gang_name_lists.h"
+#include "base/log.h"
+#include "net/web_browser.h"
+#include "physics/havok.h"
+
+namespace {
+
+// A command whose subsystem is not part of this build yet: one log line, nothing else.
+void NotAvailable(const char* command, const char* what) {
+    WriteLog("CConsole::['%s' needs %s, which this build does not have yet]", command, what);
+}
+
+void PrintHelp(CConsole* console) {
+    ConsolePrint(console, "- Type 'command_list' for a list of commands.");
+    ConsolePrint(console, "- Type 'variable_list' for a list of variables.");
+    ConsolePrint(console, "- Some commands require a value, enter it as follows:");
+    ConsolePrint(console, "   'command value', ie: 'command 0', or 'command 1.2', etc.");
+    ConsolePrint(console, "- To find out the value of a variable, type: var_name show");
+    ConsolePrint(console, "- To set a variable, type:");
+    ConsolePrint(console, "   'var_name value', ie: 'gv_showfps 1.0', etc.");
+}
+
+// Pool rows the camera can be moved to by view_actor and view_vehicle.
+constexpr int VIEWABLE_POOL_ROWS = 5;
+
+// Commands that take a number refuse a line without one.
+bool HasNumber(CConsole* console, const ConsoleLine& line) {
+    if (!line.hasValue) {
+        ConsolePrint(console, "Refused '%s': '%s' is not a number", line.name, line.argument);
+        return false;
+    }
+    return true;
+}
+
+bool ViewableRow(CConsole* console, const ConsoleLine& line) {
+    if (!HasNumber(console, line)) {
+        return false;
+    }
+    float row = line.value;
+    if (row < 0 || row >= VIEWABLE_POOL_ROWS) {
+        ConsolePrint(console, "Refused '%s': index must be 0 to %d", line.name, VIEWABLE_POOL_ROWS - 1);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
+    switch (row) {
+        case CMD_CLEAR:
+            console->Clear();
+            break;
+        case CMD_EXIT:
+            g_engine.SetEngineState(ENGINE_STATE_QUIT);
+            NotAvailable(line.name, "the network client (ClientDisconnect, MasterClient::Disconnect)");
+            break;
+        case CMD_HELP:
+            if (line.echo) {
+                PrintHelp(console);
+            }
+            break;
+        case CMD_VERSION:
+            if (line.echo) {
+                ConsolePrint(console, "%s Game Version: %d.%d", "Brontax Online", GAME_VERSION_MAJOR,
+                             GAME_VERSION_MINOR);
+            }
+            break;
+        case CMD_COMMAND_LIST:
+            if (line.echo) {
+                ListConsoleCommands(console);
+            }
+            break;
+        case CMD_VARIABLE_LIST:
+            if (line.echo) {
+                ListConsoleVariables(console);
+            }
+            break;
+        case CMD_EXEC:
+            if (line.echo) {
+                ConsolePrint(console, "Executing config '%s'...", line.argument);
+            }
+            ExecConfigFile(line.argument, console);
+            break;
+        case CMD_DEFINE_ITEM:
+            NotAvailable(line.name, "the world's item table (DefineItem)");
+            break;
+        case CMD_DEFINE_VEHICLE:
+            NotAvailable(line.name, "the world's vehicle types (DefineVehicle)");
+            break;
+        case CMD_LOADMAP:
+        case CMD_SAVEMAP: {
+            char path[MAP_PATH_LENGTH];
+            if (!CityMapPath(line.argument, "", path, sizeof(path))) {
+                ConsolePrint(console, "Refused '%s': give a file name inside " CITY_MAP_FOLDER, line.name);
+            } else if (row == CMD_LOADMAP) {
+                LoadMap(path, &g_city);
+            } else {
+                SaveMapShort(&g_city, path);
+            }
+            break;
+        }
+        case CMD_DEFINE_FNAMES:
+            DefineGangNames(console, GANG_FIRST_NAMES, line.line);
+            break;
+        case CMD_DEFINE_LNAMES:
+            DefineGangNames(console, GANG_LAST_NAMES, line.line);
+            break;
+        case CMD_DEFINE_NNAMES:
+            DefineGangNames(console, GANG_NICKNAMES, line.line);
+            break;
+        case CMD_DEFINE_GANG:
+            NotAvailable(line.name, "the gang manager (DefineGang)");
+            break;
+        case CMD_VIEW_ACTOR:
+            if (ViewableRow(console, line)) {
+                NotAvailable(line.name, "the world's actor pool");
+            }
+            break;
+        case CMD_VIEW_VEHICLE:
+            if (ViewableRow(console, line)) {
+                NotAvailable(line.name, "the world's vehicle pool");
+            }
+            break;
+        case CMD_GENERATE_PACKAGE:
+            GeneratePackage(&g_engine.m_package[0]);
+            break;
+        case CMD_SAY:
+            NotAvailable(line.name, "the network client (SendChatMessage)");
+            break;
+        case CMD_SIMULATE_CRASH:
+            // No crash reporter exists on this platform; the request is only recorded.
+            WriteLog("CGameEngine::[Simulated crash requested; no crash reporter is installed]");
+            break;
+        case CMD_SHOW_ME_THE_MONEY:
+            NotAvailable(line.name, "the player's gang");
+            break;
+        case CMD_I_WIN_SUCKA:
+            NotAvailable(line.name, "the player's gang");
+            break;
+        case CMD_RCON_PASSWORD:
+            std::memset(RconPassword, 0, sizeof(RconPassword));
+            std::strncpy(RconPassword, line.rest, RCON_PASSWORD_LENGTH - 1);
+            ConsolePrint(console, "Remote console password changed");
+            break;
+        case CMD_RCON: {
+            char shown[CONSOLE_LINE_LENGTH];
+            MaskConsoleSecret(line.rest, shown, sizeof(shown));
+            ConsolePrint(console, "Executing remote console command '%s'", shown);
+            NotAvailable(line.name, "the network client (SendRemoteConsoleCommand)");
+            break;
+        }
+        case CMD_OPEN_WEB_BROWSER:
+            OpenWebBrowser(line.rest);
+            break;
+        case CMD_RESET_PHYSICS:
+            CHavok::ResetWorld();
+            break;
+        case CMD_KILL:
+            NotAvailable(line.name, "the player's robot (RespawnRobot)");
+            break;
+        case CMD_RELOAD_SHADERS:
+            NotAvailable(line.name, "the effect loader");
+            break;
+        case CMD_HDR_KEY_VAL:
+            if (HasNumber(console, line)) {
+                NotAvailable(line.name, "the HDR pipeline");
+            }
+            break;
+        case CMD_UNCACHE_TEXTURES:
+            NotAvailable(line.name, "the texture cache (UncacheTextures)");
+            break;
+        case CMD_RESETDEVICE:
+            NotAvailable(line.name, "the Direct3D device (CDirect3D::ResetDevice)");
+            break;
+        case CMD_RESIZE_VBS:
+            NotAvailable(line.name, "the render groups (ResizeVBs)");
+            break;
+        case CMD_CALC_LIGHTMAPS:
+            CalculateTerrainLightmaps();
+            break;
+        case CMD_SET_GRAVITY:
+            if (HasNumber(console, line)) {
+                ConsolePrint(console, "Setting gravity to '%f'", line.value);
+                CHavok::SetGravity(line.value);
+            }
+            break;
+        default:
+            ConsolePrint(console, "Unknown command row %d", row);
+            break;
+    }
+}

@@ -1,0 +1,97 @@
+#include "game/player_controls.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "game/cameras.h"
+#include "base/console.h"
+#include "base/console_variables.h"
+#include "devices/graphics_device.h"
+#include "devices/input_device.h"
+#include "game/game_engine.h"
+#include "net/client.h"
+#include "platform/input/key_codes.h"
+#include "platform/os/clock.h"
+#include "ui/gui.h"
+#include "world/game_world.h"
+
+uint8_t RobotReverse = 0;
+
+namespace {
+
+double LastLightsToggle = -1.0e9;
+
+bool Held(int code) { return (g_directInput.m_keys[code] & 0x80) != 0; }
+
+double Now(CGameEngine* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
+
+void StartChat(CGameEngine* engine, uint8_t team) {
+    engine->m_gui.m_chatOpen = 1;
+    engine->m_gui.m_chatTeam = team;
+    std::memset(engine->m_gui.m_chatBuffer, 0, sizeof(engine->m_gui.m_chatBuffer));
+    os::SleepMs(CHAT_KEY_WAIT_MS);
+}
+
+// Throttle, steering, handbrake and lights of a live robot.
+void ReadDrivingKeys(CGameEngine* engine, CRobot* robot) {
+    const input::PadState& pad = g_directInput.m_pads[0].current.pad;
+    robot->throttle = Held(input::KEY_W) || pad.thumbLY >= PAD_STICK_DRIVE ? -1.0f : 0.0f;
+    if (Held(input::KEY_S) || pad.thumbLY <= -PAD_STICK_DRIVE) {
+        robot->throttle = 1.0f;
+        if (std::fabs(robot->speed) < ROBOT_REVERSE_SPEED) RobotReverse = 1;
+    }
+    float factor = static_cast<float>(engine->m_frameFactor);
+    if (Held(input::KEY_A) || pad.thumbLX <= -PAD_STICK_DRIVE)
+        robot->steering += factor * 0.1f;
+    else if (Held(input::KEY_D) || pad.thumbLX >= PAD_STICK_DRIVE)
+        robot->steering -= factor * 0.1f;
+    else
+        robot->steering *= 0.9f;
+    robot->handBrake = Held(input::KEY_SPACE) ? 1 : 0;
+    // E looks from the gun with the narrow view.
+    if (Held(input::KEY_E)) g_zoom = 1;
+    if (Held(input::KEY_L)) {
+        double now = Now(engine);
+        if (now - LastLightsToggle >= ROBOT_LIGHTS_DEBOUNCE_MS) {
+            robot->lights = robot->lights ? 0 : 1;
+            LastLightsToggle = now;
+        }
+    }
+}
+
+}  // namespace
+
+void HandleChatKeys(CGameEngine* engine) {
+    CGUI& gui = engine->m_gui;
+    bool everyone = Held(input::KEY_Y), gang = Held(input::KEY_U);
+    if (!everyone && !gang) return;
+    if (gui.m_chatOpen || gui.m_focusedField >= 0 || g_client.m_state != CLIENT_STATE_IN_GAME) return;
+    if (everyone)
+        StartChat(engine, 0);
+    else if (SpectatorMode == 0)
+        StartChat(engine, 1);
+}
+
+void DriveControlledRobot(CGameEngine* engine) {
+    if (ControlledRobot < 0 || ControlledRobot >= WORLD_ROBOT_COUNT) return;
+    CRobot* robot = &g_world.m_robots[ControlledRobot];
+    if (engine->m_paused || !robot->inUse) {
+        robot->throttle = 0.0f;
+        robot->handBrake = 0;
+    } else {
+        ReadDrivingKeys(engine, robot);
+    }
+    if (robot->steering < -1.0f) robot->steering = -1.0f;
+    if (robot->steering > 1.0f) robot->steering = 1.0f;
+    if (ConsoleVariables[GV_DIAG_CONTROLS].value >= 1.0f)
+        ConsolePrint(&engine->m_console, "controls %d %f", ControlledRobot, static_cast<double>(robot->steering));
+    int last = g_world.m_robotCount < WORLD_ROBOT_COUNT ? g_world.m_robotCount - 1 : WORLD_ROBOT_COUNT - 1;
+    if (Held(input::KEY_LBRACKET)) {
+        if (ControlledRobot > 0) --ControlledRobot;
+        os::SleepMs(ROBOT_SWITCH_WAIT_MS);
+    }
+    if (Held(input::KEY_RBRACKET)) {
+        if (ControlledRobot < last) ++ControlledRobot;
+        os::SleepMs(ROBOT_SWITCH_WAIT_MS);
+    }
+}

@@ -1,0 +1,101 @@
+#include "game/program_entry.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "devices/cue_player.h"
+#include "base/crash_log.h"
+#include "game/engine_frame.h"
+#include "game/engine_startup.h"
+#include "game/game_engine.h"
+#include "devices/lua_engine.h"
+#include "base/scripted_run.h"
+#include "game/texture_lod_generator.h"
+#include "devices/game_window.h"
+#include "net/client.h"
+#include "physics/havok.h"
+#include "platform/os/events.h"
+#include "platform/os/message_box.h"
+#include "platform/os/paths.h"
+
+void CopyCommandLine(int argc, char** argv, char* out, size_t size) {
+    if (size == 0) return;
+    std::memset(out, 0, size);
+    std::snprintf(out, size, "%s", "Empty");
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        if (!argv[i]) continue;
+        if (!line.empty()) line += ' ';
+        line += argv[i];
+    }
+    if (argc > 0) {
+        std::memset(out, 0, size);
+        std::snprintf(out, size, "%s", line.c_str());
+    }
+}
+
+ProgramSwitch ChooseSwitch(const char* commandLine) {
+    if (std::strstr(commandLine, "play")) return SWITCH_PLAY;
+    if (std::strstr(commandLine, "gen_textures")) return SWITCH_GEN_TEXTURES;
+    if (std::strstr(commandLine, "version")) return SWITCH_VERSION;
+    return SWITCH_PLAY;
+}
+
+void WriteVersionFile() {
+    FILE* file = std::fopen("ver.txt", "wb");
+    if (!file) {
+        os::ShowMessageBox("Error!", "CGameEngine::WriteVersionFile() failed!", os::MessageBoxIcon::Warning);
+        return;
+    }
+    std::fprintf(file, "%d %d", VERSION_MAJOR, VERSION_MINOR);
+    std::fclose(file);
+}
+
+namespace {
+
+bool QuitMessage() { return g_windowsInterface.m_msg.code == os::MESSAGE_QUIT; }
+
+void RunMainLoop(CGameEngine* engine) {
+    if (QuitMessage()) return;
+    while (engine->m_state != ENGINE_STATE_QUIT) {
+        if (g_windowsInterface.PeekAppMessage()) {
+            g_windowsInterface.DispatchAppMessage();
+        } else if (ScriptedRunFrame()) {
+            // The city editor's frame takes the game frame's place while the editor runs.
+            if (engine->m_editorMode != 1) EngineFrame(engine);
+        }
+        if (QuitMessage()) break;
+    }
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv) {
+    char commandLine[COMMAND_LINE_LENGTH];
+    CopyCommandLine(argc, argv, commandLine, sizeof(commandLine));
+    SetupCrashReporter(os::ResolvePath("Data\\LogFiles\\BrontaxOnline_Crash.txt").c_str());
+
+    switch (ChooseSwitch(commandLine)) {
+        case SWITCH_GEN_TEXTURES: return GenerateTextureLods();
+        case SWITCH_VERSION:
+            WriteVersionFile();
+            return 0;
+        case SWITCH_PLAY: break;
+    }
+
+    SetupScriptedRun();
+    EngineStartup(&g_engine);
+    g_windowsInterface.ShowAppWindow();
+    RunMainLoop(&g_engine);
+
+    ClientDisconnect();
+    MasterClient::Disconnect();
+    g_audio.Cleanup();
+    CLuaEngine::Close(&g_lua);
+    CHavok::Shutdown();
+    CloseCrashReporter();
+    return 0;
+}
