@@ -25,4 +25,6 @@ suite() {
 status=0
 suite "$sanitized" -DCMAKE_BUILD_TYPE=Debug -DBX_SANITIZE=ON || status=1
 suite "$release" -DCMAKE_BUILD_TYPE=Release -DBX_SANITIZE=OFF || status=1
+# The fuzz targets, each for a short fixed time.
+bash "$root/scripts/fuzz.sh" --ci || status=1
 exit "$status"

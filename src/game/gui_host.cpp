@@ -53,7 +53,7 @@ CPackage* GuiPackage() { return &g_engine.m_package[0]; }
 void GuiDrawSprite(gfx::Texture* texture, const gfx::Rect* source, float scaleX, float scaleY, float x, float y,
                    uint32_t colour) {
     const gfx::Vec2 scale{scaleX, scaleY}, at{x, y};
-    DrawSprite(&g_engine, &scale, texture, source, nullptr, 0.0f, &at, colour);
+    DrawSprite(&g_engineCore, &scale, texture, source, nullptr, 0.0f, &at, colour);
 }
 
 gfx::Texture* GuiReferenceTexture() { return g_engine.m_textures[ENGINE_TEXTURE_REFERENCE].GetFlat(); }
@@ -86,7 +86,7 @@ void GuiSetScreenFade(float value) { ScreenFade = value; }
 void GuiShowLoadingScreen(const char* progress) { ShowLoadingScreen(&g_engine, progress, 0); }
 
 void GuiSeedRandomFromClock() { SeedRandom(static_cast<uint32_t>(std::time(nullptr))); }
-void GuiUncacheTextures() { UncacheTextures(&g_engine); }
+void GuiUncacheTextures() { UncacheTextures(&g_engineCore); }
 
 void GuiConsolePrint(const char* format, ...) {
     char line[1024];

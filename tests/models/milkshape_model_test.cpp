@@ -217,6 +217,22 @@ TEST_F(MilkshapeModelTest, CommentOfAnUnknownRecordIsDropped) {
     EXPECT_EQ(std::string(model.GetComment().begin(), model.GetComment().end()), "model comment");
 }
 
+TEST_F(MilkshapeModelTest, EmptyCommentsAreTaken) {
+    content::Ms3dModel noTail = RichModel(4);
+    noTail.writeTail = false;
+    std::vector<uint8_t> bytes = Bytes(noTail);
+    // Comments of sub-version 1: one empty group comment, no material or joint
+    // comments, then an empty model comment; the file ends after them.
+    for (int32_t value : {1, 1, 0, 0, 0, 0, 1, 0}) {
+        const size_t at = bytes.size();
+        bytes.resize(at + 4);
+        Poke<int32_t>(bytes, at, value);
+    }
+    ASSERT_TRUE(Load(WriteBytes("empty_comments.ms3d", bytes)));
+    EXPECT_TRUE(model.GetGroup(0).comment.empty());
+    EXPECT_TRUE(model.GetComment().empty());
+}
+
 TEST_F(MilkshapeModelTest, GeneratedSoldierStandsWalksAndFalls) {
     ASSERT_TRUE(LoadModel(content::BuildMarineAnimated()));
     model.SetupJoints();
