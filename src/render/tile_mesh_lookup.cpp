@@ -17,7 +17,9 @@ void FoldedFileName(const char* name, char* out) {
     for (const char* c = name; *c; ++c) {
         if (*c == '\\' || *c == '/') start = c + 1;
     }
-    std::snprintf(out, TILE_MESH_NAME_BUFFER, "%s", start);
+    const size_t length = strnlen(start, TILE_MESH_NAME_BUFFER - 1);
+    std::memcpy(out, start, length);
+    out[length] = '\0';
     for (char* c = out; *c; ++c) {
         if (*c >= 'A' && *c <= 'Z') *c = char(*c - 'A' + 'a');
     }

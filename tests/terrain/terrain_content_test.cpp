@@ -29,8 +29,9 @@ TEST(TerrainContent, EveryFileTheTerrainOpensIsGenerated) {
     std::set<std::string> names;
     for (const content::GeneratedFile& file : files) names.insert(Folded(file.path));
     for (const content::GeneratedFile& file : files) {
-        if (file.path.size() > 4 && file.path.compare(file.path.size() - 4, 4, ".raw") == 0)
+        if (file.path.size() > 4 && file.path.compare(file.path.size() - 4, 4, ".raw") == 0) {
             EXPECT_EQ(file.bytes.size(), size_t(HEIGHT_GRID_BYTES)) << file.path;
+        }
     }
 
     std::vector<std::string> wanted = {"heightmaps/1.raw", "heightmaps/1_road.raw", "heightmaps/1.map",

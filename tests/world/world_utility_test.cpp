@@ -32,7 +32,9 @@ TEST_F(WorldFixture, TheVisibilityResetWritesOnlyInsideTheWalkabilityTable) {
         ResetVisibility(&g_city);
         int32_t n = std::min(size, CITY_MAX_SIZE);
         EXPECT_EQ(g_city.walkability.cells[n * n - 1], BLOCKED) << size;
-        if (n < CITY_MAX_SIZE) EXPECT_EQ(g_city.walkability.cells[n * n], WALKABLE) << size;
+        if (n < CITY_MAX_SIZE) {
+            EXPECT_EQ(g_city.walkability.cells[n * n], WALKABLE) << size;
+        }
         EXPECT_EQ(g_city.visibilityMap[CITY_MAX_CELLS - 1], 7) << size;
     }
 }
