@@ -166,15 +166,14 @@ int LoadCubeMap(CGameEngine* engine) {
 
 namespace {
 
-// The terrain's height under a point, for the cameras and the script functions.
 float TerrainGroundHeight(float x, float z) { return GetTerrainHeight(x, z); }
+
+}  // namespace
 
 void InstallGroundHeight() {
     SetCameraTerrainHeight(TerrainGroundHeight);
     SetLuaGroundHeight(TerrainGroundHeight);
 }
-
-}  // namespace
 
 int32_t ChooseResolutionRow(int32_t current) {
     // Every row of the table counts, also those the mode enumeration did not
