@@ -28,3 +28,12 @@ add_custom_command(OUTPUT ${BX_PACKAGE}
   COMMENT "Packing the game folder's content into Pack001.pkg")
 add_custom_target(game_package ALL DEPENDS ${BX_PACKAGE})
 add_dependencies(game_package game_folder game_content)
+
+# The whole game folder (executable, settings, data, generated content and
+# package): the test and benchmark programs depend on it, so building one of
+# them alone never leaves them reading a stale or missing folder.
+add_custom_target(game)
+add_dependencies(game game_package)
+if(TARGET BrontaxOnline)
+  add_dependencies(game BrontaxOnline)
+endif()

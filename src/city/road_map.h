@@ -14,7 +14,8 @@
 #include "platform/gfx/device.h"
 
 constexpr uint8_t ROAD_FLATTENED_CENTRE = 255;
-constexpr int ENVIRONMENT_BUILDING_COUNT = 32;
+// As many as the world places environment buildings.
+constexpr int ROADMAP_BUILDING_SITES = 32;
 
 // Road bytes with the index and placement of the height grid; not 0 is road.
 struct RoadGrid {
@@ -34,7 +35,7 @@ struct RoadmapSite {
 };
 struct RoadmapSites {
     Vec3 bases[2];
-    RoadmapSite buildings[ENVIRONMENT_BUILDING_COUNT];
+    RoadmapSite buildings[ROADMAP_BUILDING_SITES];
 };
 
 // The flattening radius of an environment building of the given kind.

@@ -29,6 +29,7 @@ enum ShutdownReleaseStep {
     SHUTDOWN_WEAPON_RESOURCES,
     SHUTDOWN_PROP_BUFFERS,
     SHUTDOWN_SHADERS,
+    SHUTDOWN_GUI_RESOURCES,  // the window system's fonts and textures
     SHUTDOWN_GUI,
     SHUTDOWN_VIDEO_TEXTURE,  // the GUI theatre window's movie
     SHUTDOWN_STEP_COUNT

@@ -9,6 +9,7 @@
 #include "devices/game_window.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
+#include "ui/gui_input.h"
 #include "world/game_world.h"
 
 uint8_t SpectatorMode = 0;

@@ -14,6 +14,8 @@
 #include "render/effects.h"
 #include "render/render_groups.h"
 #include "physics/havok.h"
+#include "world/game_world.h"
+#include "world/gang_definitions.h"
 
 namespace {
 
@@ -54,6 +56,22 @@ bool ViewableRow(CConsole* console, const ConsoleLine& line) {
         return false;
     }
     return true;
+}
+
+constexpr int32_t MONEY_CHEAT_AMOUNT = 10000;
+constexpr int32_t RESPECT_CHEAT_AMOUNT = 2000;
+constexpr int32_t WIN_CHEAT_SCORE = 200000;
+
+// The camera moves onto a pool row's world position.
+void ViewPoolPosition(const float* position) {
+    for (int k = 0; k < 3; ++k) g_engine.m_camPos[k] = -position[k];
+}
+
+// The local player's gang; refused while the player has none (outside a game).
+CGang* PlayerGang(CConsole* console, const ConsoleLine& line) {
+    CGang* gang = GangAt(LocalGangIndex());
+    if (!gang) ConsolePrint(console, "Refused '%s': the player has no gang", line.name);
+    return gang;
 }
 
 }  // namespace
@@ -123,16 +141,16 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             DefineGangNames(console, GANG_NICKNAMES, line.line);
             break;
         case CMD_DEFINE_GANG:
-            NotAvailable(line.name, "the gang manager (DefineGang)");
+            DefineGang(console, line.line);
             break;
         case CMD_VIEW_ACTOR:
             if (ViewableRow(console, line)) {
-                NotAvailable(line.name, "the world's actor pool");
+                ViewPoolPosition(g_world.m_actors[static_cast<int>(line.value)].m_vPosition);
             }
             break;
         case CMD_VIEW_VEHICLE:
             if (ViewableRow(console, line)) {
-                NotAvailable(line.name, "the world's vehicle pool");
+                ViewPoolPosition(g_world.m_vehicles[static_cast<int>(line.value)].m_vPosition);
             }
             break;
         case CMD_GENERATE_PACKAGE:
@@ -146,10 +164,15 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             WriteLog("CGameEngine::[Simulated crash requested; no crash reporter is installed]");
             break;
         case CMD_SHOW_ME_THE_MONEY:
-            NotAvailable(line.name, "the player's gang");
+            if (CGang* gang = PlayerGang(console, line)) {
+                gang->money += MONEY_CHEAT_AMOUNT;
+                AddGangRespect(gang, RESPECT_CHEAT_AMOUNT);
+            }
             break;
         case CMD_I_WIN_SUCKA:
-            NotAvailable(line.name, "the player's gang");
+            if (CGang* gang = PlayerGang(console, line)) {
+                gang->score = WIN_CHEAT_SCORE;
+            }
             break;
         case CMD_RCON_PASSWORD:
             std::memset(RconPassword, 0, sizeof(RconPassword));

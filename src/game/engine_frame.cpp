@@ -25,7 +25,10 @@
 #include "platform/os/clock.h"
 #include "render/render_groups.h"
 #include "ui/gui.h"
+#include "ui/menu_state.h"
+#include "ui/menu_windows.h"
 #include "world/game_world.h"
+#include "world/picking.h"
 
 float ScanLineIntensity = 0.0f;
 
@@ -73,7 +76,8 @@ void HandleHotKeys(CGameEngine* engine) {
         engine->m_gui.m_chatOpen = 0;
         if (!engine->m_gui.m_menuActive && !engine->m_gameOver) {
             engine->m_gui.m_spectatorOverlay = 0;
-            OpenMenuWindow(&engine->m_gui, GUI_WINDOW_IN_GAME_MENU, -1, -1);
+            robotChoiceActive = 0;
+            OpenMenuWindow(&engine->m_gui, MENU_WINDOW_MENU, -1, -1);
             os::SleepMs(190);
         }
     }
@@ -176,6 +180,7 @@ void FrameUpdate(CGameEngine* engine) {
     double now = Now(engine);
     engine->m_frameFactor = FrameFactorFor(now - engine->m_lastUpdateTime);
     engine->m_lastUpdateTime = now;
+    PickGroundAtScreenCentre();
     if (engine->m_console.IsOpen()) return;
 
     engine->m_gui.m_scoreboard = Held(input::KEY_TAB) && !engine->m_gui.m_menuActive ? 1 : 0;

@@ -23,8 +23,10 @@
 #include "game/loading_screen.h"
 #include "base/log.h"
 #include "game/overlay.h"
+#include "game/world_host.h"
 #include "devices/lua_engine.h"
 #include "base/memory_sample.h"
+#include "base/random_seed.h"
 #include "base/settings_files.h"
 #include "base/timer.h"
 #include "devices/game_window.h"
@@ -41,8 +43,10 @@
 #include "render/render_groups.h"
 #include "render/shadow_maps.h"
 #include "render/sprite_effects.h"
+#include "world/picking.h"
 #include "world/path_finder.h"
 #include "ui/gui.h"
+#include "ui/menu_commands.h"
 #include "world/game_world.h"
 
 namespace {
@@ -212,7 +216,7 @@ void EngineStartup(CGameEngine* engine) {
     AllocatePathBanks();
     CHDR::Init();
 
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
     InitFastSqrtTables();
 
     g_windowsInterface.AttachResolutionTable(reinterpret_cast<const int32_t(*)[2]>(g_resolutions),
@@ -240,6 +244,8 @@ void EngineStartup(CGameEngine* engine) {
     LoadModels(engine, MODEL_SKY_DOME, MODEL_SPRITE);
     LinkCityToRenderGroups();
     FillTileTypes();
+    g_terrain.isPointInView = IsTerrainPointInView;
+    InstallWorldHost(engine);
     InstallTerrainServices();
     InstallGroundHeight();
 
@@ -320,7 +326,7 @@ void EnterGame(CGameEngine* engine) {
     for (SkidMark& mark : g_spriteEffects.skidMarks) mark.inUse = 0;
     ShowLoadingScreen(engine, "[95%] Un-Caching textures...", 0);
     UncacheTextures(&g_engineCore);
-    ExecuteMenuCommand(&engine->m_gui, GUI_COMMAND_MAIN_MENU);
+    ExecuteMenuCommand(&engine->m_gui, MENU_COMMAND_MAIN_MENU);
     ShowLoadingScreen(engine, "[100%] Loading Complete...", 0);
 }
 

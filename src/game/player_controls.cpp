@@ -13,6 +13,7 @@
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
 #include "ui/gui.h"
+#include "ui/gui_input.h"
 #include "world/game_world.h"
 
 uint8_t RobotReverse = 0;
@@ -65,7 +66,7 @@ void HandleChatKeys(CGameEngine* engine) {
     CGUI& gui = engine->m_gui;
     bool everyone = Held(input::KEY_Y), gang = Held(input::KEY_U);
     if (!everyone && !gang) return;
-    if (gui.m_chatOpen || gui.m_focusedField >= 0 || g_client.m_state != CLIENT_STATE_IN_GAME) return;
+    if (gui.m_chatOpen || GUITextFieldFocused() || g_client.m_state != CLIENT_STATE_IN_GAME) return;
     if (everyone)
         StartChat(engine, 0);
     else if (SpectatorMode == 0)

@@ -20,13 +20,14 @@ public:
         ReadBytes(&value, sizeof(T));
         return value;
     }
+    // `out` may be null when `count` is 0 (an empty text's buffer).
     bool ReadBytes(void* out, size_t count) {
         if (!Has(count)) {
             m_failed = true;
-            std::memset(out, 0, count);
+            if (count > 0) std::memset(out, 0, count);
             return false;
         }
-        std::memcpy(out, m_data + m_pos, count);
+        if (count > 0) std::memcpy(out, m_data + m_pos, count);
         m_pos += count;
         return true;
     }

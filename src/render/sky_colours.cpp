@@ -67,7 +67,7 @@ void PickDayNightColours(SkyColours* colours, int32_t hours, int32_t minutes, fl
 }
 
 void UpdateDayNightColour() {
-    PickDayNightColours(&g_skyColours, g_world.m_clock.hour, g_world.m_clock.minute, g_world.m_stormIntensity);
+    PickDayNightColours(&g_skyColours, g_world.m_clock.gameHour, g_world.m_clock.gameMinute, g_world.m_stormIntensity);
 }
 
 namespace {

@@ -1,21 +1,34 @@
 #include "world/game_world.h"
 
-#include "base/engine_core.h"
+#include "base/log.h"
 #include "devices/lua_engine.h"
-#include "render/sky_colours.h"
 
-CGameWorld g_world{};
+CGameWorld g_world;
 CCity& g_city = g_world.m_city;
 IcbmRecord IcbmRecords[WORLD_ICBM_COUNT]{};
 int32_t ControlledRobot = -1;
+int32_t PlayerRobotIndex = -1;
+CActor* ControlledActor = nullptr;
+int32_t ControlMode = 0;
+
+CGameWorld::CGameWorld() {
+    for (int32_t i = 0; i < WORLD_ACTOR_COUNT; ++i) m_actors[i].m_iIndex = i;
+    for (Decal& decal : m_decals) decal.active = 0;
+}
+
+CGameWorld::~CGameWorld() = default;
 
 void InitRobots() { g_world.m_robotsReady = 1; }
 
 void LoadHumanData() { g_world.m_humanDataReady = 1; }
 
-void WorldTick() {
-    if (g_world.m_frameCounter < 100) ++g_world.m_frameCounter;
-    UpdateDayNightColour();
+void ResetRobot(CRobot* robot) {
+    static bool told = false;
+    if (!told) {
+        WriteLog("CGameWorld::[Robot records are cleared only: robot parts and models are not built yet]");
+        told = true;
+    }
+    *robot = CRobot{};
 }
 
 void RobotAITick() {

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 #include "city/city.h"
+#include "world/actor.h"
+#include "world/debris.h"
+#include "world/gang.h"
+#include "world/vehicle.h"
 
 constexpr int WORLD_ACTOR_COUNT = 5;
 constexpr int WORLD_VEHICLE_COUNT = 5;
@@ -17,26 +21,12 @@ constexpr int WORLD_ICBM_COUNT = 5;
 constexpr int WORLD_DECAL_COUNT = 250;
 constexpr int WORLD_TYRE_TRACK_COUNT = 700;
 constexpr int WORLD_OBJECT_COUNT = 32;
+constexpr int WORLD_RESERVED_COUNT = 50;
 
-struct CActor {
-    uint8_t inUse;
-    float position[2];  // world x, z
-    uint8_t state;      // 3 = dead
-    int8_t order;       // -1 = none
-    float distance;
-};
-
-struct CVehicle {
-    uint8_t inUse;
-    float position[2];
-    float distance;
-};
-
-struct CGang {
-    int32_t money;
-    int32_t respect;
-    int32_t score;
-};
+constexpr float WORLD_DEFAULT_SPEED = 500.0f;  // gv_worldspeed after a reset: ms per game minute
+constexpr int32_t SPAWN_START_HOUR = 7;
+constexpr int32_t SPAWN_START_MINUTE = 45;
+constexpr int32_t BASE_START_HEALTH = 15000;
 
 struct CRobot {
     uint8_t inUse;  // alive
@@ -84,32 +74,64 @@ struct TyreTrackPoint {
     float position[3];
 };
 
+// A record of the pool that only the resets touch.
+struct ReservedRecord {
+    uint8_t inUse;
+    float values[3];
+    uint8_t flags[2];
+    float scale;
+};
+
+// The game clock. The minute ticks every gv_worldspeed ms of engine time;
+// clockValue is the minute with its fraction, smooth from frame to frame.
 struct WorldClock {
-    int32_t hour;
-    int32_t minute;
-    double minuteFraction;
-    uint8_t night;
+    int32_t gameMinute;  // 0..59
+    int32_t gameHour;    // 0..23
+    int32_t gameDay;
+    double minuteStartTime;  // engine ms at which the current minute began
+    double clockValue;
+    uint8_t isNight;
 };
 
 class CGameWorld {
 public:
-    CCity m_city;
+    CGameWorld();
+    ~CGameWorld();
+    CGameWorld(const CGameWorld&) = delete;
+    CGameWorld& operator=(const CGameWorld&) = delete;
+
     CActor m_actors[WORLD_ACTOR_COUNT];
-    CVehicle m_vehicles[WORLD_VEHICLE_COUNT];
+    CVehicle m_vehicles[WORLD_VEHICLE_COUNT]{};
+    CRobot m_robots[WORLD_ROBOT_COUNT]{};
+    int32_t m_robotCount{};
+    InfantryRecord m_infantry[WORLD_INFANTRY_COUNT]{};
+    int32_t m_infantryCount{};
     CGang m_gangs[WORLD_GANG_COUNT];
-    CRobot m_robots[WORLD_ROBOT_COUNT];
-    int32_t m_robotCount;
-    Projectile m_projectiles[WORLD_PROJECTILE_COUNT];
-    InfantryRecord m_infantry[WORLD_INFANTRY_COUNT];
-    int32_t m_infantryCount;
-    Decal m_decals[WORLD_DECAL_COUNT];
-    int32_t m_decalWrite;
-    TyreTrackPoint m_tyreTracks[WORLD_TYRE_TRACK_COUNT];
-    WorldClock m_clock;
-    int32_t m_frameCounter;  // counts up to 100 after the world starts
-    float m_stormIntensity;  // 0 clear .. 1 full storm
-    uint8_t m_robotsReady;
-    uint8_t m_humanDataReady;
+    ReservedRecord m_reserved[WORLD_RESERVED_COUNT]{};
+    DebrisPiece m_debris[DEBRIS_PIECE_COUNT]{};
+    CCity m_city;
+    WorldClock m_clock{};
+    Projectile m_projectiles[WORLD_PROJECTILE_COUNT]{};
+    Decal m_decals[WORLD_DECAL_COUNT]{};
+    int32_t m_decalWrite{};
+    TyreTrackPoint m_tyreTracks[WORLD_TYRE_TRACK_COUNT]{};
+    int32_t m_tyreTrackWrite{};
+    int32_t m_frameCounter{};  // counts up to 100 after the world starts
+    float m_stormIntensity{};  // 0 clear .. 1 full storm
+    uint8_t m_robotsReady{};
+    uint8_t m_humanDataReady{};
+};
+
+// The per-frame trackers of the nearest vehicle of each of the two kinds and two
+// further points; the vehicle update fills them, the world tick resets them.
+struct NearestVehicleTracker {
+    float distance;
+    float index;  // stored as a float
+    float position[3];
+};
+struct NearestPointTracker {
+    float distance;
+    float position[3];
 };
 
 extern CGameWorld g_world;
@@ -117,13 +139,41 @@ extern IcbmRecord IcbmRecords[WORLD_ICBM_COUNT];
 
 // The robot the player drives, -1 for none.
 extern int32_t ControlledRobot;
+// The robot the local player drives in a game, -1 at start-up.
+extern int32_t PlayerRobotIndex;
+// The actor the player steers directly, or null.
+extern CActor* ControlledActor;
+// How the player controls a gangster: 0 once control is taken, 3 after the
+// controlled gangster died.
+constexpr int32_t CONTROL_MODE_DEAD = 3;
+extern int32_t ControlMode;
+
+extern float DayLightFactor;     // 0 dark .. 1 full daylight
+extern int32_t FramesThisMinute;
+extern float FramesLastMinute;
+extern NearestVehicleTracker NearestVehicles[2];
+extern NearestPointTracker NearestPoints[2];
 
 // Loads the robot effect and part models; called when the game is entered and
 // after a device reset.
 void InitRobots();
 // Loads the infantry model; called when the game is entered and after a device reset.
 void LoadHumanData();
-// The world's per-frame update.
+// Brings the world to the main menu's display state.
+void ResetWorld();
+// Brings the world to the start of a game; the clock reads 07:45.
+void SpawnAll();
+// The world's per-frame update: projectiles, base damage, infantry (unless a menu
+// holds the world or the editor runs), the trackers, then day and night.
 void WorldTick();
+// Night flag, daylight factor and the game clock; the last step of WorldTick.
+void UpdateDayNight();
+void ResetEffectPool50();
+// The daylight factor of a clock time.
+float DaylightAt(int32_t hour, int32_t minute);
+// 1 at night: before 06:00 and from 18:30.
+uint8_t IsNightAt(int32_t hour, int32_t minute);
+// Takes a robot out of the game: not alive, not driven, no lights.
+void ResetRobot(CRobot* robot);
 // Runs the robots' script callback once per robot in use.
 void RobotAITick();

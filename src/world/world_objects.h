@@ -19,7 +19,11 @@ struct EnvironmentBuilding {
 
 // Team 0 owns base 0, team 1 base 1.
 extern float TeamBasePositions[TEAM_BASE_COUNT][3];
+extern int32_t TeamBaseHealth[TEAM_BASE_COUNT];
 extern EnvironmentBuilding EnvironmentBuildings[ENVIRONMENT_BUILDING_COUNT];
 
 // The bases back on their fixed spots at height 0 and every building unplaced.
 void ClearWorldObjectPositions();
+
+// Applies the damage the bases took this frame; run by the world tick.
+void DamageBase();

@@ -118,7 +118,7 @@ TEST_F(CityGridTest, ResetCityEmptiesGridHeightsListsAndPoints) {
 
 TEST_F(CityGridTest, NamedPointsTakeTheFirstFreeOrSameTileSlot) {
     for (int i = 0; i < NAMED_POINT_COUNT; ++i) {
-        SetNamedPoint(&g_city, ("P" + std::to_string(i)).c_str(), int8_t(i), 0);
+        SetNamedPoint(&g_city, std::string("P").append(std::to_string(i)).c_str(), int8_t(i), 0);
     }
     ClearNamedPoint(&g_city, 2, 0);
     SetNamedPoint(&g_city, "renamed", 5, 0);  // slot 2 is free and comes before slot 5

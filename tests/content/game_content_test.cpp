@@ -196,8 +196,9 @@ TEST(GameFolderTest, EveryTileModelIsThere) {
         CModel model;
         ASSERT_EQ(model.LoadMS3D(path.c_str()), 1) << path;
         ASSERT_GE(model.m_NumGroups, 2) << path;
-        if (tile.category == TILE_BUILDING || tile.category == TILE_LARGE_BUILDING)
+        if (tile.category == TILE_BUILDING || tile.category == TILE_LARGE_BUILDING) {
             EXPECT_STREQ(model.GetGroup(2).m_Name, "collision") << path;
+        }
     }
 }
 

@@ -132,7 +132,9 @@ TEST_F(ConsoleCommandTest, NameListsFillSlotsFromOne) {
     // Words after the 63rd are not stored.
     std::string many = "define_lnames 1 ";
     for (int i = 1; i <= 70; ++i) {
-        many += "N" + std::to_string(i) + ".";
+        many += 'N';
+        many += std::to_string(i);
+        many += '.';
     }
     ConsoleExecute(console(), many.c_str(), 0);
     EXPECT_EQ(GangDefinitions[1].lastNames.count, 63);

@@ -11,6 +11,7 @@
 #include "net/client.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
+#include "ui/menu_windows.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(EngineFrameTest, SubsystemsRunInTheirOrderForEveryStateAndFlag) {
     for (const FrameOrderCase& c : cases) {
         Calls.clear();
         CloseAllWindows(&g_engine.m_gui);
-        if (c.menu) OpenMenuWindow(&g_engine.m_gui, GUI_WINDOW_MAIN_MENU, -1, -1);
+        if (c.menu) OpenMenuWindow(&g_engine.m_gui, MENU_WINDOW_MAIN_MENU, -1, -1);
         g_engine.m_state = c.state;
         g_engine.m_paused = c.paused;
         EngineFrame(&g_engine);

@@ -73,7 +73,7 @@ protected:
     // texture lines may follow the last percentage.
     static void ExpectMenuThenLoadingComplete(const std::vector<std::string>& lines) {
         auto at = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
-        const auto menu = at("CGUI::[Opening main menu]"), complete = at("[100%] Loading Complete...");
+        const auto menu = at("CConsole::[Finished entering Main Menu...]"), complete = at("[100%] Loading Complete...");
         ASSERT_LT(complete, static_cast<long>(lines.size()));
         EXPECT_LT(menu, complete);
         for (auto i = complete + 1; i < static_cast<long>(lines.size()); ++i)

@@ -179,8 +179,8 @@ TEST_F(EnterGameFixture, SkyTablesGiveTheGeneratedColoursByTimeOfDay) {
         int32_t hour, minute, column;
     };
     for (const Time& t : {Time{6, 0, 0}, Time{12, 0, 63}, Time{18, 0, 127}, Time{5, 59, 254}}) {
-        g_world.m_clock.hour = t.hour;
-        g_world.m_clock.minute = t.minute;
+        g_world.m_clock.gameHour = t.hour;
+        g_world.m_clock.gameMinute = t.minute;
         g_world.m_stormIntensity = 0.0f;
         UpdateDayNightColour();
         std::string at = std::to_string(t.hour) + ":" + std::to_string(t.minute);

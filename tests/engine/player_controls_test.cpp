@@ -65,7 +65,10 @@ TEST_F(PlayerControlsTest, ChatStartsOnlyWhenNothingElseTakesTheKeys) {
         gui.m_chatOpen = 0;
         gui.m_chatTeam = 0;
         std::strcpy(gui.m_chatBuffer, "old line");
-        gui.m_focusedField = c.focusedField;
+        // A text edit of an open window takes the keys while it is the active control.
+        static CGUIControl edit{};
+        edit.kind = CONTROL_TEXTEDIT;
+        activeControl = c.focusedField >= 0 ? &edit : nullptr;
         g_client.m_state = c.clientState;
         SpectatorMode = c.spectator;
         HandleChatKeys(&g_engine);

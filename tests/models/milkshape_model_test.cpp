@@ -21,7 +21,7 @@ protected:
 content::Ms3dModel BoneRow() {
     content::Ms3dModel m;
     for (int i = 0; i < 10; ++i) {
-        std::string name = "j" + std::to_string(i);
+        const std::string name = std::string("j").append(std::to_string(i));
         m.joints.push_back(MakeJoint(name.c_str(), "", static_cast<float>(i), 0, 0));
         // Every joint lifts by its own index times 10 at frame 0 onwards.
         m.joints.back().positionKeys = {MakeKeyframe(0, 0, static_cast<float>(i) * 10, 0)};
@@ -215,6 +215,22 @@ TEST_F(MilkshapeModelTest, CommentOfAnUnknownRecordIsDropped) {
     ASSERT_TRUE(Load(WriteBytes("comments.ms3d", bytes)));
     EXPECT_TRUE(model.GetGroup(0).comment.empty());
     EXPECT_EQ(std::string(model.GetComment().begin(), model.GetComment().end()), "model comment");
+}
+
+TEST_F(MilkshapeModelTest, EmptyCommentsAreTaken) {
+    content::Ms3dModel noTail = RichModel(4);
+    noTail.writeTail = false;
+    std::vector<uint8_t> bytes = Bytes(noTail);
+    // Comments of sub-version 1: one empty group comment, no material or joint
+    // comments, then an empty model comment; the file ends after them.
+    for (int32_t value : {1, 1, 0, 0, 0, 0, 1, 0}) {
+        const size_t at = bytes.size();
+        bytes.resize(at + 4);
+        Poke<int32_t>(bytes, at, value);
+    }
+    ASSERT_TRUE(Load(WriteBytes("empty_comments.ms3d", bytes)));
+    EXPECT_TRUE(model.GetGroup(0).comment.empty());
+    EXPECT_TRUE(model.GetComment().empty());
 }
 
 TEST_F(MilkshapeModelTest, GeneratedSoldierStandsWalksAndFalls) {

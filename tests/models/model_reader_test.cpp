@@ -75,11 +75,24 @@ TEST_F(ModelReaderTest, VersionFourTailIsIgnored) {
     CModel a, b;
     ASSERT_EQ(a.LoadMS3D(WriteModel("a.ms3d", withTail).c_str()), 1);
     ASSERT_EQ(b.LoadMS3D(WriteModel("b.ms3d", without).c_str()), 1);
+    // Field by field: the records' padding bytes are never read, so they may differ.
     ASSERT_EQ(a.m_NumVertices, b.m_NumVertices);
-    EXPECT_EQ(0, std::memcmp(a.m_pVertices, b.m_pVertices, sizeof(ModelVertex) * a.m_NumVertices));
-    EXPECT_EQ(0, std::memcmp(a.m_pTriangles, b.m_pTriangles, sizeof(ModelTriangle) * a.m_NumTriangles));
+    for (int i = 0; i < a.m_NumVertices; ++i) {
+        EXPECT_EQ(a.m_pVertices[i].m_BoneIndex, b.m_pVertices[i].m_BoneIndex) << i;
+        EXPECT_EQ(0, std::memcmp(a.m_pVertices[i].m_Position, b.m_pVertices[i].m_Position, sizeof(float[3]))) << i;
+    }
+    ASSERT_EQ(a.m_NumTriangles, b.m_NumTriangles);
+    for (int i = 0; i < a.m_NumTriangles; ++i) {
+        const ModelTriangle& x = a.m_pTriangles[i];
+        const ModelTriangle& y = b.m_pTriangles[i];
+        EXPECT_EQ(0, std::memcmp(x.m_VertexNormals, y.m_VertexNormals, sizeof(x.m_VertexNormals))) << i;
+        EXPECT_EQ(0, std::memcmp(x.m_S, y.m_S, sizeof(x.m_S))) << i;
+        EXPECT_EQ(0, std::memcmp(x.m_T, y.m_T, sizeof(x.m_T))) << i;
+        EXPECT_EQ(0, std::memcmp(x.m_VertexIndices, y.m_VertexIndices, sizeof(x.m_VertexIndices))) << i;
+    }
+    ASSERT_EQ(a.m_NumJoints, b.m_NumJoints);
     for (int j = 0; j < a.m_NumJoints; ++j)
-        EXPECT_EQ(0, std::memcmp(&a.m_pJoints[j].m_Absolute, &b.m_pJoints[j].m_Absolute, sizeof(Matrix4x4)));
+        EXPECT_EQ(0, std::memcmp(&a.m_pJoints[j].m_Absolute, &b.m_pJoints[j].m_Absolute, sizeof(Matrix4x4))) << j;
 }
 
 TEST_F(ModelReaderTest, GroupBoxAlwaysContainsTheOrigin) {

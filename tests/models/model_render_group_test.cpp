@@ -175,7 +175,9 @@ TEST_F(AddToRenderGroupTest, RefusalsAreOneConsoleLineAndChangeNoVertices) {
         SCOPED_TRACE(c.what);
         const int modelGroup = std::string(c.what) == "missing group" ? 7 : 0;
         std::string log = Logged([&] { Add(c.group, c.model, modelGroup); });
-        if (c.line) EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        if (c.line) {
+            EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        }
         EXPECT_EQ(g_engine.m_renderGroups[withBuffer].vertexCount, 0);
         EXPECT_EQ(g_engine.m_renderGroups[without].vertexCount, 0);
     }

@@ -34,7 +34,7 @@ TEST(BitStream, BitsFillEachByteFromTheTopAndValuesAreLittleEndianUnaligned) {
     stream.Write<uint16_t>(0x1234);
     stream.WriteBit(false);
     stream.Write<uint32_t>(0xA1B2C3D4u);
-    EXPECT_EQ(Bits(stream), "1" + ByteBits(0x34) + ByteBits(0x12) + "0" + ByteBits(0xD4) + ByteBits(0xC3) + ByteBits(0xB2) +
+    EXPECT_EQ(Bits(stream), std::string("1") + ByteBits(0x34) + ByteBits(0x12) + "0" + ByteBits(0xD4) + ByteBits(0xC3) + ByteBits(0xB2) +
                                 ByteBits(0xA1));
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 50u);
     EXPECT_EQ(stream.GetData()[0], 0x9A);  // 1 then the top 7 bits of 0x34

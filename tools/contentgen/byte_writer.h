@@ -18,9 +18,7 @@ public:
 
     template <typename T>
     void Put(T value) {
-        uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        m_out.insert(m_out.end(), bytes, bytes + sizeof(T));
+        PutBytes(&value, sizeof(T));
     }
     void PutFloats(const float* values, int count) {
         for (int i = 0; i < count; ++i) Put<float>(values[i]);
@@ -31,9 +29,13 @@ public:
         m_out.insert(m_out.end(), text.begin(), text.begin() + static_cast<long>(n));
         m_out.insert(m_out.end(), fieldSize - n, 0);
     }
+    // Grows the vector and copies into the new tail (a range insert here makes
+    // GCC 12 see a write past a just-allocated block that cannot happen).
     void PutBytes(const void* data, size_t size) {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        m_out.insert(m_out.end(), p, p + size);
+        if (size == 0) return;
+        const size_t at = m_out.size();
+        m_out.resize(at + size);
+        std::memcpy(m_out.data() + at, data, size);
     }
     size_t Size() const { return m_out.size(); }
 

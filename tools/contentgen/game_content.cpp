@@ -168,8 +168,18 @@ const std::vector<NamedImage>& FullSizeOnlyTextures() {
     return list;
 }
 
+// Fills a rectangle of the skin (left, top inclusive; right, bottom exclusive)
+// with a colour and a one-texel border of another.
+void SkinPiece(Image& skin, int left, int top, int right, int bottom, uint32_t fill, uint32_t border) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            skin.At(x, y) = (x == left || y == top || x == right - 1 || y == bottom - 1) ? border : fill;
+}
+
 // A window skin of 512 x 256 texels: a title band 24 texels high with darker
-// ends, a thin edge all around and a grey body for the controls' pieces.
+// ends, a thin edge all around and a grey body, with the controls' pieces where
+// the window code takes them: button rows (up, pressed), check boxes, the text
+// edit and drop-down bars, the slider knob and the minimised-window tab.
 Image WindowSkin() {
     Image skin(512, 256, Argb(255, 70, 74, 82));
     for (int y = 0; y < 256; ++y)
@@ -177,7 +187,33 @@ Image WindowSkin() {
             if (y < 24) skin.At(x, y) = (x < 15 || x >= 475) ? Argb(255, 40, 60, 110) : Argb(255, 60, 90, 150);
             else if (x < 6 || x >= 506 || y >= 250) skin.At(x, y) = Argb(255, 40, 60, 110);
         }
+    const uint32_t edge = Argb(255, 20, 24, 30);
+    SkinPiece(skin, 15, 33, 162, 60, Argb(255, 90, 110, 150), edge);    // button, up
+    SkinPiece(skin, 15, 72, 162, 99, Argb(255, 50, 62, 90), edge);      // button, pressed
+    SkinPiece(skin, 176, 36, 191, 51, Argb(255, 120, 200, 120), edge);  // check box, on
+    SkinPiece(skin, 202, 50, 217, 65, Argb(255, 150, 150, 150), edge);  // check box, pressed
+    SkinPiece(skin, 177, 75, 192, 90, Argb(255, 200, 200, 200), edge);  // check box, off
+    SkinPiece(skin, 15, 109, 199, 136, Argb(255, 30, 32, 36), edge);    // text edit
+    SkinPiece(skin, 19, 156, 198, 182, Argb(255, 40, 44, 52), edge);    // drop-down with its arrow end
+    SkinPiece(skin, 178, 156, 198, 182, Argb(255, 90, 110, 150), edge);
+    SkinPiece(skin, 218, 208, 229, 228, Argb(255, 220, 220, 230), edge);  // slider knob
+    SkinPiece(skin, 389, 103, 512, 128, Argb(255, 60, 90, 150), edge);    // minimised tab
     return skin;
+}
+
+// The robot-choice picture: a dark plate with a bright frame and a band across
+// its middle where the robots would stand; 512 texels, the screen's height.
+Image RobotChoicePicture() {
+    constexpr int size = 512;
+    Image image(size, size, Argb(255, 60, 60, 70));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool frame = x < 8 || y < 8 || x >= size - 8 || y >= size - 8;
+            const bool band = y >= size * 3 / 8 && y < size * 5 / 8;
+            if (frame) image.At(x, y) = Argb(255, 230, 200, 60);
+            else if (band) image.At(x, y) = Argb(255, 40, 120, 200);
+        }
+    return image;
 }
 
 // A frame of the given colour, `width` texels thick, on a magenta (transparent) ground.
@@ -207,7 +243,7 @@ const std::vector<NamedImage>& GuiTextures() {
         {"crosshair.bmp", [] { return Cross(32, 1, Argb(255, 0, 255, 0)); }},
         {"viewfinderoverlay.tga", [] { return Frame(256, 8, Argb(255, 0, 0, 0)); }},
         {"viewfinderhud.tga", [] { return Cross(256, 1, Argb(255, 255, 255, 255)); }},
-        {"robotselectionimage.tga", [] { return Flat(Argb(255, 60, 60, 70)); }},
+        {"robotselectionimage.tga", RobotChoicePicture},
         {"damageoverlay1.tga", [] { return Frame(kTextureSize, 4, Argb(180, 255, 0, 0)); }},
         {"damageoverlay2.tga", [] { return Frame(kTextureSize, 4, Argb(180, 255, 0, 0)); }},
         {"damageoverlay3.tga", [] { return Frame(kTextureSize, 4, Argb(180, 255, 0, 0)); }},

@@ -153,6 +153,14 @@ void AddTerrainContent(std::vector<GeneratedFile>& files) {
     files.push_back({map + ".map", TextBytes("Index 1\nTheme 0\nGrassDensity 4\nFoliageDensity 2\nFoliageType 2\n"
                                              "TerrainTextureModifier 1.0\n")});
     files.push_back({"heightmaps/HemispherePoints19.txt", TextBytes(HemispherePoints())});
+    // The first offline map: the map picker's first point opens "data\heightmaps\2.map",
+    // which names its own heightmap and road map.
+    const std::string offline = "heightmaps/" + std::to_string(kOfflineMapIndex);
+    files.push_back({offline + ".raw", BuildTerrainHeights()});
+    files.push_back({offline + "_Road.raw", BuildTerrainRoads()});
+    files.push_back({offline + ".map", TextBytes("Index " + std::to_string(kOfflineMapIndex) +
+                                                 "\nTheme 0\nGrassDensity 4\nFoliageDensity 2\nFoliageType 2\n"
+                                                 "TerrainTextureModifier 1.0\n")});
     for (const auto& time : kLightmapTimes) {
         files.push_back({map + "_LM_" + std::to_string(time[0]) + "_" + std::to_string(time[1]) + ".tga",
                          BuildTga(Image(kLightmapSize, kLightmapSize, Argb(255, 255, 255, 255)))});

@@ -12,6 +12,8 @@ namespace content {
 
 constexpr int kTerrainGridSize = 513;
 constexpr int kTerrainMapIndex = 1;
+// The map files offline practice opens first (the map list's first entry + 2).
+constexpr int kOfflineMapIndex = 2;
 
 // Rolling ground around a raised middle: bytes of a 513 x 513 height grid.
 std::vector<uint8_t> BuildTerrainHeights();

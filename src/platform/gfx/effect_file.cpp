@@ -518,20 +518,21 @@ int FindTechnique(const EffectDesc& desc, const char* name) {
 }
 
 std::string EffectGlslHeader(const EffectDesc& desc) {
+  // Built by appending in place: no temporary strings per declaration.
   std::string h = "#version 330 core\n";
   for (const EffectStruct& s : desc.structs) {
-    h += "struct " + s.name + " {\n";
-    for (const EffectStructMember& m : s.members) h += std::string("  ") + ParamTypeGlsl(m.type) + " " + m.name + ";\n";
+    h.append("struct ").append(s.name).append(" {\n");
+    for (const EffectStructMember& m : s.members) h.append("  ").append(ParamTypeGlsl(m.type)).append(" ").append(m.name).append(";\n");
     h += "};\n";
   }
   for (const EffectParam& p : desc.params) {
     h += "uniform ";
     h += p.type == ParamType::Struct ? desc.structs[p.structIndex].name : ParamTypeGlsl(p.type);
-    h += " " + p.name;
-    if (p.arraySize) h += "[" + std::to_string(p.arraySize) + "]";
+    h.append(" ").append(p.name);
+    if (p.arraySize) h.append("[").append(std::to_string(p.arraySize)).append("]");
     h += ";\n";
   }
-  for (const EffectSampler& s : desc.samplers) h += std::string("uniform ") + (s.cube ? "samplerCube " : "sampler2D ") + s.name + ";\n";
+  for (const EffectSampler& s : desc.samplers) h.append("uniform ").append(s.cube ? "samplerCube " : "sampler2D ").append(s.name).append(";\n");
   return h;
 }
 

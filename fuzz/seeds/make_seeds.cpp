@@ -1,0 +1,311 @@
+// Writes each fuzz target's starting corpus: fuzz_seeds OUTPUT GAME_FOLDER
+// makes OUTPUT/<target>/ with files from the game folder (the content generator's
+// output and the hand-written data), messages and files built by the game's own
+// writers, and the tests' movie writer.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <tuple>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "city/city.h"
+#include "city/city_links.h"
+#include "city/map_file.h"
+#include "city/tile_types.h"
+#include "base/package.h"
+#include "fuzz_support.h"
+#include "net/protocol_messages.h"
+#include "net/protocol_streams.h"
+#include "platform/netlib/bit_stream.h"
+#include "platform/netlib/ping_datagram.h"
+#include "platform/netlib/string_compressor.h"
+#include "video/test_movie.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Output;
+fs::path Game;
+int Written = 0;
+constexpr uintmax_t kMaxSeedBytes = 64 * 1024;
+
+using Bytes = std::vector<uint8_t>;
+
+void Seed(const char* target, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(Output / target);
+    std::ofstream out(Output / target / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ++Written;
+}
+
+Bytes ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes Prefixed(uint8_t first, const Bytes& rest) {
+    Bytes bytes{first};
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes StreamBytes(const netlib::BitStream& stream) {
+    return Bytes(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+}
+
+// Game-folder files with one of the extensions, at most `limit` of them, smallest first.
+void FromGame(const char* target, std::initializer_list<const char*> extensions, size_t limit, int prefix = -1,
+              uintmax_t maxBytes = kMaxSeedBytes) {
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Game)) {
+        if (!entry.is_regular_file() || entry.file_size() > maxBytes) continue;
+        std::string extension = entry.path().extension().string();
+        for (const char* wanted : extensions) {
+            if (extension == wanted) found.push_back(entry.path());
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
+        return fs::file_size(a) < fs::file_size(b) || (fs::file_size(a) == fs::file_size(b) && a < b);
+    });
+    for (size_t i = 0; i < found.size() && i < limit; ++i) {
+        // Spread the picks over the sizes: every (count / limit)-th file when there are more.
+        const fs::path& path = found[found.size() > limit ? i * found.size() / limit : i];
+        Bytes bytes = ReadAll(path);
+        std::string name = path.filename().string();
+        if (prefix >= 0) name = std::to_string(prefix) + "_" + name;
+        Seed(target, name, prefix < 0 ? bytes : Prefixed(uint8_t(prefix), bytes));
+    }
+}
+
+void PackageSeeds() {
+    Bytes a = Text("first entry"), b(300, 7);
+    FuzzWriteFile("data\\a.txt", a.data(), a.size());
+    FuzzWriteFile("data\\models\\b.bin", b.data(), b.size());
+    static CPackage package;
+    package.Reset();
+    package.AddFile("data\\a.txt");
+    package.AddFile("data\\models\\b.bin");
+    if (package.Save("seed.pkg")) Seed("package", "two_entries.pkg", ReadAll("seed.pkg"));
+    package.Reset();
+    if (package.Save("empty.pkg")) Seed("package", "empty.pkg", ReadAll("empty.pkg"));
+}
+
+void CityMapSeeds() {
+    FillTileTypes();
+    HeightGrid heights{};
+    CityServices = {};
+    CityServices.heights = &heights;
+    for (int32_t size : {1, 3, 8}) {
+        CitySize = size;
+        ResetCity(&g_city);
+        std::snprintf(g_city.name, sizeof(g_city.name), "%s", "Seed Town");
+        for (bool full : {true, false}) {
+            Bytes bytes = BuildMapBytes(&g_city, full);
+            if (!bytes.empty())
+                Seed("city_map", "city" + std::to_string(size) + (full ? "_full" : "_short") + ".map2", bytes);
+        }
+    }
+    ReleaseTileTypes();
+}
+
+void ImageSeeds() {
+    FromGame("image", {".tga"}, 8, 0, 8 * 1024);
+    FromGame("image", {".tga"}, 2, 0x80, 2 * 1024);
+    FromGame("image", {".bmp"}, 4, 0x81, 16 * 1024);
+    FromGame("image", {".bmp"}, 2, 1, 4 * 1024);
+    FromGame("image", {".dds"}, 2, 2, 32 * 1024);
+    const fs::path symbol = Game / "data" / "gangsymbols" / "dollar.tga";
+    if (fs::exists(symbol) && fs::file_size(symbol) <= kMaxSeedBytes)
+        Seed("image", "gang_symbol.tga", Prefixed(4, ReadAll(symbol)));
+}
+
+void SettingsSeeds() {
+    Bytes settings(100);
+    for (int slot = 0; slot < 25; ++slot) {
+        float value = float(slot) * 0.25f;
+        std::memcpy(&settings[size_t(slot) * 4], &value, 4);
+    }
+    Seed("settings", "Settings.set", Prefixed(0, settings));
+    Bytes name(16, 0);
+    std::memcpy(name.data(), "Player Name", 11);
+    Seed("settings", "PlayerName.set", Prefixed(1, name));
+}
+
+void ConsoleSeeds() {
+    FromGame("console", {".cfg"}, 4);
+    Seed("console", "lines.cfg",
+         Text("gv_use_ref_texture 1\ngv_use_ref_texture show\nversion\nhelp\nvariable_list\ncommand_list\n"
+              "define_fnames Al Bo Cy\ndefine_lnames Dee Eff\ndefine_nnames \"Ace\"\nview_actor 3\n"
+              "hdr_key_val 0.5\nset_gravity -9.8\nrcon_password secret\nclear\n// comment\n  blank start\n"));
+}
+
+void ProtocolSeeds() {
+    auto fixed = [](const char* name, uint8_t id, size_t bytes) {
+        Bytes message(bytes, 0);
+        message[0] = id;
+        Seed("protocol", name, message);
+    };
+    fixed("chat", ID_CHAT, sizeof(ChatPacket));
+    fixed("player_gang", ID_PLAYER_GANG, sizeof(PlayerGangPacket));
+    fixed("lobby", ID_CLIENT_LOBBY, sizeof(ClientLobbyPacket));
+    fixed("notification", ID_NOTIFICATION, sizeof(NotificationPacket));
+    fixed("start_game", ID_START_GAME, sizeof(StartGamePacket));
+    fixed("client_status", ID_CLIENT_STATUS, sizeof(ClientStatusPacket));
+    fixed("gang_table", ID_GANG_TABLE, sizeof(GangTablePacket));
+    fixed("victory", ID_VICTORY, sizeof(VictoryPacket));
+    fixed("game_over", ID_GAME_OVER, sizeof(GameOverPacket));
+    fixed("client_values", ID_CLIENT_VALUES, sizeof(ClientValuesPacket));
+    fixed("actor_killed", ID_ACTOR_KILLED, sizeof(ActorKilledPacket));
+    fixed("relay_state", ID_RELAY_STATE, sizeof(RelayStatePacket));
+    fixed("relay_forwarded", ID_RELAY_STATE_FORWARDED, sizeof(RelayStateForwardedPacket));
+    fixed("nine_values", ID_CLIENT_NINE_VALUES, sizeof(ClientNineValuesPacket));
+    fixed("forwarded_values", ID_FORWARDED_VALUES, sizeof(ForwardedValuesPacket));
+    fixed("actor_speak", ID_ACTOR_SPEAK, sizeof(ActorSpeakPacket));
+    fixed("speak_request", ID_ACTOR_SPEAK_REQUEST, sizeof(ActorSpeakRequestPacket));
+    fixed("remote_console", ID_REMOTE_CONSOLE, sizeof(RemoteConsolePacket));
+    fixed("effect", ID_EFFECT, sizeof(EffectPacket));
+    for (auto [name, id, bytes] : {std::tuple{"client_game", ID_CLIENT_GAME, sizeof(ClientGamePacket)},
+                                   std::tuple{"time_sync", ID_TIME_SYNC, sizeof(TimeSyncPacket)},
+                                   std::tuple{"hit", ID_HIT, sizeof(HitPacket)}}) {
+        Bytes message(bytes, 0);
+        message[0] = TIMESTAMP_PREFIX;
+        message[5] = id;
+        Seed("protocol", name, message);
+    }
+
+    netlib::BitStream s;
+    PlayerUpdateMessage update{};
+    update.slots[0].present = 1;
+    update.slots[0].changed = PU_CAMERA_X | PU_VIEW_B;
+    WritePlayerUpdate(update, &s);
+    Seed("protocol", "player_update", StreamBytes(s));
+    s.Reset();
+    static ActorInfoMessage actors{};
+    actors.count = 2;
+    actors.entries[0].changed = AI_KIND | AI_X | AI_HEALTH;
+    actors.entries[1].actor = 4;
+    actors.entries[1].changed = 0x3FF;
+    WriteActorInfo(actors, &s);
+    Seed("protocol", "actor_info", StreamBytes(s));
+    s.Reset();
+    static VehicleInfoMessage vehicles{};
+    vehicles.useCount = 1;
+    vehicles.wheelCount = 1;
+    vehicles.entryCount = 1;
+    vehicles.entries[0].changed = 0x7FF;
+    WriteVehicleInfo(vehicles, &s);
+    Seed("protocol", "vehicle_info", StreamBytes(s));
+    s.Reset();
+    WriteStartData(StartDataMessage{}, &s);
+    Seed("protocol", "start_data", StreamBytes(s));
+    s.Reset();
+    uint8_t owned[16] = {1, 0, 1, 1};
+    WriteClientTerritoryData(5, 4, owned, &s);
+    Seed("protocol", "client_territory", StreamBytes(s));
+    s.Reset();
+    TerritoryEntry territory[2] = {{1, 2, 3, 4}, {5, 6, 7, 1}};
+    WriteTerritory(9, territory, 2, &s);
+    Seed("protocol", "territory", StreamBytes(s));
+    s.Reset();
+    ControlInputMessage input{};
+    input.keyCount = 2;
+    WriteControlInput(input, &s);
+    Seed("protocol", "control_input", StreamBytes(s));
+    s.Reset();
+    WriteOrder(OrderMessage{}, &s);
+    Seed("protocol", "order", StreamBytes(s));
+    s.Reset();
+    static GangStatusMessage gang{};
+    gang.count = 2;
+    WriteGangStatus(gang, &s);
+    Seed("protocol", "gang_status", StreamBytes(s));
+}
+
+void BitStreamSeeds() {
+    netlib::BitStream s;
+    s.WriteCompressed(uint8_t(3));
+    s.WriteCompressed(uint16_t(0x1234));
+    s.WriteCompressed(int32_t(-5));
+    s.WriteCompressed(uint64_t(1) << 40);
+    netlib::EncodeString("Hello, city!", 256, &s);
+    Seed("bit_stream", "mixed", Prefixed(0, StreamBytes(s)));
+    s.Reset();
+    netlib::EncodeString("Zore Zuzo", 32, &s);
+    s.WriteBit(true);
+    s.Write(1.5f);
+    Seed("bit_stream", "text", Prefixed(4, StreamBytes(s)));
+}
+
+void LanSeeds() {
+    uint8_t pong[netlib::PONG_DATAGRAM_SIZE];
+    netlib::BuildPong(pong, 1234);
+    Bytes sender = {127, 0, 0, 1, 0x03, 0x14};
+    Bytes bytes = sender;
+    bytes.insert(bytes.end(), pong, pong + sizeof(pong));
+    Seed("lan_reply", "pong", bytes);
+    uint8_t ping[netlib::PING_DATAGRAM_SIZE];
+    netlib::BuildPing(ping, 99, true);
+    bytes = sender;
+    bytes.insert(bytes.end(), ping, ping + sizeof(ping));
+    Seed("lan_reply", "ping", bytes);
+    bytes = sender;
+    for (uint8_t b : {uint8_t(10), uint8_t(20), uint8_t(0), uint8_t(0), uint8_t(0)}) bytes.push_back(b);
+    Seed("lan_reply", "reply", bytes);
+}
+
+void TextSeeds() {
+    Seed("input_script", "script.txt",
+         Text("# a scripted run\n0 key_down GRAVE\n1 key_up GRAVE\n2 text help me\n3 char 65\n4 mouse_move 3 -4\n"
+              "5 mouse_pos 10 20\n6 button_down 0\n7 button_up 0\n8 wheel -2\n9 pad_connect 0\n"
+              "10 pad_button 0 A down\n11 pad_axis 0 lx 0.5\n12 pad_disconnect 0\n13 focus_lost\n"
+              "14 focus_gained\n15 key_down 0x29\n16 close\n"));
+    Seed("hemisphere", "three.txt", Text("3\n0 1 0\n0.5 0.5 0\n-0.5 0.5 0.5\n"));
+    FromGame("hemisphere", {".txt"}, 2);
+    FromGame("map_script", {".map"}, 4);
+    Seed("map_script", "all.map",
+         Text("Index 2\nTheme 1\nGrassDensity 40\nFoliageDensity 12\nFoliageType 3\nTerrainTextureModifier 0.5\n"));
+    FromGame("cue_bank", {".xsb", ".xwb", ".xgs"}, 6);
+    FromGame("effect", {".fx"}, 8);
+    FromGame("wav", {".wav"}, 6, -1, 16 * 1024);
+    FromGame("milkshape", {".ms3d"}, 10, -1, 16 * 1024);
+    FromGame("raw_maps", {".raw"}, 2, 0, 300 * 1024);
+    for (const char* road : {"1_Road.raw"}) {
+        fs::path path = Game / "data" / "heightmaps" / road;
+        if (fs::exists(path)) Seed("raw_maps", "road.raw", Prefixed(1, ReadAll(path)));
+    }
+}
+
+void VideoSeeds() {
+    if (WriteRedOverBlueMovie("seed.mpeg", 32, 32, 3)) Seed("video", "red_over_blue.mpeg", ReadAll("seed.mpeg"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds OUTPUT GAME_FOLDER\n");
+        return 2;
+    }
+    Output = fs::absolute(argv[1]);
+    Game = fs::absolute(argv[2]);
+    FuzzStart();
+    PackageSeeds();
+    CityMapSeeds();
+    ImageSeeds();
+    SettingsSeeds();
+    ConsoleSeeds();
+    ProtocolSeeds();
+    BitStreamSeeds();
+    LanSeeds();
+    TextSeeds();
+    VideoSeeds();
+    std::printf("fuzz_seeds: %d seed files in %s\n", Written, Output.c_str());
+    return 0;
+}

@@ -1,0 +1,13 @@
+// The game's one shared random generator is the C library's rand(). It is seeded
+// from the clock at start-up and each time the main menu is entered, and with the
+// server's seed when an online game starts. BX_SEED fixes the seed for scripted
+// runs, so two runs with the same seed draw the same numbers.
+#pragma once
+
+#include <cstdint>
+
+// Seeds the generator with `seed`, or with BX_SEED when it is set.
+void SeedRandom(uint32_t seed);
+// True with the seed when BX_SEED holds a whole number; a bad value is logged once
+// and ignored.
+bool FixedRandomSeed(uint32_t* seed);

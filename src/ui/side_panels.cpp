@@ -1,0 +1,92 @@
+#include "ui/side_panels.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/log.h"
+#include "base/package.h"
+#include "platform/input/key_codes.h"
+#include "ui/gui.h"
+#include "ui/gui_host.h"
+#include "ui/menu_state.h"
+#include "world/game_world.h"
+
+CTextureSlot mapPreviews[MAP_PREVIEW_SLOTS];
+uint8_t mapPreviewsLoaded = 0;
+
+namespace {
+
+constexpr double kRobotChoicePollMs = 33.0;
+constexpr float kLayoutWidth = 1024.0f;
+constexpr float kRobotChoiceImageSize = 512.0f;
+
+double robotChoicePollTime = 0.0;
+
+bool InRect(float px, float py, float x, float y, float w, float h) {
+    return px >= x && px <= x + w && py >= y && py <= y + h;
+}
+
+}  // namespace
+
+bool IsOutsideOrderPanels(float x, float y) {
+    if (GuiEditorMode()) return true;
+    int32_t w = 0, h = 0;
+    GuiScreenSize(&w, &h);
+    const float sx = w / kLayoutWidth;
+    (void)x;
+    // Only the bottom strip: the orders panel counts once it is fully shown, and
+    // the selection panels that draw and fade it in are not part of this build.
+    return y < h - 200.0f * sx;
+}
+
+bool IsOutsideHUDPanels(float x, float y) {
+    if (GuiEditorMode()) return true;
+    int32_t w = 0, h = 0;
+    GuiScreenSize(&w, &h);
+    const float sx = w / kLayoutWidth;
+    if (y >= h - 200.0f * sx) return false;
+    if (InRect(x, y, 0, 0, 347, 131)) return false;
+    return true;
+}
+
+void DrawRobotChoiceScreen(CGUI* gui, int32_t keysOnly) {
+    int32_t w = 0, h = 0;
+    GuiScreenSize(&w, &h);
+    const float s = h / kRobotChoiceImageSize;
+    const double now = GuiNow();
+    if (now - robotChoicePollTime > kRobotChoicePollMs) {
+        robotChoicePollTime = now;
+        if (GuiKeyHeld(input::KEY_SPACE)) {
+            GuiSetSpectatorMode(0);
+            gui->m_spectatorOverlay = 0;
+            robotChoiceActive = 0;
+            PlayerRobotIndex = RobotCount > 0 ? std::rand() % RobotCount : -1;
+            ControlledRobot = PlayerRobotIndex;
+            WriteLog("CGUI::[Robot %d taken]", PlayerRobotIndex);
+        }
+    }
+    if (keysOnly) return;
+    if (gfx::Device* device = GuiDevice()) {
+        device->SetRenderState(gfx::RenderState::AlphaRef, 0);
+        device->SetRenderState(gfx::RenderState::SrcBlend, gfx::kBlendSrcAlpha);
+        device->SetRenderState(gfx::RenderState::DestBlend, gfx::kBlendInvSrcAlpha);
+    }
+    GuiDrawSprite(gui->m_textures[GUI_TEXTURE_ROBOT_SELECTION].GetFlat(), nullptr, s, s,
+                  float(w / 2) - 256.0f * s, float(h / 2) - 256.0f * s, 0xFFFFFFFFu);
+}
+
+void LoadMapPreviews() {
+    if (mapPreviewsLoaded) return;
+    ReleaseMapPreviews();
+    for (int k = 0; k < MAP_PREVIEWS_USED; ++k) {
+        char path[64];
+        std::snprintf(path, sizeof(path), "data\\heightmaps\\%d.jpg", k + 2);
+        CPackage::LoadTexture(path, GuiPackage(), &mapPreviews[k], 1, 0xFFFF00FFu);
+    }
+    mapPreviewsLoaded = 1;
+}
+
+void ReleaseMapPreviews() {
+    for (CTextureSlot& preview : mapPreviews) preview.Clear();
+    mapPreviewsLoaded = 0;
+}

@@ -1,0 +1,14 @@
+// The world's ring of 250 ground decals and its ring of 700 tyre-track points.
+#pragma once
+
+#include <cstdint>
+
+struct Decal;
+
+// Clears every decal and tyre-track point and both write indexes.
+void ResetDecals();
+// Places a decal of `kind` around a ground point.
+void BuildDecalGeometry(Decal* decal, const float position[3], float sizeX, float sizeZ, int32_t kind);
+// Builds a decal at the ring's write index and advances it (0 after 249); only
+// once start-up has begun.
+void AddDecal(float x, float y, float z, float sizeX, float sizeZ, int32_t kind);

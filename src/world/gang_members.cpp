@@ -1,0 +1,117 @@
+// Spawning a hired gangster: a free human node near the headquarters, a
+// character slot set up on the gang's character model.
+#include <cmath>
+#include <cstdlib>
+
+#include "city/city.h"
+#include "city/occupancy.h"
+#include "city/tile_types.h"
+#include "base/console.h"
+#include "models/animated_actor.h"
+#include "platform/os/clock.h"
+#include "world/game_world.h"
+#include "world/gang.h"
+#include "world/world_links.h"
+
+namespace {
+
+constexpr int32_t GANG_TYPE_POLICE_MODEL = 10;
+constexpr int32_t POLICE_CHARACTER_KIND = 7;
+constexpr int32_t HQ_SEARCH_OFFSET = 5;    // offsets -5 .. +4 around the headquarters
+constexpr float HQ_SEARCH_REACH = 6.0f;    // tiles
+constexpr int32_t CITY_EDGE_MARGIN = 3;
+
+constexpr int32_t GANGSTER_MODELS[GANG_TYPE_COUNT][3] = {
+    {1, 6, 33}, {10, 31, 32}, {9, 14, 30}, {0, 22, 23}, {7, 24, 25}, {13, 26, 27}, {3, 4, 5},
+    {2, 8, 34}, {12, 12, 12}, {11, 11, 11}, {21, 21, 21}, {15, 16, 17}, {18, 19, 20},
+};
+
+// Seconds on a high-resolution clock started on first use.
+double CharacterClockSeconds() {
+    static const double start = os::MonotonicMs();
+    return (os::MonotonicMs() - start) / 1000.0;
+}
+
+// A human node of the cell at (x, y) chosen at random, or -1 when the cell has
+// none or is of the empty tile kind.
+int32_t NodeOfCell(int32_t x, int32_t y) {
+    const MapTile* tile = GetTile(&g_city, x, y);
+    if (!tile || tile->humanNodeCount == 0 || tile->type >= TILE_TYPE_ROWS) return -1;
+    if (TileTypes[tile->type].category == 0) return -1;
+    int32_t count = tile->humanNodeCount < TILE_NODE_SLOTS ? tile->humanNodeCount : TILE_NODE_SLOTS;
+    return tile->humanNodes[std::rand() % count];
+}
+
+bool NodeNearActor(int32_t node) {
+    UnitFooting footings[WORLD_ACTOR_COUNT];
+    for (int i = 0; i < WORLD_ACTOR_COUNT; ++i) {
+        const CActor& actor = g_world.m_actors[i];
+        footings[i] = UnitFooting{actor.m_bInUse, actor.m_vPosition[0], actor.m_vPosition[2]};
+    }
+    return IsSpawnNodeClearOfActors(&g_city, node, footings, WORLD_ACTOR_COUNT) != 0;
+}
+
+}  // namespace
+
+int32_t PickGangsterModel(int32_t gangType) {
+    if (gangType < 0 || gangType >= GANG_TYPE_COUNT) return 0;
+    return GANGSTER_MODELS[gangType][std::rand() % 3];
+}
+
+int32_t AddGangMember(CGang* gang, const GangMember* templ, int32_t nodeMode) {
+    CConsole* console = WorldConsole();
+    if (gang->memberCount >= GANG_MEMBER_COUNT) {
+        ConsolePrint(console, "AddGangMember() ERROR: List of gangsters is full");
+        return -1;
+    }
+    if (gang->memberCount >= 1 && gang->hqX == 0.0f && gang->hqY == 0.0f) {
+        ConsolePrint(console, "Need a HQ before you can spawn more than 1 gangster!");
+        return -1;
+    }
+    for (int attempt = 0; attempt < GANG_SPAWN_ATTEMPTS; ++attempt) {
+        int32_t node = nodeMode;
+        if (nodeMode == 0) {
+            int32_t dx = std::rand() % 10 - HQ_SEARCH_OFFSET;
+            int32_t dy = std::rand() % 10 - HQ_SEARCH_OFFSET;
+            node = NodeOfCell(static_cast<int32_t>(gang->hqX) + dx, static_cast<int32_t>(gang->hqY) + dy);
+        }
+        if (node < 0 || node >= g_city.humanNodes.count || NodeNearActor(node)) continue;
+        const HumanNode& spawn = g_city.humanNodes.items[node];
+        int32_t tileX = WorldToTile(spawn.position[0]);
+        int32_t tileY = WorldToTile(spawn.position[2]);
+        if (tileX <= 2 || tileY <= 2 || tileX >= CitySize - CITY_EDGE_MARGIN || tileY >= CitySize - CITY_EDGE_MARGIN) {
+            continue;
+        }
+        if (nodeMode == 0 &&
+            (std::fabs(gang->hqX - tileX) > HQ_SEARCH_REACH || std::fabs(gang->hqY - tileY) > HQ_SEARCH_REACH)) {
+            continue;
+        }
+        int32_t gangType = gang->gangType == GANG_TYPE_POLICE ? GANG_TYPE_POLICE_MODEL : gang->gangType;
+        int32_t model = PickGangsterModel(gangType);
+        int32_t slot = GetFreeAnimatedActorSlot();
+        if (slot < 0) {
+            ConsolePrint(console, "ERROR! Failed to spawn character (AT MAX PER WORLD %d)!", ANIMATED_ACTOR_SLOTS);
+            continue;
+        }
+        CAnimatedActor& character = AnimatedActors[slot];
+        if (character.Setup(&CharacterModels[model], CharacterClockSeconds(), model) != 0) {
+            ConsolePrint(console, "ERROR! Failed to spawn character slot:%d!", slot);
+            character.active = 0;
+            character.controller.running = 0;
+            return -2;
+        }
+        character.stateByte = 0;
+        if (gangType == GANG_TYPE_POLICE || gangType == GANG_TYPE_POLICE_MODEL) character.kind = POLICE_CHARACTER_KIND;
+        ConsolePrint(console,
+                     "Spawning character for gang %d, Node %d [ Character model gang type %d ] [ Character model "
+                     "index %d ]",
+                     templ->gang, node, gang->gangType, model);
+        for (int k = 0; k < 3; ++k) character.position[k] = spawn.position[k];
+        character.controller.running = 0;
+        character.gang = static_cast<uint8_t>(templ->gang);
+        ConsolePrint(console, "AddGangMember - normal 'return 0'");
+        return 0;
+    }
+    ConsolePrint(console, "AddGangMember() ERROR: Unable to find spawn node!");
+    return -1;
+}

@@ -1,0 +1,102 @@
+#include "world/world_hash.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/log.h"
+#include "world/game_world.h"
+
+namespace {
+
+constexpr uint64_t FNV_OFFSET = 1469598103934665603ULL;
+constexpr uint64_t FNV_PRIME = 1099511628211ULL;
+
+struct Hasher {
+    uint64_t value = FNV_OFFSET;
+    void Bytes(const void* data, size_t size) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            value ^= p[i];
+            value *= FNV_PRIME;
+        }
+    }
+    template <typename T>
+    void Add(const T& v) {
+        Bytes(&v, sizeof(v));
+    }
+};
+
+// Every N ticks, 0 = never; read once.
+int32_t HashInterval() {
+    static int32_t interval = -1;
+    if (interval >= 0) return interval;
+    interval = 0;
+    if (const char* text = std::getenv("BX_WORLD_HASH_EVERY")) {
+        char* end = nullptr;
+        long value = std::strtol(text, &end, 10);
+        if (*text && *end == '\0' && value > 0 && value <= 1000000) {
+            interval = static_cast<int32_t>(value);
+        } else {
+            WriteLog("CGameWorld::[BX_WORLD_HASH_EVERY '%s' is not a count from 1 to 1000000; ignored]", text);
+        }
+    }
+    return interval;
+}
+
+int32_t TicksSinceHash = 0;
+int32_t TickCount = 0;
+
+}  // namespace
+
+uint64_t WorldStateHash() {
+    Hasher h;
+    for (const CActor& a : g_world.m_actors) {
+        h.Add(a.m_bInUse);
+        h.Add(a.m_iState);
+        h.Add(a.m_iOrder);
+        h.Add(a.m_iHealth);
+        h.Add(a.m_iGang);
+        h.Bytes(a.m_vPosition, sizeof(a.m_vPosition));
+    }
+    for (const CVehicle& v : g_world.m_vehicles) {
+        h.Add(v.m_bInUse);
+        h.Bytes(v.m_vPosition, sizeof(v.m_vPosition));
+    }
+    for (const CRobot& r : g_world.m_robots) {
+        h.Add(r.inUse);
+        h.Bytes(r.position, sizeof(r.position));
+    }
+    for (const CGang& g : g_world.m_gangs) {
+        h.Add(g.active);
+        h.Add(g.money);
+        h.Add(g.respect);
+        h.Add(g.score);
+        h.Add(g.hqX);
+        h.Add(g.hqY);
+        h.Add(g.memberCount);
+        h.Bytes(g.colour, sizeof(g.colour));
+    }
+    for (const GangMember& row : HireableGangsters.rows) {
+        h.Add(row.used);
+        h.Add(row.price);
+        h.Add(row.wage);
+        h.Bytes(row.skills, sizeof(row.skills));
+    }
+    h.Add(PlayerRobotIndex);
+    const WorldClock& c = g_world.m_clock;
+    h.Add(c.gameDay);
+    h.Add(c.gameHour);
+    h.Add(c.gameMinute);
+    h.Add(c.isNight);
+    return h.value;
+}
+
+void LogWorldHashWhenDue() {
+    ++TickCount;
+    int32_t interval = HashInterval();
+    if (interval == 0 || ++TicksSinceHash < interval) return;
+    TicksSinceHash = 0;
+    const WorldClock& c = g_world.m_clock;
+    WriteLog("CGameWorld::[World hash %016llx at tick %d, day %d %02d:%02d]",
+             static_cast<unsigned long long>(WorldStateHash()), TickCount, c.gameDay, c.gameHour, c.gameMinute);
+}

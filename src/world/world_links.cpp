@@ -1,0 +1,84 @@
+#include "world/world_links.h"
+
+#include "net/client.h"
+#include "ui/notifications.h"
+#include "world/game_world.h"
+#include "world/waiting_part.h"
+
+WorldHost g_worldHost{};
+
+namespace {
+
+uint8_t Byte(const uint8_t* value) { return value ? *value : 0; }
+
+const float NO_VIEW_PLANE[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+}  // namespace
+
+double WorldNow() { return g_worldHost.now ? g_worldHost.now() : 0.0; }
+uint8_t WorldMenuHold() { return Byte(g_worldHost.menuHold); }
+uint8_t WorldEditorActive() { return Byte(g_worldHost.editorMode); }
+uint8_t WorldClientConnected() { return g_client.IsConnected() ? 1 : 0; }
+// The client keeps no player table yet, so no slot has a known gang.
+int32_t WorldClientPlayerGang(int32_t) { return -1; }
+uint8_t WorldEngineStarted() { return Byte(g_worldHost.started); }
+CConsole* WorldConsole() { return g_worldHost.console; }
+
+void WorldSetPaused(uint8_t paused) {
+    if (g_worldHost.paused) *g_worldHost.paused = paused;
+}
+
+NotificationTables* WorldNotifications() { return g_worldHost.notifications; }
+
+void PostNotification(const char* text, const float position[3], const float colour[4]) {
+    if (NotificationTables* tables = WorldNotifications()) AddNotification(tables, text, position, colour);
+}
+
+void PostGameMessage(const char* text, uint8_t style, const float position[3]) {
+    NotificationTables* tables = WorldNotifications();
+    if (!tables) return;
+    GameMessageContext context{};
+    context.accepting = WorldEngineStarted() && !Byte(g_worldHost.gameOver) && !Byte(g_worldHost.spectatorMode) &&
+                        !WorldMenuHold();
+    context.now = WorldNow();
+    context.hour = g_world.m_clock.gameHour;
+    context.minute = g_world.m_clock.gameMinute;
+    context.console = WorldConsole();
+    AddGameMessage(tables, context, text, style, position);
+}
+
+void PostCenterMessage(const char* text, const float colour[4]) {
+    if (NotificationTables* tables = WorldNotifications()) SetCenterMessage(tables, text, colour);
+}
+
+float* WorldCameraPosition() { return g_worldHost.cameraPosition; }
+float* WorldCameraAngles() { return g_worldHost.cameraAngles; }
+const float* WorldViewPlane() { return g_worldHost.viewPlane ? g_worldHost.viewPlane : NO_VIEW_PLANE; }
+float* WorldCameraShake() { return g_worldHost.cameraShake; }
+float WorldViewZoom() { return g_worldHost.viewZoom ? g_worldHost.viewZoom() : 0.0f; }
+
+bool WorldViewTransforms(gfx::Matrix* projection, gfx::Matrix* view) {
+    return g_worldHost.viewTransforms && g_worldHost.viewTransforms(projection, view);
+}
+
+bool WorldScreenSize(int32_t* width, int32_t* height) {
+    return g_worldHost.screenSize && g_worldHost.screenSize(width, height);
+}
+
+void WorldUpdateView(float headingDegrees) {
+    if (g_worldHost.updateView) g_worldHost.updateView(headingDegrees);
+}
+
+void WorldUpdateSkyColours() {
+    if (g_worldHost.updateSkyColours) g_worldHost.updateSkyColours();
+}
+
+void WorldSendHit(void*, int32_t, int32_t, float, float, float) {
+    static bool told = false;
+    LogWaitingOnce(&told, "Hit messages of a hosting server (SendHitPacket)");
+}
+
+void WorldSendSpeakRequest(const char*, int32_t, uint8_t) {
+    static bool told = false;
+    LogWaitingOnce(&told, "Speech requests to the server (SendActorSpeakRequest)");
+}

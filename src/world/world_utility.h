@@ -1,0 +1,37 @@
+// Small routines on the city's lists, the unit pools and the view that the menu
+// commands, the draw-list builder and the HUD call.
+#pragma once
+
+#include <cstdint>
+
+#include "base/geometry_types.h"
+
+class CCity;
+class CModel;
+
+// The counts of the city's five lists, its smoke points and its world counter
+// become 0; the storage stays allocated.
+void ClearCityArrays(CCity* city);
+// The streetlight count becomes 0 and the first CitySize x CitySize bytes of the
+// walkability table (never more than the table) are marked blocked.
+void ResetVisibility(CCity* city);
+
+// Comparators for the standard sort over pool indexes, nearest to the camera first.
+int CompareActorDistance(const void* a, const void* b);
+int CompareVehicleDistance(const void* a, const void* b);
+
+// The actor row under the cursor: -1 or 0 .. 4, written by RayTestWorldModels.
+extern int32_t HoveredActor;
+
+// Tests the ray against the box of each living actor near it (the hit becomes
+// HoveredActor) and against the building tiles around it; returns where the ray
+// meets the hit building triangle's plane, or the ground plane y = 0.
+Vec3 RayTestWorldModels(const CCity* city, const CModel* box, Vec3 origin, Vec3 direction);
+
+// Four pre-transformed vertices covering the screen as a triangle strip.
+struct ScreenQuadVertex {
+    float x, y, z, rhw;
+    uint32_t colour;
+    float u, v;
+};
+void BuildScreenQuad(float width, float height, ScreenQuadVertex out[4]);

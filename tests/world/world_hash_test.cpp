@@ -1,0 +1,51 @@
+// Repeatable runs: the fixed seed of BX_SEED wins over the clock's, and a world
+// started from the same seed reaches the same state hash, another seed another.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "base/random_seed.h"
+#include "world/world_hash.h"
+#include "world_fixture.h"
+
+namespace {
+
+class WorldHash : public WorldFixture {
+protected:
+    // Starts a game from the seed and lets it run for a game hour.
+    uint64_t RunFrom(uint32_t seed) {
+        HireableGangsters.sortColumn = -1;  // as a fresh start leaves the list
+        SeedRandom(seed);
+        ResetWorld();
+        SpawnAll();
+        for (int frame = 0; frame < 60 * 16; ++frame) {
+            Advance(33.333);
+            WorldTick();
+        }
+        return WorldStateHash();
+    }
+};
+
+TEST_F(WorldHash, TheSameSeedGivesTheSameWorldAndAnotherSeedAnother) {
+    unsetenv("BX_SEED");
+    const uint64_t first = RunFrom(1234);
+    EXPECT_EQ(g_world.m_clock.gameHour, 8);
+    EXPECT_EQ(RunFrom(1234), first);
+    EXPECT_NE(RunFrom(4321), first);
+}
+
+TEST_F(WorldHash, AFixedSeedOverridesTheClocksSeed) {
+    setenv("BX_SEED", "77", 1);
+    const uint64_t fixed = RunFrom(1);
+    EXPECT_EQ(RunFrom(2), fixed);
+    uint32_t seed = 0;
+    EXPECT_TRUE(FixedRandomSeed(&seed));
+    EXPECT_EQ(seed, 77u);
+    for (const char* bad : {"-3", "12x", "99999999999", ""}) {
+        setenv("BX_SEED", bad, 1);
+        EXPECT_FALSE(FixedRandomSeed(&seed)) << bad;
+    }
+    unsetenv("BX_SEED");
+}
+
+}  // namespace
