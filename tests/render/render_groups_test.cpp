@@ -66,7 +66,9 @@ TEST_F(RenderGroups, FixedRowsAreCreatedInOrderAndLogged)
                             log.find("[11%] Finished Creating Render Groups...")};
     for (size_t i = 0; i < std::size(steps); ++i) {
         ASSERT_NE(steps[i], std::string::npos) << i;
-        if (i > 0) EXPECT_LT(steps[i - 1], steps[i]) << i;
+        if (i > 0) {
+            EXPECT_LT(steps[i - 1], steps[i]) << i;
+        }
     }
     EXPECT_NE(log.find("CGameEngine::[Creating dynamic render group (6) bound to 'data\\textures\\environment\\sky.tga' "
                        "(233 tri limit)]"),
