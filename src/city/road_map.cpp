@@ -9,6 +9,7 @@
 #include "base/engine_core.h"
 #include "base/geometry.h"
 #include "base/geometry_triangles.h"
+#include "base/loading_progress.h"
 #include "base/log.h"
 #include "base/map_script.h"
 
@@ -207,6 +208,8 @@ void GenerateRoadGeometry() {
         ConsolePrint(&g_engineCore.m_console, "CGameEngine::[NO ROAD GEOMETRY]");
         return;
     }
+    ShowLoadingProgress("Processing...");
+    ShowLoadingProgress("Generating Road Geometry");
     const float scale = MapSettings.theme == 2 ? 0.075f : 0.033f;
     RoadVertices.reserve(size_t(RoadTileCount) * 6);
     for (int i = 1; i <= HEIGHT_GRID_CELLS - 2; ++i) {

@@ -96,6 +96,8 @@ int Panic(lua_State* state) {
 
 void SetLuaWorldHooks(const LuaWorldHooks& hooks) { g_hooks = hooks; }
 
+void SetLuaGroundHeight(float (*height)(float x, float z)) { g_hooks.groundHeight = height; }
+
 void ReportLuaError(lua_State* state) {
     const char* text = lua_tostring(state, -1);
     ConsolePrint(&g_engineCore.m_console, "ERROR! CLua::[%s]", text ? text : "(error object is not a string)");

@@ -21,6 +21,8 @@ struct LuaWorldHooks {
 };
 
 void SetLuaWorldHooks(const LuaWorldHooks& hooks);
+// Sets only the ground-height hook; start-up gives it the terrain's height.
+void SetLuaGroundHeight(float (*height)(float x, float z));
 
 class CLuaEngine {
 public:

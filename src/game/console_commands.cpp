@@ -8,7 +8,11 @@
 #include "game/game_engine.h"
 #include "base/gang_name_lists.h"
 #include "base/log.h"
+#include "devices/graphics_device.h"
+#include "net/client.h"
 #include "net/web_browser.h"
+#include "render/effects.h"
+#include "render/render_groups.h"
 #include "physics/havok.h"
 #include "world/game_world.h"
 #include "world/gang_definitions.h"
@@ -79,7 +83,8 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             break;
         case CMD_EXIT:
             g_engine.SetEngineState(ENGINE_STATE_QUIT);
-            NotAvailable(line.name, "the network client (ClientDisconnect, MasterClient::Disconnect)");
+            ClientDisconnect();
+            MasterClient::Disconnect();
             break;
         case CMD_HELP:
             if (line.echo) {
@@ -191,7 +196,7 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             NotAvailable(line.name, "the player's robot (RespawnRobot)");
             break;
         case CMD_RELOAD_SHADERS:
-            NotAvailable(line.name, "the effect loader");
+            ReloadEffects(&g_engineCore);
             break;
         case CMD_HDR_KEY_VAL:
             if (HasNumber(console, line)) {
@@ -199,13 +204,13 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             }
             break;
         case CMD_UNCACHE_TEXTURES:
-            NotAvailable(line.name, "the texture cache (UncacheTextures)");
+            UncacheTextures(&g_engineCore);
             break;
         case CMD_RESETDEVICE:
-            NotAvailable(line.name, "the Direct3D device (CDirect3D::ResetDevice)");
+            g_direct3d.ResetDevice(1);
             break;
         case CMD_RESIZE_VBS:
-            NotAvailable(line.name, "the render groups (ResizeVBs)");
+            ResizeVBs();
             break;
         case CMD_CALC_LIGHTMAPS:
             CalculateTerrainLightmaps();

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "city/props.h"
+#include "city/terrain.h"
 #include "city/terrain_build.h"
 #include "city/tile_types.h"
 #include "devices/cue_player.h"
@@ -16,6 +17,7 @@
 #include "devices/graphics_device.h"
 #include "devices/graphics_device_steps.h"
 #include "devices/input_device.h"
+#include "game/cameras.h"
 #include "game/game_engine.h"
 #include "base/geometry.h"
 #include "game/loading_screen.h"
@@ -31,6 +33,7 @@
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "net/client.h"
+#include "net/lan_search.h"
 #include "physics/havok.h"
 #include "render/tile_mesh_lookup.h"
 #include "render/environment_map.h"
@@ -165,9 +168,22 @@ int LoadCubeMap(CGameEngine* engine) {
     return 0;
 }
 
+namespace {
+
+float TerrainGroundHeight(float x, float z) { return GetTerrainHeight(x, z); }
+
+}  // namespace
+
+void InstallGroundHeight() {
+    SetCameraTerrainHeight(TerrainGroundHeight);
+    SetLuaGroundHeight(TerrainGroundHeight);
+}
+
 int32_t ChooseResolutionRow(int32_t current) {
+    // Every row of the table counts, also those the mode enumeration did not
+    // reach: they keep the built-in sizes.
     int32_t chosen = current;
-    int32_t rows = g_direct3d.m_modeCount < RESOLUTION_ROW_COUNT ? g_direct3d.m_modeCount : RESOLUTION_ROW_COUNT;
+    const int32_t rows = RESOLUTION_ROW_COUNT;
     int32_t width = static_cast<int32_t>(ConsoleVariables[GV_SCREENWIDTH].value);
     int32_t height = static_cast<int32_t>(ConsoleVariables[GV_SCREENHEIGHT].value);
     for (int32_t row = 0; row < rows; ++row) {
@@ -214,6 +230,7 @@ void EngineStartup(CGameEngine* engine) {
 
     CLuaEngine::Init(&g_lua);  // logs its own start line
     ClientInit();
+    LoadLanSearchSettings();
     StartImageLibrary();
     CHavok::Initialize();
 
@@ -230,12 +247,10 @@ void EngineStartup(CGameEngine* engine) {
     g_terrain.isPointInView = IsTerrainPointInView;
     InstallWorldHost(engine);
     InstallTerrainServices();
+    InstallGroundHeight();
 
     EnterGame(engine);
     g_audio.StartGameCues();
-    // The engine's clean-up runs after the entry returns, before any other
-    // long-lived object of the program is torn down.
-    std::atexit([] { EngineShutdown(&g_engine); });
 }
 
 void EnterGame(CGameEngine* engine) {

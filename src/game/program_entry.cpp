@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -71,6 +72,13 @@ void RunMainLoop(CGameEngine* engine) {
     }
 }
 
+// The exit-time list runs last-registered first: the master-server client is
+// destroyed before the engine's clean-up, which must not rely on it.
+void RegisterExitTeardown() {
+    std::atexit([] { EngineShutdown(&g_engine); });
+    std::atexit([] { MasterClient::Destroy(); });
+}
+
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
@@ -86,6 +94,7 @@ int ProgramMain(int argc, char** argv) {
         case SWITCH_PLAY: break;
     }
 
+    RegisterExitTeardown();
     SetupScriptedRun();
     EngineStartup(&g_engine);
     g_windowsInterface.ShowAppWindow();

@@ -8,6 +8,8 @@
 #include "base/engine_core.h"
 #include "base/log.h"
 #include "platform/os/paths.h"
+#include "render/environment_map.h"
+#include "render/hdr.h"
 
 EngineShaderSlots g_engineShaders;
 
@@ -60,6 +62,21 @@ void DeleteAllShaders(CEngineCore* engine) {
     for (gfx::Resource*& p : g_engineShaders.further) ReleaseAndClear(p);
     WriteLog("CGameEngine::[Deleting all effects...]");
     ReleaseAndClear(g_engineShaders.effect);
+}
+
+void ReloadEffects(CEngineCore* engine) {
+    // The skinned-character effect is made again with the next HDR surfaces;
+    // the drawing skips what is missing until then.
+    ReleaseAndClear(g_hdr.effect);
+    ReleaseAndClear(g_hdr.secondEffect);
+    ReleaseAndClear(g_environmentMap.waterEffect);
+    ReleaseAndClear(g_engineShaders.effect);
+    CEffectFile hdr(&g_hdr.effect);
+    CPackage::LoadEffect(HDR_EFFECT_PATH, &engine->m_package[0], &hdr);
+    CEffectFile water(&g_environmentMap.waterEffect);
+    CPackage::LoadEffect(WATER_EFFECT_PATH, &engine->m_package[0], &water);
+    WriteLog("CGameEngine::[The robot effect '%s' is not loaded: robots are not drawn with an effect yet]",
+             ROBOT_EFFECT_PATH);
 }
 
 void LoadAllShaders(CEngineCore* engine) { WriteLog("CGameEngine::[Loading all shaders...]"); }

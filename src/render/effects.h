@@ -32,3 +32,8 @@ extern EngineShaderSlots g_engineShaders;
 // Releases and empties every slot.
 void DeleteAllShaders(CEngineCore* engine);
 void LoadAllShaders(CEngineCore* engine);
+
+#define ROBOT_EFFECT_PATH "data\\shaders\\robots.fx"
+// Releases the scene, skinned-character, water and further effects and loads
+// the scene and water effects again from their files.
+void ReloadEffects(CEngineCore* engine);

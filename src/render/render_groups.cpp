@@ -1,5 +1,7 @@
 #include "render/render_groups.h"
 
+#include "base/loading_progress.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -98,6 +100,9 @@ void ReleaseTerrainChunkTextures(CEngineCore* engine)
     g_renderGroupCount = 0;
 }
 
+// The loading screen moves on once the first nine rows are made.
+constexpr int RENDER_GROUP_FIRST_LATE_ROW = 9;
+
 void CreateRenderGroups(CEngineCore* engine)
 {
     RenderGroupState& s = g_renderGroups;
@@ -124,7 +129,12 @@ void CreateRenderGroups(CEngineCore* engine)
         {"Env_grass.tga", 100, 0, 1, &s.distantGrassGroup},
     };
     ReleaseTerrainChunkTextures(engine);
-    for (const FixedRow& row : rows) CreateFixedRow(engine, row);
+    ShowLoadingProgress("[6%] Creating Render Groups...");
+    for (int i = 0; i < RENDER_GROUP_FIXED_COUNT; ++i) {
+        if (i == RENDER_GROUP_FIRST_LATE_ROW) ShowLoadingProgress("[7%] Creating Render Groups...");
+        CreateFixedRow(engine, rows[i]);
+    }
+    ShowLoadingProgress("[11%] Finished Creating Render Groups...");
 }
 
 void UpdateRenderGroups(CEngineCore* engine)

@@ -179,4 +179,7 @@ long CTextureSlot::CreateFromFile(const char* diskPath, int mipLevels, uint32_t 
     return result;
 }
 
-void CTextureSlot::SetLevelOfDetail(int lod) { m_lod = lod < 0 ? 0 : lod; }
+void CTextureSlot::SetLevelOfDetail(int lod) {
+    m_lod = lod < 0 ? 0 : lod;
+    if (m_texture) m_texture->SetLOD(m_lod);
+}

@@ -182,6 +182,11 @@ TEST_F(GameRunTest, HeadlessRunStartsEntersTheGameAndStops) {
                                   "CGameEngine::[Creating cubemap...]",
                                   "CPackage::[ Loading texture 'data\\textures\\cubemap.dds'",
                                   "CPackage::[ Loading texture 'data\\textures\\lod1\\NoLuminance.tga'",
+                                  "[6%] Creating Render Groups...",
+                                  "CGameEngine::[Creating static render group (8) ",
+                                  "[7%] Creating Render Groups...",
+                                  "CGameEngine::[Creating static render group (9) ",
+                                  "[11%] Finished Creating Render Groups...",
                                   "CPackage::[ Loading texture 'data\\textures\\lod1\\lightflare.tga'",
                                   "[15%] Setting up skybox...",
                                   "CPackage::[ Loading texture 'data\\textures\\environment\\suncolor.tga'",
@@ -219,6 +224,37 @@ TEST_F(GameRunTest, ConsoleScriptQuitsAtItsFrame) {
               std::string::npos);
     ExpectInOrder(LogLines(), {"CGameEngine::[Entering game]", "CGameEngine::[Engine state changed to '-1']",
                                "CGameEngine::['BrontaxOnline.exe' stopped]"});
+}
+
+TEST_F(GameRunTest, DeviceCommandsRunTheirTargets) {
+    WriteScript("1 reload_shaders\n1 uncache_textures\n1 resize_vbs\n1 resetdevice\n2 exit\n");
+    ASSERT_EQ(Run("play", "BX_CONSOLE_SCRIPT=script.txt BX_FRAME_LIMIT=50"), 0);
+    ExpectInOrder(LogLines(), {
+                                  "[100%] Loading Complete...",
+                                  "CConsole::[reload_shaders]",
+                                  "CConsole::[Loading Effect file 'data\\shaders\\HDRLighting.fx']",
+                                  "CGameEngine::[Loaded 'data/shaders/HDRLighting.fx' FX file]",
+                                  "CConsole::[Loading Effect file 'data\\shaders\\planarreflectivewater.fx']",
+                                  "CGameEngine::[Loaded 'data/shaders/planarreflectivewater.fx' FX file]",
+                                  "CConsole::[uncache_textures]",
+                                  "CPackage::[ Loading texture 'data\\textures\\LOD4\\Grass_Tile.tga'",
+                                  "CConsole::[resize_vbs]",
+                                  "CConsole::[resetdevice]",
+                                  "CDirect3D::[Attempting device reset...]",
+                                  "CDirect3D::[Device reset completed succesfully.]",
+                                  "CConsole::[exit]",
+                                  "CGameEngine::[Engine state changed to '-1']",
+                              });
+    for (const std::string& line : LogLines())
+        EXPECT_EQ(line.find("which this build does not have yet"), std::string::npos) << line;
+}
+
+TEST_F(GameRunTest, LanSearchSettingsAreReadAtStartUp) {
+    ASSERT_EQ(Run("play", "BX_FRAME_LIMIT=2 BX_LAN_PORTS=9000-80 BX_LAN_BROADCAST="), 0);
+    ExpectInOrder(LogLines(), {"CClient::[Initializing RakNet Client...]",
+                               "CClient::[BX_LAN_BROADCAST '' ignored: empty or too long]",
+                               "CClient::[BX_LAN_PORTS '9000-80' ignored: expected first-last within 1-65535]",
+                               "CGameEngine::[Entering game]"});
 }
 
 TEST_F(GameRunTest, ConfigLinesEndAtAnyLineEndAndAZeroByteCostsOnlyItsOwnLine) {

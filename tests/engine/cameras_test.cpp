@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/cameras.h"
+#include "game/engine_startup.h"
 #include "base/console_variables.h"
 #include "devices/input_device.h"
 #include "game/game_engine.h"
@@ -31,6 +32,17 @@ protected:
 float Ground(float, float) { return 120.0f; }
 
 }  // namespace
+
+TEST_F(CamerasTest, StartUpsGroundHeightLiftsTheSpectatorOverTheTerrain) {
+    std::memset(g_engine.m_heightGrid.heights, 200, sizeof(g_engine.m_heightGrid.heights));
+    g_engine.m_camPos[1] = -10.0f;  // 10 above the origin, under the terrain
+    KeepSpectatorInBounds(&g_engine);
+    EXPECT_FLOAT_EQ(-g_engine.m_camPos[1], CAMERA_MIN_HEIGHT + CAMERA_GROUND_CLEARANCE) << "flat ground before";
+    InstallGroundHeight();
+    KeepSpectatorInBounds(&g_engine);
+    EXPECT_FLOAT_EQ(g_engine.m_groundUnderCamera, 200.0f);
+    EXPECT_FLOAT_EQ(-g_engine.m_camPos[1], 200.0f + CAMERA_GROUND_CLEARANCE);
+}
 
 TEST_F(CamerasTest, FreeCameraSpeedFactorPrefersXThenZThenShift) {
     struct Case {

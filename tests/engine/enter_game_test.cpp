@@ -108,6 +108,8 @@ TEST_F(EnterGameFixture, LoadsInOrderWithFullChainsWhereMarked) {
         ASSERT_GT(full, 1) << s.slot;
         EXPECT_EQ(texture->GetLevelCount(), s.fullChain ? full : 1) << s.slot;
         EXPECT_EQ(g_engine.m_textures[s.slot].LevelOfDetail(), 2) << s.slot;
+        // The texture itself draws from level 2 on; a single level has nothing smaller.
+        EXPECT_EQ(texture->GetLOD(), s.fullChain ? 2 : 0) << s.slot;
     }
     for (const CTextureSlot& caustic : g_engine.m_caustics) EXPECT_NE(caustic.GetFlat(), nullptr);
     ASSERT_NE(g_engine.m_cubeMap.Get(), nullptr);

@@ -2,11 +2,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <lua.hpp>
 #include <string>
 #include <vector>
 
+#include "game/engine_startup.h"
 #include "game/game_engine.h"
 #include "devices/lua_engine.h"
 #include "engine_fixture.h"
@@ -154,6 +156,19 @@ TEST_F(LuaEngineTest, WaypointsGoOnTheGroundForRobotsInRange) {
         EXPECT_FLOAT_EQ(g_waypointCalls[0].y, 9.0f);  // the ground height at (10, 4)
         EXPECT_FLOAT_EQ(g_waypointCalls[0].z, 4.0f);
     }
+}
+
+TEST_F(LuaEngineTest, StartUpPutsWaypointsOnTheTerrain) {
+    SetLuaWorldHooks(LuaWorldHooks{5, VehicleInSlot, SetDriverInput, nullptr, SetRobotWaypoint});
+    std::memset(g_engine.m_heightGrid.heights, 150, sizeof(g_engine.m_heightGrid.heights));
+    InstallGroundHeight();
+    StartWith("");
+    ASSERT_TRUE(Run("SetWaypoint(10, 4, 2)"));
+    ASSERT_EQ(g_waypointCalls.size(), 1u);
+    EXPECT_FLOAT_EQ(g_waypointCalls[0].y, 150.0f);
+    EXPECT_EQ(g_driverCalls.size(), 0u);
+    ASSERT_TRUE(Run("ReturnControllerState(0.5, 1, false, false, 2)"));
+    EXPECT_EQ(g_driverCalls.size(), 1u) << "the other hooks stay";
 }
 
 TEST_F(LuaEngineTest, LogMessagePrintsItsValueAndSurvivesOddOnes) {

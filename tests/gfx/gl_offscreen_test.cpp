@@ -527,3 +527,46 @@ end
   indices->Release();
   fx->Release();
 }
+
+TEST_F(GlOffscreen, TextureLevelOfDetailChoosesTheLevelDrawn) {
+  // Level 0 red, level 1 green.
+  Texture* tex = nullptr;
+  ASSERT_EQ(device_->CreateTexture(2, 2, 2, 0, Format::A8R8G8B8, Pool::Managed, &tex), kOk);
+  const uint32_t colours[2] = {0xFFFF0000u, 0xFF00FF00u};
+  for (int level = 0; level < 2; ++level) {
+    LockedRect lr;
+    ASSERT_EQ(tex->LockRect(level, &lr, nullptr, 0), kOk);
+    for (int y = 0; y < 2 >> level; ++y)
+      for (int x = 0; x < 2 >> level; ++x)
+        static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(lr.bits) + y * lr.pitch))[x] = colours[level];
+    tex->UnlockRect(level);
+  }
+  struct TexturedVertex {
+    float x, y, z, rhw, u, v;
+  };
+  const TexturedVertex quad[6] = {
+      {-0.5f, -0.5f, 0.5f, 1, 0, 0}, {63.5f, -0.5f, 0.5f, 1, 1, 0}, {-0.5f, 63.5f, 0.5f, 1, 0, 1},
+      {63.5f, -0.5f, 0.5f, 1, 1, 0}, {63.5f, 63.5f, 0.5f, 1, 1, 1}, {-0.5f, 63.5f, 0.5f, 1, 0, 1},
+  };
+  device_->SetRenderState(RenderState::Lighting, 0);
+  device_->SetRenderState(RenderState::ZEnable, 0);
+  device_->SetRenderState(RenderState::CullMode, kCullNone);
+  device_->SetFvf(kFvfXyzRhw | kFvfTex1);
+  device_->SetTexture(0, tex);
+  device_->SetTextureStageState(0, StageState::ColorOp, kOpSelectArg1);
+  device_->SetTextureStageState(0, StageState::ColorArg1, kArgTexture);
+  device_->SetTextureStageState(0, StageState::AlphaOp, kOpSelectArg1);
+  device_->SetTextureStageState(0, StageState::AlphaArg1, kArgTexture);
+  struct Case {
+    int lod, previous;
+    uint32_t colour;
+  } cases[] = {{0, 0, 0xFF0000u}, {1, 0, 0x00FF00u}, {5, 1, 0x00FF00u}, {0, 1, 0xFF0000u}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(tex->SetLOD(c.lod), c.previous) << c.lod;
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF000000, 1.0f, 0), kOk);
+    ASSERT_EQ(device_->DrawPrimitiveUP(Primitive::TriangleList, 2, quad, sizeof(TexturedVertex)), kOk);
+    EXPECT_EQ(Pixel(ReadBack(), 32, 32) & 0xFFFFFF, c.colour) << "level of detail " << c.lod;
+  }
+  device_->SetTexture(0, nullptr);
+  tex->Release();
+}

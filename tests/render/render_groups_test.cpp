@@ -1,5 +1,6 @@
 // The render-group table: creation, the refill rule, emptying, drawing and the
 // vertex declarations, on the recording device.
+#include <iterator>
 #include <string>
 
 #include "render/render_groups.h"
@@ -58,6 +59,17 @@ TEST_F(RenderGroups, FixedRowsAreCreatedInOrderAndLogged)
 {
     std::string log = Logged([] { CreateRenderGroups(&g_engineCore); });
     EXPECT_EQ(g_engine.m_renderGroupCount, RENDER_GROUP_FIXED_COUNT);
+    // The loading screen moves on before the first row, after row 8 and after the last.
+    const size_t steps[] = {log.find("[6%] Creating Render Groups..."), log.find("render group (0) "),
+                            log.find("render group (8) "), log.find("[7%] Creating Render Groups..."),
+                            log.find("render group (9) "), log.find("render group (19) "),
+                            log.find("[11%] Finished Creating Render Groups...")};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        ASSERT_NE(steps[i], std::string::npos) << i;
+        if (i > 0) {
+            EXPECT_LT(steps[i - 1], steps[i]) << i;
+        }
+    }
     EXPECT_NE(log.find("CGameEngine::[Creating dynamic render group (6) bound to 'data\\textures\\environment\\sky.tga' "
                        "(233 tri limit)]"),
               std::string::npos);

@@ -1,4 +1,8 @@
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/loading_progress.h"
 
 #include "city/road_map.h"
 #include "base/map_script.h"
@@ -117,6 +121,21 @@ TEST_F(RoadMap, AMissingOrShortRoadMapChangesNothing) {
     }
     GenerateRoadGeometry();
     EXPECT_TRUE(RoadVertices.empty());
+}
+
+std::vector<std::string> LoadingSteps;
+
+TEST_F(RoadMap, RoadGeometryShowsItsLoadingStepsOnlyWhenThereIsARoad) {
+    SetLoadingScreenHook([](const char* progress) { LoadingSteps.push_back(progress); });
+    Fill(100);
+    LoadRAWRoadmap(RoadFile({}).c_str(), sites);
+    GenerateRoadGeometry();
+    EXPECT_TRUE(LoadingSteps.empty()) << "no road, no loading frame";
+    LoadRAWRoadmap(RoadFile({{100, 100}}).c_str(), sites);
+    GenerateRoadGeometry();
+    EXPECT_EQ(LoadingSteps, (std::vector<std::string>{"Processing...", "Generating Road Geometry"}));
+    EXPECT_EQ(RoadVertices.size(), 54u);
+    SetLoadingScreenHook(nullptr);
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ class BaseTexture : public Resource {
   virtual int GetLevelCount() const = 0;
   // Rebuilds levels 1.. from level 0 (textures made with kUsageAutoGenMipmap).
   virtual void GenerateMipSubLevels() = 0;
+  // The most detailed level drawn (0 = the full size), kept within the chain;
+  // returns the previous one.
+  virtual int SetLOD(int level) = 0;
+  virtual int GetLOD() const = 0;
 };
 
 class Texture : public BaseTexture {

@@ -85,7 +85,11 @@ class TextureStorage {
   SurfaceImpl* At(int face, int level) const;
   int LevelDesc(int level, SurfaceDesc* desc) const;
 
+  int SetLod(int level);
+
   int width = 0, height = 0, levels = 0, faces = 1;
+  int lod = 0;         // most detailed level drawn
+  int appliedLod = 0;  // what the backend last gave its texture object
   uint32_t usage = 0;
   Format format = Format::Unknown;
   std::vector<SurfaceImpl*> surfaces;  // face-major
@@ -98,6 +102,8 @@ class TextureImpl : public Counted<Texture>, public TextureStorage {
   uint32_t ReleaseOwnerRef() override { return Release(); }
   TextureKind GetKind() const override { return TextureKind::Flat; }
   int GetLevelCount() const override { return levels; }
+  int SetLOD(int level) override { return SetLod(level); }
+  int GetLOD() const override { return lod; }
   void GenerateMipSubLevels() override;
   int GetLevelDesc(int level, SurfaceDesc* desc) const override { return LevelDesc(level, desc); }
   int GetSurfaceLevel(int level, Surface** out) override;
@@ -112,6 +118,8 @@ class CubeTextureImpl : public Counted<CubeTexture>, public TextureStorage {
   uint32_t ReleaseOwnerRef() override { return Release(); }
   TextureKind GetKind() const override { return TextureKind::Cube; }
   int GetLevelCount() const override { return levels; }
+  int SetLOD(int level) override { return SetLod(level); }
+  int GetLOD() const override { return lod; }
   void GenerateMipSubLevels() override;
   int GetLevelDesc(int level, SurfaceDesc* desc) const override { return LevelDesc(level, desc); }
   int GetCubeMapSurface(CubeFace face, int level, Surface** out) override;

@@ -648,6 +648,13 @@ class GlDevice : public DeviceCore {
     Counted(glPointSize)(std::max(1.0f, BitsFloat(rs(RenderState::PointSize))));
   }
 
+  // Gives the bound texture object its most detailed level when it changed.
+  void ApplyLod(GLenum target, TextureStorage* t) {
+    if (!t || t->lod == t->appliedLod) return;
+    Counted(glTexParameteri)(target, GL_TEXTURE_BASE_LEVEL, t->lod);
+    t->appliedLod = t->lod;
+  }
+
   void BindStageTextures() {
     const DeviceState& s = State();
     for (int i = 0; i < kMaxTextureStages; ++i) {
@@ -655,6 +662,7 @@ class GlDevice : public DeviceCore {
       Counted(glActiveTexture)(GLenum(GL_TEXTURE0 + i));
       Counted(glBindTexture)(GL_TEXTURE_2D, t && t->faces == 1 ? t->Owner()->handle : 0);
       Counted(glBindTexture)(GL_TEXTURE_CUBE_MAP, t && t->faces == 6 ? t->Owner()->handle : 0);
+      if (t) ApplyLod(t->faces == 6 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t);
       const uint32_t* ss = s.sampler[i];
       ApplySampler(stageSamplers_[i], ss[size_t(SamplerState::AddressU)], ss[size_t(SamplerState::AddressV)],
                    ss[size_t(SamplerState::AddressW)], ss[size_t(SamplerState::MinFilter)], ss[size_t(SamplerState::MagFilter)],
@@ -903,6 +911,7 @@ class GlDevice : public DeviceCore {
       TextureStorage* t = StorageOf(e->samplerTextures[size_t(index)]);
       Counted(glActiveTexture)(GL_TEXTURE0 + unit);
       Counted(glBindTexture)(s.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t ? t->Owner()->handle : 0);
+      ApplyLod(s.cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, t);
       ApplySampler(data->samplerObjects[size_t(index)], s.addressU, s.addressV, s.addressW, s.minFilter, s.magFilter, s.mipFilter,
                    t && t->levels > 1);
       Counted(glBindSampler)(unit, data->samplerObjects[size_t(index)]);

@@ -86,6 +86,12 @@ TextureStorage::~TextureStorage() {
   }
 }
 
+int TextureStorage::SetLod(int level) {
+  int previous = lod;
+  lod = level < 0 ? 0 : (level >= levels ? (levels > 0 ? levels - 1 : 0) : level);
+  return previous;
+}
+
 void TextureStorage::Init(TrackedResource* owner, int w, int h, int levelCount, int faceCount, uint32_t use, Format f) {
   width = w;
   height = h;
