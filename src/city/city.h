@@ -47,9 +47,14 @@ struct NamedPoint {
     int8_t y = 0;
 };
 
-// A node the traffic walks along: world X, Y, Z first, then the world's own values.
+// A node the traffic walks along: world X, Y, Z, its cell and lane, then the
+// world's own values.
 struct TrafficNode {
     float position[3];
+    uint8_t tileX;          // cell the node lies on
+    uint8_t tileY;
+    uint8_t laneAxis;       // 0 along z, 1 along x, 2 on an intersection
+    uint8_t laneDirection;  // 0 .. 3 by the side of the cell centre it lies on
     float values[12];
 };
 

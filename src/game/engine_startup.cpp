@@ -39,6 +39,7 @@
 #include "render/environment_map.h"
 #include "render/gpu_particles.h"
 #include "render/hdr.h"
+#include "render/post_processing_targets.h"
 #include "render/projective_textures.h"
 #include "render/render_groups.h"
 #include "render/shadow_maps.h"
@@ -130,6 +131,7 @@ void RegisterDeviceSteps() {
     RegisterHdrDeviceSteps();
     RegisterProjectiveTextureDeviceSteps();
     RegisterShadowMapDeviceSteps();
+    RegisterPostProcessingDeviceSteps();
     RegisterEnvironmentMapDeviceSteps();
     RegisterGpuParticleDeviceSteps();
 }

@@ -8,19 +8,16 @@
 #include "base/package.h"
 #include "render/device_objects.h"
 #include "render/effects.h"
+#include "render/engine_effects.h"
 
 const int32_t ShadowMapSizes[SHADOW_MAP_COUNT] = {2048, 2048};
 ShadowMaps g_shadowMaps{};
 
-void ReleaseShadowMaps(CEngineCore* engine) {
-    for (gfx::Texture*& map : g_shadowMaps.maps) ReleaseAndClear(map);
-}
-
 void CreateShadowMaps(CEngineCore* engine) {
     ShadowMaps& s = g_shadowMaps;
-    ReleaseShadowMaps(engine);
+    ReleaseEngineEffects(engine);
+    g_engineEffects.qualityLevel = static_cast<int32_t>(g_engineEffects.qualitySetting);
     s.filtering = static_cast<int32_t>(ConsoleVariables[GV_SHADOW_MAP_FILTERING].value);
-    ReleaseAndClear(s.gpuParticleEffect);
     CEffectFile effect(&s.gpuParticleEffect);
     CPackage::LoadEffect(GPU_PARTICLE_EFFECT_PATH, &engine->m_package[0], &effect);
     for (int i = 0; i < SHADOW_MAP_COUNT; ++i) s.sizes[i] = ShadowMapSizes[i];
@@ -35,12 +32,9 @@ void CreateShadowMaps(CEngineCore* engine) {
 }
 
 void RegisterShadowMapDeviceSteps() {
-    // The infantry texture release takes the shadow maps with it.
-    g_resetReleaseSteps[RESET_INFANTRY_TEXTURES] = [] { ReleaseShadowMaps(&g_engineCore); };
-    g_shutdownReleaseSteps[SHUTDOWN_INFANTRY_TEXTURES] = [] {
-        ReleaseShadowMaps(&g_engineCore);
-        ReleaseAndClear(g_shadowMaps.gpuParticleEffect);
-    };
+    // The effects and shadow maps go in the infantry-texture rows of both sequences.
+    g_resetReleaseSteps[RESET_INFANTRY_TEXTURES] = [] { ReleaseEngineEffects(&g_engineCore); };
+    g_shutdownReleaseSteps[SHUTDOWN_INFANTRY_TEXTURES] = [] { ReleaseEngineEffects(&g_engineCore); };
     g_restoreSteps[RESTORE_SHADOW_MAPS] = [] {
         CreateShadowMaps(&g_engineCore);
         return 1;

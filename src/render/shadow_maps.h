@@ -23,8 +23,9 @@ struct ShadowMaps {
 
 class CEngineCore;
 
+// Releases the engine's effects and shadow maps, takes the effect-quality level,
+// reloads the GPU-particle effect and makes both maps again.
 void CreateShadowMaps(CEngineCore* engine);
-void ReleaseShadowMaps(CEngineCore* engine);
 // Registers the release and re-make steps of the device reset and shutdown.
 void RegisterShadowMapDeviceSteps();
 

@@ -45,6 +45,13 @@ Vec3 MeetPlane(const Vec3& o, const Vec3& d, const Vec3& p, const Vec3& n) {
 
 int32_t HalfCity() { return CitySize / 2; }
 
+// Lane axes and the directions on each, by the side of the cell centre.
+enum LaneAxis : uint8_t { LANE_AXIS_Z = 0, LANE_AXIS_X = 1, LANE_AXIS_CROSSING = 2 };
+enum LaneDirection : uint8_t { LANE_NORTH = 0, LANE_EAST = 1, LANE_SOUTH = 2, LANE_WEST = 3 };
+
+// The bridge rows, whose models run across their rotation.
+bool IsBridgeTile(uint8_t type) { return type == 55 || type == 63 || type == 66; }
+
 }  // namespace
 
 void ClearCityArrays(CCity* city) {
@@ -62,6 +69,32 @@ void ResetVisibility(CCity* city) {
     city->worldCounters[1] = 0;
     int32_t size = CitySize < 0 ? 0 : (CitySize > CITY_MAX_SIZE ? CITY_MAX_SIZE : CitySize);
     std::memset(city->walkability.cells, BLOCKED, static_cast<size_t>(size) * size);
+}
+
+void AssignRoadNodeLanes(CCity* city) {
+    const int32_t half = HalfCity();
+    const int32_t count = city->trafficNodes.items ? city->trafficNodes.count : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        TrafficNode& node = city->trafficNodes.items[i];
+        const MapTile* tile = GetTile(city, node.tileX, node.tileY);
+        if (!tile) continue;
+        const uint8_t category = TileTypes[tile->type].category;
+        const bool straight = tile->rotation == 0.0f || tile->rotation == 180.0f;
+        if (IsBridgeTile(tile->type)) {
+            node.laneAxis = straight ? LANE_AXIS_X : LANE_AXIS_Z;
+        } else if (category == TILE_INTERSECTION) {
+            node.laneAxis = LANE_AXIS_CROSSING;
+        } else {
+            node.laneAxis = straight ? LANE_AXIS_Z : LANE_AXIS_X;
+        }
+        const float cellX = static_cast<float>((node.tileX - half) * 8);
+        const float cellZ = static_cast<float>((node.tileY - half) * 8);
+        if (node.laneAxis == LANE_AXIS_Z) {
+            node.laneDirection = cellZ >= node.position[2] ? LANE_NORTH : LANE_SOUTH;
+        } else if (node.laneAxis == LANE_AXIS_X) {
+            node.laneDirection = cellX <= node.position[0] ? LANE_EAST : LANE_WEST;
+        }
+    }
 }
 
 int CompareActorDistance(const void* a, const void* b) {

@@ -16,6 +16,12 @@ void ClearCityArrays(CCity* city);
 // walkability table (never more than the table) are marked blocked.
 void ResetVisibility(CCity* city);
 
+// Gives each traffic node the lane axis and direction of the cell it lies on:
+// bridges run across their rotation, other roads along it, intersections get
+// axis 2 (their direction is left as it was). Nodes on cells outside the grid
+// are left alone.
+void AssignRoadNodeLanes(CCity* city);
+
 // Comparators for the standard sort over pool indexes, nearest to the camera first.
 int CompareActorDistance(const void* a, const void* b);
 int CompareVehicleDistance(const void* a, const void* b);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "city/tile_types.h"
 #include "models/model.h"
 #include "world/world_utility.h"
 #include "world_fixture.h"
@@ -105,6 +106,56 @@ TEST_F(WorldFixture, TheRayFindsTheActorUnderItAndMeetsTheGround) {
     box.m_pVertices = nullptr;
     box.m_pTriangles = nullptr;
     box.m_NumVertices = box.m_NumTriangles = 0;
+}
+
+// Each row puts one node on cell (10, 20) of a 64-cell city, whose centre lies
+// at world (-176, -96), and checks the lane the pass gives it.
+TEST_F(WorldFixture, RoadNodesTakeTheLaneOfTheirCell) {
+    struct Case {
+        uint8_t type, category;
+        float rotation, x, z;
+        uint8_t axis, direction;
+    } cases[] = {
+        {1, TILE_ROAD, 0, -176, -97, 0, 0},      // along z, on or before the centre
+        {1, TILE_ROAD, 180, -176, -96, 0, 0},
+        {1, TILE_ROAD, 0, -176, -95, 0, 2},      // past the centre
+        {1, TILE_ROAD, 90, -176, -96, 1, 1},     // along x, on or past the centre
+        {1, TILE_ROAD, 270, -177, -96, 1, 3},
+        {1, TILE_ROAD, 45, -175, -96, 1, 1},     // only 0 and 180 count as straight
+        {55, TILE_ROAD, 0, -175, -96, 1, 1},     // bridges run across their rotation
+        {63, TILE_ROAD, 180, -177, -96, 1, 3},
+        {66, TILE_ROAD, 90, -176, -95, 0, 2},
+        {57, TILE_INTERSECTION, 0, -175, -95, 2, 9},  // the direction stays as it was
+        {2, TILE_BUILDING, 90, -177, -96, 1, 3},
+    };
+    CitySize = 64;
+    uint8_t savedCategories[TILE_TYPE_ROWS];
+    for (int t = 0; t < TILE_TYPE_ROWS; ++t) savedCategories[t] = TileTypes[t].category;
+    TrafficNode* nodes = new TrafficNode[2]{};
+    g_city.trafficNodes = {2, nodes};
+    for (const Case& c : cases) {
+        TileTypes[c.type].category = c.category;
+        MapTile* tile = GetTile(&g_city, 10, 20);
+        tile->type = c.type;
+        tile->rotation = c.rotation;
+        nodes[0] = {};
+        nodes[0].position[0] = c.x;
+        nodes[0].position[2] = c.z;
+        nodes[0].tileX = 10;
+        nodes[0].tileY = 20;
+        nodes[0].laneDirection = 9;
+        nodes[1] = {};
+        nodes[1].tileX = 200;  // outside the grid: left alone
+        nodes[1].laneAxis = 7;
+        AssignRoadNodeLanes(&g_city);
+        EXPECT_EQ(nodes[0].laneAxis, c.axis) << int(c.type) << " " << c.rotation << " " << c.x << " " << c.z;
+        EXPECT_EQ(nodes[0].laneDirection, c.direction) << int(c.type) << " " << c.rotation << " " << c.x << " " << c.z;
+        EXPECT_EQ(nodes[1].laneAxis, 7);
+    }
+    for (int t = 0; t < TILE_TYPE_ROWS; ++t) TileTypes[t].category = savedCategories[t];
+    *GetTile(&g_city, 10, 20) = MapTile{};
+    delete[] nodes;
+    g_city.trafficNodes = {};
 }
 
 }  // namespace
