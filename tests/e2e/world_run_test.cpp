@@ -70,7 +70,9 @@ TEST_F(WorldRunTest, GangDefinitionsAndTheWorldCommandsRun) {
     EXPECT_NE(output.find("Refused 'view_actor': index must be 0 to 4"), std::string::npos);
     // None of the world's commands waits any longer.
     for (const char* command : {"define_gang", "show_me_the_money", "i_win_sucka", "view_actor", "view_vehicle"}) {
-        EXPECT_EQ(output.find("'" + std::string(command) + "' needs"), std::string::npos) << command;
+        std::string waiting = "'";
+        waiting.append(command).append("' needs");
+        EXPECT_EQ(output.find(waiting), std::string::npos) << command;
     }
 }
 
