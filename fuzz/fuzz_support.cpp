@@ -84,7 +84,7 @@ void FuzzDevice() {
 
 void FuzzDeviceDone() {
     if (!FuzzGfxDevice) return;
-    std::vector<std::string>& calls = static_cast<gfx::DeviceCore*>(FuzzGfxDevice)->calls;
+    auto& calls = static_cast<gfx::DeviceCore*>(FuzzGfxDevice)->calls;
     calls.clear();
     calls.shrink_to_fit();
 }
