@@ -20,8 +20,9 @@ namespace {
 // A short silent 16-bit mono WAV.
 void WriteSilentWav(const std::string& path) {
     const uint32_t frames = 256, dataBytes = frames * 2;
-    uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0,
-                          0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    uint8_t header[44] = {'R', 'I', 'F', 'F', 0,  0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm',  't',
+                          ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0x22, 0x56, 0,   0,   0x44, 0xAC,
+                          0,   0,   2,   0,   16, 0, 'd', 'a', 't', 'a',  0,    0,   0,   0};
     uint32_t riff = 36 + dataBytes;
     for (int i = 0; i < 4; i++) {
         header[4 + i] = uint8_t(riff >> (8 * i));
@@ -44,8 +45,7 @@ public:
         dir_ = mkdtemp(pattern) ? pattern : "/tmp/bx_bench_audio";
         std::filesystem::create_directories(dir_ + "/data/audio");
         for (const char* name : {"Brontax.xgs", "Brontax.xwb", "Brontax.xsb"}) {
-            std::filesystem::copy_file(std::string(BX_SOURCE_DIR) + "/data/audio/" + name,
-                                       dir_ + "/data/audio/" + name,
+            std::filesystem::copy_file(std::string(BX_SOURCE_DIR) + "/data/audio/" + name, dir_ + "/data/audio/" + name,
                                        std::filesystem::copy_options::overwrite_existing);
         }
         audio::CueBank bank;

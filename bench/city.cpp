@@ -118,12 +118,14 @@ void BM_CityFrameWithDrawing(benchmark::State& state) {
     std::srand(3);
     GenerateRandomCity(&g_city);
     for (int x = 0; x < 64; ++x) {
-        for (int y = 0; y < 64; ++y) Shared().heights->heights[x * HEIGHT_GRID_SIZE + y] = uint8_t((x * 7 + y * 3) % 90);
+        for (int y = 0; y < 64; ++y)
+            Shared().heights->heights[x * HEIGHT_GRID_SIZE + y] = uint8_t((x * 7 + y * 3) % 90);
     }
     delete[] g_city.streetlights.items;
     g_city.streetlights.items = new CityPoint[256];
     g_city.streetlights.count = 256;
-    for (int i = 0; i < 256; ++i) g_city.streetlights.items[i] = {float(i % 16) * 16 - 128, 6, float(i / 16) * 16 - 128};
+    for (int i = 0; i < 256; ++i)
+        g_city.streetlights.items[i] = {float(i % 16) * 16 - 128, 6, float(i / 16) * 16 - 128};
     g_renderGroups.staticRefill = 1;
     g_renderGroups.zoomValue = 0.5f;
     for (auto _ : state) {

@@ -21,7 +21,8 @@ void BM_TextFrameGlCalls(benchmark::State& state) {
     p.autoDepthStencilFormat = gfx::Format::D24S8;
     p.windowed = true;
     gfx::Device* device = nullptr;
-    if (!driver || gfx::Failed(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device))) {
+    if (!driver ||
+        gfx::Failed(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device))) {
         if (driver) driver->Release();
         state.SkipWithError("no offscreen OpenGL on this machine");
         return;

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "base/console_variables.h"
+#include "base/timer.h"
 #include "devices/graphics_device.h"
 #include "game/game_engine.h"
-#include "base/timer.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/gfx/sprite.h"
 #include "ui/gui.h"
@@ -34,8 +34,9 @@ struct RecordingDevice {
         driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device);
         g_direct3d.m_device = device;
         g_sprite = device ? new gfx::Sprite(device) : nullptr;
-        if (device) device->CreateTexture(2048, 2048, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8,
-                                          gfx::Pool::Default, &g_guiRenderTarget);
+        if (device)
+            device->CreateTexture(2048, 2048, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8, gfx::Pool::Default,
+                                  &g_guiRenderTarget);
     }
     ~RecordingDevice() {
         if (g_guiRenderTarget) g_guiRenderTarget->Release();

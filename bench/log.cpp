@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "game/game_engine.h"
 #include "base/log.h"
+#include "game/game_engine.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // sampler, beside reading the two /proc files the figures come from.
 #include <benchmark/benchmark.h>
 
-#include "game/game_engine.h"
 #include "base/memory_sample.h"
+#include "game/game_engine.h"
 #include "platform/os/memory.h"
 
 namespace {

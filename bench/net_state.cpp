@@ -41,7 +41,8 @@ void BM_StateMessagesFromSevenClients(benchmark::State& state) {
         clients.emplace_back(netlib::CreatePeer());
         netlib::Peer* client = clients.back().get();
         if (!client->Startup(1, 0, 0, 0) || !client->Connect("127.0.0.1", server->GetLocalPort()) ||
-            !WaitForId(client, netlib::ID_CONNECTION_REQUEST_ACCEPTED) || !WaitForId(server.get(), netlib::ID_NEW_INCOMING_CONNECTION)) {
+            !WaitForId(client, netlib::ID_CONNECTION_REQUEST_ACCEPTED) ||
+            !WaitForId(server.get(), netlib::ID_NEW_INCOMING_CONNECTION)) {
             state.SkipWithError("a client did not connect");
             return;
         }
@@ -80,7 +81,8 @@ void BM_StateMessagesFromSevenClients(benchmark::State& state) {
     state.SetBytesProcessed(delivered * static_cast<int64_t>(sizeof(message)));
     state.counters["wire_bytes_per_message"] =
         delivered ? static_cast<double>(wireAfter - wireBefore) / static_cast<double>(delivered) : 0.0;
-    state.counters["messages_per_second"] = benchmark::Counter(static_cast<double>(delivered), benchmark::Counter::kIsRate);
+    state.counters["messages_per_second"] =
+        benchmark::Counter(static_cast<double>(delivered), benchmark::Counter::kIsRate);
     for (auto& client : clients) client->Shutdown(100);
     server->Shutdown(100);
 }

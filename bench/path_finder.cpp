@@ -26,12 +26,18 @@ enum GridKind { OPEN, RANDOM_30, MAZE, ENCLOSED, CITY_STREETS, RANDOM_10, RANDOM
 
 int Density(int kind) {
     switch (kind) {
-        case RANDOM_10: return 10;
-        case RANDOM_20: return 20;
-        case RANDOM_30: return 30;
-        case RANDOM_40: return 40;
-        case RANDOM_50: return 50;
-        case RANDOM_60: return 60;
+        case RANDOM_10:
+            return 10;
+        case RANDOM_20:
+            return 20;
+        case RANDOM_30:
+            return 30;
+        case RANDOM_40:
+            return 40;
+        case RANDOM_50:
+            return 50;
+        case RANDOM_60:
+            return 60;
     }
     return 0;
 }
@@ -206,7 +212,8 @@ struct LiteralSearch {
                         ++count;
                         if (int(heap.size()) <= count) heap.resize(count + 1);
                         heap[count] = n;
-                        for (int m = count; m != 1 && f[heap[m]] <= f[heap[m / 2]]; m /= 2) std::swap(heap[m], heap[m / 2]);
+                        for (int m = count; m != 1 && f[heap[m]] <= f[heap[m / 2]]; m /= 2)
+                            std::swap(heap[m], heap[m / 2]);
                     } else if (g[cx * N + cy] + step < g[cell]) {
                         px[cell] = cx;
                         py[cell] = cy;
@@ -214,7 +221,8 @@ struct LiteralSearch {
                         for (int k = 1; k <= count; ++k) {
                             if (ix[heap[k]] == x && iy[heap[k]] == y) {
                                 f[heap[k]] = h[heap[k]] + g[cell];
-                                for (int m = k; m != 1 && f[heap[m]] < f[heap[m / 2]]; m /= 2) std::swap(heap[m], heap[m / 2]);
+                                for (int m = k; m != 1 && f[heap[m]] < f[heap[m / 2]]; m /= 2)
+                                    std::swap(heap[m], heap[m / 2]);
                                 break;
                             }
                         }
@@ -239,7 +247,8 @@ std::vector<Query> Queries(const WalkabilityTable& table) {
         int reach = queries.size() % 4 == 0 ? N : 64;
         q.tx = std::min(N - 1, std::max(0, q.sx + std::rand() % (2 * reach) - reach));
         q.ty = std::min(N - 1, std::max(0, q.sy + std::rand() % (2 * reach) - reach));
-        if (WalkabilityBlocked(table.cells[q.sx * N + q.sy]) || WalkabilityBlocked(table.cells[q.tx * N + q.ty])) continue;
+        if (WalkabilityBlocked(table.cells[q.sx * N + q.sy]) || WalkabilityBlocked(table.cells[q.tx * N + q.ty]))
+            continue;
         if (q.sx == q.tx && q.sy == q.ty) continue;
         queries.push_back(q);
     }
@@ -291,10 +300,26 @@ void BM_FindPathOneStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FindPathOneStep);
 
-#define GRIDS ArgName("grid")->Arg(OPEN)->Arg(RANDOM_30)->Arg(MAZE)->Arg(ENCLOSED)->Arg(CITY_STREETS)->Unit(benchmark::kMillisecond)
-#define QUERY_GRIDS                                                                                                      \
-    ArgName("grid")->Arg(OPEN)->Arg(CITY_STREETS)->Arg(RANDOM_10)->Arg(RANDOM_20)->Arg(RANDOM_30)->Arg(RANDOM_40)->Arg(RANDOM_50) \
-        ->Arg(RANDOM_60)->Arg(MAZE)->Unit(benchmark::kMillisecond)
+#define GRIDS               \
+    ArgName("grid")         \
+        ->Arg(OPEN)         \
+        ->Arg(RANDOM_30)    \
+        ->Arg(MAZE)         \
+        ->Arg(ENCLOSED)     \
+        ->Arg(CITY_STREETS) \
+        ->Unit(benchmark::kMillisecond)
+#define QUERY_GRIDS         \
+    ArgName("grid")         \
+        ->Arg(OPEN)         \
+        ->Arg(CITY_STREETS) \
+        ->Arg(RANDOM_10)    \
+        ->Arg(RANDOM_20)    \
+        ->Arg(RANDOM_30)    \
+        ->Arg(RANDOM_40)    \
+        ->Arg(RANDOM_50)    \
+        ->Arg(RANDOM_60)    \
+        ->Arg(MAZE)         \
+        ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FindPath)->GRIDS;
 BENCHMARK(BM_PlainOctileAStar)->GRIDS;
 BENCHMARK(BM_FindPathQueries)->QUERY_GRIDS;

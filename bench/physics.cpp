@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "city/height_grid.h"
 #include "base/console_variables.h"
+#include "city/height_grid.h"
 #include "game/game_engine.h"
 #include "models/model.h"
 #include "physics/havok.h"

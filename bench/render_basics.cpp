@@ -54,7 +54,8 @@ void RefillAllRenderGroups(benchmark::State& state) {
             RenderGroupVertex* out = LockRenderGroup(group, &room);
             if (!out) continue;
             room -= room % 3;
-            for (int32_t v = 0; v < room; v++) out[v] = RenderGroupVertex{float(v), 0, float(i), 0, 1, 0, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0};
+            for (int32_t v = 0; v < room; v++)
+                out[v] = RenderGroupVertex{float(v), 0, float(i), 0, 1, 0, 0xFFFFFFFF, 0, 0, 0, 0, 0, 0};
             UnlockRenderGroup(group, room);
             vertices += room;
             DrawRenderGroup(rec.device, group);
@@ -89,7 +90,7 @@ void DrawScreenOfText(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 60 * 120);
     state.counters["device_calls_per_text"] = double(calls) / 60.0;
     state.counters["us_per_text"] = benchmark::Counter(double(state.iterations()) * 60.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     font.DeleteDeviceObjects();
 }
 // 0: each text saves and restores the state itself; 1: the sixty texts as one batch.
@@ -109,7 +110,8 @@ void DrawOpenConsole(benchmark::State& state) {
     console.Reset();
     std::string line;
     for (int i = 0; i < 100; i++) line += char('!' + i % 90);
-    for (int i = 0; i < CONSOLE_LINE_COUNT; i++) std::snprintf(console.m_lines[i], CONSOLE_LINE_LENGTH, "%s", line.c_str());
+    for (int i = 0; i < CONSOLE_LINE_COUNT; i++)
+        std::snprintf(console.m_lines[i], CONSOLE_LINE_LENGTH, "%s", line.c_str());
     std::snprintf(console.m_input, CONSOLE_LINE_LENGTH, "gv_showfps 1");
     console.Open();
     size_t calls = 0;

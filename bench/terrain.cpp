@@ -3,9 +3,9 @@
 // 1024 x 1024 texels), and a whole terrain rebuild on the recording device.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <thread>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -103,7 +103,8 @@ BENCHMARK(BM_AmbientOcclusionMap)->Arg(32)->Unit(benchmark::kMillisecond)->Itera
 void BM_LightmapThreads(benchmark::State& state) {
     FillHills();
     HemispherePoints.clear();
-    for (int k = 0; k < 19; ++k) HemispherePoints.push_back({float(k % 5) - 2.0f, 1.0f + float(k / 5), float(k % 3) - 1.0f});
+    for (int k = 0; k < 19; ++k)
+        HemispherePoints.push_back({float(k % 5) - 2.0f, 1.0f + float(k / 5), float(k % 3) - 1.0f});
     const int threads = int(state.range(0));
     const int size = 256;
     std::vector<uint8_t> map(size_t(size) * size);
@@ -158,7 +159,8 @@ void BM_CalcLightmapsFullGrid(benchmark::State& state) {
     InTemporaryFolder([&] {
         std::filesystem::create_directories("data/heightmaps");
         HemispherePoints.clear();
-        for (int k = 0; k < 19; ++k) HemispherePoints.push_back({float(k % 5) - 2.0f, 1.0f + float(k / 5), float(k % 3) - 1.0f});
+        for (int k = 0; k < 19; ++k)
+            HemispherePoints.push_back({float(k % 5) - 2.0f, 1.0f + float(k / 5), float(k % 3) - 1.0f});
         for (auto _ : state) CalculateTerrainLightmaps();
     });
     state.SetItemsProcessed(state.iterations() * 13 * LIGHTMAP_SIZE * LIGHTMAP_SIZE);  // texels per second
@@ -172,7 +174,8 @@ void BM_BuildTerrain(benchmark::State& state) {
     gfx::PresentParams params{};
     params.backBufferWidth = 320;
     params.backBufferHeight = 240;
-    if (gfx::Failed(driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &params, &device))) {
+    if (gfx::Failed(
+            driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &params, &device))) {
         driver->Release();
         state.SkipWithError("no recording device");
         return;

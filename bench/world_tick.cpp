@@ -3,8 +3,8 @@
 // projectiles, decals), on a virtual clock so game minutes tick as in play.
 #include <benchmark/benchmark.h>
 
-#include "game/game_engine.h"
 #include "base/timer.h"
+#include "game/game_engine.h"
 #include "game/world_host.h"
 #include "platform/os/virtual_clock.h"
 #include "world/game_world.h"

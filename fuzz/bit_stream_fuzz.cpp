@@ -43,12 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     netlib::BitStream in(data + 1, size - 1, (script & 1) != 0);
     for (int step = 0; step < 64 && in.GetNumberOfUnreadBits() > 0 && !in.Failed(); ++step) {
         switch ((script + step * 7) % 11) {
-            case 0: CompressedRoundTrip<uint8_t>(in); break;
-            case 1: CompressedRoundTrip<uint16_t>(in); break;
-            case 2: CompressedRoundTrip<int32_t>(in); break;
-            case 3: CompressedRoundTrip<uint64_t>(in); break;
-            case 4: TextRoundTrip(in, 256); break;
-            case 5: TextRoundTrip(in, 1 + script % 32); break;
+            case 0:
+                CompressedRoundTrip<uint8_t>(in);
+                break;
+            case 1:
+                CompressedRoundTrip<uint16_t>(in);
+                break;
+            case 2:
+                CompressedRoundTrip<int32_t>(in);
+                break;
+            case 3:
+                CompressedRoundTrip<uint64_t>(in);
+                break;
+            case 4:
+                TextRoundTrip(in, 256);
+                break;
+            case 5:
+                TextRoundTrip(in, 1 + script % 32);
+                break;
             case 6: {
                 bool bit = false;
                 in.ReadBit(&bit);
@@ -64,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 in.ReadChanged(&value);
                 break;
             }
-            case 9: in.IgnoreBits(script % 13); break;
+            case 9:
+                in.IgnoreBits(script % 13);
+                break;
             default: {
                 double value = 0;
                 in.Read(&value);

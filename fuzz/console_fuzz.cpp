@@ -9,9 +9,9 @@
 
 #include "base/console.h"
 #include "base/console_commands.h"
-#include "game/game_engine.h"
 #include "base/gang_name_lists.h"
 #include "fuzz_support.h"
+#include "game/game_engine.h"
 
 namespace {
 

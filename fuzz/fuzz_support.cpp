@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/console_variables.h"
-#include "devices/graphics_device.h"
 #include "base/engine_core.h"
 #include "base/timer.h"
+#include "devices/graphics_device.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/device_core.h"
 #include "platform/gfx/recording_device.h"
@@ -99,4 +99,6 @@ bool FuzzWriteFile(const char* gamePath, const uint8_t* data, size_t size) {
     return std::fclose(file) == 0 && written;
 }
 
-std::string FuzzText(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+std::string FuzzText(const uint8_t* data, size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}

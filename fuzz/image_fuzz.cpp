@@ -3,9 +3,9 @@
 // symbol's conversion, so the header checks in front of the image library and
 // the DDS reader see the rest of the bytes as the file.
 #include "base/console_variables.h"
-#include "devices/devil_interface.h"
 #include "base/package.h"
 #include "base/package_loaders.h"
+#include "devices/devil_interface.h"
 #include "fuzz_support.h"
 #include "render/texture_slot.h"
 

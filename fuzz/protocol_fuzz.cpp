@@ -19,8 +19,7 @@ void Fixed(const uint8_t* data, uint32_t length) {
 }
 
 template <typename T>
-void Again(const T& message, void (*write)(const T&, netlib::BitStream*),
-           bool (*read)(const uint8_t*, uint32_t, T*)) {
+void Again(const T& message, void (*write)(const T&, netlib::BitStream*), bool (*read)(const uint8_t*, uint32_t, T*)) {
     netlib::BitStream out;
     write(message, &out);
     auto back = std::make_unique<T>();
@@ -42,35 +41,93 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t length = uint32_t(size);
     CheckGameMessage(data, length);
     switch (GetMessageId(data, length)) {
-        case ID_CHAT: Fixed<ChatPacket>(data, length); break;
-        case ID_PLAYER_GANG: Fixed<PlayerGangPacket>(data, length); break;
-        case ID_CLIENT_LOBBY: Fixed<ClientLobbyPacket>(data, length); break;
-        case ID_NOTIFICATION: Fixed<NotificationPacket>(data, length); break;
-        case ID_START_GAME: Fixed<StartGamePacket>(data, length); break;
-        case ID_CLIENT_GAME: Fixed<ClientGamePacket>(data, length); break;
-        case ID_CLIENT_STATUS: Fixed<ClientStatusPacket>(data, length); break;
-        case ID_GANG_TABLE: Fixed<GangTablePacket>(data, length); break;
-        case ID_VICTORY: Fixed<VictoryPacket>(data, length); break;
-        case ID_GAME_OVER: Fixed<GameOverPacket>(data, length); break;
-        case ID_CLIENT_VALUES: Fixed<ClientValuesPacket>(data, length); break;
-        case ID_ACTOR_KILLED: Fixed<ActorKilledPacket>(data, length); break;
-        case ID_RELAY_STATE: Fixed<RelayStatePacket>(data, length); break;
-        case ID_RELAY_STATE_FORWARDED: Fixed<RelayStateForwardedPacket>(data, length); break;
-        case ID_CLIENT_NINE_VALUES: Fixed<ClientNineValuesPacket>(data, length); break;
-        case ID_FORWARDED_VALUES: Fixed<ForwardedValuesPacket>(data, length); break;
-        case ID_ACTOR_SPEAK: Fixed<ActorSpeakPacket>(data, length); break;
-        case ID_ACTOR_SPEAK_REQUEST: Fixed<ActorSpeakRequestPacket>(data, length); break;
-        case ID_TIME_SYNC: Fixed<TimeSyncPacket>(data, length); break;
-        case ID_HIT: Fixed<HitPacket>(data, length); break;
-        case ID_REMOTE_CONSOLE: Fixed<RemoteConsolePacket>(data, length); break;
-        case ID_EFFECT: Fixed<EffectPacket>(data, length); break;
-        case ID_PLAYER_UPDATE: Stream<PlayerUpdateMessage>(data, length, WritePlayerUpdate, ReadPlayerUpdate); break;
-        case ID_ACTOR_INFO: Stream<ActorInfoMessage>(data, length, WriteActorInfo, ReadActorInfo); break;
-        case ID_VEHICLE_INFO: Stream<VehicleInfoMessage>(data, length, WriteVehicleInfo, ReadVehicleInfo); break;
-        case ID_START_DATA: Stream<StartDataMessage>(data, length, WriteStartData, ReadStartData); break;
-        case ID_CLIENT_CONTROL_INPUT: Stream<ControlInputMessage>(data, length, WriteControlInput, ReadControlInput); break;
-        case ID_CLIENT_ORDER: Stream<OrderMessage>(data, length, WriteOrder, ReadOrder); break;
-        case ID_GANG_STATUS: Stream<GangStatusMessage>(data, length, WriteGangStatus, ReadGangStatus); break;
+        case ID_CHAT:
+            Fixed<ChatPacket>(data, length);
+            break;
+        case ID_PLAYER_GANG:
+            Fixed<PlayerGangPacket>(data, length);
+            break;
+        case ID_CLIENT_LOBBY:
+            Fixed<ClientLobbyPacket>(data, length);
+            break;
+        case ID_NOTIFICATION:
+            Fixed<NotificationPacket>(data, length);
+            break;
+        case ID_START_GAME:
+            Fixed<StartGamePacket>(data, length);
+            break;
+        case ID_CLIENT_GAME:
+            Fixed<ClientGamePacket>(data, length);
+            break;
+        case ID_CLIENT_STATUS:
+            Fixed<ClientStatusPacket>(data, length);
+            break;
+        case ID_GANG_TABLE:
+            Fixed<GangTablePacket>(data, length);
+            break;
+        case ID_VICTORY:
+            Fixed<VictoryPacket>(data, length);
+            break;
+        case ID_GAME_OVER:
+            Fixed<GameOverPacket>(data, length);
+            break;
+        case ID_CLIENT_VALUES:
+            Fixed<ClientValuesPacket>(data, length);
+            break;
+        case ID_ACTOR_KILLED:
+            Fixed<ActorKilledPacket>(data, length);
+            break;
+        case ID_RELAY_STATE:
+            Fixed<RelayStatePacket>(data, length);
+            break;
+        case ID_RELAY_STATE_FORWARDED:
+            Fixed<RelayStateForwardedPacket>(data, length);
+            break;
+        case ID_CLIENT_NINE_VALUES:
+            Fixed<ClientNineValuesPacket>(data, length);
+            break;
+        case ID_FORWARDED_VALUES:
+            Fixed<ForwardedValuesPacket>(data, length);
+            break;
+        case ID_ACTOR_SPEAK:
+            Fixed<ActorSpeakPacket>(data, length);
+            break;
+        case ID_ACTOR_SPEAK_REQUEST:
+            Fixed<ActorSpeakRequestPacket>(data, length);
+            break;
+        case ID_TIME_SYNC:
+            Fixed<TimeSyncPacket>(data, length);
+            break;
+        case ID_HIT:
+            Fixed<HitPacket>(data, length);
+            break;
+        case ID_REMOTE_CONSOLE:
+            Fixed<RemoteConsolePacket>(data, length);
+            break;
+        case ID_EFFECT:
+            Fixed<EffectPacket>(data, length);
+            break;
+        case ID_PLAYER_UPDATE:
+            Stream<PlayerUpdateMessage>(data, length, WritePlayerUpdate, ReadPlayerUpdate);
+            break;
+        case ID_ACTOR_INFO:
+            Stream<ActorInfoMessage>(data, length, WriteActorInfo, ReadActorInfo);
+            break;
+        case ID_VEHICLE_INFO:
+            Stream<VehicleInfoMessage>(data, length, WriteVehicleInfo, ReadVehicleInfo);
+            break;
+        case ID_START_DATA:
+            Stream<StartDataMessage>(data, length, WriteStartData, ReadStartData);
+            break;
+        case ID_CLIENT_CONTROL_INPUT:
+            Stream<ControlInputMessage>(data, length, WriteControlInput, ReadControlInput);
+            break;
+        case ID_CLIENT_ORDER:
+            Stream<OrderMessage>(data, length, WriteOrder, ReadOrder);
+            break;
+        case ID_GANG_STATUS:
+            Stream<GangStatusMessage>(data, length, WriteGangStatus, ReadGangStatus);
+            break;
         case ID_CLIENT_TERRITORY_DATA: {
             // The city's size is the receiver's own; a few sizes up to the largest.
             for (int citySize : {1, 7, 64, MAX_PROTOCOL_CITY_SIZE}) {

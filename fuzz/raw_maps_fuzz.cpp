@@ -4,9 +4,9 @@
 // 263170 to reach past the length check.
 #include <cstring>
 
+#include "city/height_grid.h"
 #include "city/road_map.h"
 #include "city/terrain.h"
-#include "city/height_grid.h"
 #include "fuzz_support.h"
 
 namespace {

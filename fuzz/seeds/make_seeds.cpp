@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <tuple>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "base/package.h"
 #include "city/city.h"
 #include "city/city_links.h"
 #include "city/map_file.h"
 #include "city/tile_types.h"
-#include "base/package.h"
 #include "fuzz_support.h"
 #include "net/protocol_messages.h"
 #include "net/protocol_streams.h"

@@ -23,7 +23,7 @@ public:
 
     uint8_t m_open;
     char m_input[CONSOLE_LINE_LENGTH];
-    char m_previous[CONSOLE_LINE_LENGTH];     // the input line as it was at the last execution
+    char m_previous[CONSOLE_LINE_LENGTH];                   // the input line as it was at the last execution
     char m_lines[CONSOLE_LINE_COUNT][CONSOLE_LINE_LENGTH];  // 0 newest, 99 oldest
     int32_t m_inputLength;
 };

@@ -49,10 +49,10 @@ public:
     float m_animTime = 0;
 
     // Memory figures (SampleMemory).
-    int32_t m_memoryLoad = 0;        // percent of physical memory in use
-    double m_freePhysicalGB = 0;     // free physical memory
+    int32_t m_memoryLoad = 0;     // percent of physical memory in use
+    double m_freePhysicalGB = 0;  // free physical memory
     os::ProcessMemory m_processMemory{};
-    uint64_t m_ramUsed = 0;          // working-set bytes at the last sample
+    uint64_t m_ramUsed = 0;                           // working-set bytes at the last sample
     double m_memoryHistory[MEMORY_HISTORY_LENGTH]{};  // gigabytes, index 0 newest
     int32_t m_memoryHistoryCount = 0;
     double m_lastMemoryPointTime = 0;

@@ -10,8 +10,7 @@ namespace {
 char FileNameBuffer[260];
 }
 
-const char* GetFileNameFromPath(const char* path)
-{
+const char* GetFileNameFromPath(const char* path) {
     if (!path) {
         FileNameBuffer[0] = '\0';
         return FileNameBuffer;
@@ -24,23 +23,20 @@ const char* GetFileNameFromPath(const char* path)
     return FileNameBuffer;
 }
 
-bool FileExists(const char* path)
-{
+bool FileExists(const char* path) {
     FILE* file = os::OpenFile(path, "rb");
     if (!file) return false;
     std::fclose(file);
     return true;
 }
 
-int32_t GetFileSize(const char* path)
-{
+int32_t GetFileSize(const char* path) {
     int64_t length = os::FileLength(path);
     if (length < 0 || length > INT32_MAX) return 0;
     return int32_t(length);
 }
 
-size_t DownloadWriteCallback(const void* data, size_t size, size_t count, DownloadBuffer* buffer)
-{
+size_t DownloadWriteCallback(const void* data, size_t size, size_t count, DownloadBuffer* buffer) {
     if (!buffer || buffer->length < 0) return 0;
     if (size != 0 && count > SIZE_MAX / size) return 0;
     size_t n = size * count;
@@ -58,13 +54,16 @@ size_t DownloadWriteCallback(const void* data, size_t size, size_t count, Downlo
     return n;
 }
 
-const char* VertexProcessingText(int mode)
-{
+const char* VertexProcessingText(int mode) {
     switch (mode) {
-    case 1: return "Hardware Vertex Processing";
-    case 2: return "Mixed Vertex Processing";
-    case 3: return "Software Vertex Processing";
-    default: return "Unknown Vertex Processing mode!";
+        case 1:
+            return "Hardware Vertex Processing";
+        case 2:
+            return "Mixed Vertex Processing";
+        case 3:
+            return "Software Vertex Processing";
+        default:
+            return "Unknown Vertex Processing mode!";
     }
 }
 

@@ -29,7 +29,6 @@ struct DownloadBuffer {
 // the 32-bit length.
 size_t DownloadWriteCallback(const void* data, size_t size, size_t count, DownloadBuffer* buffer);
 
-
 // Texts for the log.
 const char* VertexProcessingText(int mode);
 const char* YesNoText(int flag);

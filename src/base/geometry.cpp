@@ -10,15 +10,13 @@ namespace {
 
 uint16_t SqrtTable[256];
 
-uint32_t FloatBits(float f)
-{
+uint32_t FloatBits(float f) {
     uint32_t b;
     std::memcpy(&b, &f, sizeof b);
     return b;
 }
 
-float BitsFloat(uint32_t b)
-{
+float BitsFloat(uint32_t b) {
     float f;
     std::memcpy(&f, &b, sizeof f);
     return f;
@@ -31,8 +29,7 @@ struct SqrtTableBuilder {
 
 }  // namespace
 
-void InitFastSqrtTables()
-{
+void InitFastSqrtTables() {
     for (int i = 0; i < 128; ++i) {
         float low = std::sqrt(1.0f + float(i) / 128.0f);
         float high = std::sqrt(2.0f + float(i) / 64.0f);
@@ -41,8 +38,7 @@ void InitFastSqrtTables()
     }
 }
 
-float FastSqrt(float x)
-{
+float FastSqrt(float x) {
     if (!(x > 0.0f)) return 0.0f;
     uint32_t bits = FloatBits(x);
     int16_t exponent = int16_t(int32_t(bits >> 23) - 127);
@@ -53,8 +49,7 @@ float FastSqrt(float x)
     return BitsFloat((uint32_t(SqrtTable[index]) << 16) | (uint32_t(halfExponent + 127) << 23));
 }
 
-float GetDistance(float x1, float y1, float z1, float x2, float y2, float z2)
-{
+float GetDistance(float x1, float y1, float z1, float x2, float y2, float z2) {
     LastDistanceDelta.x = x2 - x1;
     LastDistanceDelta.y = y2 - y1;
     LastDistanceDelta.z = z2 - z1;
@@ -62,8 +57,7 @@ float GetDistance(float x1, float y1, float z1, float x2, float y2, float z2)
                     LastDistanceDelta.z * LastDistanceDelta.z);
 }
 
-float GetPointDistance(float x1, float y1, float z1, float x2, float y2, float z2)
-{
+float GetPointDistance(float x1, float y1, float z1, float x2, float y2, float z2) {
     return GetDistance(x1, y1, z1, x2, y2, z2);
 }
 
@@ -71,24 +65,21 @@ float DegreesToRadians(float degrees) { return float(degrees * 3.141592653589 / 
 
 float RadiansToDegrees(float radians) { return float(radians * 57.29577951309679); }
 
-Matrix4x4* MatrixIdentity(Matrix4x4* matrix)
-{
+Matrix4x4* MatrixIdentity(Matrix4x4* matrix) {
     MatrixIdentityInPlace(matrix);
     return matrix;
 }
 
-void MatrixIdentityInPlace(Matrix4x4* matrix)
-{
+void MatrixIdentityInPlace(Matrix4x4* matrix) {
     std::memset(matrix->m, 0, sizeof matrix->m);
     for (int i = 0; i < 4; ++i) matrix->m[i][i] = 1.0f;
 }
 
-void MatrixRotationEuler(Matrix4x4* matrix, const Vec3* angles)
-{
+void MatrixRotationEuler(Matrix4x4* matrix, const Vec3* angles) {
     float sx = std::sin(angles->x), cx = std::cos(angles->x);
     float sy = std::sin(angles->y), cy = std::cos(angles->y);
     float sz = std::sin(angles->z), cz = std::cos(angles->z);
-    float (*m)[4] = matrix->m;
+    float(*m)[4] = matrix->m;
     m[0][0] = cy * cz;
     m[0][1] = cy * sz;
     m[0][2] = -sy;
@@ -100,9 +91,8 @@ void MatrixRotationEuler(Matrix4x4* matrix, const Vec3* angles)
     m[2][2] = cx * cy;
 }
 
-void TransformVector4(const Matrix4x4* matrix, Vec4* v)
-{
-    const float (*m)[4] = matrix->m;
+void TransformVector4(const Matrix4x4* matrix, Vec4* v) {
+    const float(*m)[4] = matrix->m;
     float x = v->x, y = v->y, z = v->z;
     v->x = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
     v->y = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
@@ -110,9 +100,8 @@ void TransformVector4(const Matrix4x4* matrix, Vec4* v)
     v->w = x * m[0][3] + y * m[1][3] + z * m[2][3] + m[3][3];
 }
 
-void TransformNormal(const Matrix4x4* matrix, Vec4* v)
-{
-    const float (*m)[4] = matrix->m;
+void TransformNormal(const Matrix4x4* matrix, Vec4* v) {
+    const float(*m)[4] = matrix->m;
     float x = v->x, y = v->y, z = v->z;
     v->x = x * m[0][0] + y * m[1][0] + z * m[2][0];
     v->y = x * m[0][1] + y * m[1][1] + z * m[2][1];
@@ -122,8 +111,7 @@ void TransformNormal(const Matrix4x4* matrix, Vec4* v)
 
 float Vec3Length(const Vec3* v) { return std::sqrt(v->x * v->x + v->y * v->y + v->z * v->z); }
 
-void Vec3Normalize(Vec3* v)
-{
+void Vec3Normalize(Vec3* v) {
     float length = Vec3Length(v);
     if (length <= 0.0f) return;
     v->x /= length;
@@ -133,8 +121,7 @@ void Vec3Normalize(Vec3* v)
 
 void SetIdentityQuaternion(Quaternion* q) { *q = Quaternion{}; }
 
-float HeadingDegrees(float x1, float z1, float x2, float z2)
-{
+float HeadingDegrees(float x1, float z1, float x2, float z2) {
     // Straight above or below (equal x) the quotient is infinite: atan gives
     // +-90 degrees. Computed in double so that case needs no division by zero.
     double dx = double(x1) - double(x2);

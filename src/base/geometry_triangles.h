@@ -16,8 +16,8 @@ void ComputeTangentBinormal(const Vec3* a, const Vec3* b, const Vec3* c, const V
 // edge2 = c1 - v0. On a hit returns true with the distance along the ray in
 // *t and the barycentric values in *u and *v. A ray parallel to the plane
 // (determinant below 0.0001) misses.
-bool RayTriangleIntersect(const Vec3* c1, const Vec3* v0, const Vec3* c2, const Vec3* origin,
-                          const Vec3* direction, float* t, float* u, float* v);
+bool RayTriangleIntersect(const Vec3* c1, const Vec3* v0, const Vec3* c2, const Vec3* origin, const Vec3* direction,
+                          float* t, float* u, float* v);
 
 // Odd crossing count of a horizontal ray from the point over the three edges.
 bool PointInTriangle(const Vec2* a, const Vec2* b, const Vec2* c, float x, float y);

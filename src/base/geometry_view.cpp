@@ -4,8 +4,7 @@
 
 #include "base/geometry.h"
 
-bool MatrixInverse(Matrix4x4* out, const Matrix4x4* matrix)
-{
+bool MatrixInverse(Matrix4x4* out, const Matrix4x4* matrix) {
     // Gauss-Jordan elimination with partial pivoting, in double precision.
     double a[4][8];
     for (int r = 0; r < 4; ++r)
@@ -34,8 +33,7 @@ bool MatrixInverse(Matrix4x4* out, const Matrix4x4* matrix)
 }
 
 bool ScreenToWorldRay(float x, float y, const Matrix4x4* projection, const Matrix4x4* view, int width, int height,
-                      Vec3* out)
-{
+                      Vec3* out) {
     if (width <= 0 || height <= 0 || projection->m[0][0] == 0.0f || projection->m[1][1] == 0.0f) return false;
     float vx = (2.0f * x / float(width) - 1.0f) / projection->m[0][0];
     float vy = -(2.0f * y / float(height) - 1.0f) / projection->m[1][1];
@@ -53,8 +51,7 @@ bool ScreenToWorldRay(float x, float y, const Matrix4x4* projection, const Matri
     return true;
 }
 
-void CameraFromYawPitch(Vec3* position, Vec3* previous, float yawDegrees, float pitchDegrees, float distance)
-{
+void CameraFromYawPitch(Vec3* position, Vec3* previous, float yawDegrees, float pitchDegrees, float distance) {
     *previous = *position;
     position->x += std::cos(DegreesToRadians(yawDegrees - 90.0f)) * distance;
     position->y += std::cos(DegreesToRadians(pitchDegrees * 1.3f + 90.0f)) * distance;

@@ -93,7 +93,8 @@ void WriteLine(const char* line) {
     double seconds = g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() / 1000.0 : 0.0;
     double gigabytes = static_cast<double>(g_engineCore.m_ramUsed) * BYTES_TO_GIGABYTES;
     char stamped[LOG_LINE_LENGTH + 64];
-    int length = std::snprintf(stamped, sizeof(stamped), "[%0.3f Seconds] [%0.4f GBytes RAM Used] | %s\n", seconds, gigabytes, line);
+    int length = std::snprintf(stamped, sizeof(stamped), "[%0.3f Seconds] [%0.4f GBytes RAM Used] | %s\n", seconds,
+                               gigabytes, line);
     if (length > 0) WriteWhole(fd, stamped, std::min(static_cast<size_t>(length), sizeof(stamped) - 1));
 }
 

@@ -96,7 +96,8 @@ private:
         for (int tick = 1;; ++tick) {
             {
                 std::unique_lock<std::mutex> hold(m_lock);
-                if (m_wake.wait_for(hold, std::chrono::milliseconds(MEMORY_WORKING_SET_PERIOD_MS), [this] { return m_stop; })) {
+                if (m_wake.wait_for(hold, std::chrono::milliseconds(MEMORY_WORKING_SET_PERIOD_MS),
+                                    [this] { return m_stop; })) {
                     return;
                 }
             }

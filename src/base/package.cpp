@@ -7,8 +7,7 @@
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 
-void ReportExportFailure()
-{
+void ReportExportFailure() {
     os::ShowMessageBox("ERROR!", "Unable to export file from package!", os::MessageBoxIcon::Warning);
 }
 
@@ -16,8 +15,7 @@ CPackage::CPackage() { Reset(); }
 
 CPackage::~CPackage() { Reset(); }
 
-void CPackage::Reset()
-{
+void CPackage::Reset() {
     m_total = 0;
     m_count = 0;
     m_tableEnd = 0;
@@ -28,8 +26,7 @@ void CPackage::Reset()
 
 void CPackage::IndexEntry(int slot) { m_index.emplace(os::FoldAsciiCase(m_entries[slot]->name), slot); }
 
-bool CPackage::Load(const char* archivePath)
-{
+bool CPackage::Load(const char* archivePath) {
     WriteLog("CPackage::[Loading package '%s'...]", archivePath);
     if (std::strlen(archivePath) >= sizeof m_name) {
         WriteLog("CPackage::[Package path '%s' is too long; package not loaded]", archivePath);
@@ -76,21 +73,18 @@ bool CPackage::Load(const char* archivePath)
     return true;
 }
 
-int CPackage::FindFile(const char* name) const
-{
+int CPackage::FindFile(const char* name) const {
     if (!name) return -1;
     auto it = m_index.find(os::FoldAsciiCase(name));
     return it == m_index.end() ? -1 : it->second;
 }
 
-const PackageEntry* CPackage::Entry(int slot) const
-{
+const PackageEntry* CPackage::Entry(int slot) const {
     if (slot < 0 || slot >= PACKAGE_MAX_ENTRIES) return nullptr;
     return m_entries[slot].get();
 }
 
-bool CPackage::ExportFile(const char* name, FILE* out) const
-{
+bool CPackage::ExportFile(const char* name, FILE* out) const {
     if (!out) return false;
     FILE* archive = os::OpenFile(m_name, "rb");
     if (!archive) {
@@ -103,8 +97,9 @@ bool CPackage::ExportFile(const char* name, FILE* out) const
     if (ok) {
         const PackageEntry& entry = *m_entries[slot];
         ok = std::fseek(archive, entry.offset, SEEK_SET) == 0 && CopyFileBytes(archive, out, entry.size);
-        if (!ok) WriteLog("CPackage::[Cannot copy '%s' out of '%s': the archive is cut short or the copy failed]",
-                          name, m_name);
+        if (!ok)
+            WriteLog("CPackage::[Cannot copy '%s' out of '%s': the archive is cut short or the copy failed]", name,
+                     m_name);
     }
     std::fclose(archive);
     if (std::fclose(out) != 0) ok = false;

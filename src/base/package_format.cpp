@@ -8,8 +8,7 @@ namespace {
 
 bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-int SkipBlanks(FILE* file)
-{
+int SkipBlanks(FILE* file) {
     int c;
     do c = std::fgetc(file);
     while (c != EOF && IsBlank(c));
@@ -17,8 +16,7 @@ int SkipBlanks(FILE* file)
 }
 
 // A run of non-blank characters, at most `limit` of them.
-bool ReadToken(FILE* file, char* out, size_t limit)
-{
+bool ReadToken(FILE* file, char* out, size_t limit) {
     int c = SkipBlanks(file);
     size_t n = 0;
     while (c != EOF && !IsBlank(c)) {
@@ -32,8 +30,7 @@ bool ReadToken(FILE* file, char* out, size_t limit)
 }
 
 // A decimal number with an optional sign, as the header's writer printed it.
-bool ReadNumber(FILE* file, int64_t* value)
-{
+bool ReadNumber(FILE* file, int64_t* value) {
     int c = SkipBlanks(file);
     bool negative = false;
     if (c == '+' || c == '-') {
@@ -53,14 +50,12 @@ bool ReadNumber(FILE* file, int64_t* value)
     return true;
 }
 
-void PutInt32(unsigned char* p, int32_t value)
-{
+void PutInt32(unsigned char* p, int32_t value) {
     uint32_t u = uint32_t(value);
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(u >> (8 * i));
 }
 
-int32_t GetInt32(const unsigned char* p)
-{
+int32_t GetInt32(const unsigned char* p) {
     uint32_t u = 0;
     for (int i = 0; i < 4; ++i) u |= uint32_t(p[i]) << (8 * i);
     return int32_t(u);
@@ -68,8 +63,7 @@ int32_t GetInt32(const unsigned char* p)
 
 }  // namespace
 
-const char* ReadPackageHeader(FILE* file, PackageHeader* header)
-{
+const char* ReadPackageHeader(FILE* file, PackageHeader* header) {
     char name[PACKAGE_NAME_SIZE];
     if (!ReadToken(file, header->tag, sizeof header->tag - 1)) return "header tag missing or too long";
     if (std::strcmp(header->tag, PACKAGE_TAG) != 0) return "not a package archive (wrong tag)";
@@ -86,8 +80,7 @@ const char* ReadPackageHeader(FILE* file, PackageHeader* header)
     return nullptr;
 }
 
-long WritePackageHeader(FILE* file, const char* name, int32_t count, int32_t total)
-{
+long WritePackageHeader(FILE* file, const char* name, int32_t count, int32_t total) {
     // The name is one token of the header: blanks in it would shift the
     // numbers behind it, so they are written as underscores.
     std::string token = *name ? name : "Package.pkg";
@@ -97,8 +90,7 @@ long WritePackageHeader(FILE* file, const char* name, int32_t count, int32_t tot
     return std::ftell(file);
 }
 
-void EncodePackageRecord(const PackageEntry& entry, unsigned char record[PACKAGE_RECORD_SIZE])
-{
+void EncodePackageRecord(const PackageEntry& entry, unsigned char record[PACKAGE_RECORD_SIZE]) {
     std::memset(record, 0, PACKAGE_RECORD_SIZE);
     size_t length = strnlen(entry.name, PACKAGE_NAME_SIZE - 1);
     std::memcpy(record, entry.name, length);
@@ -107,8 +99,7 @@ void EncodePackageRecord(const PackageEntry& entry, unsigned char record[PACKAGE
 }
 
 const char* DecodePackageRecord(const unsigned char record[PACKAGE_RECORD_SIZE], int64_t fileLength,
-                                PackageEntry* entry)
-{
+                                PackageEntry* entry) {
     if (!std::memchr(record, 0, PACKAGE_NAME_SIZE)) return "entry name not terminated";
     int32_t size = GetInt32(record + 128);
     int32_t offset = GetInt32(record + 132);
@@ -120,8 +111,7 @@ const char* DecodePackageRecord(const unsigned char record[PACKAGE_RECORD_SIZE],
     return nullptr;
 }
 
-bool CopyFileBytes(FILE* from, FILE* to, int32_t size)
-{
+bool CopyFileBytes(FILE* from, FILE* to, int32_t size) {
     unsigned char buffer[65536];
     for (int32_t left = size; left > 0;) {
         size_t chunk = left < int32_t(sizeof buffer) ? size_t(left) : sizeof buffer;

@@ -4,10 +4,10 @@
 
 #include "base/console.h"
 #include "base/console_variables.h"
-#include "base/file_routines.h"
-#include "base/engine_core.h"
-#include "base/log.h"
 #include "base/crash_log.h"
+#include "base/engine_core.h"
+#include "base/file_routines.h"
+#include "base/log.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -24,8 +24,7 @@ public:
     ~CUnpackedFile() { Remove(); }
 
     // False, with no file left, when it cannot be made or filled.
-    bool Unpack(const CPackage* package, const char* name)
-    {
+    bool Unpack(const CPackage* package, const char* name) {
         std::string suffix = std::string("-") + GetFileNameFromPath(name);
         FILE* file = os::CreateTemporaryFile(nullptr, suffix.c_str(), m_path);
         if (!file) {
@@ -43,8 +42,7 @@ public:
     const char* Path() const { return m_path.c_str(); }
 
 private:
-    void Remove()
-    {
+    void Remove() {
         if (!m_path.empty()) os::RemoveFile(m_path.c_str());
         m_path.clear();
         ReleaseCrashTemporaryFile(m_crashSlot);
@@ -57,22 +55,30 @@ private:
 
 int TextureLevelOfDetail() { return int(ConsoleVariables[GV_TEXTURE_LOD].value); }
 
-void PrintTextureFailure(long result)
-{
+void PrintTextureFailure(long result) {
     switch (result) {
-    case TEXTURE_OUT_OF_VIDEO_MEMORY: ConsolePrint(&g_engineCore.m_console, "    OUT OF VIDEO MEMORY!!!"); break;
-    case TEXTURE_OUT_OF_SYSTEM_MEMORY: ConsolePrint(&g_engineCore.m_console, "    OUT OF SYSTEM MEMORY!!!"); break;
-    case TEXTURE_INVALID_CALL: ConsolePrint(&g_engineCore.m_console, "    INVALID CALL!!!"); break;
-    case TEXTURE_NOT_AVAILABLE: ConsolePrint(&g_engineCore.m_console, "    NOT AVAILABLE!!!"); break;
-    default: ConsolePrint(&g_engineCore.m_console, "    UNKNOWN ERROR! %ld!!!", result); break;
+        case TEXTURE_OUT_OF_VIDEO_MEMORY:
+            ConsolePrint(&g_engineCore.m_console, "    OUT OF VIDEO MEMORY!!!");
+            break;
+        case TEXTURE_OUT_OF_SYSTEM_MEMORY:
+            ConsolePrint(&g_engineCore.m_console, "    OUT OF SYSTEM MEMORY!!!");
+            break;
+        case TEXTURE_INVALID_CALL:
+            ConsolePrint(&g_engineCore.m_console, "    INVALID CALL!!!");
+            break;
+        case TEXTURE_NOT_AVAILABLE:
+            ConsolePrint(&g_engineCore.m_console, "    NOT AVAILABLE!!!");
+            break;
+        default:
+            ConsolePrint(&g_engineCore.m_console, "    UNKNOWN ERROR! %ld!!!", result);
+            break;
     }
 }
 
 }  // namespace
 
 bool CPackage::LoadTexture(const char* path, CPackage* package, CTextureTarget* out, int mipLevels,
-                           uint32_t colourKey)
-{
+                           uint32_t colourKey) {
     out->Clear();
     if (int(ConsoleVariables[GV_USE_REF_TEXTURE].value) == 1 && mipLevels != 1) {
         WriteLog("CPackage::[ Loading reference texture instead of '%s' ]", path);
@@ -101,7 +107,8 @@ bool CPackage::LoadTexture(const char* path, CPackage* package, CTextureTarget* 
     bool made = false;
     {
         CUnpackedFile unpacked;
-        if (unpacked.Unpack(package, path)) made = out->CreateFromFile(unpacked.Path(), mipLevels, colourKey) == TEXTURE_CREATED;
+        if (unpacked.Unpack(package, path))
+            made = out->CreateFromFile(unpacked.Path(), mipLevels, colourKey) == TEXTURE_CREATED;
     }
     if (!made) {
         ConsolePrint(&g_engineCore.m_console, "ERROR: Failed to load texture '%s' from Package!", path);
@@ -112,8 +119,7 @@ bool CPackage::LoadTexture(const char* path, CPackage* package, CTextureTarget* 
     return true;
 }
 
-void CPackage::LoadEffect(const char* path, CPackage* package, CEffectTarget* out)
-{
+void CPackage::LoadEffect(const char* path, CPackage* package, CEffectTarget* out) {
     ConsolePrint(&g_engineCore.m_console, "Loading Effect file '%s'", path);
     if (FileExists(path)) {
         out->CreateFromFile(os::ResolvePath(path).c_str());
@@ -128,8 +134,7 @@ void CPackage::LoadEffect(const char* path, CPackage* package, CEffectTarget* ou
     if (unpacked.Unpack(package, path)) out->CreateFromFile(unpacked.Path());
 }
 
-void CPackage::LoadModel(const char* path, CPackage* package, CModelTarget* model)
-{
+void CPackage::LoadModel(const char* path, CPackage* package, CModelTarget* model) {
     if (FileExists(path)) {
         WriteLog("CPackage::[Loading model '%s'...]", path);
         model->LoadFromFile(os::ResolvePath(path).c_str());

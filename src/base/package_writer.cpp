@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/console.h"
-#include "base/file_routines.h"
 #include "base/engine_core.h"
+#include "base/file_routines.h"
 #include "base/log.h"
 #include "base/package.h"
 #include "base/package_format.h"
@@ -16,8 +16,7 @@ namespace {
 
 // The folder part of a game path ("." when it has none), for the temporary
 // file that is renamed over the archive.
-std::string FolderOf(const char* path)
-{
+std::string FolderOf(const char* path) {
     std::string p(path);
     size_t cut = p.find_last_of("\\/");
     if (cut == std::string::npos) return ".";
@@ -26,8 +25,7 @@ std::string FolderOf(const char* path)
 }
 
 // Appends exactly `size` bytes of the source file to the archive.
-bool CopySource(const char* sourcePath, int32_t size, FILE* archive)
-{
+bool CopySource(const char* sourcePath, int32_t size, FILE* archive) {
     FILE* source = os::OpenFile(sourcePath, "rb");
     if (!source) return false;
     bool ok = CopyFileBytes(source, archive, size);
@@ -36,18 +34,27 @@ bool CopySource(const char* sourcePath, int32_t size, FILE* archive)
 }
 
 const char* const GamePackageFolders[] = {
-    "data\\textures\\caustics\\*.*", "data\\textures\\gui\\*.*",  "data\\textures\\menu\\*.*",
-    "data\\textures\\decals\\*.*",   "data\\textures\\fire\\*.*", "data\\textures\\environment\\*.*",
-    "data\\textures\\LOD1\\*.*",     "data\\textures\\LOD2\\*.*", "data\\textures\\LOD3\\*.*",
-    "data\\textures\\LOD4\\*.*",     "data\\textures\\LOD5\\*.*", "data\\models\\*.*",
-    "data\\audio\\*.*",              "data\\shaders\\*.*",        "data\\scripts\\*.*",
+    "data\\textures\\caustics\\*.*",
+    "data\\textures\\gui\\*.*",
+    "data\\textures\\menu\\*.*",
+    "data\\textures\\decals\\*.*",
+    "data\\textures\\fire\\*.*",
+    "data\\textures\\environment\\*.*",
+    "data\\textures\\LOD1\\*.*",
+    "data\\textures\\LOD2\\*.*",
+    "data\\textures\\LOD3\\*.*",
+    "data\\textures\\LOD4\\*.*",
+    "data\\textures\\LOD5\\*.*",
+    "data\\models\\*.*",
+    "data\\audio\\*.*",
+    "data\\shaders\\*.*",
+    "data\\scripts\\*.*",
     "data\\heightmaps\\*.*",
 };
 
 }  // namespace
 
-bool CPackage::AddFile(const char* path)
-{
+bool CPackage::AddFile(const char* path) {
     FILE* file = os::OpenFile(path, "rb");
     if (!file) {
         std::printf("ERROR! '%s' not found!\n", path);
@@ -61,8 +68,7 @@ bool CPackage::AddFile(const char* path)
         return false;
     }
     if (std::strlen(path) >= PACKAGE_NAME_SIZE) {
-        WriteLog("CPackage::[Cannot add '%s': the name is longer than %d characters]", path,
-                 PACKAGE_NAME_SIZE - 1);
+        WriteLog("CPackage::[Cannot add '%s': the name is longer than %d characters]", path, PACKAGE_NAME_SIZE - 1);
         return false;
     }
     if (size < 0 || size > INT32_MAX - int64_t(m_total)) {
@@ -80,8 +86,7 @@ bool CPackage::AddFile(const char* path)
     return true;
 }
 
-void CPackage::AddDirectory(const char* pattern)
-{
+void CPackage::AddDirectory(const char* pattern) {
     size_t length = std::strlen(pattern);
     ConsolePrint(&g_engineCore.m_console, "Adding directory [%s]", pattern);
     if (length < 4) {
@@ -107,8 +112,7 @@ void CPackage::AddDirectory(const char* pattern)
     }
 }
 
-bool CPackage::Save(const char* archivePath) const
-{
+bool CPackage::Save(const char* archivePath) const {
     ConsolePrint(&g_engineCore.m_console, "Saving package [%s] [%d files] [%0.2f MBytes]...", archivePath, m_count,
                  double(m_total) / 1024000.0);
 
@@ -152,8 +156,7 @@ bool CPackage::Save(const char* archivePath) const
     return true;
 }
 
-bool GeneratePackage(CPackage* package)
-{
+bool GeneratePackage(CPackage* package) {
     package->Reset();
     ConsolePrint(&g_engineCore.m_console, "Generating Package...");
     std::printf("Generating Packages...\n");

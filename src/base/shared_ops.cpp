@@ -5,21 +5,16 @@
 #include "base/engine_core.h"
 #include "base/geometry.h"
 
-void CallForEachElement(void* array, size_t elementSize, size_t count, void (*function)(void*))
-{
+void CallForEachElement(void* array, size_t elementSize, size_t count, void (*function)(void*)) {
     unsigned char* element = static_cast<unsigned char*>(array);
     for (size_t i = 0; i < count; ++i, element += elementSize) function(element);
 }
 
-double GetEngineTime(CEngineCore* engine)
-{
-    return engine && engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0;
-}
+double GetEngineTime(CEngineCore* engine) { return engine && engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
 
 float SqrtFloat(float x) { return std::sqrt(x); }
 
-double Pow5(double x)
-{
+double Pow5(double x) {
     double squared = x * x;
     return squared * squared * x;
 }

@@ -78,9 +78,7 @@ MapTile* GetTile(CCity* city, int32_t x, int32_t y) {
     return &city->tiles[x * CitySize + y];
 }
 
-const MapTile* GetTile(const CCity* city, int32_t x, int32_t y) {
-    return GetTile(const_cast<CCity*>(city), x, y);
-}
+const MapTile* GetTile(const CCity* city, int32_t x, int32_t y) { return GetTile(const_cast<CCity*>(city), x, y); }
 
 void SetTile(CCity* city, int32_t type, int32_t x, int32_t y, float rotation) {
     MapTile* tile = GetTile(city, x, y);
@@ -158,10 +156,6 @@ void SetNamedPoint(CCity* city, const char* text, int8_t x, int8_t y) {
     }
 }
 
-float TileCentre(int32_t tile) {
-    return float(tile - CitySize / 2) * TILE_WORLD_SIZE;
-}
+float TileCentre(int32_t tile) { return float(tile - CitySize / 2) * TILE_WORLD_SIZE; }
 
-int32_t WorldToTile(float world) {
-    return int32_t(world * 0.125f + float(CitySize / 2) + 0.5f);
-}
+int32_t WorldToTile(float world) { return int32_t(world * 0.125f + float(CitySize / 2) + 0.5f); }

@@ -25,15 +25,15 @@ constexpr uint8_t BUSINESS_KIND_NONE = 100;
 extern int32_t CitySize;
 
 struct MapTile {
-    uint8_t type = 0;          // row of the tile-type table
-    float rotation = 0;        // degrees: 0, 90, 180 or 270
-    uint8_t group = 0;         // render group holding the tile model's texture
+    uint8_t type = 0;    // row of the tile-type table
+    float rotation = 0;  // degrees: 0, 90, 180 or 270
+    uint8_t group = 0;   // render group holding the tile model's texture
     uint8_t humanNodeCount = 0;
     uint8_t trafficNodeCount = 0;
     int32_t humanNodes[TILE_NODE_SLOTS] = {-1, -1, -1, -1};    // into the human node list, -1 none
     int32_t trafficNodes[TILE_NODE_SLOTS] = {-1, -1, -1, -1};  // into the traffic node list, -1 none
-    int32_t counter = 0;       // the world's per-cell counter; SetTile leaves it
-    uint8_t ownerX = TILE_OWNER_NONE;  // tile of the large building covering this cell
+    int32_t counter = 0;                                       // the world's per-cell counter; SetTile leaves it
+    uint8_t ownerX = TILE_OWNER_NONE;                          // tile of the large building covering this cell
     uint8_t ownerY = TILE_OWNER_NONE;
     uint8_t nearestBusiness = TILE_OWNER_NONE;  // the world's
     uint8_t businessKind = BUSINESS_KIND_NONE;  // 1 illegal business, 4 headquarters, 100 none
@@ -51,7 +51,7 @@ struct NamedPoint {
 // world's own values.
 struct TrafficNode {
     float position[3];
-    uint8_t tileX;          // cell the node lies on
+    uint8_t tileX;  // cell the node lies on
     uint8_t tileY;
     uint8_t laneAxis;       // 0 along z, 1 along x, 2 on an intersection
     uint8_t laneDirection;  // 0 .. 3 by the side of the cell centre it lies on

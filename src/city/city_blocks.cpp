@@ -34,15 +34,16 @@ struct BlockTemplate {
 
 constexpr BlockTemplate kHouses = {
     {{{100, 270}, {100, 90}, {100, 90}}, {{100, 180}, {42, 90}, {100, 270}}, {{100, 180}, {100, 270}, {100, 270}}},
-    OWNER_EMPTY_BUILDINGS, 3};
+    OWNER_EMPTY_BUILDINGS,
+    3};
 
 constexpr BlockTemplate kReserve = {
     {{{100, 270}, {100, 270}, {100, 270}}, {{100, 0}, {101, 270}, {100, 270}}, {{100, 90}, {100, 90}, {100, 180}}},
-    OWNER_EMPTY_BUILDINGS, 2};
+    OWNER_EMPTY_BUILDINGS,
+    2};
 
 constexpr BlockTemplate kParkingA = {
-    {{{29, 270}, {29, 270}, {29, 270}}, {{29, 0}, {100, 0}, {100, 0}}, {{29, 0}, {97, 90}, {100, 0}}},
-    OWNER_NONE, 0};
+    {{{29, 270}, {29, 270}, {29, 270}}, {{29, 0}, {100, 0}, {100, 0}}, {{29, 0}, {97, 90}, {100, 0}}}, OWNER_NONE, 0};
 
 constexpr BlockTemplate WithCell(BlockTemplate base, int dx, int dy, int16_t type, int16_t rotation) {
     base.cells[dx - 1][dy - 1] = {type, rotation};
@@ -54,27 +55,33 @@ constexpr BlockTemplate kTemplates[BLOCK_KIND_COUNT] = {
     {{{{DRAW_BUILDING, 270}, {DRAW_BUILDING, 270}, {DRAW_BUILDING, 270}},
       {{DRAW_BUILDING, 0}, {DRAW_ALLEY, 180}, {DRAW_BUILDING, 180}},
       {{29, 90}, {30, 90}, {29, 90}}},
-     OWNER_NONE, 0},
+     OWNER_NONE,
+     0},
     WithCell(kHouses, 2, 2, 41, 90),  // plaza
     // park
     {{{{91, 270}, {100, 270}, {91, 270}}, {{91, 0}, {31, 270}, {91, 270}}, {{91, 90}, {100, 90}, {91, 180}}},
-     OWNER_NONE, 0},
+     OWNER_NONE,
+     0},
     // gas station
     {{{{16, 270}, {16, 270}, {16, 270}}, {{16, 270}, {16, 270}, {16, 270}}, {{16, 0}, {16, 270}, {36, 270}}},
-     OWNER_ALL_BUT_ROADS, 3},
+     OWNER_ALL_BUT_ROADS,
+     3},
     WithCell(kReserve, 2, 2, DRAW_SKYSCRAPER, 270),  // skyscraper
     WithCell(kHouses, 2, 2, 13, 90),                 // bank
     WithCell(kHouses, 2, 2, 77, 90),                 // warehouse
     // strip club
     {{{{100, 270}, {100, 90}, {29, 180}}, {{100, 180}, {78, 90}, {29, 180}}, {{100, 180}, {100, 270}, {29, 180}}},
-     OWNER_EMPTY_BUILDINGS, 3},
+     OWNER_EMPTY_BUILDINGS,
+     3},
     // factory
     {{{{100, 270}, {100, 90}, {100, 90}}, {{100, 180}, {50, 90}, {29, 180}}, {{0, 180}, {0, 270}, {29, 180}}},
-     OWNER_EMPTY_BUILDINGS, 3},
+     OWNER_EMPTY_BUILDINGS,
+     3},
     WithCell(kHouses, 2, 2, 76, 90),  // basketball
     // pizzeria
     {{{{16, 270}, {100, 90}, {100, 90}}, {{100, 180}, {85, 90}, {100, 270}}, {{100, 180}, {100, 270}, {100, 270}}},
-     OWNER_EMPTY_BUILDINGS, 3},
+     OWNER_EMPTY_BUILDINGS,
+     3},
     WithCell(kReserve, 2, 2, 88, 270),  // police
     kParkingA,
     WithCell(kParkingA, 3, 2, 59, 90),  // parking B

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "base/log.h"
 #include "city/city.h"
 #include "city/city_blocks.h"
 #include "city/tile_types.h"
-#include "base/log.h"
 
 int (*CityRandom)() = std::rand;
 int32_t UniqueBlockCount = 0;
@@ -22,21 +22,38 @@ bool IsDrawableBuilding(int type) {
 
 CityBlockKind BlockForChoice(int choice) {
     switch (choice) {
-        case 1: return BLOCK_PLAZA;
-        case 2: return BLOCK_PARK;
-        case 3: return BLOCK_GAS_STATION;
-        case 4: case 16: return BLOCK_SKYSCRAPER;
-        case 5: return BLOCK_BANK;
-        case 9: return BLOCK_WAREHOUSE;
-        case 10: return BLOCK_STRIP_CLUB;
-        case 11: return BLOCK_FACTORY;
-        case 12: return BLOCK_BASKETBALL;
-        case 13: return BLOCK_PIZZERIA;
-        case 15: return BLOCK_PARKING_C;
-        case 17: case 18: return BLOCK_PARKING_A;
-        case 19: return BLOCK_HIGH_RISE;
-        case 20: return BLOCK_PARKING_B;
-        default: return BLOCK_PLAIN;  // 0, 6, 7, 8
+        case 1:
+            return BLOCK_PLAZA;
+        case 2:
+            return BLOCK_PARK;
+        case 3:
+            return BLOCK_GAS_STATION;
+        case 4:
+        case 16:
+            return BLOCK_SKYSCRAPER;
+        case 5:
+            return BLOCK_BANK;
+        case 9:
+            return BLOCK_WAREHOUSE;
+        case 10:
+            return BLOCK_STRIP_CLUB;
+        case 11:
+            return BLOCK_FACTORY;
+        case 12:
+            return BLOCK_BASKETBALL;
+        case 13:
+            return BLOCK_PIZZERIA;
+        case 15:
+            return BLOCK_PARKING_C;
+        case 17:
+        case 18:
+            return BLOCK_PARKING_A;
+        case 19:
+            return BLOCK_HIGH_RISE;
+        case 20:
+            return BLOCK_PARKING_B;
+        default:
+            return BLOCK_PLAIN;  // 0, 6, 7, 8
     }
 }
 

@@ -1,7 +1,7 @@
 #include "city/city_nodes.h"
 
-#include "city/city.h"
 #include "base/log.h"
+#include "city/city.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "city/city_rubble.h"
 
+#include "base/engine_core.h"
 #include "city/city.h"
 #include "city/city_links.h"
 #include "city/occupancy.h"
 #include "city/tile_types.h"
-#include "base/engine_core.h"
 #include "render/render_groups.h"
 
 namespace {
@@ -20,8 +20,7 @@ void AddSmokePoint(CCity* city, float x, float y, float z) {
 void CopyRuinMesh(const TileMesh& mesh, int quarter, float cx, float cz) {
     const RenderGroupVertex* source = mesh.vertices[quarter];
     const int index = g_renderGroups.tileMeshGroup;
-    if (!source || mesh.vertexCount < 3 || index < 0 || index >= g_renderGroupCount ||
-        index >= RENDER_GROUP_COUNT) {
+    if (!source || mesh.vertexCount < 3 || index < 0 || index >= g_renderGroupCount || index >= RENDER_GROUP_COUNT) {
         return;
     }
     RenderGroup* group = &g_renderGroupTable[index];

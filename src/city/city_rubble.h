@@ -5,7 +5,7 @@
 
 class CCity;
 
-constexpr float RUBBLE_SMOKE_SPREAD = 2.0f;    // smoke points stand this far from the centre on both axes
+constexpr float RUBBLE_SMOKE_SPREAD = 2.0f;  // smoke points stand this far from the centre on both axes
 constexpr float RUBBLE_EXPLOSION_RADIUS = 2.0f;
 
 // Turns the one-tile building at (x, y) into rubble: four smoke points around

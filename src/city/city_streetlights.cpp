@@ -1,9 +1,9 @@
 #include "city/city_streetlights.h"
 
-#include "city/city.h"
-#include "devices/graphics_device.h"
 #include "base/engine_core.h"
 #include "base/geometry.h"
+#include "city/city.h"
+#include "devices/graphics_device.h"
 #include "render/render_groups.h"
 
 namespace {
@@ -60,7 +60,8 @@ int32_t DrawStreetlightBillboards(const CCity* city) {
     if (!device) return 0;
     static RenderGroupVertex vertices[STREETLIGHT_BILLBOARD_VERTEX_LIMIT];
     // The engine keeps its camera position negated.
-    const int32_t count = BuildStreetlightBillboards(city, -g_engineCore.m_camPos[0], -g_engineCore.m_camPos[2], vertices);
+    const int32_t count =
+        BuildStreetlightBillboards(city, -g_engineCore.m_camPos[0], -g_engineCore.m_camPos[2], vertices);
     if (count < 3) return 0;
     if (g_renderGroups.vertDecl) {
         device->SetVertexDeclaration(g_renderGroups.vertDecl);

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
+#include "base/engine_core.h"
 #include "city/city.h"
 #include "city/city_generator.h"
 #include "city/city_links.h"
-#include "base/engine_core.h"
 #include "render/render_groups.h"
 
 namespace {

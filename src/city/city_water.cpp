@@ -1,10 +1,10 @@
 #include "city/city_water.h"
 
+#include "base/engine_core.h"
 #include "city/city.h"
 #include "city/city_links.h"
 #include "city/map_file.h"
 #include "city/tile_types.h"
-#include "base/engine_core.h"
 #include "models/model_placement.h"
 #include "render/render_groups.h"
 

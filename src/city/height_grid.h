@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-constexpr int HEIGHT_GRID_SIZE = 513;                 // grid points along x and along z
-constexpr float HEIGHT_GRID_SPACING = 8.0f;           // world units between grid points
-constexpr float HEIGHT_GRID_ORIGIN = -2052.0f;        // world x and z of grid point 0
-constexpr int HEIGHT_GRID_CELLS = HEIGHT_GRID_SIZE - 1;  // cells along x and along z
+constexpr int HEIGHT_GRID_SIZE = 513;                                   // grid points along x and along z
+constexpr float HEIGHT_GRID_SPACING = 8.0f;                             // world units between grid points
+constexpr float HEIGHT_GRID_ORIGIN = -2052.0f;                          // world x and z of grid point 0
+constexpr int HEIGHT_GRID_CELLS = HEIGHT_GRID_SIZE - 1;                 // cells along x and along z
 constexpr int HEIGHT_GRID_BYTES = HEIGHT_GRID_SIZE * HEIGHT_GRID_SIZE;  // also the ".raw" file length
 
 struct HeightGrid {

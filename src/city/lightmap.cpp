@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/engine_core.h"
+#include "base/geometry.h"
+#include "base/loading_progress.h"
+#include "base/log.h"
+#include "base/map_script.h"
+#include "base/package.h"
 #include "city/road_map.h"
 #include "city/terrain.h"
 #include "city/terrain_images.h"
-#include "base/engine_core.h"
-#include "base/geometry.h"
-#include "base/log.h"
-#include "base/package.h"
-#include "base/loading_progress.h"
 #include "platform/gfx/image_file.h"
-#include "base/map_script.h"
 #include "platform/os/paths.h"
 
 const LightmapTime LightmapTimes[LIGHTMAP_TIME_COUNT] = {
@@ -62,8 +62,8 @@ void ShowLightmapProgress(bool occlusion, long cast, long total, float hour, flo
         std::snprintf(text, sizeof text, "Generating ambient occlusion map... Cast %ld of %ld rays", cast, total);
     } else {
         std::snprintf(text, sizeof text,
-                      "Generating terrain lightmaps... Cast %ld of %ld rays [ time of day is %d hour(s) %d minute(s) ]", cast,
-                      total, int(hour), int(minute));
+                      "Generating terrain lightmaps... Cast %ld of %ld rays [ time of day is %d hour(s) %d minute(s) ]",
+                      cast, total, int(hour), int(minute));
     }
     ShowLoadingProgress(text);
 }
@@ -201,8 +201,8 @@ void GenerateTerrainLightmap(const char* name, float hour, float minute, bool oc
         ConsolePrint(&g_engineCore.m_console, "Creating Ambient Occlusion map...");
     } else {
         ConsolePrint(&g_engineCore.m_console,
-                     "Creating Terrain Lightmap ( %dx%d ), '%s', time of day %d hour(s) %d minute(s)...",
-                     LIGHTMAP_SIZE, LIGHTMAP_SIZE, name, int(hour), int(minute));
+                     "Creating Terrain Lightmap ( %dx%d ), '%s', time of day %d hour(s) %d minute(s)...", LIGHTMAP_SIZE,
+                     LIGHTMAP_SIZE, name, int(hour), int(minute));
     }
     std::vector<uint8_t> values(size_t(LIGHTMAP_SIZE) * LIGHTMAP_SIZE);
     ComputeTerrainLightmap(values.data(), LIGHTMAP_SIZE, hour, minute, occlusion);
@@ -282,7 +282,7 @@ void CacheLightmaps(int32_t hour, int32_t minute) {
             CPackage::LoadTexture(Lightmaps.names[slot], &g_engineCore.m_package[0], &LightmapTextures[slot],
                                   TEXTURE_FULL_MIP_CHAIN, 0);
         }
-        ConsolePrint(&g_engineCore.m_console, "CGameEngine::CacheLightmaps[LOADING LIGHTMAPS '%s' '%s']", Lightmaps.names[0],
-                     Lightmaps.names[1]);
+        ConsolePrint(&g_engineCore.m_console, "CGameEngine::CacheLightmaps[LOADING LIGHTMAPS '%s' '%s']",
+                     Lightmaps.names[0], Lightmaps.names[1]);
     }
 }

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "city/city.h"
-#include "city/city_links.h"
 #include "base/console.h"
 #include "base/engine_core.h"
 #include "base/log.h"
+#include "city/city.h"
+#include "city/city_links.h"
 #include "platform/os/paths.h"
 
 float WaterLevelOffset = WATER_LEVEL_OFFSET_DEFAULT;
@@ -343,13 +343,9 @@ uint8_t LoadMap(const char* path, CCity* city) {
     return 1;
 }
 
-uint8_t SaveMap(const char* path, const CCity* city) {
-    return SaveMapFile(path, city, true);
-}
+uint8_t SaveMap(const char* path, const CCity* city) { return SaveMapFile(path, city, true); }
 
-uint8_t SaveMapShort(const CCity* city, const char* path) {
-    return SaveMapFile(path, city, false);
-}
+uint8_t SaveMapShort(const CCity* city, const char* path) { return SaveMapFile(path, city, false); }
 
 bool CityMapPath(const char* name, const char* extension, char* out, size_t size) {
     const char* folder = CITY_MAP_FOLDER "\\";

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "city/city.h"
-#include "city/tile_types.h"
 #include "base/geometry.h"
 #include "base/log.h"
+#include "city/city.h"
+#include "city/tile_types.h"
 
 namespace {
 
@@ -75,8 +75,10 @@ uint8_t TileAreaPassable(const CCity* city, float x, float, float z) {
             const float* box = row.footprint[QuarterTurn(tile->rotation)];
             float width = std::abs(box[3] - box[0]) * TILE_WORLD_SIZE;
             float depth = std::abs(box[5] - box[2]) * TILE_WORLD_SIZE;
-            float cornerX = float(tx - half) * TILE_WORLD_SIZE + TILE_WORLD_SIZE * (box[0] + box[3]) * 0.5f - width * 0.5f;
-            float cornerZ = float(ty - half) * TILE_WORLD_SIZE + TILE_WORLD_SIZE * (box[2] + box[5]) * 0.5f - depth * 0.5f;
+            float cornerX =
+                float(tx - half) * TILE_WORLD_SIZE + TILE_WORLD_SIZE * (box[0] + box[3]) * 0.5f - width * 0.5f;
+            float cornerZ =
+                float(ty - half) * TILE_WORLD_SIZE + TILE_WORLD_SIZE * (box[2] + box[5]) * 0.5f - depth * 0.5f;
             if (cornerX <= x && x <= cornerX + width && cornerZ <= z && z <= cornerZ + depth) {
                 return 1;
             }

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "devices/graphics_device.h"
-#include "devices/graphics_device_steps.h"
 #include "base/engine_core.h"
 #include "base/geometry.h"
 #include "base/log.h"
 #include "base/package.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "models/model_vertex_copy.h"
@@ -108,7 +108,8 @@ void BakeProp(gfx::Device* device, int index) {
 
     void* data = nullptr;
     const uint32_t bytes = uint32_t(triangles) * 3 * sizeof(RenderGroupVertex);
-    if (gfx::Failed(device->CreateVertexBuffer(bytes, gfx::kUsageWriteOnly, 0, gfx::Pool::Managed, &row.vertexBuffer))) {
+    if (gfx::Failed(
+            device->CreateVertexBuffer(bytes, gfx::kUsageWriteOnly, 0, gfx::Pool::Managed, &row.vertexBuffer))) {
         row.vertexBuffer = nullptr;
     }
     if (!row.vertexBuffer || gfx::Failed(row.vertexBuffer->Lock(0, 0, &data, gfx::kLockDiscard))) {

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "city/terrain.h"
-#include "city/terrain_build.h"
-#include "devices/graphics_device.h"
 #include "base/engine_core.h"
 #include "base/geometry.h"
 #include "base/geometry_triangles.h"
 #include "base/loading_progress.h"
 #include "base/log.h"
 #include "base/map_script.h"
+#include "city/terrain.h"
+#include "city/terrain_build.h"
+#include "devices/graphics_device.h"
 
 RoadGrid TerrainRoads;
 int32_t RoadTileCount = 0;
@@ -121,12 +121,18 @@ void AppendRoadTriangle(const Vec3 corners[3], float scale, int i, int j) {
 
 float EnvironmentBuildingRadius(uint8_t kind) {
     switch (kind) {
-        case 30: return 40.0f;
-        case 31: return 90.0f;
-        case 32: return 16.0f;
-        case 33: return 65.0f;
-        case 34: return 20.0f;
-        default: return 50.0f;
+        case 30:
+            return 40.0f;
+        case 31:
+            return 90.0f;
+        case 32:
+            return 16.0f;
+        case 33:
+            return 65.0f;
+        case 34:
+            return 20.0f;
+        default:
+            return 50.0f;
     }
 }
 
@@ -154,8 +160,9 @@ void LoadRAWRoadmap(const char* path, const RoadmapSites& sites) {
     for (int r = 1; r <= LAST_INNER_POINT; ++r) {
         for (int c = 1; c <= LAST_INNER_POINT; ++c) heights[Index(r, c)] = uint8_t(NineSum(work.data(), r, c) / 9);
     }
-    ConsolePrint(&g_engineCore.m_console, "CGameEngine::LoadRAWRoadmap[ Loaded road map : %s - %d road tiles (%d triangles) ]",
-                 path, RoadTileCount, RoadTileCount * 2);
+    ConsolePrint(&g_engineCore.m_console,
+                 "CGameEngine::LoadRAWRoadmap[ Loaded road map : %s - %d road tiles (%d triangles) ]", path,
+                 RoadTileCount, RoadTileCount * 2);
 }
 
 void ReleaseRoadGeometry() {
@@ -180,7 +187,8 @@ void UploadRoadGeometry() {
     gfx::Device* device = g_direct3d.m_device;
     if (!device || RoadVertices.empty()) return;
     const uint32_t bytes = uint32_t(RoadVertices.size() * sizeof(TerrainVertex));
-    if (gfx::Failed(device->CreateVertexBuffer(bytes, gfx::kUsageWriteOnly, 0, gfx::Pool::Managed, &RoadVertexBuffer))) {
+    if (gfx::Failed(
+            device->CreateVertexBuffer(bytes, gfx::kUsageWriteOnly, 0, gfx::Pool::Managed, &RoadVertexBuffer))) {
         RoadVertexBuffer = nullptr;
         ReportError("Unable to create road vertex buffer!");
         return;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/geometry_types.h"
 #include "city/height_grid.h"
 #include "city/terrain_vertex.h"
-#include "base/geometry_types.h"
 #include "platform/gfx/device.h"
 
 constexpr uint8_t ROAD_FLATTENED_CENTRE = 255;

@@ -59,8 +59,7 @@ bool HitBlock(int32_t cx, int32_t cz, const Vec3& origin, const Vec3& direction,
                 Vec3 corners[3];
                 CellTriangle(i, j, which, corners);
                 float t = 0, u = 0, v = 0;
-                if (!RayTriangleIntersect(&corners[0], &corners[1], &corners[2], &origin, &direction, &t, &u,
-                                          &v)) {
+                if (!RayTriangleIntersect(&corners[0], &corners[1], &corners[2], &origin, &direction, &t, &u, &v)) {
                     continue;
                 }
                 Vec3 offset{t * direction.x, t * direction.y, t * direction.z};
@@ -135,8 +134,7 @@ Vec3 TerrainRayCast(const Vec3& origin, const Vec3& direction) {
     for (;;) {
         int32_t cx = alongZ ? b : a;
         int32_t cz = alongZ ? a : b;
-        if (cx <= RAY_WALK_MIN_CELL || cx >= RAY_WALK_MAX_CELL || cz <= RAY_WALK_MIN_CELL ||
-            cz >= RAY_WALK_MAX_CELL) {
+        if (cx <= RAY_WALK_MIN_CELL || cx >= RAY_WALK_MAX_CELL || cz <= RAY_WALK_MIN_CELL || cz >= RAY_WALK_MAX_CELL) {
             return miss;
         }
         Vec3 hit;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "city/height_grid.h"
 #include "base/geometry_types.h"
+#include "city/height_grid.h"
 
 // TerrainRayCast's answer when the ray meets no ground; a hit has x >= -9998.
 constexpr float TERRAIN_RAY_MISS = -9999.0f;

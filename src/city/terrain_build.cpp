@@ -4,21 +4,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "city/city_links.h"
-#include "city/lightmap.h"
-#include "city/props.h"
-#include "city/road_map.h"
-#include "city/terrain.h"
-#include "city/walkability.h"
 #include "base/console_variables.h"
-#include "devices/graphics_device.h"
-#include "devices/graphics_device_steps.h"
 #include "base/engine_core.h"
 #include "base/geometry.h"
 #include "base/geometry_triangles.h"
 #include "base/log.h"
 #include "base/map_script.h"
 #include "base/package.h"
+#include "city/city_links.h"
+#include "city/lightmap.h"
+#include "city/props.h"
+#include "city/road_map.h"
+#include "city/terrain.h"
+#include "city/walkability.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "render/render_groups.h"
@@ -47,10 +47,14 @@ const ThemeTextures& ThemeTexturesFor(int theme) {
     static const ThemeTextures wasteland{{"wasteland_tile", "shale", "Rock_Tile"}, "Road_Tile1"};
     static const ThemeTextures grassland{{"Grass_moss", "Sand_Ripple", "Rock_Tile"}, "Road_Tile1"};
     switch (theme) {
-        case 1: return snow;
-        case 2: return desert;
-        case 3: return wasteland;
-        default: return grassland;
+        case 1:
+            return snow;
+        case 2:
+            return desert;
+        case 3:
+            return wasteland;
+        default:
+            return grassland;
     }
 }
 
@@ -132,7 +136,8 @@ void CreateBackgroundGroup() {
 void LoadEnvironmentModels() {
     g_terrain.treeImposter.Clear();
     const FoliageFiles& files = FoliageFilesFor(MapSettings.foliageType);
-    CPackage::LoadTexture(files.imposter, &g_engineCore.m_package[0], &g_terrain.treeImposter, TEXTURE_FULL_MIP_CHAIN, 0);
+    CPackage::LoadTexture(files.imposter, &g_engineCore.m_package[0], &g_terrain.treeImposter, TEXTURE_FULL_MIP_CHAIN,
+                          0);
     for (int m = 0; m < ENVIRONMENT_MODEL_COUNT; ++m) {
         CModel*& model = g_terrain.environmentModels[m];
         delete model;
@@ -150,14 +155,16 @@ void EnsureDeclaration(gfx::Device* device) {
         {0, 32, gfx::DeclType::Float4, gfx::DeclUsage::Tangent, 0},
         {0, 48, gfx::DeclType::Float2, gfx::DeclUsage::TexCoord, 1},
     };
-    if (gfx::Failed(device->CreateVertexDeclaration(elements, 5, &g_terrain.declaration))) g_terrain.declaration = nullptr;
+    if (gfx::Failed(device->CreateVertexDeclaration(elements, 5, &g_terrain.declaration)))
+        g_terrain.declaration = nullptr;
 }
 
 void BuildChunk(int index, TerrainVertex* vertices, uint16_t* indices) {
     TerrainChunk& chunk = g_terrain.chunks[index];
     chunk.triangleCount = 0;
     chunk.spare = 0;
-    int32_t triangles = FillTerrainChunk(index / TERRAIN_CHUNKS_PER_SIDE, index % TERRAIN_CHUNKS_PER_SIDE, vertices, indices);
+    int32_t triangles =
+        FillTerrainChunk(index / TERRAIN_CHUNKS_PER_SIDE, index % TERRAIN_CHUNKS_PER_SIDE, vertices, indices);
     // A chunk whose buffers could not be made was reported when they were created.
     if (!chunk.indexBuffer || !chunk.vertexBuffer) return;
     void* data = nullptr;
@@ -211,26 +218,31 @@ const char* TerrainBackgroundPath(int theme) {
 }
 
 const FoliageFiles& FoliageFilesFor(int foliageType) {
-    static const FoliageFiles grassland{"data\\textures\\lod2\\Grassland_Tree_Imposter.tga",
-                                        {"data\\models\\Environment_GrasslandBush1.ms3d",
-                                         "data\\models\\Environment_GrasslandTree1.ms3d",
-                                         "data\\models\\Environment_GrasslandRock1.ms3d"}};
-    static const FoliageFiles snow{"data\\textures\\lod2\\Snow_Tree_Imposter.tga",
-                                   {"data\\models\\Environment_SnowBush1.ms3d", "data\\models\\Environment_SnowTree1.ms3d",
-                                    "data\\models\\Environment_SnowRock1.ms3d"}};
-    static const FoliageFiles wasteland{"data\\textures\\lod2\\Wasteland_Tree_Imposter.tga",
-                                        {"data\\models\\Environment_DesertBush1.ms3d",
-                                         "data\\models\\Environment_BarbedWireFence.ms3d",
-                                         "data\\models\\Environment_TankHedgehog.ms3d"}};
-    static const FoliageFiles desert{"data\\textures\\lod2\\Desert_Tree_Imposter.tga",
-                                     {"data\\models\\Environment_DesertBush1.ms3d",
-                                      "data\\models\\Environment_DesertTree1.ms3d",
-                                      "data\\models\\Environment_DesertRock1.ms3d"}};
+    static const FoliageFiles grassland{
+        "data\\textures\\lod2\\Grassland_Tree_Imposter.tga",
+        {"data\\models\\Environment_GrasslandBush1.ms3d", "data\\models\\Environment_GrasslandTree1.ms3d",
+         "data\\models\\Environment_GrasslandRock1.ms3d"}};
+    static const FoliageFiles snow{
+        "data\\textures\\lod2\\Snow_Tree_Imposter.tga",
+        {"data\\models\\Environment_SnowBush1.ms3d", "data\\models\\Environment_SnowTree1.ms3d",
+         "data\\models\\Environment_SnowRock1.ms3d"}};
+    static const FoliageFiles wasteland{
+        "data\\textures\\lod2\\Wasteland_Tree_Imposter.tga",
+        {"data\\models\\Environment_DesertBush1.ms3d", "data\\models\\Environment_BarbedWireFence.ms3d",
+         "data\\models\\Environment_TankHedgehog.ms3d"}};
+    static const FoliageFiles desert{
+        "data\\textures\\lod2\\Desert_Tree_Imposter.tga",
+        {"data\\models\\Environment_DesertBush1.ms3d", "data\\models\\Environment_DesertTree1.ms3d",
+         "data\\models\\Environment_DesertRock1.ms3d"}};
     switch (foliageType) {
-        case 2: return grassland;
-        case 3: return snow;
-        case 4: return wasteland;
-        default: return desert;
+        case 2:
+            return grassland;
+        case 3:
+            return snow;
+        case 4:
+            return wasteland;
+        default:
+            return desert;
     }
 }
 
@@ -278,8 +290,8 @@ int32_t FillTerrainChunk(int cx, int cz, TerrainVertex* vertices, uint16_t* indi
     for (int q = 0; q < TERRAIN_CHUNK_CELLS; ++q) {
         for (int c = 0; c < TERRAIN_CHUNK_CELLS; ++c) {
             const uint16_t s = uint16_t(q * TERRAIN_CHUNK_POINTS + c);
-            const uint16_t cell[6] = {s, uint16_t(s + 33), uint16_t(s + 1), uint16_t(s + 33), uint16_t(s + 34),
-                                      uint16_t(s + 1)};
+            const uint16_t cell[6] = {
+                s, uint16_t(s + 33), uint16_t(s + 1), uint16_t(s + 33), uint16_t(s + 34), uint16_t(s + 1)};
             for (uint16_t index : cell) indices[k++] = index;
             triangles += 2;
         }

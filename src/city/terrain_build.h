@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
+#include "base/geometry_types.h"
 #include "city/height_grid.h"
 #include "city/terrain_vertex.h"
-#include "base/geometry_types.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "render/texture_slot.h"
@@ -20,8 +20,8 @@ constexpr int TERRAIN_CHUNKS_PER_SIDE = 16;
 constexpr int TERRAIN_CHUNK_COUNT = TERRAIN_CHUNKS_PER_SIDE * TERRAIN_CHUNKS_PER_SIDE;
 constexpr int TERRAIN_CHUNK_CELLS = 32;
 constexpr int TERRAIN_CHUNK_POINTS = TERRAIN_CHUNK_CELLS + 1;
-constexpr int TERRAIN_CHUNK_VERTICES = TERRAIN_CHUNK_POINTS * TERRAIN_CHUNK_POINTS;  // 1,089
-constexpr int TERRAIN_CHUNK_INDICES = TERRAIN_CHUNK_CELLS * TERRAIN_CHUNK_CELLS * 6;  // 6,144
+constexpr int TERRAIN_CHUNK_VERTICES = TERRAIN_CHUNK_POINTS * TERRAIN_CHUNK_POINTS;     // 1,089
+constexpr int TERRAIN_CHUNK_INDICES = TERRAIN_CHUNK_CELLS * TERRAIN_CHUNK_CELLS * 6;    // 6,144
 constexpr int TERRAIN_CHUNK_TRIANGLES = TERRAIN_CHUNK_CELLS * TERRAIN_CHUNK_CELLS * 2;  // 2,048
 constexpr uint8_t TERRAIN_CHUNK_CURRENT = 1;
 constexpr int GRASS_MAP_SIZE = 512;
@@ -43,10 +43,21 @@ enum TerrainTextureSlot {
     TERRAIN_TEXTURE_COUNT
 };
 
-enum EnvironmentBuffer { ENVIRONMENT_TREES, ENVIRONMENT_ROCKS, ENVIRONMENT_BUSHES, ENVIRONMENT_GRASS, ENVIRONMENT_BUFFER_COUNT };
+enum EnvironmentBuffer {
+    ENVIRONMENT_TREES,
+    ENVIRONMENT_ROCKS,
+    ENVIRONMENT_BUSHES,
+    ENVIRONMENT_GRASS,
+    ENVIRONMENT_BUFFER_COUNT
+};
 extern const int32_t EnvironmentBufferVertices[ENVIRONMENT_BUFFER_COUNT];
 
-enum EnvironmentModel { ENVIRONMENT_MODEL_BUSH, ENVIRONMENT_MODEL_TREE, ENVIRONMENT_MODEL_ROCK, ENVIRONMENT_MODEL_COUNT };
+enum EnvironmentModel {
+    ENVIRONMENT_MODEL_BUSH,
+    ENVIRONMENT_MODEL_TREE,
+    ENVIRONMENT_MODEL_ROCK,
+    ENVIRONMENT_MODEL_COUNT
+};
 
 struct TerrainChunk {
     gfx::VertexBuffer* vertexBuffer;

@@ -2,14 +2,14 @@
 // picture rendered once after every rebuild.
 #include <cmath>
 
-#include "city/road_map.h"
-#include "city/terrain.h"
-#include "city/terrain_build.h"
 #include "base/console_variables.h"
-#include "devices/graphics_device.h"
 #include "base/engine_core.h"
 #include "base/log.h"
 #include "base/map_script.h"
+#include "city/road_map.h"
+#include "city/terrain.h"
+#include "city/terrain_build.h"
+#include "devices/graphics_device.h"
 #include "platform/gfx/math.h"
 
 namespace {
@@ -62,7 +62,8 @@ void DrawChunks(gfx::Device* device, gfx::Effect* effect) {
         for (int index = 0; index < TERRAIN_CHUNK_COUNT; ++index) {
             const TerrainChunk& chunk = g_terrain.chunks[index];
             if (chunk.triangleCount <= 0) continue;
-            if (!ChunkVisible(index / TERRAIN_CHUNKS_PER_SIDE, index % TERRAIN_CHUNKS_PER_SIDE, cameraX, cameraZ)) continue;
+            if (!ChunkVisible(index / TERRAIN_CHUNKS_PER_SIDE, index % TERRAIN_CHUNKS_PER_SIDE, cameraX, cameraZ))
+                continue;
             device->SetIndices(chunk.indexBuffer);
             device->SetStreamSource(0, chunk.vertexBuffer, 0, sizeof(TerrainVertex));
             device->DrawIndexedPrimitive(gfx::Primitive::TriangleList, 0, 0, TERRAIN_CHUNK_VERTICES, 0,
@@ -79,7 +80,8 @@ void DrawRoads(gfx::Device* device, gfx::Effect* effect, float quality) {
     effect->SetTexture("colorMapTexture", g_terrain.textures[TERRAIN_ROAD_COLOUR].Get());
     effect->SetTexture("normalMapTexture", g_terrain.textures[TERRAIN_ROAD_NORMAL].Get());
     effect->SetTexture("specularMapTexture", g_terrain.textures[TERRAIN_ROAD_SPECULAR].Get());
-    effect->SetTechnique(quality == 0.0f ? "RoadNormalMappingDirectionalLightingLow" : "RoadNormalMappingDirectionalLighting");
+    effect->SetTechnique(quality == 0.0f ? "RoadNormalMappingDirectionalLightingLow"
+                                         : "RoadNormalMappingDirectionalLighting");
     uint32_t passes = 0;
     effect->Begin(&passes, 0);
     for (uint32_t pass = 0; pass < passes; ++pass) {
@@ -130,7 +132,8 @@ void RenderTerrain(bool reflection, bool post, const gfx::Matrix& world) {
         if (quality >= 1.0f) {
             static const char* const names[6] = {"normalMapTexture",   "normalMapTexture2",   "normalMapTexture3",
                                                  "specularMapTexture", "specularMapTexture2", "specularMapTexture3"};
-            for (int k = 0; k < 6; ++k) effect->SetTexture(names[k], g_terrain.textures[TERRAIN_GROUND_NORMAL + k].Get());
+            for (int k = 0; k < 6; ++k)
+                effect->SetTexture(names[k], g_terrain.textures[TERRAIN_GROUND_NORMAL + k].Get());
         }
         effect->SetFloat("gTerrainTextureModifier", MapSettings.terrainTextureModifier);
     }
@@ -168,8 +171,12 @@ void GenerateTerrainMinimap(gfx::Texture* target) {
         WriteLog("Failed to create minimap data vertex buffer #1.");
         return;
     }
-    const float corners[6][3] = {{0, 0, 0}, {MINIMAP_SPAN, 0, 0}, {MINIMAP_SPAN, 0, MINIMAP_SPAN},
-                                 {0, 0, 0}, {MINIMAP_SPAN, 0, MINIMAP_SPAN}, {0, 0, MINIMAP_SPAN}};
+    const float corners[6][3] = {{0, 0, 0},
+                                 {MINIMAP_SPAN, 0, 0},
+                                 {MINIMAP_SPAN, 0, MINIMAP_SPAN},
+                                 {0, 0, 0},
+                                 {MINIMAP_SPAN, 0, MINIMAP_SPAN},
+                                 {0, 0, MINIMAP_SPAN}};
     MinimapVertex* vertices = static_cast<MinimapVertex*>(data);
     for (int k = 0; k < 6; ++k) {
         vertices[k] = MinimapVertex{};
@@ -179,7 +186,8 @@ void GenerateTerrainMinimap(gfx::Texture* target) {
 
     gfx::Surface* surface = nullptr;
     if (gfx::Failed(target->GetSurfaceLevel(0, &surface))) {
-        ConsolePrint(&g_engineCore.m_console, "Error - CGameEngine::[FAILED GetSurfaceLevel() in GenerateTerrainMinimap()]");
+        ConsolePrint(&g_engineCore.m_console,
+                     "Error - CGameEngine::[FAILED GetSurfaceLevel() in GenerateTerrainMinimap()]");
         quad->Release();
         return;
     }

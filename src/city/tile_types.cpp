@@ -1,13 +1,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "city/tile_types.h"
 #include "base/console.h"
 #include "base/engine_core.h"
 #include "base/geometry.h"
 #include "base/log.h"
 #include "base/package.h"
 #include "base/package_loaders.h"
+#include "city/tile_types.h"
 #include "models/model.h"
 
 TileType TileTypes[TILE_TYPE_ROWS];

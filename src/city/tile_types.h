@@ -11,7 +11,7 @@ class CModel;
 
 constexpr int TILE_TYPE_ROWS = 256;
 constexpr int TILE_TYPE_DEFINED_ROWS = 122;  // rows the start-up fill defines
-constexpr int TILE_EMPTY_BUILDING = 100;      // has a model but no meshes
+constexpr int TILE_EMPTY_BUILDING = 100;     // has a model but no meshes
 constexpr int TILE_QUARTER_TURNS = 4;
 constexpr int TILE_PLACEMENT_POINTS = 50;
 constexpr int TILE_NAME_LENGTH = 64;
@@ -48,7 +48,7 @@ struct TileType {
     uint8_t flags[2];
     CModel* model;  // null: the row is not defined
     uint8_t category;
-    float height;   // top of the model in world units
+    float height;  // top of the model in world units
     char name[TILE_NAME_LENGTH];
     CollisionVertex* collisionVertices[TILE_QUARTER_TURNS];
     CollisionTriangle* collisionTriangles;
@@ -76,9 +76,7 @@ struct TileTypeDefinition {
 };
 extern const TileTypeDefinition TileTypeDefinitions[TILE_TYPE_DEFINED_ROWS];
 
-inline bool TileTypeDefined(int type) {
-    return type >= 0 && type < TILE_TYPE_ROWS && TileTypes[type].model != nullptr;
-}
+inline bool TileTypeDefined(int type) { return type >= 0 && type < TILE_TYPE_ROWS && TileTypes[type].model != nullptr; }
 
 // Defines rows 0 .. 121 from TileTypeDefinitions. Runs once at start-up, after the
 // package archive is open and before any map is loaded or made.
@@ -86,8 +84,8 @@ void FillTileTypes();
 
 // Defines one row: loads its model and makes its meshes. A row outside the table
 // or already defined is refused with a log line.
-void SetupTileType(int row, const char* modelPath, uint8_t flag1, uint8_t flag2, uint8_t category,
-                   const char* name, int8_t extraIndex, float size1, float size2);
+void SetupTileType(int row, const char* modelPath, uint8_t flag1, uint8_t flag2, uint8_t category, const char* name,
+                   int8_t extraIndex, float size1, float size2);
 
 // Frees every row's model and meshes; the table is empty afterwards.
 void ReleaseTileTypes();

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "city/terrain.h"
 #include "base/console.h"
 #include "base/engine_core.h"
 #include "base/log.h"
+#include "city/terrain.h"
 #include "platform/gfx/image_file.h"
 
 WalkabilityTable* CityWalkability = nullptr;

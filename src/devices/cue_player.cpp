@@ -203,8 +203,7 @@ void CXAudio::Apply3D(audio::CueId cue) {
     int32_t result = m_engine.SetSpatial(cue, m_dsp);
     if (!audio::Failed(result)) result = m_engine.SetVariable(cue, "Distance", m_dsp.distance);
     if (!audio::Failed(result)) result = m_engine.SetVariable(cue, "DopplerPitchScalar", m_dsp.doppler);
-    if (!audio::Failed(result))
-        m_engine.SetVariable(cue, "OrientationAngle", m_dsp.emitterAngle * kDegreesPerRadian);
+    if (!audio::Failed(result)) m_engine.SetVariable(cue, "OrientationAngle", m_dsp.emitterAngle * kDegreesPerRadian);
 }
 
 audio::CueId CXAudio::StartKeptCue(const char* name) {
@@ -238,8 +237,7 @@ void CXAudio::Update(const AudioFrame& frame) {
     if (!m_ready) return;
 
     if (g_engineCore.m_animTime == 0.0f) {
-        m_engine.SetCategoryVolume(m_musicCategory,
-                                   frame.menuActive ? ConsoleVariables[GV_MUSICVOLUME].value : 0.0f);
+        m_engine.SetCategoryVolume(m_musicCategory, frame.menuActive ? ConsoleVariables[GV_MUSICVOLUME].value : 0.0f);
         m_engine.SetCategoryVolume(m_defaultCategory, ConsoleVariables[GV_SFXVOLUME].value);
     }
 

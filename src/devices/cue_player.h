@@ -11,10 +11,10 @@
 
 #include "platform/audio/sound_engine.h"
 
-constexpr int AUDIO_ENGINE_CUE_COUNT = 3;      // tank and buggy engine cues each
-constexpr float AUDIO_CUE_RANGE = 1200.0f;     // 3D cues farther from the camera are not played
-constexpr float AUDIO_FAR_OFFSET = 10000.0f;   // engine cues parked out of hearing
-constexpr int AUDIO_ROBOT_TANK = 4;            // chassis part kinds
+constexpr int AUDIO_ENGINE_CUE_COUNT = 3;     // tank and buggy engine cues each
+constexpr float AUDIO_CUE_RANGE = 1200.0f;    // 3D cues farther from the camera are not played
+constexpr float AUDIO_FAR_OFFSET = 10000.0f;  // engine cues parked out of hearing
+constexpr int AUDIO_ROBOT_TANK = 4;           // chassis part kinds
 constexpr int AUDIO_ROBOT_BUGGY_A = 3;
 constexpr int AUDIO_ROBOT_BUGGY_B = 5;
 
@@ -36,10 +36,10 @@ struct AudioRobot {
 
 // What the audio update reads each frame of the GUI, the device and the world.
 struct AudioFrame {
-    uint8_t menuActive;          // an open menu window holds the world
-    float view[16];              // the device's current view matrix, row-major for row vectors
+    uint8_t menuActive;  // an open menu window holds the world
+    float view[16];      // the device's current view matrix, row-major for row vectors
     int32_t worldFrameCounter;
-    const AudioRobot* robots;    // the robot records, or null
+    const AudioRobot* robots;  // the robot records, or null
     int32_t robotCount;
 };
 

@@ -71,7 +71,8 @@ void CDevilInterface::ConvertGangSymbol() {
                 ConsolePrint(&g_engineCore.m_console, "CDevilInterface::[IMAGE CONVERSION SUCCESS!]");
             } else {
                 remove(partial);
-                ConsolePrint(&g_engineCore.m_console, "CDevilInterface::[CONVERSION FAILED TO SAVE DESTINATION IMAGE!]");
+                ConsolePrint(&g_engineCore.m_console,
+                             "CDevilInterface::[CONVERSION FAILED TO SAVE DESTINATION IMAGE!]");
             }
         }
     }

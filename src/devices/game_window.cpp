@@ -72,7 +72,8 @@ void CWindowsInterface::GetCursorPosition(int32_t* x, int32_t* y) {
 int64_t CWindowsInterface::WndProc(const os::Message& message) {
     CConsole* console = &g_engineCore.m_console;
     switch (message.code) {
-        case os::MESSAGE_CREATE: return 0;
+        case os::MESSAGE_CREATE:
+            return 0;
         case os::MESSAGE_DESTROY:
             if (m_window) m_window->PostQuit(0);
             return 0;
@@ -108,7 +109,8 @@ int64_t CWindowsInterface::WndProc(const os::Message& message) {
         case MESSAGE_GRAPH_NOTIFY:
             ConsolePrint(console, "WM_GRAPHNOTIFY received");
             return 0;
-        default: return m_window ? m_window->DefaultProcessing(message) : 0;
+        default:
+            return m_window ? m_window->DefaultProcessing(message) : 0;
     }
 }
 
@@ -128,7 +130,7 @@ void CWindowsInterface::AttachResolutionTable(const int32_t (*rows)[2], int32_t 
 }
 
 void CWindowsInterface::GetResolution(int32_t* width, int32_t* height) const {
-    const int32_t (*rows)[2] = m_resolutions ? m_resolutions : kDefaultResolutions;
+    const int32_t(*rows)[2] = m_resolutions ? m_resolutions : kDefaultResolutions;
     int32_t count = m_resolutions ? m_resolutionCount
                                   : static_cast<int32_t>(sizeof(kDefaultResolutions) / sizeof(kDefaultResolutions[0]));
     int32_t index = g_engineCore.m_resIndex;

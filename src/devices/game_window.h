@@ -21,11 +21,11 @@ constexpr int RESOLUTION_TABLE_ROWS = 32;
 // console's. The GUI's and the chat line's input belong to the GUI module, which
 // fills these in when it starts; a route left empty is skipped.
 struct WindowInputRoutes {
-    void (*guiKeyDown)(int virtualKey);                         // every key-down
-    void (*chatChar)(int character);                            // chat line open, no text field focused
-    void (*guiTextChar)(int character);                         // console and chat line closed
-    uint8_t (*chatLineOpen)();                                  // 1 while the chat line is open
-    uint8_t (*textFieldFocused)();                              // 1 while a GUI text field has the focus
+    void (*guiKeyDown)(int virtualKey);  // every key-down
+    void (*chatChar)(int character);     // chat line open, no text field focused
+    void (*guiTextChar)(int character);  // console and chat line closed
+    uint8_t (*chatLineOpen)();           // 1 while the chat line is open
+    uint8_t (*textFieldFocused)();       // 1 while a GUI text field has the focus
 };
 
 class CWindowsInterface {

@@ -7,11 +7,11 @@
 
 #include "base/console.h"
 #include "base/console_variables.h"
-#include "devices/graphics_device_steps.h"
 #include "base/engine_core.h"
 #include "base/log.h"
-#include "platform/os/clock.h"
+#include "devices/graphics_device_steps.h"
 #include "platform/gfx/image_file.h"
+#include "platform/os/clock.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 
@@ -47,9 +47,7 @@ void RunRelease(DeviceReleaseFn* steps, int first, int last) {
 }
 
 // Runs one re-making step; false when it failed.
-bool RunRestore(RestoreStep step) {
-    return !g_restoreSteps[step] || g_restoreSteps[step]() != 0;
-}
+bool RunRestore(RestoreStep step) { return !g_restoreSteps[step] || g_restoreSteps[step]() != 0; }
 
 void ReleaseHelpers() {
     delete g_sprite;
@@ -127,7 +125,8 @@ int CDirect3D::Create() {
     }
     LogCardInfo();
     EnumerateModes();
-    if (gfx::Failed(m_d3d->GetDisplayMode(0, &m_displayMode))) ReportError("Unable to get current adapter display mode!");
+    if (gfx::Failed(m_d3d->GetDisplayMode(0, &m_displayMode)))
+        ReportError("Unable to get current adapter display mode!");
     return 1;
 }
 
@@ -249,7 +248,8 @@ int CDirect3D::ChangeResolution() {
     };
     int chosen = -1;
     for (int i = 0; i < 4 && chosen < 0; ++i) {
-        if (!gfx::Failed(m_d3d->CreateDevice(0, kTries[i].kind, kTries[i].processing, &m_presentParams, &m_device)) && m_device)
+        if (!gfx::Failed(m_d3d->CreateDevice(0, kTries[i].kind, kTries[i].processing, &m_presentParams, &m_device)) &&
+            m_device)
             chosen = i;
     }
     if (chosen < 0) {
@@ -260,7 +260,8 @@ int CDirect3D::ChangeResolution() {
     WriteLog("CDirect3D::[  Vertex Processing Mode: %s ]", kTries[chosen].mode);
     WriteLog("CDirect3D::[  Using HAL?: %s ]", kTries[chosen].hal);
     WriteLog("CDirect3D::[  Using DirectX 9 ]");
-    WriteLog("CDirect3D::[  %ld (mb) Texture Memory ]", static_cast<long>(m_device->GetAvailableTextureMem() / (1u << 20)));
+    WriteLog("CDirect3D::[  %ld (mb) Texture Memory ]",
+             static_cast<long>(m_device->GetAvailableTextureMem() / (1u << 20)));
     m_device->Reset(m_presentParams);
     return PostReset();
 }
@@ -343,8 +344,9 @@ void CDirect3D::SetProjection() {
     float fov = static_cast<float>((g_zoom == 1 ? 15.0 : 60.0) * kPi / 180.0);
     ResolutionRow row = CurrentRow();
     // A row without a height (never filled) would divide by zero; the back buffer stands in.
-    float aspect = row.height > 0 ? float(row.width) / float(row.height)
-                                  : (m_backBufferHeight > 0 ? float(m_backBufferWidth) / float(m_backBufferHeight) : 1.0f);
+    float aspect = row.height > 0
+                       ? float(row.width) / float(row.height)
+                       : (m_backBufferHeight > 0 ? float(m_backBufferWidth) / float(m_backBufferHeight) : 1.0f);
     gfx::Matrix proj = gfx::MatrixPerspectiveFovLH(fov, aspect, 0.065f, ConsoleVariables[GV_O_VIEW_DIST].value);
     m_device->SetTransform(gfx::TransformKind::Projection, proj);
 }
@@ -379,12 +381,16 @@ int CDirect3D::SaveBackBuffer(const char* path) {
     gfx::Surface* copy = nullptr;
     int saved = 0;
     const bool thirtyTwoBit = desc.format == gfx::Format::A8R8G8B8 || desc.format == gfx::Format::X8R8G8B8;
-    if (thirtyTwoBit && !gfx::Failed(m_device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gfx::Pool::SystemMem, &copy)) &&
+    if (thirtyTwoBit &&
+        !gfx::Failed(
+            m_device->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, gfx::Pool::SystemMem, &copy)) &&
         copy && !gfx::Failed(m_device->GetRenderTargetData(backBuffer, copy))) {
         gfx::LockedRect locked{};
         if (!gfx::Failed(copy->LockRect(&locked, nullptr, 0))) {
             saved = gfx::WriteBmp(os::ResolvePath(path).c_str(), desc.width, desc.height,
-                                  static_cast<const uint8_t*>(locked.bits), locked.pitch) ? 1 : 0;
+                                  static_cast<const uint8_t*>(locked.bits), locked.pitch)
+                        ? 1
+                        : 0;
             copy->UnlockRect();
         }
     }
@@ -425,13 +431,15 @@ void CDirect3D::ResetDevice(int force) {
         WriteLog("CDirect3D::[Reset failed!]");
         WriteLog("CDirect3D::[FATAL ERROR!]");
         WriteLog("CDirect3D::[Displaying message, and exiting game...]");
-        os::ShowMessageBox("FATAL ERROR!", "CDirect3D::Device Reset failed!\nGame will now exit.", os::MessageBoxIcon::Warning);
+        os::ShowMessageBox("FATAL ERROR!", "CDirect3D::Device Reset failed!\nGame will now exit.",
+                           os::MessageBoxIcon::Warning);
         // The run failed: say so to whoever started it.
         std::exit(EXIT_FAILURE);
     }
     WriteLog("CDirect3D::[Device reset completed succesfully.]");
     if (!PostReset()) return;
-    if (!RunRestore(RESTORE_GUI) || !RunRestore(RESTORE_VIDEO_TEXTURE) || !RunRestore(RESTORE_PROJECTIVE_TEXTURES)) return;
+    if (!RunRestore(RESTORE_GUI) || !RunRestore(RESTORE_VIDEO_TEXTURE) || !RunRestore(RESTORE_PROJECTIVE_TEXTURES))
+        return;
     WriteLog("CGameEngine::[InitTerrain()...]");
     if (!RunRestore(RESTORE_TERRAIN)) return;
     WriteLog("CGameEngine::[InitRobots()...]");
@@ -441,7 +449,9 @@ void CDirect3D::ResetDevice(int force) {
     WriteLog("CGameEngine::[InitParticles()...]");
     if (!RunRestore(RESTORE_GPU_PARTICLES)) return;
     ConsolePrint(&g_engineCore.m_console, "CGameEngine::[LoadScreenSpaceShadows()...]");
-    if (!RunRestore(RESTORE_SHADOW_MAPS) || !RunRestore(RESTORE_RENDER_GROUPS) || !RunRestore(RESTORE_VERTEX_DECLARATIONS)) return;
+    if (!RunRestore(RESTORE_SHADOW_MAPS) || !RunRestore(RESTORE_RENDER_GROUPS) ||
+        !RunRestore(RESTORE_VERTEX_DECLARATIONS))
+        return;
     WriteLog("CGameEngine::[Creating cubemap...]");
     if (!RunRestore(RESTORE_CUBE_MAP)) WriteLog("CGameEngine::[ERROR: FAILED TO LOAD CUBE MAP!]");
     if (!ReadBackBufferSize()) return;
@@ -451,15 +461,16 @@ void CDirect3D::ResetDevice(int force) {
     // The projective-texture step made them already; they are made anew here.
     ReleaseAndClear(g_miniMapRenderTexture);
     ReleaseAndClear(g_guiRenderTarget);
-    if (gfx::Failed(m_device->CreateTexture(256, 256, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8, gfx::Pool::Default,
-                                            &g_miniMapRenderTexture))) {
+    if (gfx::Failed(m_device->CreateTexture(256, 256, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8,
+                                            gfx::Pool::Default, &g_miniMapRenderTexture))) {
         g_miniMapRenderTexture = nullptr;
-        ConsolePrint(&g_engineCore.m_console, "Error - CCity::[FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
+        ConsolePrint(&g_engineCore.m_console,
+                     "Error - CCity::[FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
         return;
     }
     g_miniMapRenderTexture->SetDebugName("minimap target");
-    if (gfx::Failed(m_device->CreateTexture(2048, 2048, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8, gfx::Pool::Default,
-                                            &g_guiRenderTarget))) {
+    if (gfx::Failed(m_device->CreateTexture(2048, 2048, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8,
+                                            gfx::Pool::Default, &g_guiRenderTarget))) {
         g_guiRenderTarget = nullptr;
         WriteLog("CGameEngine::[ERROR: Failed to create GUI render target!]");
         return;
@@ -471,7 +482,8 @@ void CDirect3D::ApplyDisplaySettings() {
     if (!m_device) return;
     PresentClearedFrame();
     int index = static_cast<int>(ConsoleVariables[GV_RESOLUTION].value);
-    if (index < 0 || index >= RESOLUTION_ROW_COUNT || g_resolutions[index].width <= 0 || g_resolutions[index].height <= 0) {
+    if (index < 0 || index >= RESOLUTION_ROW_COUNT || g_resolutions[index].width <= 0 ||
+        g_resolutions[index].height <= 0) {
         WriteLog("CDirect3D::[Resolution %d is not in the table; display settings kept]", index);
         return;
     }
@@ -479,7 +491,8 @@ void CDirect3D::ApplyDisplaySettings() {
     m_presentParams.backBufferWidth = g_resolutions[index].width;
     m_presentParams.backBufferHeight = g_resolutions[index].height;
     m_presentParams.windowed = g_engineCore.m_windowed == 1;
-    if (g_engineCore.m_windowed && m_placeWindow) m_placeWindow(g_resolutions[index].width, g_resolutions[index].height);
+    if (g_engineCore.m_windowed && m_placeWindow)
+        m_placeWindow(g_resolutions[index].width, g_resolutions[index].height);
     m_presentParams.multiSample = 0;
     ResetDevice(1);
     RunRelease(g_displayChangeSteps, DISPLAY_REPOSITION_WINDOWS, DISPLAY_IMPOSTERS);

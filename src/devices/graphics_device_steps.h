@@ -84,11 +84,7 @@ enum RestoreStep {
     RESTORE_STEP_COUNT
 };
 
-enum DisplayChangeStep {
-    DISPLAY_REPOSITION_WINDOWS,
-    DISPLAY_IMPOSTERS,
-    DISPLAY_STEP_COUNT
-};
+enum DisplayChangeStep { DISPLAY_REPOSITION_WINDOWS, DISPLAY_IMPOSTERS, DISPLAY_STEP_COUNT };
 
 using DeviceReleaseFn = void (*)();
 using DeviceRestoreFn = int (*)();

@@ -126,7 +126,8 @@ void CLuaEngine::Init(lua_State** state) {
     lua_register(*state, "SetWaypoint", SetWaypoint);
     lua_register(*state, "SetTarget", SetTarget);
 
-    if (luaL_loadfile(*state, os::ResolvePath(LUA_SCRIPT_PATH).c_str()) != 0 || lua_pcall(*state, 0, LUA_MULTRET, 0) != 0) {
+    if (luaL_loadfile(*state, os::ResolvePath(LUA_SCRIPT_PATH).c_str()) != 0 ||
+        lua_pcall(*state, 0, LUA_MULTRET, 0) != 0) {
         ReportLuaError(*state);
     }
     lua_settop(*state, 0);

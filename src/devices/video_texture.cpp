@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "base/log.h"
 #include "devices/graphics_device.h"
 #include "devices/graphics_device_steps.h"
-#include "base/log.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 
@@ -25,20 +25,17 @@ constexpr VideoQuadVertex kQuad[VIDEO_QUAD_VERTEX_COUNT] = {
 
 static_assert(VIDEO_QUAD_BYTES == 144, "the quad's vertex layout");
 
-void ResetReleaseStep() {
-    g_videoTexture.ReleaseQuad();
-}
+void ResetReleaseStep() { g_videoTexture.ReleaseQuad(); }
 
 int RestoreStep() {
     // Only a movie that is set up has a quad to make again. Without it the
     // theatre window still shows the texture, so the sequence goes on.
-    if (g_videoTexture.m_renderer && g_videoTexture.CreateQuad() != VIDEO_OK) WriteLog("CVideoTexture::[Quad not re-created]");
+    if (g_videoTexture.m_renderer && g_videoTexture.CreateQuad() != VIDEO_OK)
+        WriteLog("CVideoTexture::[Quad not re-created]");
     return 1;
 }
 
-void ShutdownReleaseStep() {
-    g_videoTexture.Cleanup();
-}
+void ShutdownReleaseStep() { g_videoTexture.Cleanup(); }
 
 void RegisterDeviceSteps(CVideoTexture* video) {
     if (video->m_stepsRegistered) return;

@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "devices/graphics_device.h"
 #include "base/log.h"
+#include "devices/graphics_device.h"
 #include "devices/video_texture.h"
 
 int CTextureRenderer::CheckMediaType(const VideoMediaType* type) const {
@@ -35,7 +35,8 @@ int CTextureRenderer::SetMediaType(const VideoMediaType& type) {
     m_dynamic = false;
     if (video.m_texture) video.m_texture->Release();
     video.m_texture = nullptr;
-    int result = device->CreateTexture(fit.width, fit.height, 1, 0, gfx::Format::X8R8G8B8, gfx::Pool::Managed, &video.m_texture);
+    int result =
+        device->CreateTexture(fit.width, fit.height, 1, 0, gfx::Format::X8R8G8B8, gfx::Pool::Managed, &video.m_texture);
     if (gfx::Failed(result)) {
         video.m_texture = nullptr;
         ShowVideoError("Could not create the D3DX texture!  hr=0x%x", unsigned(result));
@@ -73,11 +74,12 @@ int CTextureRenderer::DoRenderSample(const video::Frame* sample) {
     if (gfx::Failed(result)) return result;
     video.m_videoWidth = float(sample->width);
     video.m_videoHeight = float(sample->height);
-    bool copied = video::CopyFrameToTexels(*sample, video.m_textureFormat, static_cast<uint8_t*>(locked.bits), locked.pitch,
-                                           video.m_textureWidth, video.m_textureHeight);
+    bool copied = video::CopyFrameToTexels(*sample, video.m_textureFormat, static_cast<uint8_t*>(locked.bits),
+                                           locked.pitch, video.m_textureWidth, video.m_textureHeight);
     result = video.m_texture->UnlockRect(0);
     if (!copied) {
-        WriteLog("CVideoTexture::[A picture of %dx%d could not be copied and was skipped]", sample->width, sample->height);
+        WriteLog("CVideoTexture::[A picture of %dx%d could not be copied and was skipped]", sample->width,
+                 sample->height);
         return VIDEO_E_FAIL;
     }
     return gfx::Failed(result) ? result : VIDEO_OK;

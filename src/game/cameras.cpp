@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "base/console_variables.h"
+#include "devices/game_window.h"
 #include "devices/input_device.h"
 #include "game/game_engine.h"
 #include "game/player_controls.h"
-#include "devices/game_window.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
 #include "ui/gui_input.h"
@@ -223,7 +223,8 @@ void UpdateControls(CGameEngine* engine) {
         DriveControlledRobot(engine);
     }
     if (ControlledRobot >= 0 && ControlledRobot < WORLD_ROBOT_COUNT)
-        PlaceChaseCamera(engine, g_world.m_robots[ControlledRobot], ChaseDistance / 100.0f * 5.0f + 2.1f, ChaseDistance);
+        PlaceChaseCamera(engine, g_world.m_robots[ControlledRobot], ChaseDistance / 100.0f * 5.0f + 2.1f,
+                         ChaseDistance);
     KeepChaseCameraAboveGround(engine);
     UpdateCameraView(engine);
 }

@@ -2,18 +2,18 @@
 
 #include <cstring>
 
+#include "base/gang_name_lists.h"
+#include "base/log.h"
 #include "city/city.h"
 #include "city/lightmap.h"
 #include "city/map_file.h"
-#include "game/game_engine.h"
-#include "base/gang_name_lists.h"
-#include "base/log.h"
 #include "devices/graphics_device.h"
+#include "game/game_engine.h"
 #include "net/client.h"
 #include "net/web_browser.h"
+#include "physics/havok.h"
 #include "render/effects.h"
 #include "render/render_groups.h"
-#include "physics/havok.h"
 #include "world/game_world.h"
 #include "world/gang_definitions.h"
 

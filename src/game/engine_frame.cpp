@@ -4,25 +4,25 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "devices/cue_player.h"
-#include "game/cameras.h"
 #include "base/console.h"
 #include "base/console_variables.h"
-#include "devices/graphics_device.h"
-#include "devices/input_device.h"
-#include "game/game_engine.h"
-#include "game/loading_screen.h"
 #include "base/log.h"
 #include "base/memory_sample.h"
+#include "base/timer.h"
+#include "devices/cue_player.h"
+#include "devices/game_window.h"
+#include "devices/graphics_device.h"
+#include "devices/input_device.h"
+#include "game/cameras.h"
+#include "game/game_engine.h"
+#include "game/loading_screen.h"
 #include "game/overlay.h"
 #include "game/player_controls.h"
-#include "base/timer.h"
-#include "devices/game_window.h"
 #include "net/client.h"
 #include "physics/havok.h"
-#include "render/environment_map.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
+#include "render/environment_map.h"
 #include "render/render_groups.h"
 #include "ui/gui.h"
 #include "ui/menu_state.h"
@@ -100,10 +100,9 @@ void HandleHotKeys(CGameEngine* engine) {
 FrameServices g_frameServices{};
 
 void ResetFrameServices() {
-    g_frameServices = FrameServices{MasterClient::Update, RobotAITick,     AudioUpdate,
-                                    ClientReceiveStep,    UpdateGUIStep,   PhysicsStep,
-                                    WorldTick,            UpdateParticlesStep, UpdateRenderGroupsStep,
-                                    SampleMemoryStep};
+    g_frameServices =
+        FrameServices{MasterClient::Update, RobotAITick, AudioUpdate,         ClientReceiveStep,      UpdateGUIStep,
+                      PhysicsStep,          WorldTick,   UpdateParticlesStep, UpdateRenderGroupsStep, SampleMemoryStep};
 }
 
 namespace {

@@ -6,36 +6,35 @@
 #include <ctime>
 #include <new>
 
+#include "base/console.h"
+#include "base/console_variables.h"
+#include "base/geometry.h"
+#include "base/log.h"
+#include "base/memory_sample.h"
+#include "base/random_seed.h"
+#include "base/settings_files.h"
+#include "base/timer.h"
 #include "city/props.h"
 #include "city/terrain.h"
 #include "city/terrain_build.h"
 #include "city/tile_types.h"
 #include "devices/cue_player.h"
-#include "base/console.h"
-#include "base/console_variables.h"
 #include "devices/devil_interface.h"
+#include "devices/game_window.h"
 #include "devices/graphics_device.h"
 #include "devices/graphics_device_steps.h"
 #include "devices/input_device.h"
+#include "devices/lua_engine.h"
 #include "game/cameras.h"
 #include "game/game_engine.h"
-#include "base/geometry.h"
 #include "game/loading_screen.h"
-#include "base/log.h"
 #include "game/overlay.h"
 #include "game/world_host.h"
-#include "devices/lua_engine.h"
-#include "base/memory_sample.h"
-#include "base/random_seed.h"
-#include "base/settings_files.h"
-#include "base/timer.h"
-#include "devices/game_window.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "net/client.h"
 #include "net/lan_search.h"
 #include "physics/havok.h"
-#include "render/tile_mesh_lookup.h"
 #include "render/environment_map.h"
 #include "render/gpu_particles.h"
 #include "render/hdr.h"
@@ -44,20 +43,26 @@
 #include "render/render_groups.h"
 #include "render/shadow_maps.h"
 #include "render/sprite_effects.h"
-#include "world/picking.h"
-#include "world/path_finder.h"
+#include "render/tile_mesh_lookup.h"
 #include "ui/gui.h"
 #include "ui/menu_commands.h"
 #include "world/game_world.h"
+#include "world/path_finder.h"
+#include "world/picking.h"
 
 namespace {
 
 constexpr const char* kModelPaths[ENGINE_MODEL_COUNT] = {
-    "data\\models\\referencebox.ms3d",  "data\\models\\referencesphere.ms3d",
-    "data\\models\\shellcasings.ms3d",  "data\\models\\bird1.ms3d",
-    "data\\models\\bird1.ms3d",         "data\\models\\camera.ms3d",
-    "data\\models\\environment_grass.ms3d", "data\\models\\skydome.ms3d",
-    "data\\models\\backgroundmesh.ms3d", "data\\models\\sprite.ms3d",
+    "data\\models\\referencebox.ms3d",
+    "data\\models\\referencesphere.ms3d",
+    "data\\models\\shellcasings.ms3d",
+    "data\\models\\bird1.ms3d",
+    "data\\models\\bird1.ms3d",
+    "data\\models\\camera.ms3d",
+    "data\\models\\environment_grass.ms3d",
+    "data\\models\\skydome.ms3d",
+    "data\\models\\backgroundmesh.ms3d",
+    "data\\models\\sprite.ms3d",
 };
 
 struct EngineTextureLoad {
@@ -306,7 +311,8 @@ void EnterGame(CGameEngine* engine) {
         LoadEngineTexture(engine, &engine->m_textures[load.slot], load.path, load.fullChain != 0);
 
     CreateRenderGroups(&g_engineCore);
-    LoadEngineTexture(engine, &engine->m_textures[ENGINE_TEXTURE_LIGHT_FLARE], "data\\textures\\lod1\\lightflare.tga", false);
+    LoadEngineTexture(engine, &engine->m_textures[ENGINE_TEXTURE_LIGHT_FLARE], "data\\textures\\lod1\\lightflare.tga",
+                      false);
     for (int i = 0; i < CAUSTIC_TEXTURE_COUNT; ++i) {
         char path[64];
         std::snprintf(path, sizeof(path), "data\\textures\\caustics\\caust%d.bmp", i);
@@ -324,7 +330,8 @@ void EnterGame(CGameEngine* engine) {
     ShowLoadingScreen(engine, "[80%] Loading human data...", 0);
     LoadHumanData();
     SetupEnvironmentMap(&g_engineCore);
-    LoadEngineTexture(engine, &engine->m_textures[ENGINE_TEXTURE_MICRO_DETAIL], "data\\textures\\lod1\\MicroDetail.tga", true);
+    LoadEngineTexture(engine, &engine->m_textures[ENGINE_TEXTURE_MICRO_DETAIL], "data\\textures\\lod1\\MicroDetail.tga",
+                      true);
     for (SkidMark& mark : g_spriteEffects.skidMarks) mark.inUse = 0;
     ShowLoadingScreen(engine, "[95%] Un-Caching textures...", 0);
     UncacheTextures(&g_engineCore);

@@ -1,9 +1,9 @@
 #include "game/game_engine.h"
 
 #include "base/loading_progress.h"
-#include "game/engine_startup.h"
 #include "devices/graphics_device_steps.h"
 #include "game/console_commands.h"
+#include "game/engine_startup.h"
 #include "game/loading_screen.h"
 #include "render/effects.h"
 

@@ -8,10 +8,10 @@
 
 #include "base/engine_core.h"
 #include "city/height_grid.h"
-#include "render/sky_colours.h"
 #include "render/projective_textures.h"
 #include "render/render_group.h"
 #include "render/shadow_maps.h"
+#include "render/sky_colours.h"
 #include "render/texture_font.h"
 #include "render/texture_slot.h"
 #include "ui/gui.h"
@@ -111,12 +111,12 @@ public:
 
     float (&m_camPos)[3] = g_engineCore.m_camPos;        // camera position, stored negated
     float (&m_camAngles)[3] = g_engineCore.m_camAngles;  // pitch, yaw, roll in degrees
-    float m_camPrevPos[3]{};  // position before the last free-camera move
-    int32_t m_camCell[2]{};   // grid cell x, z of the camera (0..511)
+    float m_camPrevPos[3]{};                             // position before the last free-camera move
+    int32_t m_camCell[2]{};                              // grid cell x, z of the camera (0..511)
     int32_t m_prevCamCell[2]{};
     float m_groundUnderCamera = 0;
-    float m_viewWedge[3][2]{};    // apex and two far corners (x, z)
-    float m_viewPlanes[2][4]{};   // normal and distance: through the camera, and 5 units ahead
+    float m_viewWedge[3][2]{};   // apex and two far corners (x, z)
+    float m_viewPlanes[2][4]{};  // normal and distance: through the camera, and 5 units ahead
 
     CGUI m_gui{};
     SkyColours& m_sky = g_skyColours;
@@ -147,11 +147,11 @@ public:
     int32_t& m_fps = g_engineCore.m_fps;
     int32_t m_frameCount = 0;
     double m_frameTime = 0;
-    int32_t m_presentedFrames = 0;   // presented frames since the last whole second
+    int32_t m_presentedFrames = 0;  // presented frames since the last whole second
     int32_t m_passesPerSecond = 0;
     int32_t m_smoothedFps = 0;
     double m_lastSecondTime = 0;
-    double m_frameFactor = 0;        // elapsed ms since the previous update / 33.333332
+    double m_frameFactor = 0;  // elapsed ms since the previous update / 33.333332
     double m_lastUpdateTime = 0;
     uint32_t m_drawnTotal = 0;
     FrameTimings m_timing{};
@@ -170,7 +170,7 @@ public:
     int32_t& m_memoryLoad = g_engineCore.m_memoryLoad;  // percent of physical memory in use
     double& m_freePhysicalGB = g_engineCore.m_freePhysicalGB;
     os::ProcessMemory& m_processMemory = g_engineCore.m_processMemory;
-    uint64_t& m_ramUsed = g_engineCore.m_ramUsed;      // working-set bytes at the last sample
+    uint64_t& m_ramUsed = g_engineCore.m_ramUsed;  // working-set bytes at the last sample
     double (&m_memoryHistory)[MEMORY_HISTORY_LENGTH] = g_engineCore.m_memoryHistory;  // gigabytes, index 0 newest
     int32_t& m_memoryHistoryCount = g_engineCore.m_memoryHistoryCount;
     double& m_lastMemoryPointTime = g_engineCore.m_lastMemoryPointTime;

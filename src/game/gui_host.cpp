@@ -1,19 +1,19 @@
 #include "ui/gui_host.h"
 
-#include "city/city.h"
-#include "devices/cue_player.h"
-#include "game/cameras.h"
-#include "devices/graphics_device.h"
-#include "devices/input_device.h"
 #include "base/console.h"
 #include "base/random_seed.h"
+#include "city/city.h"
+#include "devices/cue_player.h"
+#include "devices/game_window.h"
+#include "devices/graphics_device.h"
+#include "devices/input_device.h"
+#include "game/cameras.h"
 #include "game/game_engine.h"
 #include "game/loading_screen.h"
-#include "devices/game_window.h"
 #include "platform/os/clock.h"
 #include "render/render_groups.h"
-#include "world/game_world.h"
 #include "render/sprite_effects.h"
+#include "world/game_world.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -41,7 +41,8 @@ void GuiPlayCue(const char* name) {
 void GuiCursor(int32_t* x, int32_t* y) { g_windowsInterface.GetCursorPosition(x, y); }
 
 bool GuiButtonDown(int button) {
-    return button >= 0 && button < input::kMouseButtonCount && (g_directInput.m_mouse.buttons[button] & input::kPressed) != 0;
+    return button >= 0 && button < input::kMouseButtonCount &&
+           (g_directInput.m_mouse.buttons[button] & input::kPressed) != 0;
 }
 
 int32_t GuiWheel() { return g_directInput.m_mouse.wheel; }

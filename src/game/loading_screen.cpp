@@ -4,12 +4,12 @@
 #include <cstring>
 #include <new>
 
-#include "devices/graphics_device.h"
-#include "game/game_engine.h"
 #include "base/log.h"
 #include "base/memory_sample.h"
-#include "game/overlay.h"
 #include "devices/game_window.h"
+#include "devices/graphics_device.h"
+#include "game/game_engine.h"
+#include "game/overlay.h"
 #include "platform/netlib/net_time.h"
 
 char LoadingStatusText[LOADING_STATUS_LENGTH] = {};

@@ -19,8 +19,7 @@ constexpr int kLogoHalfSize = 256;
 
 // A text centred horizontally with its bottom the given pixels above the screen's bottom.
 void ListAboveBottom(ScreenList* list, CTextureFont* font, uint32_t colour, const char* text, ScreenSize screen,
-                     int32_t fromBottom)
-{
+                     int32_t fromBottom) {
     int32_t width = 0, height = 0;
     MeasureText(font, text, &width, &height);
     ListCentredText(list, font, screen.width, static_cast<float>(screen.height - height - fromBottom), colour, text);
@@ -28,8 +27,7 @@ void ListAboveBottom(ScreenList* list, CTextureFont* font, uint32_t colour, cons
 
 }  // namespace
 
-void LayoutLoadingScreen(ScreenList* list, CGameEngine* engine, const char* progress, ScreenSize screen, double now)
-{
+void LayoutLoadingScreen(ScreenList* list, CGameEngine* engine, const char* progress, ScreenSize screen, double now) {
     ListImage(list, LoadingLogo.GetFlat(), static_cast<float>(screen.width / 2 - kLogoHalfSize),
               static_cast<float>(screen.height / 2 - kLogoHalfSize), 0xFFFFFFFF);
     if (ConsoleVariables[GV_DRAW_MEMORY_GRAPH].value > 0.0f) {
@@ -51,16 +49,17 @@ void LayoutLoadingScreen(ScreenList* list, CGameEngine* engine, const char* prog
         return;
     }
     char text[64];
-    std::snprintf(text, sizeof(text), "[LOAD TIME: %d secs]", static_cast<int>((now - engine->m_loadStartTime) / 1000.0));
+    std::snprintf(text, sizeof(text), "[LOAD TIME: %d secs]",
+                  static_cast<int>((now - engine->m_loadStartTime) / 1000.0));
     ListText(list, font, 2.0f, 2.0f, kFiguresColour, text);
     std::snprintf(text, sizeof(text), "[SYSTEM MEMORY USAGE: %d%%]", engine->m_memoryLoad);
     ListText(list, font, 2.0f, 15.0f, kFiguresColour, text);
-    std::snprintf(text, sizeof(text), "[%0.2fGB RAM Used]", static_cast<double>(engine->m_ramUsed) * BYTES_TO_GIGABYTES);
+    std::snprintf(text, sizeof(text), "[%0.2fGB RAM Used]",
+                  static_cast<double>(engine->m_ramUsed) * BYTES_TO_GIGABYTES);
     ListText(list, font, 2.0f, 28.0f, kFiguresColour, text);
 }
 
-void DrawLoadingScreen(CGameEngine* engine, const char* progress, ScreenSize screen, double now)
-{
+void DrawLoadingScreen(CGameEngine* engine, const char* progress, ScreenSize screen, double now) {
     ClearScreenList(&g_screenList);
     LayoutLoadingScreen(&g_screenList, engine, progress, screen, now);
     DrawScreenList(&g_engineCore, &g_screenList);

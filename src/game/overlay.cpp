@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "devices/cue_player.h"
 #include "base/console_variables.h"
+#include "devices/cue_player.h"
 #include "game/game_engine.h"
 #include "game/loading_screen.h"
 #include "platform/netlib/net_time.h"
@@ -26,8 +26,8 @@ constexpr int kNetworkRightMargin = 3;
 // Percent of part in whole; none of a whole of nothing.
 double Share(double part, double whole) { return whole != 0.0 ? part / whole * 100.0 : 0.0; }
 
-void ListRightAligned(ScreenList* list, CTextureFont* font, float y, uint32_t colour, const char* text, ScreenSize screen)
-{
+void ListRightAligned(ScreenList* list, CTextureFont* font, float y, uint32_t colour, const char* text,
+                      ScreenSize screen) {
     int32_t width = 0, height = 0;
     MeasureText(font, text, &width, &height);
     ListText(list, font, static_cast<float>(screen.width - width - kNetworkRightMargin), y, colour, text);
@@ -35,20 +35,19 @@ void ListRightAligned(ScreenList* list, CTextureFont* font, float y, uint32_t co
 
 }  // namespace
 
-void LayoutMemoryGraph(ScreenList* list, gfx::Texture* texture, float x, float y, const double* history)
-{
+void LayoutMemoryGraph(ScreenList* list, gfx::Texture* texture, float x, float y, const double* history) {
     ListRect(list, texture, x, y - 2.0f, MEMORY_HISTORY_LENGTH, 1.0f, MEMORY_GRAPH_LINE_COLOUR);
     for (int i = 0; i < MEMORY_HISTORY_LENGTH; i++) {
         // Index 0 is the newest point: it goes to the right end.
         double gigabytes = history[MEMORY_HISTORY_LENGTH - 1 - i];
-        float pointY = static_cast<float>(y + MEMORY_GRAPH_HEIGHT - gigabytes / MEMORY_GRAPH_FULL_GB * MEMORY_GRAPH_HEIGHT);
+        float pointY =
+            static_cast<float>(y + MEMORY_GRAPH_HEIGHT - gigabytes / MEMORY_GRAPH_FULL_GB * MEMORY_GRAPH_HEIGHT);
         ListRect(list, texture, x + static_cast<float>(i), pointY, 1.0f, 1.0f, MEMORY_GRAPH_POINT_COLOUR);
     }
     ListRect(list, texture, x, y + MEMORY_GRAPH_HEIGHT + 2.0f, MEMORY_HISTORY_LENGTH, 1.0f, MEMORY_GRAPH_LINE_COLOUR);
 }
 
-void LayoutTimingDiagnostics(ScreenList* list, CTextureFont* font, float x, float y, const FrameTimings& timing)
-{
+void LayoutTimingDiagnostics(ScreenList* list, CTextureFont* font, float x, float y, const FrameTimings& timing) {
     const double* t = timing.shown;
     double frame = timing.shownFrameDuration;
     double render = t[TIMING_ENGINE_RENDER];
@@ -88,8 +87,7 @@ void LayoutTimingDiagnostics(ScreenList* list, CTextureFont* font, float x, floa
     }
 }
 
-void LayoutFrameRate(ScreenList* list, CGameEngine* engine, int32_t playingSounds, ScreenSize screen)
-{
+void LayoutFrameRate(ScreenList* list, CGameEngine* engine, int32_t playingSounds, ScreenSize screen) {
     const OverlayCounters& c = g_overlayCounters;
     char text[512];
     std::snprintf(text, sizeof(text),
@@ -106,9 +104,8 @@ void LayoutFrameRate(ScreenList* list, CGameEngine* engine, int32_t playingSound
     ListText(list, font, 2.0f, top + 2.0f, kWhite, text);
 }
 
-void LayoutNetworkStatus(ScreenList* list, CTextureFont* engineFont, CTextureFont* smallFont, const NetworkStatus& status,
-                         ScreenSize screen)
-{
+void LayoutNetworkStatus(ScreenList* list, CTextureFont* engineFont, CTextureFont* smallFont,
+                         const NetworkStatus& status, ScreenSize screen) {
     char text[128];
     if (!status.connected) {
         ListRightAligned(list, engineFont, 3.0f, NETWORK_BAD_COLOUR, "NOT CONNECTED", screen);
@@ -117,7 +114,8 @@ void LayoutNetworkStatus(ScreenList* list, CTextureFont* engineFont, CTextureFon
     uint32_t minutes = status.connectedSeconds / 60, seconds = status.connectedSeconds % 60;
     std::snprintf(text, sizeof(text), seconds < 10 ? "CONNECTED [%u:0%u]" : "CONNECTED [%u:%u]", minutes, seconds);
     ListRightAligned(list, engineFont, 3.0f, NETWORK_GOOD_COLOUR, text, screen);
-    std::snprintf(text, sizeof(text), "%0.01f KB/Sec | %0.01f KB/Sec", status.receivedKBPerSecond, status.sentKBPerSecond);
+    std::snprintf(text, sizeof(text), "%0.01f KB/Sec | %0.01f KB/Sec", status.receivedKBPerSecond,
+                  status.sentKBPerSecond);
     ListRightAligned(list, smallFont, 17.0f, NETWORK_GOOD_COLOUR, text, screen);
     if (status.hasServerRecord) {
         std::snprintf(text, sizeof(text), "AckPending = %d ", status.ackPending);
@@ -130,15 +128,14 @@ void LayoutNetworkStatus(ScreenList* list, CTextureFont* engineFont, CTextureFon
     ListRightAligned(list, smallFont, 52.0f, NETWORK_GOOD_COLOUR, text, screen);
 }
 
-void LayoutScreenFade(ScreenList* list, gfx::Texture* texture, float fade, ScreenSize screen)
-{
+void LayoutScreenFade(ScreenList* list, gfx::Texture* texture, float fade, ScreenSize screen) {
     if (fade < SCREEN_FADE_VISIBLE) return;
     uint32_t alpha = static_cast<uint32_t>(fade * 255.0f) & 0xFF;
-    ListRect(list, texture, 0.0f, 0.0f, static_cast<float>(screen.width), static_cast<float>(screen.height), alpha << 24);
+    ListRect(list, texture, 0.0f, 0.0f, static_cast<float>(screen.width), static_cast<float>(screen.height),
+             alpha << 24);
 }
 
-void LayoutFrameOverlays(ScreenList* list, CGameEngine* engine, ScreenSize screen)
-{
+void LayoutFrameOverlays(ScreenList* list, CGameEngine* engine, ScreenSize screen) {
     CTextureFont* font = engine->m_pFont;
     if (engine->m_paused) ListCentredText(list, font, screen.width, kPausedY, kWhite, "PAUSED");
     if (engine->m_gui.m_basementRequest && !engine->m_gui.m_menuActive)
@@ -164,16 +161,14 @@ void LayoutFrameOverlays(ScreenList* list, CGameEngine* engine, ScreenSize scree
     }
 }
 
-void DrawScreenFade(CGameEngine* engine, double now)
-{
+void DrawScreenFade(CGameEngine* engine, double now) {
     StepScreenFade(now);
     ClearScreenList(&g_screenList);
     LayoutScreenFade(&g_screenList, ConsoleBackdrop.GetFlat(), ScreenFade, CurrentScreenSize());
     DrawScreenList(&g_engineCore, &g_screenList);
 }
 
-void DrawFrameOverlays(CGameEngine* engine)
-{
+void DrawFrameOverlays(CGameEngine* engine) {
     ClearScreenList(&g_screenList);
     LayoutFrameOverlays(&g_screenList, engine, CurrentScreenSize());
     DrawScreenList(&g_engineCore, &g_screenList);

@@ -74,12 +74,13 @@ struct NetworkStatus {
 NetworkStatus ReadNetworkStatus(uint32_t networkNow);
 
 // Layouts: each adds its texts and rectangles to the list.
-void LayoutConsole(ScreenList* list, const CConsole* console, CTextureFont* font, gfx::Texture* backdrop, ScreenSize screen);
+void LayoutConsole(ScreenList* list, const CConsole* console, CTextureFont* font, gfx::Texture* backdrop,
+                   ScreenSize screen);
 void LayoutMemoryGraph(ScreenList* list, gfx::Texture* texture, float x, float y, const double* history);
 void LayoutTimingDiagnostics(ScreenList* list, CTextureFont* font, float x, float y, const FrameTimings& timing);
 void LayoutFrameRate(ScreenList* list, CGameEngine* engine, int32_t playingSounds, ScreenSize screen);
-void LayoutNetworkStatus(ScreenList* list, CTextureFont* engineFont, CTextureFont* smallFont, const NetworkStatus& status,
-                         ScreenSize screen);
+void LayoutNetworkStatus(ScreenList* list, CTextureFont* engineFont, CTextureFont* smallFont,
+                         const NetworkStatus& status, ScreenSize screen);
 void LayoutScreenFade(ScreenList* list, gfx::Texture* texture, float fade, ScreenSize screen);
 // Everything the frame draws after the HUD and the fade and before the console.
 void LayoutFrameOverlays(ScreenList* list, CGameEngine* engine, ScreenSize screen);

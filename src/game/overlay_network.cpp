@@ -13,8 +13,7 @@ struct ByteRates {
 };
 ByteRates Rates{};
 
-void UpdateRates(uint32_t now, uint64_t received, uint64_t sent)
-{
+void UpdateRates(uint32_t now, uint64_t received, uint64_t sent) {
     if (!Rates.started || received < Rates.received || sent < Rates.sent) {
         // First reading, or a new connection whose counters began again.
         Rates = ByteRates{now, received, sent, 0.0, 0.0, true};
@@ -32,8 +31,7 @@ void UpdateRates(uint32_t now, uint64_t received, uint64_t sent)
 
 }  // namespace
 
-NetworkStatus ReadNetworkStatus(uint32_t networkNow)
-{
+NetworkStatus ReadNetworkStatus(uint32_t networkNow) {
     NetworkStatus status{};
     if (!g_client.IsConnected()) {
         Rates.started = false;

@@ -21,16 +21,14 @@ constexpr OverlayFontRow kOverlayFonts[OVERLAY_FONT_COUNT] = {{"Arial", 7}, {"Pa
 
 CTextureFont* OverlayFonts[OVERLAY_FONT_COUNT] = {};
 
-void ReleaseScreenTextures()
-{
+void ReleaseScreenTextures() {
     LoadingLogo.Clear();
     ConsoleBackdrop.Clear();
 }
 
 // The rows of the device's release order that these resources belong to; a row
 // another module already filled is left to it.
-void RegisterReleaseSteps()
-{
+void RegisterReleaseSteps() {
     if (!g_resetReleaseSteps[RESET_GUI_FONTS]) g_resetReleaseSteps[RESET_GUI_FONTS] = ReleaseOverlayFonts;
     if (!g_shutdownReleaseSteps[SHUTDOWN_GUI]) g_shutdownReleaseSteps[SHUTDOWN_GUI] = ReleaseOverlayFonts;
     g_shutdownReleaseSteps[SHUTDOWN_LOADING_SCREEN_TEXTURES] = ReleaseScreenTextures;
@@ -38,21 +36,18 @@ void RegisterReleaseSteps()
 
 }  // namespace
 
-void LoadConsoleBackdrop(CGameEngine* engine)
-{
+void LoadConsoleBackdrop(CGameEngine* engine) {
     RegisterReleaseSteps();
     CPackage::LoadTexture(REFERENCE_BACKDROP_PATH, &engine->m_package[0], &ConsoleBackdrop, 1, 0);
 }
 
-void LoadLoadingLogo(CGameEngine* engine, const char* path)
-{
+void LoadLoadingLogo(CGameEngine* engine, const char* path) {
     RegisterReleaseSteps();
     LoadingLogo.Clear();
     if (path) CPackage::LoadTexture(path, &engine->m_package[0], &LoadingLogo, 1, TEXTURE_COLOUR_KEY_MAGENTA);
 }
 
-CTextureFont* OverlayFont(OverlayFontKind kind)
-{
+CTextureFont* OverlayFont(OverlayFontKind kind) {
     if (kind < 0 || kind >= OVERLAY_FONT_COUNT) return nullptr;
     if (!OverlayFonts[kind] && g_direct3d.m_device) {
         RegisterReleaseSteps();
@@ -61,16 +56,14 @@ CTextureFont* OverlayFont(OverlayFontKind kind)
     return OverlayFonts[kind];
 }
 
-void ReleaseOverlayFonts()
-{
+void ReleaseOverlayFonts() {
     for (CTextureFont*& font : OverlayFonts) {
         DestroyTextureFont(font);
         font = nullptr;
     }
 }
 
-ScreenSize CurrentScreenSize()
-{
+ScreenSize CurrentScreenSize() {
     int index = g_engine.m_resIndex;
     if (index < 0 || index >= RESOLUTION_ROW_COUNT) index = 0;
     return ScreenSize{g_resolutions[index].width, g_resolutions[index].height};

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/cameras.h"
 #include "base/console.h"
 #include "base/console_variables.h"
 #include "devices/graphics_device.h"
 #include "devices/input_device.h"
+#include "game/cameras.h"
 #include "game/game_engine.h"
 #include "net/client.h"
 #include "platform/input/key_codes.h"

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "devices/cue_player.h"
 #include "base/crash_log.h"
+#include "base/scripted_run.h"
+#include "devices/cue_player.h"
+#include "devices/game_window.h"
+#include "devices/lua_engine.h"
 #include "game/engine_frame.h"
 #include "game/engine_startup.h"
 #include "game/game_engine.h"
-#include "devices/lua_engine.h"
-#include "base/scripted_run.h"
 #include "game/texture_lod_generator.h"
-#include "devices/game_window.h"
 #include "net/client.h"
 #include "physics/havok.h"
 #include "platform/os/events.h"
@@ -87,11 +87,13 @@ int ProgramMain(int argc, char** argv) {
     SetupCrashReporter(os::ResolvePath("Data\\LogFiles\\BrontaxOnline_Crash.txt").c_str());
 
     switch (ChooseSwitch(commandLine)) {
-        case SWITCH_GEN_TEXTURES: return GenerateTextureLods();
+        case SWITCH_GEN_TEXTURES:
+            return GenerateTextureLods();
         case SWITCH_VERSION:
             WriteVersionFile();
             return 0;
-        case SWITCH_PLAY: break;
+        case SWITCH_PLAY:
+            break;
     }
 
     RegisterExitTeardown();

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/devil_interface.h"
 #include "base/log.h"
+#include "devices/devil_interface.h"
 #include "platform/gfx/image_check.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"

@@ -1,11 +1,11 @@
 #include "game/world_host.h"
 
-#include "game/cameras.h"
 #include "devices/graphics_device.h"
+#include "game/cameras.h"
 #include "game/game_engine.h"
-#include "render/sky_colours.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/math.h"
+#include "render/sky_colours.h"
 #include "world/world_links.h"
 
 namespace {

@@ -52,8 +52,8 @@ void QuaternionInterpolate(const Quaternion& p, const Quaternion& qIn, float s, 
     const float difX = p.x - q.x, difY = p.y - q.y, difZ = p.z - q.z, difW = p.w - q.w;
     if (sumX * sumX + sumY * sumY + sumZ * sumZ + sumW * sumW < difX * difX + difY * difY + difZ * difZ + difW * difW)
         q = {-q.x, -q.y, -q.z, -q.w};
-    const double c = static_cast<double>(p.x) * q.x + static_cast<double>(p.y) * q.y +
-                     static_cast<double>(p.z) * q.z + static_cast<double>(p.w) * q.w;
+    const double c = static_cast<double>(p.x) * q.x + static_cast<double>(p.y) * q.y + static_cast<double>(p.z) * q.z +
+                     static_cast<double>(p.w) * q.w;
     double a, b;
     if (1.0 - c > 1e-8) {
         const double omega = std::acos(c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c));

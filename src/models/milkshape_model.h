@@ -77,7 +77,7 @@ struct MilkshapeJoint {
     std::vector<MilkshapeTangent> tangents;  // one per position key
     std::vector<char> comment;
     float colour[3];
-    int32_t parentIndex;  // -1 for a root
+    int32_t parentIndex;       // -1 for a root
     Matrix3x4 localSkeleton;   // bind pose relative to the parent
     Matrix3x4 globalSkeleton;  // bind pose in model space
     Matrix3x4 local;           // current frame

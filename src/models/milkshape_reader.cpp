@@ -165,7 +165,8 @@ private:
     // Reads one comment text of the given length into out (or drops it when out is null).
     const char* ReadText(std::vector<char>* out) {
         const int32_t length = in.Read<int32_t>();
-        if (in.Failed() || length < 0 || !in.Has(static_cast<size_t>(length))) return "a comment runs past the end of the file";
+        if (in.Failed() || length < 0 || !in.Has(static_cast<size_t>(length)))
+            return "a comment runs past the end of the file";
         std::vector<char> text(static_cast<size_t>(length));
         in.ReadBytes(text.data(), text.size());
         if (out) *out = std::move(text);
@@ -175,7 +176,8 @@ private:
     template <typename Records>
     const char* ReadCommentList(Records& records) {
         const int32_t count = in.Read<int32_t>();
-        if (in.Failed() || count < 0 || !in.HasRecords(static_cast<size_t>(count), 8)) return "file ends inside the comments";
+        if (in.Failed() || count < 0 || !in.HasRecords(static_cast<size_t>(count), 8))
+            return "file ends inside the comments";
         for (int32_t c = 0; c < count; ++c) {
             const int32_t index = in.Read<int32_t>();
             const bool known = index >= 0 && static_cast<size_t>(index) < records.size();

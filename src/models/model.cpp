@@ -9,7 +9,8 @@ namespace {
 // What GetGroup and GetMaterial give for an index outside the arrays.
 char EmptyText[1] = {0};
 const ModelGroup EmptyGroup = {-1, 0, nullptr, {0}, {0, 0, 0}, {0, 0, 0, 0, 0, 0}};
-const ModelMaterial EmptyMaterial = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, EmptyText, EmptyText, -1};
+const ModelMaterial EmptyMaterial = {
+    {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, EmptyText, EmptyText, -1};
 }  // namespace
 
 ModelJoint::ModelJoint()

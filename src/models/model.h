@@ -12,7 +12,7 @@ class Win32Timer;
 constexpr int MODEL_NAME_LENGTH = 32;  // name fields of the file; the arrays below keep a terminator
 
 struct ModelVertex {
-    int8_t m_BoneIndex;  // the joint the vertex follows, -1 for none
+    int8_t m_BoneIndex;   // the joint the vertex follows, -1 for none
     float m_Position[3];  // after loading, in the joint's space when bound
 };
 
@@ -45,7 +45,7 @@ struct ModelMaterial {
 
 struct ModelKeyframe {
     int32_t m_JointIndex;
-    float m_Time;  // milliseconds
+    float m_Time;          // milliseconds
     float m_Parameter[3];  // rotation angles in radians, or a translation
 };
 
@@ -62,8 +62,8 @@ struct ModelJoint {
     ModelKeyframe* m_pRotationKeyframes;
     int32_t m_CurrentTranslationKeyframe;
     int32_t m_CurrentRotationKeyframe;
-    Matrix4x4 m_Final;  // current pose in model space
-    int32_t m_Parent;   // -1 for a root
+    Matrix4x4 m_Final;                   // current pose in model space
+    int32_t m_Parent;                    // -1 for a root
     char m_Name[MODEL_NAME_LENGTH + 1];  // lower case
 };
 

@@ -1,11 +1,12 @@
 #include "models/model_matrix.h"
 
 void MatrixMultiply(const Matrix4x4* a, Matrix4x4* b) {
-    const float (*x)[4] = a->m;
-    float (*y)[4] = b->m;
+    const float(*x)[4] = a->m;
+    float(*y)[4] = b->m;
     float r[4][4];
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) r[row][col] = x[row][0] * y[0][col] + x[row][1] * y[1][col] + x[row][2] * y[2][col];
+        for (int col = 0; col < 3; ++col)
+            r[row][col] = x[row][0] * y[0][col] + x[row][1] * y[1][col] + x[row][2] * y[2][col];
     for (int col = 0; col < 3; ++col)
         r[3][col] = x[3][0] * y[0][col] + x[3][1] * y[1][col] + x[3][2] * y[2][col] + y[3][col];
     r[0][3] = r[1][3] = r[2][3] = 0.0f;
@@ -35,7 +36,7 @@ void MatrixInverseTranslateVector(const Matrix4x4* m, Vec3* v) {
 }
 
 void MatrixInverseRotateVector(const Matrix4x4* m, Vec3* v) {
-    const float (*r)[4] = m->m;
+    const float(*r)[4] = m->m;
     const float x = v->x, y = v->y, z = v->z;
     v->x = r[0][0] * x + r[0][1] * y + r[0][2] * z;
     v->y = r[1][0] * x + r[1][1] * y + r[1][2] * z;

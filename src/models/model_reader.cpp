@@ -56,9 +56,10 @@ void ReadKeys(ByteReader& in, ModelKeyframe* keys, int count, int joint) {
 int CModel::KeepWithoutJoints(const char* path, const char* joint, const char* parent) {
     // The skeleton is broken but the mesh is sound: keep the mesh as a static one, each
     // vertex where the file puts it, and report the load as failed.
-    WriteLog("CModel::[Model '%s': joint '%s' names a parent '%s' that does not exist; the model is kept without "
-             "joints]",
-             path, joint, parent);
+    WriteLog(
+        "CModel::[Model '%s': joint '%s' names a parent '%s' that does not exist; the model is kept without "
+        "joints]",
+        path, joint, parent);
     ReleaseJoints();
     for (int i = 0; i < m_NumVertices; ++i) m_pVertices[i].m_BoneIndex = -1;
     ComputeGroupBoxes();
@@ -133,7 +134,8 @@ int CModel::LoadMS3D(const char* path) {
         group.m_NumTriangles = count;
         for (int t = 0; t < count; ++t) {
             group.m_pTriangleIndices[t] = in.Read<uint16_t>();
-            if (group.m_pTriangleIndices[t] >= numTriangles) return refuse("a group names a triangle that does not exist");
+            if (group.m_pTriangleIndices[t] >= numTriangles)
+                return refuse("a group names a triangle that does not exist");
         }
         group.m_MaterialIndex = in.Read<int8_t>();
     }

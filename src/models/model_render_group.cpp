@@ -1,8 +1,8 @@
 #include "models/model_render_group.h"
 
 #include "base/console.h"
-#include "devices/graphics_device.h"
 #include "base/engine_core.h"
+#include "devices/graphics_device.h"
 #include "models/model.h"
 #include "models/model_placement.h"
 #include "render/render_groups.h"
@@ -29,8 +29,7 @@ void AddToRenderGroup(int renderGroup, const CModel* model, float tx, float ty, 
         return;
     }
     const int slot = g_renderGroups.currentBuffer;
-    gfx::VertexBuffer* buffer =
-        (slot >= 0 && slot < RENDER_GROUP_BUFFER_SLOTS) ? group->vertexBuffers[slot] : nullptr;
+    gfx::VertexBuffer* buffer = (slot >= 0 && slot < RENDER_GROUP_BUFFER_SLOTS) ? group->vertexBuffers[slot] : nullptr;
     if (!buffer) {
         ConsolePrint(&g_engineCore.m_console, "NULL VB in AddToRenderGroup()!");
         return;

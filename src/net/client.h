@@ -15,7 +15,7 @@ public:
     // True while the network library reports a connection; no peer counts as offline.
     bool IsConnected() const { return m_peer && m_peer->IsConnected(); }
 
-    netlib::Peer* m_peer;  // owned; deleted by DeleteClientPeer
+    netlib::Peer* m_peer;                          // owned; deleted by DeleteClientPeer
     char m_staticData[CLIENT_STATIC_DATA_LENGTH];  // the player name the server reads
     int32_t m_state;                               // CLIENT_STATE_IN_GAME while playing
     char m_serverAddress[32];

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int PROTOCOL_SLOTS = 64;       // slot arrays in the record and the state messages
+constexpr int PROTOCOL_SLOTS = 64;  // slot arrays in the record and the state messages
 constexpr int PLAYER_NAME_LENGTH = 16;
 
 enum GamePhase : uint8_t {
@@ -27,7 +27,7 @@ struct GameStateRecord {
     uint8_t gangSymbol[PROTOCOL_SLOTS];
     int32_t pointsTarget;
     uint8_t spectator[PROTOCOL_SLOTS];
-    int8_t gangColour[PROTOCOL_SLOTS];  // the slot's gang, 0 to 6
+    int8_t gangColour[PROTOCOL_SLOTS];   // the slot's gang, 0 to 6
     uint8_t gangLocked[PROTOCOL_SLOTS];  // by gang colour index
     uint8_t gangRank[PROTOCOL_SLOTS];    // 0 boss, 1 lieutenant, 2 or more soldier
 };

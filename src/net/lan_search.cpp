@@ -56,7 +56,8 @@ void SearchLanServers(netlib::Peer* peer) {
 
 bool HandleLanServerReply(const netlib::Packet* packet) {
     if (!packet || packet->length < 5 || packet->data[0] != netlib::ID_PONG) {
-        WriteLog("CClient::[Dropped a LAN reply of %u bytes: it needs the id and a 4-byte time]", packet ? packet->length : 0u);
+        WriteLog("CClient::[Dropped a LAN reply of %u bytes: it needs the id and a 4-byte time]",
+                 packet ? packet->length : 0u);
         return false;
     }
     if (LanServerCount >= LAN_SERVER_ROWS) return false;

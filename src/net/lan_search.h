@@ -17,9 +17,9 @@ struct LanServerEntry {
     int32_t port;       // 5123 after a reset
     int32_t ping;       // ms from ping to reply; 9999 after a reset
     int32_t reserved;
-    int32_t players;    // 0 for a LAN row
-    int32_t found;      // 1 for a row made from a reply
-    double foundTime;   // engine-timer ms of the reply
+    int32_t players;   // 0 for a LAN row
+    int32_t found;     // 1 for a row made from a reply
+    double foundTime;  // engine-timer ms of the reply
 };
 
 extern LanServerEntry LanServers[LAN_SERVER_ROWS];

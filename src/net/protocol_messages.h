@@ -264,8 +264,8 @@ struct GameMessageRow {
     const char* name;
     uint8_t direction;  // MessageDirection
     uint8_t stamped;
-    uint32_t size;      // bytes of a fixed message; 0 for a bit stream
-    uint32_t minimum;   // fewest bytes a well-formed one has
+    uint32_t size;     // bytes of a fixed message; 0 for a bit stream
+    uint32_t minimum;  // fewest bytes a well-formed one has
     netlib::Priority priority;
     netlib::Reliability reliability;
     uint8_t channel;
@@ -298,7 +298,7 @@ template <typename T>
 bool ReadFixedMessage(const uint8_t* data, uint32_t length, T* out) {
     T copy;
     if (!CopyFixedMessage(data, length, T::kId, &copy, sizeof(T))) return false;
-    if constexpr (requires(T& t) { TerminateTexts(t); }) TerminateTexts(copy);
+    if constexpr (requires(T & t) { TerminateTexts(t); }) TerminateTexts(copy);
     *out = copy;
     return true;
 }

@@ -20,7 +20,8 @@ void WriteStamp(uint8_t id, uint32_t time, BitStream* out) {
 bool OpenStamped(const uint8_t* data, uint32_t length, uint8_t id, BitStream* in, uint32_t* time) {
     if (!CheckGameMessage(data, length)) return false;
     if (data[5] != id) {
-        WriteLog("GameProtocol::[Message %u read as message %u: dropped]", static_cast<unsigned>(data[5]), static_cast<unsigned>(id));
+        WriteLog("GameProtocol::[Message %u read as message %u: dropped]", static_cast<unsigned>(data[5]),
+                 static_cast<unsigned>(id));
         return false;
     }
     in->IgnoreBits(8);
@@ -87,8 +88,10 @@ bool ReadPlayerUpdate(const uint8_t* data, uint32_t length, PlayerUpdateMessage*
         if (!in.ReadBit(&present)) return Truncated(ID_PLAYER_UPDATE);
         slot.present = present;
         if (!present) continue;
-        if (!ReadMasked(&in, &slot.changed, PU_CAMERA_X, &slot.camera[0]) || !ReadMasked(&in, &slot.changed, PU_CAMERA_Y, &slot.camera[1]) ||
-            !ReadMasked(&in, &slot.changed, PU_CAMERA_Z, &slot.camera[2]) || !ReadMasked(&in, &slot.changed, PU_VIEW_A, &slot.viewA) ||
+        if (!ReadMasked(&in, &slot.changed, PU_CAMERA_X, &slot.camera[0]) ||
+            !ReadMasked(&in, &slot.changed, PU_CAMERA_Y, &slot.camera[1]) ||
+            !ReadMasked(&in, &slot.changed, PU_CAMERA_Z, &slot.camera[2]) ||
+            !ReadMasked(&in, &slot.changed, PU_VIEW_A, &slot.viewA) ||
             !ReadMasked(&in, &slot.changed, PU_VIEW_B, &slot.viewB) || !in.ReadBit(&controls)) {
             return Truncated(ID_PLAYER_UPDATE);
         }
@@ -131,9 +134,10 @@ bool ReadActorInfo(const uint8_t* data, uint32_t length, ActorInfoMessage* m) {
     for (int32_t i = 0; i < count; ++i) {
         ActorInfoEntry& e = m->entries[i];
         bool fired = false;
-        if (!in.Read(&e.actor) || !ReadMasked(&in, &e.changed, AI_KIND, &e.kind) || !ReadMasked(&in, &e.changed, AI_X, &e.x) ||
-            !ReadMasked(&in, &e.changed, AI_Y, &e.y) || !ReadMasked(&in, &e.changed, AI_Z, &e.z) ||
-            !ReadMasked(&in, &e.changed, AI_SPEED, &e.speed) || !ReadMasked(&in, &e.changed, AI_HEADING, &e.heading) ||
+        if (!in.Read(&e.actor) || !ReadMasked(&in, &e.changed, AI_KIND, &e.kind) ||
+            !ReadMasked(&in, &e.changed, AI_X, &e.x) || !ReadMasked(&in, &e.changed, AI_Y, &e.y) ||
+            !ReadMasked(&in, &e.changed, AI_Z, &e.z) || !ReadMasked(&in, &e.changed, AI_SPEED, &e.speed) ||
+            !ReadMasked(&in, &e.changed, AI_HEADING, &e.heading) ||
             !ReadMasked(&in, &e.changed, AI_ACTIVITY, &e.activity) || !ReadMasked(&in, &e.changed, AI_ITEM, &e.item) ||
             !ReadMasked(&in, &e.changed, AI_HEALTH, &e.health) || !ReadMasked(&in, &e.changed, AI_STATE, &e.state) ||
             !in.ReadBit(&fired)) {
@@ -216,7 +220,8 @@ bool ReadVehicleInfo(const uint8_t* data, uint32_t length, VehicleInfoMessage* m
     for (int32_t i = 0; i < entryCount; ++i) {
         VehicleInfoEntry& e = m->entries[i];
         bool ok = in.Read(&e.vehicle) && ReadMasked(&in, &e.changed, VI_X, &e.position[0]) &&
-                  ReadMasked(&in, &e.changed, VI_Y, &e.position[1]) && ReadMasked(&in, &e.changed, VI_Z, &e.position[2]);
+                  ReadMasked(&in, &e.changed, VI_Y, &e.position[1]) &&
+                  ReadMasked(&in, &e.changed, VI_Z, &e.position[2]);
         for (unsigned k = 0; ok && k < 4; ++k) ok = ReadMasked(&in, &e.changed, VI_ROTATION_0 << k, &e.rotation[k]);
         bool flagA = false, flagB = false;
         ok = ok && ReadMasked(&in, &e.changed, VI_DRIVE, &e.drive) && ReadMasked(&in, &e.changed, VI_TYPE, &e.type) &&

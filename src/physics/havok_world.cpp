@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "base/engine_core.h"
-#include "city/height_grid.h"
 #include "base/log.h"
+#include "city/height_grid.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"
 #include "physics/static_collision.h"

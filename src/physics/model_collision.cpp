@@ -67,8 +67,9 @@ phys::Shape* CreateModelConvexShape(int32_t model, const phys::Vec3& scale) {
     if (!hull) {
         return nullptr;
     }
-    ConsolePrint(&g_engineCore.m_console, "Havok::CreateModelConvexShape::(%d) (%d source vertices -> %d optimized vertices)",
-                 model, static_cast<int>(points.size()), hull->VertexCount());
+    ConsolePrint(&g_engineCore.m_console,
+                 "Havok::CreateModelConvexShape::(%d) (%d source vertices -> %d optimized vertices)", model,
+                 static_cast<int>(points.size()), hull->VertexCount());
     return hull;
 }
 

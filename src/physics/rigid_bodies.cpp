@@ -69,8 +69,8 @@ int32_t CollectDrawableRigidBodies(const phys::Vec3& eye, DrawableRigidBody out[
         if (dx * dx + dy * dy + dz * dz > LOOSE_BODY_DRAW_DISTANCE * LOOSE_BODY_DRAW_DISTANCE) {
             continue;
         }
-        out[count++] = DrawableRigidBody{static_cast<int32_t>(&slot - RigidBodySlots), slot.modelIndex, at,
-                                         slot.body->Rotation()};
+        out[count++] =
+            DrawableRigidBody{static_cast<int32_t>(&slot - RigidBodySlots), slot.modelIndex, at, slot.body->Rotation()};
     }
     world->UnmarkForRead();
     return count;

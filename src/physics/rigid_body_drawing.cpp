@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "devices/graphics_device.h"
 #include "base/engine_core.h"
+#include "devices/graphics_device.h"
 #include "physics/havok.h"
 #include "platform/gfx/math.h"
 

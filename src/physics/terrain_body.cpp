@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "city/height_grid.h"
 #include "base/log.h"
+#include "city/height_grid.h"
 #include "physics/havok.h"
 #include "platform/physkit/body.h"
 #include "platform/physkit/shape.h"

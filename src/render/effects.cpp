@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/console.h"
-#include "devices/graphics_device.h"
 #include "base/engine_core.h"
 #include "base/log.h"
+#include "devices/graphics_device.h"
 #include "platform/os/paths.h"
 #include "render/environment_map.h"
 #include "render/hdr.h"

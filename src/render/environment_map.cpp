@@ -4,11 +4,11 @@
 #include <new>
 
 #include "base/console.h"
-#include "devices/graphics_device.h"
-#include "devices/graphics_device_steps.h"
 #include "base/engine_core.h"
 #include "base/log.h"
 #include "base/package.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/math.h"
 #include "render/device_objects.h"
@@ -29,7 +29,8 @@ void ReleaseRenderToEnvMap(EnvMapRenderTarget*& target) {
 
 int CreateRenderToEnvMap(gfx::Device* device, EnvMapRenderTarget** out) {
     *out = nullptr;
-    EnvMapRenderTarget* target = new (std::nothrow) EnvMapRenderTarget{ENVIRONMENT_MAP_SIZE, gfx::Format::A8R8G8B8, nullptr};
+    EnvMapRenderTarget* target =
+        new (std::nothrow) EnvMapRenderTarget{ENVIRONMENT_MAP_SIZE, gfx::Format::A8R8G8B8, nullptr};
     if (!target) return gfx::kOutOfMemory;
     int result = device->CreateDepthStencilSurface(target->size, target->size, gfx::Format::D16, &target->depth);
     if (gfx::Failed(result) || !target->depth) {
@@ -88,14 +89,14 @@ int CreateOceanBuffers(gfx::Device* device) {
     for (int r = 0; r + 1 < OCEAN_ROWS; ++r)
         for (int c = 0; c + 1 < OCEAN_COLUMNS; ++c) {
             uint16_t a = static_cast<uint16_t>(r * OCEAN_COLUMNS + c), b = static_cast<uint16_t>(a + OCEAN_COLUMNS);
-            const uint16_t quad[6] = {a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b,
-                                      static_cast<uint16_t>(b + 1)};
+            const uint16_t quad[6] = {
+                a, b, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 1), b, static_cast<uint16_t>(b + 1)};
             for (uint16_t i : quad) oceanIndices[n++] = i;
         }
-    int result = MakeFilledBuffer(indexBuffer, &e.oceanIndices, oceanIndices, sizeof(oceanIndices),
-                                  {"ERROR: failed to create ocean index buffer!",
-                                   "ERROR: failed to lock ocean index buffer!",
-                                   "ERROR: failed to lock ocean index buffer!"});
+    int result =
+        MakeFilledBuffer(indexBuffer, &e.oceanIndices, oceanIndices, sizeof(oceanIndices),
+                         {"ERROR: failed to create ocean index buffer!", "ERROR: failed to lock ocean index buffer!",
+                          "ERROR: failed to lock ocean index buffer!"});
     if (result != gfx::kOk) return result;
 
     static float oceanVertices[OCEAN_COLUMNS * OCEAN_ROWS][OCEAN_VERTEX_BYTES / 4];
@@ -109,18 +110,18 @@ int CreateOceanBuffers(gfx::Device* device) {
             v[6] = static_cast<float>(c) / (OCEAN_COLUMNS - 1);
             v[7] = static_cast<float>(r) / (OCEAN_ROWS - 1);
         }
-    result = MakeFilledBuffer(vertexBuffer, &e.oceanVertices, oceanVertices, sizeof(oceanVertices),
-                              {"ERROR: failed to create ocean vertex buffer!",
-                               "ERROR: failed to unlock ocean vertex buffer!",
-                               "ERROR: failed to unlock ocean vertex buffer!"});
+    result = MakeFilledBuffer(
+        vertexBuffer, &e.oceanVertices, oceanVertices, sizeof(oceanVertices),
+        {"ERROR: failed to create ocean vertex buffer!", "ERROR: failed to unlock ocean vertex buffer!",
+         "ERROR: failed to unlock ocean vertex buffer!"});
     if (result != gfx::kOk) return result;
 
-    static const uint16_t skyboxIndices[SKYBOX_INDEX_COUNT] = {
-        0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6, 6, 3, 7, 0, 2, 4, 4, 2, 6, 1, 5, 3, 3, 5, 7};
-    result = MakeFilledBuffer(indexBuffer, &e.skyboxIndices, skyboxIndices, sizeof(skyboxIndices),
-                              {"ERROR: failed to create skybox index buffer!",
-                               "ERROR: failed to lock skybox index buffer!",
-                               "ERROR: failed to unlock skybox index buffer!"});
+    static const uint16_t skyboxIndices[SKYBOX_INDEX_COUNT] = {0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 4, 1, 1, 4, 5,
+                                                               2, 3, 6, 6, 3, 7, 0, 2, 4, 4, 2, 6, 1, 5, 3, 3, 5, 7};
+    result =
+        MakeFilledBuffer(indexBuffer, &e.skyboxIndices, skyboxIndices, sizeof(skyboxIndices),
+                         {"ERROR: failed to create skybox index buffer!", "ERROR: failed to lock skybox index buffer!",
+                          "ERROR: failed to unlock skybox index buffer!"});
     if (result != gfx::kOk) return result;
 
     // Eight corners of 60 bytes each: position, then nothing the passes read.
@@ -131,10 +132,10 @@ int CreateOceanBuffers(gfx::Device* device) {
         v[1] = corner & 2 ? 1.0f : -1.0f;
         v[2] = corner & 4 ? 1.0f : -1.0f;
     }
-    return MakeFilledBuffer(vertexBuffer, &e.skyboxVertices, skybox, SKYBOX_VERTEX_BYTES,
-                            {"ERROR: failed to create skybox vertex buffer!",
-                             "ERROR: failed to lock skybox vertex buffer!",
-                             "ERROR: failed to unlock skybox vertex buffer!"});
+    return MakeFilledBuffer(
+        vertexBuffer, &e.skyboxVertices, skybox, SKYBOX_VERTEX_BYTES,
+        {"ERROR: failed to create skybox vertex buffer!", "ERROR: failed to lock skybox vertex buffer!",
+         "ERROR: failed to unlock skybox vertex buffer!"});
 }
 
 bool CreateWaterTarget(gfx::Device* device, gfx::Texture** out) {

@@ -1,10 +1,9 @@
 // The fonts the drawing side makes for the rest of the program.
-#include "devices/graphics_device.h"
 #include "base/log.h"
+#include "devices/graphics_device.h"
 #include "render/texture_font.h"
 
-CTextureFont* CDirect3D::CreateFont(const char* faceName, int32_t height, uint32_t flags)
-{
+CTextureFont* CDirect3D::CreateFont(const char* faceName, int32_t height, uint32_t flags) {
     CTextureFont* font = new CTextureFont(faceName, height, flags);
     if (gfx::Failed(font->InitDeviceObjects(m_device))) {
         WriteLog("Unable to setup font's device objects!");
@@ -18,14 +17,12 @@ CTextureFont* CDirect3D::CreateFont(const char* faceName, int32_t height, uint32
     return font;
 }
 
-void CDirect3D::ReleaseSmallFont()
-{
+void CDirect3D::ReleaseSmallFont() {
     DestroyTextureFont(g_pFont);
     g_pFont = nullptr;
 }
 
-void CDirect3D::RecreateSmallFont()
-{
+void CDirect3D::RecreateSmallFont() {
     DestroyTextureFont(g_pFont);
     g_pFont = CreateFont("Arial", 8, 0);
 }

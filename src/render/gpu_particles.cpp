@@ -1,10 +1,10 @@
 #include "render/gpu_particles.h"
 
-#include "devices/graphics_device.h"
-#include "devices/graphics_device_steps.h"
 #include "base/engine_core.h"
 #include "base/log.h"
 #include "base/package.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
 #include "render/device_objects.h"
 
 GpuParticles g_gpuParticles{};

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "base/console.h"
-#include "devices/graphics_device.h"
-#include "devices/graphics_device_steps.h"
 #include "base/engine_core.h"
 #include "base/loading_progress.h"
 #include "base/log.h"
 #include "base/package.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
 #include "platform/os/message_box.h"
 #include "render/device_objects.h"
 #include "render/effects.h"
@@ -54,7 +54,9 @@ int RestoreRelease() {
     return 1;
 }
 int RestoreCreate() { return gfx::Failed(CHDR::CreateSurfaces(g_direct3d.m_device)) ? 0 : 1; }
-int RestoreReset() { return gfx::Failed(CHDR::ResetSurfaces(g_direct3d.m_device, g_direct3d.m_backBufferDesc)) ? 0 : 1; }
+int RestoreReset() {
+    return gfx::Failed(CHDR::ResetSurfaces(g_direct3d.m_device, g_direct3d.m_backBufferDesc)) ? 0 : 1;
+}
 
 }  // namespace
 
@@ -142,9 +144,9 @@ int CHDR::ResetSurfaces(gfx::Device* device, const gfx::SurfaceDesc& backBuffer)
         int result = CreateTarget(device, cw / 4, ch / 4, half, &star, "Unable to create star textures");
         if (result != gfx::kOk) return result;
     }
-    for (gfx::Texture* texture : {g_hdr.adaptedLuminanceCurrent, g_hdr.adaptedLuminanceLast, g_hdr.bloomSource,
-                                  g_hdr.brightPass, g_hdr.starSource, g_hdr.blooms[0], g_hdr.blooms[1],
-                                  g_hdr.blooms[2]})
+    for (gfx::Texture* texture :
+         {g_hdr.adaptedLuminanceCurrent, g_hdr.adaptedLuminanceLast, g_hdr.bloomSource, g_hdr.brightPass,
+          g_hdr.starSource, g_hdr.blooms[0], g_hdr.blooms[1], g_hdr.blooms[2]})
         ClearToBlack(device, texture);
     return gfx::kOk;
 }
@@ -154,9 +156,9 @@ void CHDR::ReleaseSurfaces() {
         if (effect) effect->OnLostDevice();
     ReleaseAndClear(g_hdr.floatTarget);
     ReleaseAndClear(g_hdr.floatTargetDepth);
-    for (gfx::Texture** t : {&g_hdr.scene, &g_hdr.postProcessing, &g_hdr.scaledScene, &g_hdr.brightPass,
-                             &g_hdr.starSource, &g_hdr.bloomSource, &g_hdr.adaptedLuminanceCurrent,
-                             &g_hdr.adaptedLuminanceLast})
+    for (gfx::Texture** t :
+         {&g_hdr.scene, &g_hdr.postProcessing, &g_hdr.scaledScene, &g_hdr.brightPass, &g_hdr.starSource,
+          &g_hdr.bloomSource, &g_hdr.adaptedLuminanceCurrent, &g_hdr.adaptedLuminanceLast})
         ReleaseAndClear(*t);
     for (gfx::Texture*& t : g_hdr.toneMaps) ReleaseAndClear(t);
     for (gfx::Texture*& t : g_hdr.blooms) ReleaseAndClear(t);

@@ -1,17 +1,17 @@
 #include "render/projective_textures.h"
 
 #include "base/console.h"
-#include "devices/graphics_device.h"
-#include "devices/graphics_device_steps.h"
 #include "base/engine_core.h"
 #include "base/log.h"
 #include "base/package.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
 #include "render/device_objects.h"
 
 const char* const ProjectiveTexturePaths[PROJECTIVE_TEXTURE_COUNT] = {
-    "data\\textures\\decals\\spotlight.tga",       "data\\textures\\decals\\headlights.tga",
-    "data\\textures\\decals\\lightshaft.tga",      "data\\textures\\decals\\silo_cut_texture.tga",
-    "data\\textures\\decals\\spotlight.tga",       "data\\textures\\decals\\humanimposters.tga",
+    "data\\textures\\decals\\spotlight.tga",  "data\\textures\\decals\\headlights.tga",
+    "data\\textures\\decals\\lightshaft.tga", "data\\textures\\decals\\silo_cut_texture.tga",
+    "data\\textures\\decals\\spotlight.tga",  "data\\textures\\decals\\humanimposters.tga",
     "data\\textures\\decals\\tread.tga",
 };
 
@@ -47,22 +47,24 @@ void InitProjectiveTextures(CEngineCore* engine) {
     p.textureMatrix.m[3][1] = 0.501953f;
     p.textureMatrix.m[3][3] = 1.0f;
     for (int i = 0; i < PROJECTIVE_TEXTURE_COUNT; ++i)
-        CPackage::LoadTexture(ProjectiveTexturePaths[i], &engine->m_package[0], &p.textures[i],
-                              TEXTURE_FULL_MIP_CHAIN, TEXTURE_COLOUR_KEY_MAGENTA);
+        CPackage::LoadTexture(ProjectiveTexturePaths[i], &engine->m_package[0], &p.textures[i], TEXTURE_FULL_MIP_CHAIN,
+                              TEXTURE_COLOUR_KEY_MAGENTA);
 
     gfx::Device* device = g_direct3d.m_device;
     if (!device) return;
     if (!CreateRenderTexture(device, LIGHT_MAP_SIZE, &p.lightMap) ||
         !CreateRenderTexture(device, SMALL_TARGET_SIZE, &p.smallTarget))
-        ConsolePrint(&engine->m_console, "Error - CGameEngine::[FAILED D3DXCreateTexture() in InitProjectiveTextures()]");
-    if (gfx::Failed(device->CreateDepthStencilSurface(LIGHT_MAP_SIZE, LIGHT_MAP_SIZE, gfx::Format::D24S8,
-                                                      &p.lightMapDepth)) ||
+        ConsolePrint(&engine->m_console,
+                     "Error - CGameEngine::[FAILED D3DXCreateTexture() in InitProjectiveTextures()]");
+    if (gfx::Failed(
+            device->CreateDepthStencilSurface(LIGHT_MAP_SIZE, LIGHT_MAP_SIZE, gfx::Format::D24S8, &p.lightMapDepth)) ||
         !p.lightMapDepth) {
         p.lightMapDepth = nullptr;
         WriteLog("CGameEngine::[ERROR: Failed to create projected texture z-buffer!]");
     }
     if (!CreateRenderTexture(device, SMALL_TARGET_SIZE, &g_miniMapRenderTexture))
-        ConsolePrint(&engine->m_console, "Error - CCity::[FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
+        ConsolePrint(&engine->m_console,
+                     "Error - CCity::[FAILED D3DXCreateTexture() in LoadGUI(), MiniMapRenderTexture]");
     if (!CreateRenderTexture(device, LIGHT_MAP_SIZE, &g_guiRenderTarget))
         WriteLog("CGameEngine::[ERROR: Failed to create GUI render target!]");
 }

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/file_routines.h"
 #include "base/engine_core.h"
+#include "base/file_routines.h"
 #include "base/log.h"
 #include "base/package_loaders.h"
 #include "render/render_groups.h"
@@ -12,20 +12,17 @@
 namespace {
 
 // On disk, or an entry of the package.
-bool TextureFileFound(CEngineCore* engine, const char* path)
-{
+bool TextureFileFound(CEngineCore* engine, const char* path) {
     return FileExists(path) || engine->m_package[0].FindFile(path) != -1;
 }
 
 }  // namespace
 
-bool TextureNameHasOwnFolder(const char* name)
-{
+bool TextureNameHasOwnFolder(const char* name) {
     return std::strstr(name, "environment") != nullptr || std::strstr(name, "gui") != nullptr;
 }
 
-bool FormLevelTexturePath(const char* name, int level, char* out, int outSize)
-{
+bool FormLevelTexturePath(const char* name, int level, char* out, int outSize) {
     int written;
     if (TextureNameHasOwnFolder(name)) {
         written = std::snprintf(out, size_t(outSize), "%s", name);
@@ -38,8 +35,7 @@ bool FormLevelTexturePath(const char* name, int level, char* out, int outSize)
 }
 
 // Paths and the three textures of a new group (the record's name and mip flag are set).
-void SetUpRenderGroupTextures(CEngineCore* engine, RenderGroup* group)
-{
+void SetUpRenderGroupTextures(CEngineCore* engine, RenderGroup* group) {
     CPackage* package = &engine->m_package[0];
     if (!FormLevelTexturePath(group->textureName, 1, group->texturePath, RENDER_GROUP_NAME_LENGTH))
         WriteLog("CGameEngine::[ERROR: Texture path of '%s' is too long, cut]", group->textureName);
@@ -75,8 +71,7 @@ void SetUpRenderGroupTextures(CEngineCore* engine, RenderGroup* group)
         CPackage::LoadTexture(normal, package, &group->normalTexture, TEXTURE_FULL_MIP_CHAIN, 0);
 }
 
-void UncacheTextures(CEngineCore* engine)
-{
+void UncacheTextures(CEngineCore* engine) {
     for (int i = RENDER_GROUP_FIRST_UNCACHED; i < g_renderGroupCount; i++) {
         RenderGroup* group = &g_renderGroupTable[i];
         group->colourTexture.Clear();
@@ -92,8 +87,7 @@ void UncacheTextures(CEngineCore* engine)
     }
 }
 
-void LoadTextureSet(const char* const paths[3], TextureSet* set)
-{
+void LoadTextureSet(const char* const paths[3], TextureSet* set) {
     for (int i = 0; i < 3; i++)
         CPackage::LoadTexture(paths[i], &g_engineCore.m_package[0], &set->textures[i], TEXTURE_FULL_MIP_CHAIN, 0);
     set->value = 0.9f;

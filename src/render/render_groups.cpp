@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/engine_core.h"
+#include "base/log.h"
 #include "city/city.h"
 #include "city/city_update.h"
 #include "devices/graphics_device.h"
-#include "base/engine_core.h"
-#include "base/log.h"
 #include "render/sprite_effects.h"
 
 void SetUpRenderGroupTextures(CEngineCore* engine, RenderGroup* group);
@@ -28,14 +28,12 @@ struct FixedRow {
     int32_t* kept;
 };
 
-void CreateFixedRow(CEngineCore* engine, const FixedRow& row)
-{
+void CreateFixedRow(CEngineCore* engine, const FixedRow& row) {
     int index = CreateRenderGroup(row.name, engine, row.vertexLimit, row.dynamic, row.mipChain);
     if (row.kept) *row.kept = index;
 }
 
-void EmptyRenderGroup(RenderGroup* group)
-{
+void EmptyRenderGroup(RenderGroup* group) {
     group->vertexCount = 0;
     group->savedCount = 0;
     group->requestedVertices = 0;
@@ -45,9 +43,7 @@ void EmptyRenderGroup(RenderGroup* group)
 
 double EngineMilliseconds(CEngineCore* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
 
-bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], float yaw, double now,
-                          bool forced)
-{
+bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], float yaw, double now, bool forced) {
     if (std::fabs(yaw - last.yaw) >= RENDER_GROUP_REFILL_TURN) return true;
     for (int axis = 0; axis < 3; axis++)
         if (std::fabs(camPos[axis] - last.camPos[axis]) >= RENDER_GROUP_REFILL_DISTANCE) return true;
@@ -56,8 +52,7 @@ bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], 
 }
 
 int CreateRenderGroup(const char* textureName, CEngineCore* engine, int32_t vertexLimit, uint8_t dynamic,
-                      uint8_t mipChain)
-{
+                      uint8_t mipChain) {
     int index = g_renderGroupCount;
     if (index < 0 || index >= RENDER_GROUP_COUNT) {
         WriteLog("CGameEngine::[ERROR: Render group table is full (%d groups), '%s' not created]", RENDER_GROUP_COUNT,
@@ -85,8 +80,7 @@ int CreateRenderGroup(const char* textureName, CEngineCore* engine, int32_t vert
     return index;
 }
 
-void ReleaseTerrainChunkTextures(CEngineCore* engine)
-{
+void ReleaseTerrainChunkTextures(CEngineCore* engine) {
     for (RenderGroup& group : g_renderGroupTable) {
         group.colourTexture.Clear();
         group.infoTexture.Clear();
@@ -103,8 +97,7 @@ void ReleaseTerrainChunkTextures(CEngineCore* engine)
 // The loading screen moves on once the first nine rows are made.
 constexpr int RENDER_GROUP_FIRST_LATE_ROW = 9;
 
-void CreateRenderGroups(CEngineCore* engine)
-{
+void CreateRenderGroups(CEngineCore* engine) {
     RenderGroupState& s = g_renderGroups;
     const FixedRow rows[RENDER_GROUP_FIXED_COUNT] = {
         {"reference.bmp", 24000, 1, 0, nullptr},
@@ -137,8 +130,7 @@ void CreateRenderGroups(CEngineCore* engine)
     ShowLoadingProgress("[11%] Finished Creating Render Groups...");
 }
 
-void UpdateRenderGroups(CEngineCore* engine)
-{
+void UpdateRenderGroups(CEngineCore* engine) {
     RenderGroupState& s = g_renderGroups;
     double now = EngineMilliseconds(engine);
     float yaw = engine->m_camAngles[1];
@@ -163,13 +155,11 @@ void UpdateRenderGroups(CEngineCore* engine)
     FillSpriteEffectVB(engine);
 }
 
-void ResizeVBs()
-{
+void ResizeVBs() {
     if (g_engineCore.m_pTimer) g_engineCore.m_pTimer->GetTime();
 }
 
-void CreateVertexDeclarations(CEngineCore* engine)
-{
+void CreateVertexDeclarations(CEngineCore* engine) {
     using gfx::DeclType;
     using gfx::DeclUsage;
     static const gfx::VertexElement groupVertex[] = {
@@ -199,8 +189,7 @@ void CreateVertexDeclarations(CEngineCore* engine)
     }
 }
 
-void ReleaseVertexDeclarations()
-{
+void ReleaseVertexDeclarations() {
     RenderGroupState& s = g_renderGroups;
     if (s.vertDecl) s.vertDecl->Release();
     if (s.skinnedMeshDecl) s.skinnedMeshDecl->Release();
@@ -208,8 +197,7 @@ void ReleaseVertexDeclarations()
     s.skinnedMeshDecl = nullptr;
 }
 
-RenderGroupVertex* LockRenderGroup(RenderGroup* group, int32_t* room)
-{
+RenderGroupVertex* LockRenderGroup(RenderGroup* group, int32_t* room) {
     *room = 0;
     int slot = g_renderGroups.currentBuffer;
     gfx::VertexBuffer* buffer = (slot >= 0 && slot < RENDER_GROUP_BUFFER_SLOTS) ? group->vertexBuffers[slot] : nullptr;
@@ -221,14 +209,12 @@ RenderGroupVertex* LockRenderGroup(RenderGroup* group, int32_t* room)
     return static_cast<RenderGroupVertex*>(data);
 }
 
-void UnlockRenderGroup(RenderGroup* group, int32_t written)
-{
+void UnlockRenderGroup(RenderGroup* group, int32_t written) {
     group->vertexBuffers[g_renderGroups.currentBuffer]->Unlock();
     group->vertexCount += written - written % 3;
 }
 
-void DrawRenderGroup(gfx::Device* device, RenderGroup* group)
-{
+void DrawRenderGroup(gfx::Device* device, RenderGroup* group) {
     int slot = g_renderGroups.currentBuffer;
     gfx::VertexBuffer* buffer = (slot >= 0 && slot < RENDER_GROUP_BUFFER_SLOTS) ? group->vertexBuffers[slot] : nullptr;
     if (!device || !buffer || group->vertexCount < 1) return;

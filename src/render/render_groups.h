@@ -56,11 +56,11 @@ struct RenderGroupRefill {
 // flags and the engine's vertex declarations.
 struct RenderGroupState {
     RenderGroupRefill lastRefill;
-    uint8_t staticRefill;     // set for the frame in which static groups are refilled
-    uint8_t forceRefill;      // set by cameras that jump
-    float zoomValue;          // the interface's zoom, moved between 0 and 1
-    int32_t currentBuffer;    // vertex-buffer slot that fillers and drawers use
-    int32_t tileMeshGroup;    // dynamic group kept across frames (row 0)
+    uint8_t staticRefill;   // set for the frame in which static groups are refilled
+    uint8_t forceRefill;    // set by cameras that jump
+    float zoomValue;        // the interface's zoom, moved between 0 and 1
+    int32_t currentBuffer;  // vertex-buffer slot that fillers and drawers use
+    int32_t tileMeshGroup;  // dynamic group kept across frames (row 0)
     int32_t enterBuildingGroup;
     int32_t skyGroup;
     int32_t grassGroup;
@@ -99,8 +99,7 @@ bool FormLevelTexturePath(const char* name, int level, char* out, int outSize);
 
 // True when the static groups are due for a refill: the yaw turned by 25 degrees
 // or more, the camera moved 20 or more on one axis, 1500 ms passed, or forced.
-bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], float yaw, double now,
-                          bool forced);
+bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], float yaw, double now, bool forced);
 
 // Appends a group; the new index, or -1 when the table is full (logged).
 int CreateRenderGroup(const char* textureName, CEngineCore* engine, int32_t vertexLimit, uint8_t dynamic,

@@ -41,7 +41,8 @@ void ClearScreenList(ScreenList* list);
 // nothing. False when nothing was added.
 bool ListText(ScreenList* list, CTextureFont* font, float x, float y, uint32_t colour, const char* text);
 // Adds a text centred horizontally on a screen of the given width.
-bool ListCentredText(ScreenList* list, CTextureFont* font, int32_t screenWidth, float y, uint32_t colour, const char* text);
+bool ListCentredText(ScreenList* list, CTextureFont* font, int32_t screenWidth, float y, uint32_t colour,
+                     const char* text);
 // Adds a rectangle of width x height pixels filled from one texel of the texture
 // (the reference texture as a solid block, modulated by the colour). A missing
 // texture adds nothing.

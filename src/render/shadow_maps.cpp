@@ -1,11 +1,11 @@
 #include "render/shadow_maps.h"
 
 #include "base/console_variables.h"
-#include "devices/graphics_device.h"
-#include "devices/graphics_device_steps.h"
 #include "base/engine_core.h"
 #include "base/log.h"
 #include "base/package.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
 #include "render/device_objects.h"
 #include "render/effects.h"
 #include "render/engine_effects.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "devices/graphics_device.h"
 #include "base/log.h"
+#include "devices/graphics_device.h"
 #include "world/game_world.h"
 
 SkyColours g_skyColours{};
@@ -16,19 +16,26 @@ namespace {
 float (*TableRows(SkyColours* colours, SkyTexture texture, int* rows))[SKY_TABLE_COLUMNS][4] {
     *rows = SKY_COLOUR_TABLE_ROWS;
     switch (texture) {
-        case SKY_TEXTURE_SKY: *rows = SKY_TABLE_ROWS; return colours->sky;
-        case SKY_TEXTURE_CLOUD: return colours->cloud;
-        case SKY_TEXTURE_AMBIENT: return colours->ambient;
-        case SKY_TEXTURE_FOG: return colours->fog;
-        case SKY_TEXTURE_SUN: return colours->sun;
-        default: *rows = 0; return nullptr;
+        case SKY_TEXTURE_SKY:
+            *rows = SKY_TABLE_ROWS;
+            return colours->sky;
+        case SKY_TEXTURE_CLOUD:
+            return colours->cloud;
+        case SKY_TEXTURE_AMBIENT:
+            return colours->ambient;
+        case SKY_TEXTURE_FOG:
+            return colours->fog;
+        case SKY_TEXTURE_SUN:
+            return colours->sun;
+        default:
+            *rows = 0;
+            return nullptr;
     }
 }
 
 }  // namespace
 
-void FillSkyTable(SkyColours* colours, SkyTexture texture, const uint32_t* texels, int width, int height,
-                  int pitch) {
+void FillSkyTable(SkyColours* colours, SkyTexture texture, const uint32_t* texels, int width, int height, int pitch) {
     int tableRows = 0;
     float(*table)[SKY_TABLE_COLUMNS][4] = TableRows(colours, texture, &tableRows);
     if (!table || !texels || width <= 0 || height <= 0 || pitch < width) return;

@@ -15,8 +15,14 @@ constexpr int SKY_COLOUR_ROW = 8;  // the row the current colours come from
 constexpr float SKY_WEATHER_GREY = 0.470588f;
 constexpr float SKY_WEATHER_SHARE = 0.6f;
 
-enum SkyTexture { SKY_TEXTURE_SKY, SKY_TEXTURE_CLOUD, SKY_TEXTURE_AMBIENT, SKY_TEXTURE_FOG, SKY_TEXTURE_SUN,
-                  SKY_TEXTURE_COUNT };
+enum SkyTexture {
+    SKY_TEXTURE_SKY,
+    SKY_TEXTURE_CLOUD,
+    SKY_TEXTURE_AMBIENT,
+    SKY_TEXTURE_FOG,
+    SKY_TEXTURE_SUN,
+    SKY_TEXTURE_COUNT
+};
 
 struct SkyColours {
     float sky[SKY_TABLE_ROWS][SKY_TABLE_COLUMNS][4];
@@ -33,8 +39,7 @@ struct SkyColours {
 
 // Fills the table of one texture from its 32-bit ARGB texels (`pitch` texels per
 // row); rows and columns beyond the table are left out.
-void FillSkyTable(SkyColours* colours, SkyTexture texture, const uint32_t* texels, int width, int height,
-                  int pitch);
+void FillSkyTable(SkyColours* colours, SkyTexture texture, const uint32_t* texels, int width, int height, int pitch);
 // The table column for a time of day.
 int SkyColumnForTime(int32_t hours, int32_t minutes);
 // Picks the current colours for the time of day and the weather amount (0 clear .. 1 storm).

@@ -4,9 +4,9 @@
 
 #include "base/console.h"
 #include "base/console_variables.h"
-#include "devices/graphics_device.h"
 #include "base/engine_core.h"
 #include "base/geometry.h"
+#include "devices/graphics_device.h"
 #include "render/render_groups.h"
 
 SpriteEffects g_spriteEffects{};
@@ -15,10 +15,10 @@ uint8_t AdditiveSpriteFlag = 0;
 namespace {
 
 constexpr float kSkidMarkHeight = 0.1f;
-constexpr float kSkidMarkPoints[4][3] = {{-0.7f, 0.03f, 0.0f}, {-0.92f, 0.03f, 0.0f}, {0.7f, 0.03f, 0.0f}, {0.92f, 0.03f, 0.0f}};
+constexpr float kSkidMarkPoints[4][3] = {
+    {-0.7f, 0.03f, 0.0f}, {-0.92f, 0.03f, 0.0f}, {0.7f, 0.03f, 0.0f}, {0.92f, 0.03f, 0.0f}};
 
-void SetVertex(RenderGroupVertex* v, const float p[3], uint32_t colour)
-{
+void SetVertex(RenderGroupVertex* v, const float p[3], uint32_t colour) {
     *v = RenderGroupVertex{};
     v->x = p[0];
     v->y = p[1];
@@ -28,8 +28,7 @@ void SetVertex(RenderGroupVertex* v, const float p[3], uint32_t colour)
 }
 
 // The two strips that join a mark to the one laid before it: 12 vertices.
-void WriteSkidStrips(RenderGroupVertex* out, const SkidMark& mark, const SkidMark& previous)
-{
+void WriteSkidStrips(RenderGroupVertex* out, const SkidMark& mark, const SkidMark& previous) {
     uint32_t colour = mark.surface == 1 ? SKID_MARK_COLOUR_BROWN : SKID_MARK_COLOUR_DARK;
     const float* corners[SKID_MARK_VERTICES] = {
         mark.p[0], mark.p[1], previous.p[0], previous.p[0], previous.p[1], mark.p[1],
@@ -41,8 +40,7 @@ void WriteSkidStrips(RenderGroupVertex* out, const SkidMark& mark, const SkidMar
 }  // namespace
 
 void DrawSprite(CEngineCore* engine, const gfx::Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,
-                const gfx::Vec2* rotationCentre, float rotation, const gfx::Vec2* translation, uint32_t colour)
-{
+                const gfx::Vec2* rotationCentre, float rotation, const gfx::Vec2* translation, uint32_t colour) {
     gfx::Sprite* sprite = g_sprite;
     gfx::Device* device = g_direct3d.m_device;
     if (!sprite || !device) return;
@@ -52,9 +50,9 @@ void DrawSprite(CEngineCore* engine, const gfx::Vec2* scale, gfx::Texture* textu
         device->SetRenderState(gfx::RenderState::SrcBlend, gfx::kBlendOne);
         device->SetRenderState(gfx::RenderState::DestBlend, gfx::kBlendOne);
     }
-    gfx::Matrix transform = gfx::MatrixTransformation2D(nullptr, 0.0f, scale ? scale : &unit,
-                                                        rotationCentre ? rotationCentre : &unit, rotation,
-                                                        translation ? translation : &origin);
+    gfx::Matrix transform =
+        gfx::MatrixTransformation2D(nullptr, 0.0f, scale ? scale : &unit, rotationCentre ? rotationCentre : &unit,
+                                    rotation, translation ? translation : &origin);
     sprite->SetTransform(transform);
     sprite->Draw(texture, source, nullptr, nullptr, colour);
     sprite->Flush();
@@ -65,14 +63,12 @@ void DrawSprite(CEngineCore* engine, const gfx::Vec2* scale, gfx::Texture* textu
     sprite->End();
 }
 
-void ResetSpriteEffects(CEngineCore* engine)
-{
+void ResetSpriteEffects(CEngineCore* engine) {
     for (AnimatedSprite& sprite : g_spriteEffects.sprites) sprite.inUse = 0;
     for (SkidMark& mark : g_spriteEffects.skidMarks) mark.inUse = 0;
 }
 
-int AddSkidMark(int32_t link, float x, float y, float z, float headingDegrees, int32_t surface)
-{
+int AddSkidMark(int32_t link, float x, float y, float z, float headingDegrees, int32_t surface) {
     int index = g_spriteEffects.skidMarkPosition;
     if (index < 0 || index >= SKID_MARK_COUNT) index = 0;
     SkidMark& mark = g_spriteEffects.skidMarks[index];
@@ -95,8 +91,7 @@ int AddSkidMark(int32_t link, float x, float y, float z, float headingDegrees, i
     return index;
 }
 
-void FillSpriteEffectVB(CEngineCore* engine)
-{
+void FillSpriteEffectVB(CEngineCore* engine) {
     for (int i = 0; i < ANIMATED_SPRITE_FIRST_FREE; i++) g_spriteEffects.sprites[i].inUse = 0;
     if (int(ConsoleVariables[GV_SKIDMARKS].value) == 0) return;
     if (g_renderGroupCount < 1) return;
@@ -110,17 +105,15 @@ void FillSpriteEffectVB(CEngineCore* engine)
     int32_t written = 0;
     for (const SkidMark& mark : g_spriteEffects.skidMarks) {
         if (!mark.inUse || group->vertexCount + written + SKID_MARK_VERTICES >= group->vertexLimit) continue;
-        const SkidMark& previous = (mark.link >= 0 && mark.link < SKID_MARK_COUNT)
-                                       ? g_spriteEffects.skidMarks[mark.link]
-                                       : mark;
+        const SkidMark& previous =
+            (mark.link >= 0 && mark.link < SKID_MARK_COUNT) ? g_spriteEffects.skidMarks[mark.link] : mark;
         WriteSkidStrips(out + written, mark, previous);
         written += SKID_MARK_VERTICES;
     }
     UnlockRenderGroup(group, written);
 }
 
-int AddSprite(int slot, const AnimatedSprite& sprite)
-{
+int AddSprite(int slot, const AnimatedSprite& sprite) {
     if (slot == -1) {
         slot = ANIMATED_SPRITE_FIRST_FREE;
         while (slot < ANIMATED_SPRITE_COUNT && g_spriteEffects.sprites[slot].inUse) slot++;
@@ -141,8 +134,7 @@ int AddSprite(int slot, const AnimatedSprite& sprite)
     return slot;
 }
 
-void UpdateSprites(CEngineCore* engine)
-{
+void UpdateSprites(CEngineCore* engine) {
     double now = EngineMilliseconds(engine);
     g_spriteEffects.liveSprites = 0;
     for (int i = ANIMATED_SPRITE_FIRST_FREE; i < ANIMATED_SPRITE_COUNT; i++) {

@@ -26,12 +26,12 @@ struct SkidMark {
 struct AnimatedSprite {
     uint8_t inUse;
     int32_t frameCount;
-    double frameInterval;   // milliseconds
-    double lastFrameTime;   // milliseconds
+    double frameInterval;  // milliseconds
+    double lastFrameTime;  // milliseconds
     uint8_t loop;
     int32_t frame;
-    float u, v;             // offsets into a 4 x 4 sheet
-    float fade;             // 0..1
+    float u, v;  // offsets into a 4 x 4 sheet
+    float fade;  // 0..1
     int32_t kind;
     float position[3];
     float size;

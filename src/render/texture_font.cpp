@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "devices/graphics_device.h"
 #include "base/log.h"
+#include "devices/graphics_device.h"
 #include "platform/gfx/font_rasterizer.h"
 
 namespace {
@@ -31,26 +31,25 @@ enum PassResult { PASS_DONE, PASS_MORE_DATA, PASS_FAILED };
 
 int MulDiv(int a, int b, int c) { return int(std::lround(double(a) * double(b) / double(c))); }
 
-const wchar_t* WidenText(const char* text)
-{
+const wchar_t* WidenText(const char* text) {
     int i = 0;
-    for (; text[i] && i < FONT_TEXT_BUFFER_LENGTH - 1; i++) FontTextBuffer[i] = wchar_t(static_cast<unsigned char>(text[i]));
+    for (; text[i] && i < FONT_TEXT_BUFFER_LENGTH - 1; i++)
+        FontTextBuffer[i] = wchar_t(static_cast<unsigned char>(text[i]));
     FontTextBuffer[i] = 0;
     return FontTextBuffer;
 }
 
-gfx::FontRasterizer* MakeRasterizer(const CTextureFont& font, float textScale)
-{
+gfx::FontRasterizer* MakeRasterizer(const CTextureFont& font, float textScale) {
     char face[FONT_FACE_LENGTH];
     for (int i = 0; i < FONT_FACE_LENGTH; i++) face[i] = char(font.m_faceName[i] < 128 ? font.m_faceName[i] : '?');
     int pixels = MulDiv(font.m_height, int(kPixelsPerInch * textScale), 72);
-    return gfx::CreateFontRasterizer(face, pixels < 1 ? 1 : pixels, font.m_flags & FONT_BOLD, font.m_flags & FONT_ITALIC);
+    return gfx::CreateFontRasterizer(face, pixels < 1 ? 1 : pixels, font.m_flags & FONT_BOLD,
+                                     font.m_flags & FONT_ITALIC);
 }
 
 // Lays the characters 32..126 out in rows over a W x H atlas; with a canvas,
 // paints them and fills the glyph rectangles.
-PassResult AlphabetPass(gfx::FontRasterizer* r, int width, int height, uint8_t* canvas, CTextureFont* font)
-{
+PassResult AlphabetPass(gfx::FontRasterizer* r, int width, int height, uint8_t* canvas, CTextureFont* font) {
     int xWidth = 0, xHeight = 0;
     if (!r->Measure('x', &xWidth, &xHeight)) return PASS_FAILED;
     int spacing = int(std::ceil(xHeight * 0.3));
@@ -78,8 +77,7 @@ PassResult AlphabetPass(gfx::FontRasterizer* r, int width, int height, uint8_t* 
     return PASS_DONE;
 }
 
-void RecordDrawingStates(gfx::Device* d, gfx::Texture* atlas, bool depthTest)
-{
+void RecordDrawingStates(gfx::Device* d, gfx::Texture* atlas, bool depthTest) {
     using gfx::RenderState;
     d->SetTexture(0, atlas);
     d->SetRenderState(RenderState::ZEnable, depthTest ? 1 : 0);
@@ -121,8 +119,7 @@ TextBatch Batch{};
 
 // Makes the font's drawing states current. True when a batch will restore the
 // state afterwards; false when the caller restores it itself (no batch open).
-bool EnterTextBatch(CTextureFont* font)
-{
+bool EnterTextBatch(CTextureFont* font) {
     if (!Batch.open || (Batch.restorer && Batch.restorer->m_device != font->m_device)) {
         font->m_savedState->Capture();
         font->m_drawState->Apply();
@@ -140,8 +137,7 @@ bool EnterTextBatch(CTextureFont* font)
 }
 
 // A font losing its state blocks hands the batch back first.
-void LeaveTextBatch(CTextureFont* font)
-{
+void LeaveTextBatch(CTextureFont* font) {
     if (Batch.restorer == font) {
         if (font->m_savedState) font->m_savedState->Apply();
         Batch.restorer = nullptr;
@@ -154,34 +150,28 @@ void LeaveTextBatch(CTextureFont* font)
 
 CTextureFont* g_pFont = nullptr;
 
-void BeginTextBatch()
-{
+void BeginTextBatch() {
     EndTextBatch();
     Batch.open = true;
 }
 
-void EndTextBatch()
-{
+void EndTextBatch() {
     if (Batch.restorer && Batch.restorer->m_savedState) Batch.restorer->m_savedState->Apply();
     Batch = TextBatch{};
 }
 
-int FontMaxTextureWidth()
-{
-    return g_direct3d.m_caps.maxTextureWidth > 0 ? g_direct3d.m_caps.maxTextureWidth : 4096;
-}
+int FontMaxTextureWidth() { return g_direct3d.m_caps.maxTextureWidth > 0 ? g_direct3d.m_caps.maxTextureWidth : 4096; }
 
-CTextureFont::CTextureFont(const char* faceName, int32_t height, uint32_t flags) : m_height(height), m_flags(flags)
-{
+CTextureFont::CTextureFont(const char* faceName, int32_t height, uint32_t flags) : m_height(height), m_flags(flags) {
     int i = 0;
-    for (; faceName && faceName[i] && i < FONT_FACE_LENGTH - 1; i++) m_faceName[i] = wchar_t(static_cast<unsigned char>(faceName[i]));
+    for (; faceName && faceName[i] && i < FONT_FACE_LENGTH - 1; i++)
+        m_faceName[i] = wchar_t(static_cast<unsigned char>(faceName[i]));
     for (; i < FONT_FACE_LENGTH; i++) m_faceName[i] = 0;
 }
 
 CTextureFont::~CTextureFont() { DeleteDeviceObjects(); }
 
-int CTextureFont::InitDeviceObjects(gfx::Device* device)
-{
+int CTextureFont::InitDeviceObjects(gfx::Device* device) {
     m_device = device;
     m_textScale = 1.0f;
     std::unique_ptr<gfx::FontRasterizer> r(MakeRasterizer(*this, m_textScale));
@@ -221,7 +211,8 @@ int CTextureFont::InitDeviceObjects(gfx::Device* device)
     result = m_texture->LockRect(0, &locked, nullptr, 0);
     if (gfx::Failed(result)) return result;
     for (int y = 0; y < side; y++) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch));
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch));
         for (int x = 0; x < side; x++) {
             // Sixteen steps of coverage on white, as the atlas always had.
             uint32_t coverage = canvas[size_t(y) * size_t(side) + size_t(x)] >> 4;
@@ -232,8 +223,7 @@ int CTextureFont::InitDeviceObjects(gfx::Device* device)
     return gfx::kOk;
 }
 
-int CTextureFont::RestoreDeviceObjects()
-{
+int CTextureFont::RestoreDeviceObjects() {
     if (!m_device) return gfx::kInvalidCall;
     int result = m_device->CreateVertexBuffer(FONT_VERTEX_BUFFER_BYTES, gfx::kUsageWriteOnly, FONT_VERTEX_FVF,
                                               gfx::Pool::Managed, &m_vertexBuffer);
@@ -259,8 +249,7 @@ int CTextureFont::RestoreDeviceObjects()
     return gfx::kOk;
 }
 
-int CTextureFont::InvalidateDeviceObjects()
-{
+int CTextureFont::InvalidateDeviceObjects() {
     LeaveTextBatch(this);
     if (m_vertexBuffer) m_vertexBuffer->Release();
     if (m_savedState) m_savedState->Release();
@@ -271,26 +260,22 @@ int CTextureFont::InvalidateDeviceObjects()
     return gfx::kOk;
 }
 
-void CTextureFont::DeleteDeviceObjects()
-{
+void CTextureFont::DeleteDeviceObjects() {
     InvalidateDeviceObjects();
     if (m_texture) m_texture->Release();
     m_texture = nullptr;
     m_device = nullptr;
 }
 
-float CTextureFont::GlyphWidth(int glyph) const
-{
+float CTextureFont::GlyphWidth(int glyph) const {
     return (m_texCoords[glyph][2] - m_texCoords[glyph][0]) * float(m_texWidth) / m_textScale;
 }
 
-float CTextureFont::LineHeight() const
-{
+float CTextureFont::LineHeight() const {
     return (m_texCoords[0][3] - m_texCoords[0][1]) * float(m_texHeight) / m_textScale;
 }
 
-int CTextureFont::DrawText(float x, float y, uint32_t colour, const char* text)
-{
+int CTextureFont::DrawText(float x, float y, uint32_t colour, const char* text) {
     if (!text || !m_device || !m_vertexBuffer || !m_savedState || !m_drawState) return gfx::kFail;
     const wchar_t* wide = WidenText(text);
     bool batched = EnterTextBatch(this);
@@ -340,8 +325,7 @@ int CTextureFont::DrawText(float x, float y, uint32_t colour, const char* text)
     return gfx::kOk;
 }
 
-int CTextureFont::GetTextExtent(const char* text, FontTextSize* size)
-{
+int CTextureFont::GetTextExtent(const char* text, FontTextSize* size) {
     if (!text || !size) return gfx::kFail;
     const wchar_t* wide = WidenText(text);
     float lineHeight = LineHeight();
@@ -362,8 +346,7 @@ int CTextureFont::GetTextExtent(const char* text, FontTextSize* size)
     return gfx::kOk;
 }
 
-void DestroyTextureFont(CTextureFont* font)
-{
+void DestroyTextureFont(CTextureFont* font) {
     if (!font) return;
     font->DeleteDeviceObjects();
     delete font;

@@ -2,34 +2,31 @@
 
 #include <IL/il.h>
 
+#include <strings.h>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
-#include "devices/graphics_device.h"
 #include "base/log.h"
+#include "devices/graphics_device.h"
 #include "platform/gfx/image_check.h"
 #include "platform/gfx/image_file.h"
 
 namespace {
 
-bool HasExtension(const char* path, const char* extension)
-{
+bool HasExtension(const char* path, const char* extension) {
     size_t length = std::strlen(path), extensionLength = std::strlen(extension);
     return length >= extensionLength && strcasecmp(path + length - extensionLength, extension) == 0;
 }
 
-void StartImageLibraryOnce()
-{
+void StartImageLibraryOnce() {
     static bool started = false;
     if (started) return;
     ilInit();
     started = true;
 }
 
-long ResultFromDevice(int result)
-{
+long ResultFromDevice(int result) {
     if (result == gfx::kOk) return TEXTURE_CREATED;
     if (result == gfx::kOutOfMemory) return TEXTURE_OUT_OF_VIDEO_MEMORY;
     if (result == gfx::kNotAvailable) return TEXTURE_NOT_AVAILABLE;
@@ -37,8 +34,7 @@ long ResultFromDevice(int result)
 }
 
 // Reads an image with the image library into rows of B, G, R, A bytes.
-bool ReadImage(const char* path, int* width, int* height, std::vector<uint8_t>& pixels)
-{
+bool ReadImage(const char* path, int* width, int* height, std::vector<uint8_t>& pixels) {
     // The image library trusts a header's sides and allocates for them before
     // any pixel is read, so the header is checked against the file first.
     if (!gfx::CheckImageFile(path)) return false;
@@ -76,8 +72,7 @@ bool ReadImage(const char* path, int* width, int* height, std::vector<uint8_t>& 
 
 }  // namespace
 
-int FullMipLevelCount(int width, int height)
-{
+int FullMipLevelCount(int width, int height) {
     int levels = 1;
     while (width > 1 || height > 1) {
         width = width > 1 ? width / 2 : 1;
@@ -88,11 +83,11 @@ int FullMipLevelCount(int width, int height)
 }
 
 long CreateTextureFromPixels(gfx::Device* device, int width, int height, const uint8_t* pixels, int mipLevels,
-                             uint32_t colourKey, gfx::Texture** out)
-{
+                             uint32_t colourKey, gfx::Texture** out) {
     *out = nullptr;
     if (!device || width <= 0 || height <= 0) return TEXTURE_INVALID_CALL;
-    int levels = mipLevels == TEXTURE_FULL_MIP_CHAIN ? FullMipLevelCount(width, height) : (mipLevels < 1 ? 1 : mipLevels);
+    int levels =
+        mipLevels == TEXTURE_FULL_MIP_CHAIN ? FullMipLevelCount(width, height) : (mipLevels < 1 ? 1 : mipLevels);
     if (levels > FullMipLevelCount(width, height)) levels = FullMipLevelCount(width, height);
     gfx::Texture* texture = nullptr;
     int created = device->CreateTexture(width, height, levels, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &texture);
@@ -139,20 +134,17 @@ long CreateTextureFromPixels(gfx::Device* device, int width, int height, const u
 
 CTextureSlot::~CTextureSlot() { Clear(); }
 
-void CTextureSlot::Clear()
-{
+void CTextureSlot::Clear() {
     if (m_texture) m_texture->Release();
     m_texture = nullptr;
 }
 
-gfx::Texture* CTextureSlot::GetFlat() const
-{
+gfx::Texture* CTextureSlot::GetFlat() const {
     if (!m_texture || m_texture->GetKind() != gfx::TextureKind::Flat) return nullptr;
     return static_cast<gfx::Texture*>(m_texture);
 }
 
-long CTextureSlot::CreateFromFile(const char* diskPath, int mipLevels, uint32_t colourKey)
-{
+long CTextureSlot::CreateFromFile(const char* diskPath, int mipLevels, uint32_t colourKey) {
     Clear();
     gfx::Device* device = g_direct3d.m_device;
     if (!device) {

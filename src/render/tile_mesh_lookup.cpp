@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "city/city_links.h"
 #include "base/engine_core.h"
+#include "city/city_links.h"
 #include "render/render_group.h"
 
 namespace {

@@ -18,8 +18,8 @@ constexpr double kButtonGuardMs = 500.0;
 constexpr double kDropDownGuardMs = 300.0;
 constexpr float kButtonHeight = 20.0f;
 constexpr int kMapPointCount = 10;
-constexpr float kMapPoints[kMapPointCount][2] = {{194, 50},  {86, 88},   {16, 182},  {28, 301},  {120, 384},
-                                                 {265, 385}, {358, 314}, {361, 200}, {308, 95},  {193, 222}};
+constexpr float kMapPoints[kMapPointCount][2] = {{194, 50},  {86, 88},   {16, 182},  {28, 301}, {120, 384},
+                                                 {265, 385}, {358, 314}, {361, 200}, {308, 95}, {193, 222}};
 constexpr float kMapPointRadius = 60.0f;
 constexpr int kLoginNameMin = 4;
 constexpr int kLoginSecretMin = 5;
@@ -78,8 +78,10 @@ bool Button(CGUI* gui, int32_t slot, CGUIControl& c, float x, float y, const Poi
 void CheckBox(CGUIControl& c, float x, float y, const Pointer& p) {
     if (p.left) {
         if (Inside(p.x, p.y, x, y, 12, 12)) {
-            if (c.state == 0) c.state = 2;
-            else if (c.state == 1) c.state = 3;
+            if (c.state == 0)
+                c.state = 2;
+            else if (c.state == 1)
+                c.state = 3;
         }
     } else if (c.state == 2) {
         GuiPlayCue("Menu_Check_Box_On");
@@ -192,32 +194,44 @@ void MultiplayerMenu(CGUI* gui, int32_t slot) {
     const CGUIControl* secret = nullptr;
     for (int32_t i = 0; i < window.controlCount && i < GUI_CONTROL_SLOTS; ++i) {
         if (window.controls[i].kind != CONTROL_TEXTEDIT) continue;
-        if (!name) name = &window.controls[i];
-        else if (!secret) secret = &window.controls[i];
+        if (!name)
+            name = &window.controls[i];
+        else if (!secret)
+            secret = &window.controls[i];
     }
     CGUIControl* login = FindControl(gui, slot, "Log-In to Global Lobby");
     if (!login || !name || !secret) return;
     const bool ready = strnlen(name->text, sizeof(name->text)) >= size_t(kLoginNameMin) &&
                        strnlen(secret->text, sizeof(secret->text)) >= size_t(kLoginSecretMin);
-    if (!ready) login->state = 2;
-    else if (login->state == 2) login->state = 0;
+    if (!ready)
+        login->state = 2;
+    else if (login->state == 2)
+        login->state = 0;
 }
 
 // False when the window's handling ends for this frame.
 bool Panel(CGUI* gui, int32_t slot, CGUIControl& c, const Pointer& p) {
     switch (c.kind) {
-        case PANEL_MAP_PICKER: return MapPicker(gui, gui->m_windows[slot], p);
+        case PANEL_MAP_PICKER:
+            return MapPicker(gui, gui->m_windows[slot], p);
         case PANEL_DRUG_MARKET:
             if (const CGUIControl* drug = FindControl(gui, slot, "Drug Type")) drugChoice = int32_t(drug->selection);
             return true;
-        case PANEL_DISPLAY_SETTINGS: DisplaySettings(gui, slot); return true;
-        case PANEL_MULTIPLAYER_MENU: MultiplayerMenu(gui, slot); return true;
-        case PANEL_PHYSICS_EDITOR: physicsEditorOpen = 1; return true;
+        case PANEL_DISPLAY_SETTINGS:
+            DisplaySettings(gui, slot);
+            return true;
+        case PANEL_MULTIPLAYER_MENU:
+            MultiplayerMenu(gui, slot);
+            return true;
+        case PANEL_PHYSICS_EDITOR:
+            physicsEditorOpen = 1;
+            return true;
         case PANEL_AUDIO_SETTINGS:
             ConsoleVariables[GV_MUSICVOLUME].value = SliderOf(gui, slot, "-     Music Volume    +");
             ConsoleVariables[GV_SFXVOLUME].value = SliderOf(gui, slot, "-      SFX Volume     +");
             return true;
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -240,11 +254,21 @@ void HandleGUIMouse(CGUI* gui, int32_t slot) {
         const float x = window.x + c.x, y = window.y + c.y;
         bool goOn = true;
         switch (c.kind) {
-            case CONTROL_BUTTON: goOn = Button(gui, slot, c, x, y, p); break;
-            case CONTROL_CHECKBOX: CheckBox(c, x, y, p); break;
-            case CONTROL_TEXTEDIT: TextEdit(c, x, y, p); break;
-            case CONTROL_DROPDOWN: goOn = DropDown(window, i, x, y, p); break;
-            case CONTROL_SLIDER: Slider(c, x, y, p); break;
+            case CONTROL_BUTTON:
+                goOn = Button(gui, slot, c, x, y, p);
+                break;
+            case CONTROL_CHECKBOX:
+                CheckBox(c, x, y, p);
+                break;
+            case CONTROL_TEXTEDIT:
+                TextEdit(c, x, y, p);
+                break;
+            case CONTROL_DROPDOWN:
+                goOn = DropDown(window, i, x, y, p);
+                break;
+            case CONTROL_SLIDER:
+                Slider(c, x, y, p);
+                break;
             default:
                 if (c.kind <= GUI_CONTROL_KIND_LAST) goOn = Panel(gui, slot, c, p);
                 break;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "city/terrain.h"
 #include "base/console_variables.h"
+#include "city/terrain.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
@@ -78,8 +78,7 @@ bool PressOnTitleBar(CGUI* gui, int32_t slot, const Pointer& p) {
     CGUIWindow& window = gui->m_windows[slot];
     if (!Inside(p.x, p.y, window.x, window.y, window.width, kTitleBarHeight)) return false;
     const bool keepGoing = GuiSpectatorMode() || gui->m_menuActive;
-    if (window.frameStyle != FRAME_FIXED &&
-        Inside(p.x, p.y, window.x + window.width - 23, window.y + 10, 11, 10)) {
+    if (window.frameStyle != FRAME_FIXED && Inside(p.x, p.y, window.x + window.width - 23, window.y + 10, 11, 10)) {
         if (p.now - lastWindowAction >= kWindowGuardMs) {
             lastWindowAction = p.now;
             CloseWindow(gui, slot);

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "devices/graphics_device_steps.h"
 #include "base/log.h"
 #include "base/package.h"
+#include "devices/graphics_device_steps.h"
 #include "net/client.h"
 #include "render/texture_font.h"
 #include "ui/gui.h"
@@ -42,42 +42,24 @@ constexpr FontRow kFonts[GUI_FONT_COUNT] = {
 
 // Below "data\textures\", in the members' loading order.
 constexpr const char* kTexturePaths[GUI_TEXTURE_LOADED_COUNT] = {
-    "environment\\sun_highres.tga",
-    "gui\\windowreskin1.tga",
-    "gui\\minimapfov.tga",
-    "gui\\crosshair.bmp",
-    "gui\\viewfinderoverlay.tga",
-    "gui\\viewfinderhud.tga",
-    "gui\\robotselectionimage.tga",
-    "gui\\damageoverlay1.tga",
-    "gui\\damageoverlay2.tga",
-    "gui\\damageoverlay3.tga",
-    "gui\\damageoverlay4.tga",
-    "gui\\booticon.tga",
-    "lod1\\reference.bmp",
-    "lod1\\reference.bmp",
-    "gui\\spectatorlogo.tga",
-    "gui\\Lobby_Center.tga",
-    "lod1\\SpectatorFlare.tga",
-    "gui\\Folder_Back_Button.tga",
-    "gui\\OpenFile_ScrollBar.tga",
-    "gui\\FileIcon.tga",
-    "gui\\FolderIcon.tga",
-    "gui\\WhoIsOnlineScrollBar.tga",
-    "gui\\Loading_News.tga",
-    "gui\\GlobalLobbyChatBackground.tga",
-    "gui\\X360_Controller.tga",
-    "gui\\Menu_Background.tga",
-    "gui\\BlackMarble.tga",
-    "gui\\CommercialPlaceholder.tga",
-    "gui\\MiniMap_GUI.tga",
-    "gui\\Left_GUI_Side.tga",
-    "gui\\Robot_HUD.tga",
-    "gui\\Weapon_HUD.tga",
-    "gui\\MOTD_Controls.tga",
-    "gui\\TargetIcon.tga",
-    "gui\\Forcefield_HUD.tga",
-    "gui\\CommandPointFlags.tga",
+    "environment\\sun_highres.tga", "gui\\windowreskin1.tga",
+    "gui\\minimapfov.tga",          "gui\\crosshair.bmp",
+    "gui\\viewfinderoverlay.tga",   "gui\\viewfinderhud.tga",
+    "gui\\robotselectionimage.tga", "gui\\damageoverlay1.tga",
+    "gui\\damageoverlay2.tga",      "gui\\damageoverlay3.tga",
+    "gui\\damageoverlay4.tga",      "gui\\booticon.tga",
+    "lod1\\reference.bmp",          "lod1\\reference.bmp",
+    "gui\\spectatorlogo.tga",       "gui\\Lobby_Center.tga",
+    "lod1\\SpectatorFlare.tga",     "gui\\Folder_Back_Button.tga",
+    "gui\\OpenFile_ScrollBar.tga",  "gui\\FileIcon.tga",
+    "gui\\FolderIcon.tga",          "gui\\WhoIsOnlineScrollBar.tga",
+    "gui\\Loading_News.tga",        "gui\\GlobalLobbyChatBackground.tga",
+    "gui\\X360_Controller.tga",     "gui\\Menu_Background.tga",
+    "gui\\BlackMarble.tga",         "gui\\CommercialPlaceholder.tga",
+    "gui\\MiniMap_GUI.tga",         "gui\\Left_GUI_Side.tga",
+    "gui\\Robot_HUD.tga",           "gui\\Weapon_HUD.tga",
+    "gui\\MOTD_Controls.tga",       "gui\\TargetIcon.tga",
+    "gui\\Forcefield_HUD.tga",      "gui\\CommandPointFlags.tga",
 };
 
 void LoadGuiTexture(CGUI* gui, int member) {

@@ -2,8 +2,8 @@
 // window frames are drawn into the off-screen GUI surface, which is composited
 // over the screen every frame.
 #include "base/console_variables.h"
-#include "devices/graphics_device.h"
 #include "base/log.h"
+#include "devices/graphics_device.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/menu_state.h"

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/log.h"
+#include "base/settings_files.h"
 #include "city/city.h"
 #include "city/city_generator.h"
 #include "city/map_file.h"
-#include "base/log.h"
-#include "base/settings_files.h"
 #include "net/client.h"
 #include "net/lan_search.h"
 #include "net/web_browser.h"
@@ -28,18 +28,30 @@ struct WindowCommand {
 };
 
 constexpr WindowCommand kWindowCommands[] = {
-    {3, MENU_WINDOW_OPTIONS},          {4, MENU_WINDOW_PRACTICE_OFFLINE},
-    {5, MENU_WINDOW_CREDITS},          {7, MENU_WINDOW_LOAD_GAME},
-    {8, MENU_WINDOW_MENU},             {29, MENU_WINDOW_SERVER_FINDER_SMALL},
-    {38, MENU_WINDOW_GAME_MODE_VOTE},  {40, MENU_WINDOW_DEBUG},
-    {53, MENU_WINDOW_VIDEO_SETTINGS},  {54, MENU_WINDOW_AUDIO_SETTINGS},
-    {55, MENU_WINDOW_GAMEPLAY_SETTINGS}, {56, MENU_WINDOW_CONTROL_SETTINGS},
-    {57, MENU_WINDOW_ONLINE_SETTINGS}, {69, MENU_WINDOW_WHOS_ONLINE},
-    {70, MENU_WINDOW_SERVER_FINDER_LARGE}, {71, MENU_WINDOW_GANGS},
-    {72, MENU_WINDOW_NEWS},            {79, MENU_WINDOW_OPEN_IMAGE},
-    {82, MENU_WINDOW_MY_ACCOUNT},      {83, MENU_WINDOW_STATS_AND_RANKS},
-    {84, MENU_WINDOW_CITY_BROWSER},    {85, MENU_WINDOW_OPEN_CITY},
-    {95, MENU_WINDOW_COMMERCIAL_THEATRE}, {96, MENU_WINDOW_GAME_CONTROLS},
+    {3, MENU_WINDOW_OPTIONS},
+    {4, MENU_WINDOW_PRACTICE_OFFLINE},
+    {5, MENU_WINDOW_CREDITS},
+    {7, MENU_WINDOW_LOAD_GAME},
+    {8, MENU_WINDOW_MENU},
+    {29, MENU_WINDOW_SERVER_FINDER_SMALL},
+    {38, MENU_WINDOW_GAME_MODE_VOTE},
+    {40, MENU_WINDOW_DEBUG},
+    {53, MENU_WINDOW_VIDEO_SETTINGS},
+    {54, MENU_WINDOW_AUDIO_SETTINGS},
+    {55, MENU_WINDOW_GAMEPLAY_SETTINGS},
+    {56, MENU_WINDOW_CONTROL_SETTINGS},
+    {57, MENU_WINDOW_ONLINE_SETTINGS},
+    {69, MENU_WINDOW_WHOS_ONLINE},
+    {70, MENU_WINDOW_SERVER_FINDER_LARGE},
+    {71, MENU_WINDOW_GANGS},
+    {72, MENU_WINDOW_NEWS},
+    {79, MENU_WINDOW_OPEN_IMAGE},
+    {82, MENU_WINDOW_MY_ACCOUNT},
+    {83, MENU_WINDOW_STATS_AND_RANKS},
+    {84, MENU_WINDOW_CITY_BROWSER},
+    {85, MENU_WINDOW_OPEN_CITY},
+    {95, MENU_WINDOW_COMMERCIAL_THEATRE},
+    {96, MENU_WINDOW_GAME_CONTROLS},
 };
 
 void TargetMissing(int32_t command, const char* what) {
@@ -48,14 +60,18 @@ void TargetMissing(int32_t command, const char* what) {
 
 // One step of a page pair: back never goes below page 0; forward stops at `last`.
 void PageBack(int32_t* page, int32_t* row) {
-    if (--*page > 0) *row = 0;
-    else *page = 0;
+    if (--*page > 0)
+        *row = 0;
+    else
+        *page = 0;
 }
 
 void PageForward(int32_t* page, int32_t* row, int32_t last) {
     if (last < 0) last = 0;
-    if (++*page <= last) *row = 0;
-    else *page = last;
+    if (++*page <= last)
+        *row = 0;
+    else
+        *page = last;
 }
 
 void ExitToMainMenu(CGUI* gui) {
@@ -128,10 +144,18 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
         }
     }
     switch (command) {
-        case 1: GuiQuitGame(); return 0;
-        case 2: TargetMissing(2, "the city editor's frame"); return 0;
-        case 6: StartOfflinePractice(gui); return 0;
-        case 9: EnterMainMenu(gui); return 0;
+        case 1:
+            GuiQuitGame();
+            return 0;
+        case 2:
+            TargetMissing(2, "the city editor's frame");
+            return 0;
+        case 6:
+            StartOfflinePractice(gui);
+            return 0;
+        case 9:
+            EnterMainMenu(gui);
+            return 0;
         case 10: {
             int32_t top = TopWindow(gui);
             if (top >= 0) CloseWindow(gui, top);
@@ -142,44 +166,89 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             GenerateRandomCity(&g_world.m_city);
             TargetMissing(command, "the city arrays' clearing and visibility reset");
             return 0;
-        case 16: PageBack(&weaponsPage, &weaponsRow); return 0;
+        case 16:
+            PageBack(&weaponsPage, &weaponsRow);
+            return 0;
         case 17:
             TargetMissing(17, "the weapon table");
             PageForward(&weaponsPage, &weaponsRow, LastPage(0, WEAPONS_PAGE_ROWS));
             return 0;
-        case 18: PageBack(&membersPage, &membersRow); return 0;
+        case 18:
+            PageBack(&membersPage, &membersRow);
+            return 0;
         case 19:
             TargetMissing(19, "the gang's member list");
             PageForward(&membersPage, &membersRow, LastPage(0, MEMBERS_PAGE_ROWS));
             return 0;
-        case 23: PageBack(&recruitPage, &recruitRow); return 0;
-        case 24: PageForward(&recruitPage, &recruitRow, RECRUIT_PAGE_COUNT - 1); return 0;
-        case 25: TargetMissing(25, "the hireable-gangster list"); return 0;
-        case 26: ApplyVideoSettings(gui); return 0;
-        case 27: TargetMissing(27, "the player's gang money"); return 0;
-        case 28: TargetMissing(28, "the weapon table"); return 0;
-        case 30: UpdateServerList(); return 0;
-        case 31: TargetMissing(31, "joining a game server and its lobby"); return 0;
+        case 23:
+            PageBack(&recruitPage, &recruitRow);
+            return 0;
+        case 24:
+            PageForward(&recruitPage, &recruitRow, RECRUIT_PAGE_COUNT - 1);
+            return 0;
+        case 25:
+            TargetMissing(25, "the hireable-gangster list");
+            return 0;
+        case 26:
+            ApplyVideoSettings(gui);
+            return 0;
+        case 27:
+            TargetMissing(27, "the player's gang money");
+            return 0;
+        case 28:
+            TargetMissing(28, "the weapon table");
+            return 0;
+        case 30:
+            UpdateServerList();
+            return 0;
+        case 31:
+            TargetMissing(31, "joining a game server and its lobby");
+            return 0;
         case 32:
             if (!g_client.IsConnected()) return 9;
             TargetMissing(32, "the game server's lobby");
             return 0;
-        case 33: TargetMissing(33, "the multiplayer game start"); return argument == 1 ? 51 : 0;
-        case 35: TargetMissing(35, "the gang's member list"); return 0;
-        case 36: lobbySymbolChoice = lobbySymbolChoice + 1 >= LOBBY_SYMBOL_COUNT ? 0 : lobbySymbolChoice + 1; return 0;
-        case 37: lobbySymbolChoice = lobbySymbolChoice - 1 < 0 ? LOBBY_SYMBOL_COUNT - 1 : lobbySymbolChoice - 1; return 0;
-        case 39: TargetMissing(39, "the gang's drug stock"); return 0;
-        case 41: brushPage = brushPage > 0 ? brushPage - 1 : 0; return 0;
-        case 42: TargetMissing(42, "the city editor's brush selector"); return 0;
+        case 33:
+            TargetMissing(33, "the multiplayer game start");
+            return argument == 1 ? 51 : 0;
+        case 35:
+            TargetMissing(35, "the gang's member list");
+            return 0;
+        case 36:
+            lobbySymbolChoice = lobbySymbolChoice + 1 >= LOBBY_SYMBOL_COUNT ? 0 : lobbySymbolChoice + 1;
+            return 0;
+        case 37:
+            lobbySymbolChoice = lobbySymbolChoice - 1 < 0 ? LOBBY_SYMBOL_COUNT - 1 : lobbySymbolChoice - 1;
+            return 0;
+        case 39:
+            TargetMissing(39, "the gang's drug stock");
+            return 0;
+        case 41:
+            brushPage = brushPage > 0 ? brushPage - 1 : 0;
+            return 0;
+        case 42:
+            TargetMissing(42, "the city editor's brush selector");
+            return 0;
         case 43:
             ResetCity(&g_world.m_city);
             TargetMissing(43, "the city arrays' clearing and visibility reset");
             return 0;
-        case 45: TargetMissing(45, "the city arrays' clearing and visibility reset"); return 0;
-        case 46: SaveCity(gui); return 0;
-        case 47: LoadCity(gui); return 0;
-        case 48: dealershipVehicle = dealershipVehicle < DEALERSHIP_LAST_VEHICLE ? dealershipVehicle + 1 : DEALERSHIP_LAST_VEHICLE; return 0;
-        case 49: dealershipVehicle = dealershipVehicle > 0 ? dealershipVehicle - 1 : 0; return 0;
+        case 45:
+            TargetMissing(45, "the city arrays' clearing and visibility reset");
+            return 0;
+        case 46:
+            SaveCity(gui);
+            return 0;
+        case 47:
+            LoadCity(gui);
+            return 0;
+        case 48:
+            dealershipVehicle =
+                dealershipVehicle < DEALERSHIP_LAST_VEHICLE ? dealershipVehicle + 1 : DEALERSHIP_LAST_VEHICLE;
+            return 0;
+        case 49:
+            dealershipVehicle = dealershipVehicle > 0 ? dealershipVehicle - 1 : 0;
+            return 0;
         case 51:
             GuiSetSpectatorMode(1);
             CloseAllWindows(gui);
@@ -190,33 +259,68 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             CloseAllWindows(gui);
             ResetGUIState(gui);
             return 0;
-        case 58: TargetMissing(58, "the game messages"); return 0;
-        case 59: physicsEditorOpen = 0; return 9;
+        case 58:
+            TargetMissing(58, "the game messages");
+            return 0;
+        case 59:
+            physicsEditorOpen = 0;
+            return 9;
         case 60:
-        case 61: TargetMissing(command, "the city editor's tile selection"); return 0;
+        case 61:
+            TargetMissing(command, "the city editor's tile selection");
+            return 0;
         case 62:
             selectedMapTile = 0;
             OpenMenuWindow(gui, MENU_WINDOW_MAP_SELECTION, -1, -1);
             return 0;
-        case 63: return StartSelectedMap(gui) ? 6 : 0;
-        case 64: TargetMissing(64, "the city editor's road tool"); return 0;
-        case 65: LogInToGlobalLobby(gui); return 0;
+        case 63:
+            return StartSelectedMap(gui) ? 6 : 0;
+        case 64:
+            TargetMissing(64, "the city editor's road tool");
+            return 0;
+        case 65:
+            LogInToGlobalLobby(gui);
+            return 0;
         case 66:
             OpenMenuWindow(gui, MENU_WINDOW_ONLINE_MULTIPLAYER, -1, -1);
             loginState = LOGIN_PENDING;
             return 0;
-        case 67: OpenWebBrowser("/node/93"); return 0;
-        case 68: ExitToMainMenu(gui); return 0;
-        case 73: PlayOnLanOnly(gui); return 0;
-        case 75: TryAgain(gui); return 0;
-        case 76: OpenWebBrowser("/node/10"); return 0;
-        case 77: TargetMissing(77, "the gang-symbol upload"); return 0;
-        case 78: TargetMissing(78, "the gang-symbol conversion"); return 0;
+        case 67:
+            OpenWebBrowser("/node/93");
+            return 0;
+        case 68:
+            ExitToMainMenu(gui);
+            return 0;
+        case 73:
+            PlayOnLanOnly(gui);
+            return 0;
+        case 75:
+            TryAgain(gui);
+            return 0;
+        case 76:
+            OpenWebBrowser("/node/10");
+            return 0;
+        case 77:
+            TargetMissing(77, "the gang-symbol upload");
+            return 0;
+        case 78:
+            TargetMissing(78, "the gang-symbol conversion");
+            return 0;
         case 81:
         case 86:
-        case 87: TargetMissing(command, "the master-server client"); return 0;
-        case 88: case 89: case 90: case 91: case 92: case 93: physicsSpawnKind = command - 88; return 0;
-        default: return 0;  // 11 to 14, 20 to 22, 34, 50, 74, 80, 94 and numbers outside 1 to 96
+        case 87:
+            TargetMissing(command, "the master-server client");
+            return 0;
+        case 88:
+        case 89:
+        case 90:
+        case 91:
+        case 92:
+        case 93:
+            physicsSpawnKind = command - 88;
+            return 0;
+        default:
+            return 0;  // 11 to 14, 20 to 22, 34, 50, 74, 80, 94 and numbers outside 1 to 96
     }
 }
 

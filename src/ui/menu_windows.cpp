@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "base/console_variables.h"
-#include "devices/graphics_device.h"
 #include "base/log.h"
 #include "base/settings_files.h"
+#include "devices/graphics_device.h"
 #include "devices/video_texture.h"
 #include "net/client.h"
 #include "net/lan_search.h"
@@ -135,8 +135,10 @@ int32_t Choice(int row) { return int32_t(Variable(row)); }
 void ReadPlayerNameFile() { LoadPlayerName("PlayerName.set"); }
 
 void StartLanSearch() {
-    if (g_client.m_peer) SearchLanServers(g_client.m_peer);
-    else WriteLog("CGUI::[No network client: the LAN search is not started]");
+    if (g_client.m_peer)
+        SearchLanServers(g_client.m_peer);
+    else
+        WriteLog("CGUI::[No network client: the LAN search is not started]");
 }
 
 void TargetMissing(const char* what) {
@@ -160,11 +162,15 @@ void AddVideoSettings(CGUI* gui, Builder& b, int32_t slot) {
            {"Low ( 25%% )", "Medium ( 50%% )", "High ( 100%% )"});
     b.Drop("Texture Filtering", 20, 115, 150, 3, 0,
            {"Linear", "Bilinear", "Trilinear", "2X Anisotropic", "4X Anisotropic", "8X Anisotropic"});
-    b.Drop("Post Processing", 220, 115, 150, 2, Choice(GV_O_POST_PROCESS), {"None", "HDR Bloom", "HDR Bloom / God Rays"});
-    b.Drop("Water Quality", 20, 155, 150, 2, Choice(GV_O_WATER_QUALITY), {"Low Quality Diffuse", "High Quality Reflection"});
-    b.Drop("Terrain Quality", 220, 155, 150, 2, Choice(GV_O_TERRAIN_QUALITY), {"Low Quality", "Medium Quality", "High Quality"});
+    b.Drop("Post Processing", 220, 115, 150, 2, Choice(GV_O_POST_PROCESS),
+           {"None", "HDR Bloom", "HDR Bloom / God Rays"});
+    b.Drop("Water Quality", 20, 155, 150, 2, Choice(GV_O_WATER_QUALITY),
+           {"Low Quality Diffuse", "High Quality Reflection"});
+    b.Drop("Terrain Quality", 220, 155, 150, 2, Choice(GV_O_TERRAIN_QUALITY),
+           {"Low Quality", "Medium Quality", "High Quality"});
     b.Drop("Fullscreen Antialiasing", 20, 75, 150, 3, Choice(GV_O_FSAA), {"None", "2x FSAA)", "4x FSAA)", "8x FSAA)"});
-    b.Drop("Shader Quality", 220, 75, 150, 3, Choice(GV_O_SHADER_QUALITY), {"Low Quality", "Medium Quality", "High Quality"});
+    b.Drop("Shader Quality", 220, 75, 150, 3, Choice(GV_O_SHADER_QUALITY),
+           {"Low Quality", "Medium Quality", "High Quality"});
     b.Check(" Run in Fullscreen", 25, 190, 150, Variable(GV_WINDOWED) == 0.0f ? 1 : 0);
     b.Check(" Display FPS Counter", 25, 210, 150, Variable(GV_SHOWFPS) != 0.0f ? 1 : 0);
     b.Slider("-         View Distance         +", 220, 210, 150, Variable(GV_O_VIEW_DIST) / 3800.0f);
@@ -224,14 +230,18 @@ void AddControls(CGUI* gui, int32_t slot, int32_t kind, Builder& b) {
             b.Button("Control Settings", 10, 183, 180, 56);
             b.Button("Online Settings", 10, 233, 180, 57);
             break;
-        case MENU_WINDOW_PRACTICE_OFFLINE: b.Panel(PANEL_MAP_PICKER, "-", 15, 20, 64); break;
+        case MENU_WINDOW_PRACTICE_OFFLINE:
+            b.Panel(PANEL_MAP_PICKER, "-", 15, 20, 64);
+            break;
         case MENU_WINDOW_MENU: {
             const uint8_t spectating = GuiSpectatorMode();
             b.Button("Resume", 20, 30, 100, 10, spectating ? DISABLED : 0);
             b.Button("Load", 20, 65, 100, 0, DISABLED);
             b.Button("Save", 20, 100, 100, 0, DISABLED);
-            if (!spectating) b.Button("Spectate", 150, 30, 100, 51);
-            else b.Button("Join Game", 150, 30, 100, 52, DISABLED);
+            if (!spectating)
+                b.Button("Spectate", 150, 30, 100, 51);
+            else
+                b.Button("Join Game", 150, 30, 100, 52, DISABLED);
             b.Button("Options", 150, 65, 100, 3);
             b.Button("Main Menu", 150, 100, 100, 9);
             break;
@@ -245,8 +255,12 @@ void AddControls(CGUI* gui, int32_t slot, int32_t kind, Builder& b) {
             b.Check("Drug Demand", 180, 288, 100);
             b.Check("Police Density", 180, 306, 100);
             break;
-        case MENU_WINDOW_BUSINESS_OVERVIEW: b.Panel(PANEL_BUSINESS_OVERVIEW, "Dummy", 0, 0, 100); break;
-        case MENU_WINDOW_WINDOWS: b.Panel(PANEL_WINDOW_LIST, "Dummy", 8, 25, 100); break;
+        case MENU_WINDOW_BUSINESS_OVERVIEW:
+            b.Panel(PANEL_BUSINESS_OVERVIEW, "Dummy", 0, 0, 100);
+            break;
+        case MENU_WINDOW_WINDOWS:
+            b.Panel(PANEL_WINDOW_LIST, "Dummy", 8, 25, 100);
+            break;
         case MENU_WINDOW_WEAPONS_MARKET:
             b.Panel(PANEL_WEAPONS_MARKET, "Dummy", 8, 27, 100);
             b.Button("Prev. Page", 10, 245, 100, 16);
@@ -267,7 +281,9 @@ void AddControls(CGUI* gui, int32_t slot, int32_t kind, Builder& b) {
             b.Button("ORDER [ Expand territory ]", 173, 197, 145);
             b.Button("ORDER [ Sell drugs ]", 18, 230, 145);
             break;
-        case MENU_WINDOW_DEBUG: b.Panel(PANEL_DEBUG, "Dummy", 8, 27, 120); break;
+        case MENU_WINDOW_DEBUG:
+            b.Panel(PANEL_DEBUG, "Dummy", 8, 27, 120);
+            break;
         case MENU_WINDOW_RECRUIT:
             b.Panel(PANEL_RECRUIT, "Dummy", 8, 27, 100);
             b.Button("Prev. Page", 10, 245, 100, 23);
@@ -330,7 +346,9 @@ void AddControls(CGUI* gui, int32_t slot, int32_t kind, Builder& b) {
             b.Panel(PANEL_GANG_COLOUR, "GangColorSelect", 0, 0, 120);
             ClearLobbyHover();
             break;
-        case MENU_WINDOW_MP3_PLAYER: b.Panel(PANEL_MP3_PLAYER, "Dummy Player", 0, 0, 120); break;
+        case MENU_WINDOW_MP3_PLAYER:
+            b.Panel(PANEL_MP3_PLAYER, "Dummy Player", 0, 0, 120);
+            break;
         case MENU_WINDOW_GAME_MODE_VOTE:
             b.Check("Drug Lord", 10, 30, 100, DISABLED);
             b.Check("Cap the Flag", 10, 50, 100, DISABLED);
@@ -371,7 +389,9 @@ void AddControls(CGUI* gui, int32_t slot, int32_t kind, Builder& b) {
             b.Check(" 8 X 8", 64, 55, 100);
             b.Panel(PANEL_BRUSH_SIZE, "Dummy Brush Size", 0, 0);
             break;
-        case MENU_WINDOW_VIDEO_SETTINGS: AddVideoSettings(gui, b, slot); break;
+        case MENU_WINDOW_VIDEO_SETTINGS:
+            AddVideoSettings(gui, b, slot);
+            break;
         case MENU_WINDOW_AUDIO_SETTINGS:
             b.Slider("-     Music Volume    +", 17, 90, 220, Variable(GV_MUSICVOLUME));
             b.Slider("-      SFX Volume     +", 17, 130, 220, Variable(GV_SFXVOLUME));
@@ -406,7 +426,8 @@ void AddControls(CGUI* gui, int32_t slot, int32_t kind, Builder& b) {
             b.Check("Use Textures", 18, 115, 150, 1);
             b.Slider("-        Time of Day        +", 10, 265, 130, 12.0f / 24.0f);
             b.Button("Freelook Mode", 8, 215, 130);
-            b.Drop("Shader Quality", 12, 185, 125, 3, 0, {"Low Quality", "Medium Quality", "High Quality", "Highest Quality"});
+            b.Drop("Shader Quality", 12, 185, 125, 3, 0,
+                   {"Low Quality", "Medium Quality", "High Quality", "Highest Quality"});
             b.Check("Do Post-Processing", 18, 130, 150);
             b.Button("Re-calculate Nodes", 8, 278, 130, 45);
             b.Check("Render Nodes", 18, 145, 150);
@@ -478,7 +499,9 @@ void AddControls(CGUI* gui, int32_t slot, int32_t kind, Builder& b) {
             b.Button("Import gang symbol", 38, 220, 128, 79);
             b.Button("Create a Gang", 237, 147, 120);
             break;
-        case MENU_WINDOW_NEWS: b.Panel(PANEL_NEWS, "News Dummy", 0, 0); break;
+        case MENU_WINDOW_NEWS:
+            b.Panel(PANEL_NEWS, "News Dummy", 0, 0);
+            break;
         case MENU_WINDOW_CONNECTION_STATUS:
             b.Panel(PANEL_CONNECTION_STATUS, "Dummy connection status", 0, 0);
             b.Button("Cancel", 25, 48, 135, 68);
@@ -490,8 +513,12 @@ void AddControls(CGUI* gui, int32_t slot, int32_t kind, Builder& b) {
         case MENU_WINDOW_OPEN_IMAGE:
         case MENU_WINDOW_OPEN_CITY:
         case MENU_WINDOW_OPEN_FILE:
-        case MENU_WINDOW_SAVE_FILE: AddFileDialog(b, kind); break;
-        case MENU_WINDOW_MY_ACCOUNT: b.Panel(PANEL_ACCOUNT, "Account Dummy", 0, 0); break;
+        case MENU_WINDOW_SAVE_FILE:
+            AddFileDialog(b, kind);
+            break;
+        case MENU_WINDOW_MY_ACCOUNT:
+            b.Panel(PANEL_ACCOUNT, "Account Dummy", 0, 0);
+            break;
         case MENU_WINDOW_STATS_AND_RANKS:
             b.Panel(PANEL_STATS_AND_RANKS, "Stats and Ranks Dummy", 0, 0);
             b.Button("<< Last 20", 7, 24, 100, 86);
@@ -531,8 +558,11 @@ void AddControls(CGUI* gui, int32_t slot, int32_t kind, Builder& b) {
             b.Panel(PANEL_MOTD, "MOTD_Dummy", 0, 0);
             b.Button("View Game Controls", 8, 390, 700, 96);
             break;
-        case MENU_WINDOW_GAME_CONTROLS: b.Panel(PANEL_GAME_CONTROLS, "Controls_Dummy", 0, 0); break;
-        default: break;  // Credits, Load Game, the settings pages and Extras hold no controls
+        case MENU_WINDOW_GAME_CONTROLS:
+            b.Panel(PANEL_GAME_CONTROLS, "Controls_Dummy", 0, 0);
+            break;
+        default:
+            break;  // Credits, Load Game, the settings pages and Extras hold no controls
     }
 }
 

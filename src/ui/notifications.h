@@ -74,7 +74,7 @@ struct NotificationLabel {
     int32_t x, y;              // the text's top-left corner
     int32_t shadowX, shadowY;  // one pixel right and down
     uint32_t colour;
-    uint32_t shadowColour;     // black at half the text's alpha
+    uint32_t shadowColour;  // black at half the text's alpha
 };
 NotificationLabel LayOutNotification(const GuiNotification& notification, float sx, float sy, int32_t textWidth,
                                      int32_t textHeight, int32_t screenWidth);

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/map_script.h"
 #include "city/city.h"
 #include "city/road_map.h"
 #include "city/terrain.h"
-#include "base/map_script.h"
 #include "models/animated_actor.h"
 #include "net/client.h"
 #include "ui/gui.h"

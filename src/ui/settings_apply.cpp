@@ -38,16 +38,20 @@ constexpr SettingRow kSettings[] = {
 
 float ValueFrom(const CGUIControl& control, ValueOf value) {
     switch (value) {
-        case SELECTION: return control.selection;
-        case BOX_OFF: return control.state == 0 ? 1.0f : 0.0f;
-        case BOX_STATE: return float(control.state);
+        case SELECTION:
+            return control.selection;
+        case BOX_OFF:
+            return control.state == 0 ? 1.0f : 0.0f;
+        case BOX_STATE:
+            return float(control.state);
         case VIEW_DISTANCE: {
             float distance = control.sliderValue * kViewDistanceMax;
             if (distance < kViewDistanceMin) distance = kViewDistanceMin;
             if (distance > kViewDistanceMax) distance = kViewDistanceMax;
             return distance;
         }
-        case SLIDER: return control.sliderValue;
+        case SLIDER:
+            return control.sliderValue;
     }
     return 0.0f;
 }

@@ -71,8 +71,8 @@ void DrawRobotChoiceScreen(CGUI* gui, int32_t keysOnly) {
         device->SetRenderState(gfx::RenderState::SrcBlend, gfx::kBlendSrcAlpha);
         device->SetRenderState(gfx::RenderState::DestBlend, gfx::kBlendInvSrcAlpha);
     }
-    GuiDrawSprite(gui->m_textures[GUI_TEXTURE_ROBOT_SELECTION].GetFlat(), nullptr, s, s,
-                  float(w / 2) - 256.0f * s, float(h / 2) - 256.0f * s, 0xFFFFFFFFu);
+    GuiDrawSprite(gui->m_textures[GUI_TEXTURE_ROBOT_SELECTION].GetFlat(), nullptr, s, s, float(w / 2) - 256.0f * s,
+                  float(h / 2) - 256.0f * s, 0xFFFFFFFFu);
 }
 
 void LoadMapPreviews() {

@@ -82,20 +82,27 @@ void ButtonText(const ControlDraw& d) {
     const char* text = d.control->text;
     const float cx = float(CentredStart(font, d.x + d.width / 2, text));
     switch (d.state) {
-        case 0: GuiDrawText(font, cx, d.y + 6, Grey(d.alpha, 235), text); break;
-        case 2: GuiDrawText(font, cx, d.y + 6, Grey(d.alpha, 100), text); break;
+        case 0:
+            GuiDrawText(font, cx, d.y + 6, Grey(d.alpha, 235), text);
+            break;
+        case 2:
+            GuiDrawText(font, cx, d.y + 6, Grey(d.alpha, 100), text);
+            break;
         case 1:
             GuiDrawText(font, cx + 1, d.y + 7, GuiArgb(d.alpha, 0, 0, 0), text);
             GuiDrawText(font, cx + 2, d.y + 8, Grey(d.alpha, 128), text);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void CheckBoxSprites(const ControlDraw& d) {
     gfx::Rect source{177, 75, 192, 90};
-    if (d.state == 1) source = {176, 36, 191, 51};
-    else if (d.state == 2 || d.state == 3) source = {202, 50, 217, 65};
+    if (d.state == 1)
+        source = {176, 36, 191, 51};
+    else if (d.state == 2 || d.state == 3)
+        source = {202, 50, 217, 65};
     Skin(d.gui, source, d.x, d.y, 1, 1, Grey(d.alpha, 240));
 }
 
@@ -223,8 +230,10 @@ void TextEditShownText(const CGUIControl& control, char* out, int outSize) {
     const size_t length = strnlen(control.text, sizeof(control.text));
     const size_t count = length < size_t(outSize - 1) ? length : size_t(outSize - 1);
     // A hidden entry is drawn and measured as stars, and never shown otherwise.
-    if (control.lastItem == 1.0f) std::memset(out, '*', count);
-    else std::memcpy(out, control.text, count);
+    if (control.lastItem == 1.0f)
+        std::memset(out, '*', count);
+    else
+        std::memcpy(out, control.text, count);
     out[count] = 0;
 }
 
@@ -254,8 +263,13 @@ void DrawWindowContents(CGUI* gui, int32_t width, int32_t kind, int32_t state, i
             SliderSprites(d);
             SliderText(d);
             break;
-        case CONTROL_PICTURE: PictureSprites(d); break;
-        case PANEL_MAP_SELECT: LoadMapPreviews(); break;
-        default: break;
+        case CONTROL_PICTURE:
+            PictureSprites(d);
+            break;
+        case PANEL_MAP_SELECT:
+            LoadMapPreviews();
+            break;
+        default:
+            break;
     }
 }

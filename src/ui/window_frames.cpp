@@ -26,9 +26,12 @@ void DrawFrame(CGUI* gui, const CGUIWindow& window, int alpha) {
     const uint32_t c = GuiArgb(alpha, 240, 240, 240);
     Skin(gui, {0, 0, 15, 24}, x, y, 1, 1, c);
     Skin(gui, {300, 0, 301, 24}, x + 15, y, w - 21, 1, c);
-    if (window.frameStyle == FRAME_CLOSABLE) Skin(gui, {489, 0, 512, 24}, x + w - 23, y, 1, 1, c);
-    else if (window.frameStyle == FRAME_FIXED) Skin(gui, {504, 0, 512, 24}, x + w - 8, y, 1, 1, c);
-    else Skin(gui, {475, 0, 512, 24}, x + w - 37, y, 1, 1, c);
+    if (window.frameStyle == FRAME_CLOSABLE)
+        Skin(gui, {489, 0, 512, 24}, x + w - 23, y, 1, 1, c);
+    else if (window.frameStyle == FRAME_FIXED)
+        Skin(gui, {504, 0, 512, 24}, x + w - 8, y, 1, 1, c);
+    else
+        Skin(gui, {475, 0, 512, 24}, x + w - 37, y, 1, 1, c);
     Skin(gui, {0, 24, 6, 25}, x, y + 24, 1, h - 30, c);
     Skin(gui, {506, 24, 512, 25}, x + w - 6, y + 24, 1, h - 30, c);
     Skin(gui, {0, 250, 6, 256}, x, y + h - 6, 1, 1, c);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "city/city.h"
 #include "base/geometry.h"
+#include "city/city.h"
 #include "world/game_world.h"
 #include "world/gang.h"
 #include "world/grid_paths.h"
@@ -20,8 +20,8 @@ constexpr int RANDOM_ORDER_DRAWS = 1000;
 constexpr int32_t ACTOR_MESSAGE_INDEX_LIMIT = 300;
 
 const char* const ORDER_NAMES[ORDER_NAME_COUNT] = {
-    "Move Here",    "Rush Here",          "Attack", "Intimidate Business", "Extort Area", "Plant Bomb",
-    "Enter Vehicle", "Patrol Area", "Defend Area", "Sell Drugs in Area", "Follow",      "Rob",
+    "Move Here",     "Rush Here",   "Attack",      "Intimidate Business", "Extort Area", "Plant Bomb",
+    "Enter Vehicle", "Patrol Area", "Defend Area", "Sell Drugs in Area",  "Follow",      "Rob",
 };
 
 void ReleasePath(CActor* actor) {
@@ -104,8 +104,8 @@ void UpdateActorTile(CActor* actor) {
 void FollowActor(CActor* target, CActor* actor) {
     if (!target) return;
     actor->m_pFollowTarget = target;
-    actor->m_fFollowDistance = GetDistance(target->m_vPosition[0], 0.0f, target->m_vPosition[2],
-                                           actor->m_vPosition[0], 0.0f, actor->m_vPosition[2]);
+    actor->m_fFollowDistance = GetDistance(target->m_vPosition[0], 0.0f, target->m_vPosition[2], actor->m_vPosition[0],
+                                           0.0f, actor->m_vPosition[2]);
     actor->m_pPartner = nullptr;
 }
 

@@ -102,8 +102,7 @@ int32_t KillActor(CActor* actor, int32_t reason, float, float, float) {
 }
 
 void DamageActor(void* server, CActor* target, int32_t damage, CActor* attacker, float hitX, float hitY, float hitZ) {
-    if (attacker && attacker->m_pGangMember && target->m_pGangMember &&
-        MemberGang(attacker) == MemberGang(target)) {
+    if (attacker && attacker->m_pGangMember && target->m_pGangMember && MemberGang(attacker) == MemberGang(target)) {
         return;
     }
     if (target != ControlledActor && ConsoleVariables[GV_INSTA_GIB].value >= 1.0f) {

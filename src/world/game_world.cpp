@@ -36,8 +36,8 @@ void RobotAITick() {
     for (int32_t robot = 0; robot < WORLD_ROBOT_COUNT; ++robot) {
         if (!g_world.m_robots[robot].inUse) continue;
         // message, robot, path point, path length, target, angle to the waypoint
-        const LuaArgument arguments[6] = {{"", 0}, {nullptr, static_cast<double>(robot)}, {nullptr, -1},
-                                          {nullptr, 0},  {nullptr, -1},                          {nullptr, 0}};
+        const LuaArgument arguments[6] = {
+            {"", 0}, {nullptr, static_cast<double>(robot)}, {nullptr, -1}, {nullptr, 0}, {nullptr, -1}, {nullptr, 0}};
         CallScriptFunction(g_lua, "GeneralAICallback", arguments, 6, 0);
     }
 }

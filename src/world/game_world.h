@@ -148,7 +148,7 @@ extern CActor* ControlledActor;
 constexpr int32_t CONTROL_MODE_DEAD = 3;
 extern int32_t ControlMode;
 
-extern float DayLightFactor;     // 0 dark .. 1 full daylight
+extern float DayLightFactor;  // 0 dark .. 1 full daylight
 extern int32_t FramesThisMinute;
 extern float FramesLastMinute;
 extern NearestVehicleTracker NearestVehicles[2];

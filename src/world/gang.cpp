@@ -1,11 +1,11 @@
 #include "world/gang.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "city/city.h"
 #include "base/console.h"
+#include "city/city.h"
 #include "world/actor.h"
 #include "world/actor_damage.h"
 #include "world/game_world.h"
@@ -23,9 +23,29 @@ bool HasHeadquarters(const CGang* gang) { return gang->hqX != 0.0f && gang->hqY 
 
 }  // namespace
 
-CGang::CGang() : members{}, reserved{}, active(0), gangType(0), name{}, ownerId(0), money(0), respect(0), score(0),
-                 spareFloat(0), colour{}, hqX(0), hqY(0), memberCount(0), aliveCount(0), vehicleCount(0),
-                 eliminated(0), bonusCount(0), spareDouble(0), incomeRate(0), lastIncomeTime(0), incomeFlag(0) {}
+CGang::CGang()
+    : members{},
+      reserved{},
+      active(0),
+      gangType(0),
+      name{},
+      ownerId(0),
+      money(0),
+      respect(0),
+      score(0),
+      spareFloat(0),
+      colour{},
+      hqX(0),
+      hqY(0),
+      memberCount(0),
+      aliveCount(0),
+      vehicleCount(0),
+      eliminated(0),
+      bonusCount(0),
+      spareDouble(0),
+      incomeRate(0),
+      lastIncomeTime(0),
+      incomeFlag(0) {}
 
 CGang* GangAt(int32_t index) {
     if (index < 0 || index >= WORLD_GANG_COUNT) return nullptr;

@@ -2,8 +2,8 @@
 // their skills and sorted by the column the player picks.
 #include <cstdlib>
 
-#include "world/gang.h"
 #include "world/game_world.h"
+#include "world/gang.h"
 
 HireableList HireableGangsters = {{}, -1, 0};
 

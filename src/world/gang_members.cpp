@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/console.h"
 #include "city/city.h"
 #include "city/occupancy.h"
 #include "city/tile_types.h"
-#include "base/console.h"
 #include "models/animated_actor.h"
 #include "platform/os/clock.h"
 #include "world/game_world.h"
@@ -17,12 +17,12 @@ namespace {
 
 constexpr int32_t GANG_TYPE_POLICE_MODEL = 10;
 constexpr int32_t POLICE_CHARACTER_KIND = 7;
-constexpr int32_t HQ_SEARCH_OFFSET = 5;    // offsets -5 .. +4 around the headquarters
-constexpr float HQ_SEARCH_REACH = 6.0f;    // tiles
+constexpr int32_t HQ_SEARCH_OFFSET = 5;  // offsets -5 .. +4 around the headquarters
+constexpr float HQ_SEARCH_REACH = 6.0f;  // tiles
 constexpr int32_t CITY_EDGE_MARGIN = 3;
 
 constexpr int32_t GANGSTER_MODELS[GANG_TYPE_COUNT][3] = {
-    {1, 6, 33}, {10, 31, 32}, {9, 14, 30}, {0, 22, 23}, {7, 24, 25}, {13, 26, 27}, {3, 4, 5},
+    {1, 6, 33}, {10, 31, 32}, {9, 14, 30},  {0, 22, 23},  {7, 24, 25},  {13, 26, 27}, {3, 4, 5},
     {2, 8, 34}, {12, 12, 12}, {11, 11, 11}, {21, 21, 21}, {15, 16, 17}, {18, 19, 20},
 };
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "city/terrain.h"
 #include "base/geometry.h"
 #include "base/log.h"
+#include "city/terrain.h"
 #include "world/path_finder.h"
 
 GridPathCity PathCity{1, nullptr};
@@ -169,16 +169,29 @@ void AdjustPathForRoads(GridPath* path) {
             tile.category == TILE_CATEGORY_VEHICLE_ROAD) {
             continue;
         }
-        if (p[i].z < p[i + 1].z) direction = 0;
-        else if (p[i].x < p[i + 1].x) direction = 1;
-        else if (p[i + 1].z < p[i].z) direction = 2;
-        else if (p[i + 1].x < p[i].x) direction = 3;
+        if (p[i].z < p[i + 1].z)
+            direction = 0;
+        else if (p[i].x < p[i + 1].x)
+            direction = 1;
+        else if (p[i + 1].z < p[i].z)
+            direction = 2;
+        else if (p[i + 1].x < p[i].x)
+            direction = 3;
         switch (direction) {
-            case 0: p[i].x += ROAD_SIDE_OFFSET; break;
-            case 1: p[i].z -= ROAD_SIDE_OFFSET; break;
-            case 2: p[i].x -= ROAD_SIDE_OFFSET; break;
-            case 3: p[i].z += ROAD_SIDE_OFFSET; break;
-            default: break;
+            case 0:
+                p[i].x += ROAD_SIDE_OFFSET;
+                break;
+            case 1:
+                p[i].z -= ROAD_SIDE_OFFSET;
+                break;
+            case 2:
+                p[i].x -= ROAD_SIDE_OFFSET;
+                break;
+            case 3:
+                p[i].z += ROAD_SIDE_OFFSET;
+                break;
+            default:
+                break;
         }
     }
     for (int32_t i = 1; i <= n - 1; ++i) {

@@ -18,20 +18,20 @@ struct GridPath {
     int32_t pointCount;  // n, the number of segments
     Vec2 startCell;
     Vec2 goalCell;
-    std::vector<Vec3> worldPoints;  // n + 1, entry 0 the start, entry n the goal
-    std::vector<Vec2> gridPoints;   // n + 1, the cells the points stand for
-    std::vector<float> progress;    // n + 1, all 0 at creation
+    std::vector<Vec3> worldPoints;      // n + 1, entry 0 the start, entry n the goal
+    std::vector<Vec2> gridPoints;       // n + 1, the cells the points stand for
+    std::vector<float> progress;        // n + 1, all 0 at creation
     std::vector<float> segmentLengths;  // n + 1; entry i from point i to i + 1
 };
 
 // What the path code reads of one city tile.
 struct PathTileInfo {
-    int32_t type;          // index into the tile-type table
-    uint8_t category;      // the type's category byte
-    float height;          // the type's height
-    uint8_t obstacle;      // its TileObstacleFlags byte
-    int32_t nodeCount;     // traffic nodes on the tile
-    uint8_t firstNodeFlag; // flag byte of its first traffic node
+    int32_t type;                            // index into the tile-type table
+    uint8_t category;                        // the type's category byte
+    float height;                            // the type's height
+    uint8_t obstacle;                        // its TileObstacleFlags byte
+    int32_t nodeCount;                       // traffic nodes on the tile
+    uint8_t firstNodeFlag;                   // flag byte of its first traffic node
     int32_t firstNodeTileX, firstNodeTileY;  // the tile its first node names
 };
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "city/terrain.h"
 #include "base/console_variables.h"
+#include "city/terrain.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/math.h"
 #include "world/world_links.h"
@@ -40,8 +40,7 @@ void PickGroundAtCursor(float screenX, float screenY) {
     if (!gfx::MatrixInverse(view, &inverse)) return;
     const float(*m)[4] = inverse.m;
     Vec3 origin{m[3][0], m[3][1], m[3][2]};
-    Vec3 end{vx * m[0][0] + vy * m[1][0] + vz * m[2][0] + m[3][0],
-             vx * m[0][1] + vy * m[1][1] + vz * m[2][1] + m[3][1],
+    Vec3 end{vx * m[0][0] + vy * m[1][0] + vz * m[2][0] + m[3][0], vx * m[0][1] + vy * m[1][1] + vz * m[2][1] + m[3][1],
              vx * m[0][2] + vy * m[1][2] + vz * m[2][2] + m[3][2]};
     // The terrain walk goes TERRAIN_RAY_WALK lengths of its direction: scaled so
     // the walk ends at the ray's end point.

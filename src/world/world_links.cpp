@@ -38,8 +38,8 @@ void PostGameMessage(const char* text, uint8_t style, const float position[3]) {
     NotificationTables* tables = WorldNotifications();
     if (!tables) return;
     GameMessageContext context{};
-    context.accepting = WorldEngineStarted() && !Byte(g_worldHost.gameOver) && !Byte(g_worldHost.spectatorMode) &&
-                        !WorldMenuHold();
+    context.accepting =
+        WorldEngineStarted() && !Byte(g_worldHost.gameOver) && !Byte(g_worldHost.spectatorMode) && !WorldMenuHold();
     context.now = WorldNow();
     context.hour = g_world.m_clock.gameHour;
     context.minute = g_world.m_clock.gameMinute;

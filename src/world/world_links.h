@@ -14,17 +14,17 @@ struct Matrix;
 }
 
 struct WorldHost {
-    double (*now)();  // engine-timer milliseconds
-    uint8_t* menuHold;     // 1 while an open menu window holds the world
-    uint8_t* editorMode;   // 1 while the city editor runs
+    double (*now)();      // engine-timer milliseconds
+    uint8_t* menuHold;    // 1 while an open menu window holds the world
+    uint8_t* editorMode;  // 1 while the city editor runs
     uint8_t* gameOver;
     uint8_t* spectatorMode;
-    uint8_t* started;      // 1 once start-up has begun
+    uint8_t* started;  // 1 once start-up has begun
     uint8_t* paused;
     CConsole* console;
     NotificationTables* notifications;
-    float* cameraPosition;  // 3 floats, the negated world position
-    float* cameraAngles;    // pitch, yaw, roll in degrees
+    float* cameraPosition;   // 3 floats, the negated world position
+    float* cameraAngles;     // pitch, yaw, roll in degrees
     const float* viewPlane;  // a, b, c, d through the camera along the view
     float* cameraShake;      // 3 floats
     float (*viewZoom)();

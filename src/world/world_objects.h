@@ -8,8 +8,8 @@
 
 constexpr int TEAM_BASE_COUNT = 2;
 constexpr int ENVIRONMENT_BUILDING_COUNT = 32;
-constexpr uint8_t ENVIRONMENT_KIND_NONE = 0;     // not placed yet
-constexpr uint8_t ENVIRONMENT_KIND_FIRST = 30;   // placed kinds are 30 .. 35
+constexpr uint8_t ENVIRONMENT_KIND_NONE = 0;    // not placed yet
+constexpr uint8_t ENVIRONMENT_KIND_FIRST = 30;  // placed kinds are 30 .. 35
 constexpr uint8_t ENVIRONMENT_KIND_LAST = 35;
 
 struct EnvironmentBuilding {

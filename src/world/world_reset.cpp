@@ -1,9 +1,9 @@
 #include <cstdlib>
 
-#include "city/props.h"
 #include "base/console.h"
 #include "base/console_variables.h"
 #include "base/log.h"
+#include "city/props.h"
 #include "models/animated_actor.h"
 #include "physics/havok.h"
 #include "render/particles.h"
@@ -20,7 +20,7 @@ constexpr int32_t EMPTY_CHASSIS_MODEL = 7;
 constexpr int PLAYER_ROBOT_DRAWS = 1000;
 
 constexpr float RESET_GANG_COLOURS[WORLD_GANG_COUNT - 1][4] = {
-    {0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f},
+    {0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f},           {0.0f, 1.0f, 0.0f, 1.0f},
     {0.0f, 1.0f, 1.0f, 1.0f}, {0.980392f, 0.0f, 0.980392f, 1.0f}, {1.0f, 1.0f, 0.0f, 1.0f},
 };
 

@@ -2,10 +2,10 @@
 
 #include "base/console_variables.h"
 #include "world/game_world.h"
-#include "world/world_hash.h"
-#include "world/world_links.h"
 #include "world/infantry.h"
 #include "world/projectiles.h"
+#include "world/world_hash.h"
+#include "world/world_links.h"
 #include "world/world_objects.h"
 
 float DayLightFactor = 0.0f;
@@ -55,8 +55,7 @@ void UpdateDayNight() {
     }
     // The time panel's speed value stays at its default, so a game minute lasts
     // gv_worldspeed milliseconds.
-    double minuteLength = ConsoleVariables[GV_WORLDSPEED].value /
-                          (((TIME_SPEED_DEFAULT - 17.0) / 67.0) * 7.0 + 1.0);
+    double minuteLength = ConsoleVariables[GV_WORLDSPEED].value / (((TIME_SPEED_DEFAULT - 17.0) / 67.0) * 7.0 + 1.0);
     double now = WorldNow();
     if (now - clock.minuteStartTime <= minuteLength) {
         ++FramesThisMinute;

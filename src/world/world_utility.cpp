@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/geometry_triangles.h"
 #include "city/city.h"
 #include "city/tile_types.h"
-#include "base/geometry_triangles.h"
 #include "models/model.h"
 #include "world/game_world.h"
 
@@ -29,7 +29,9 @@ int32_t PoolIndex(const void* p, int32_t count) {
 }
 
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 float Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // Where the line from o to o + 5000 d meets the plane through p with normal n;
@@ -126,7 +128,10 @@ Vec3 RayTestWorldModels(const CCity* city, const CModel* box, Vec3 o, Vec3 d) {
             bool valid = true;
             for (int k = 0; k < 3; ++k) {
                 int32_t v = box->m_pTriangles[t].m_VertexIndices[k];
-                if (v < 0 || v >= box->m_NumVertices) { valid = false; break; }
+                if (v < 0 || v >= box->m_NumVertices) {
+                    valid = false;
+                    break;
+                }
                 const float* p = box->m_pVertices[v].m_Position;
                 corner[k] = {p[0] * BOX_SCALE_XZ + actor.m_vPosition[0], p[1] * BOX_SCALE_Y + BOX_LIFT,
                              p[2] * BOX_SCALE_XZ + actor.m_vPosition[2]};
@@ -160,7 +165,10 @@ Vec3 RayTestWorldModels(const CCity* city, const CModel* box, Vec3 o, Vec3 d) {
                 bool valid = true;
                 for (int k = 0; k < 3; ++k) {
                     int32_t v = type.collisionTriangles[t].vertices[k];
-                    if (v < 0 || v >= type.collisionVertexCount) { valid = false; break; }
+                    if (v < 0 || v >= type.collisionVertexCount) {
+                        valid = false;
+                        break;
+                    }
                     corner[k] = {vertices[v].x + centre.x, vertices[v].y, vertices[v].z + centre.z};
                 }
                 float distance = 0, u = 0, w = 0;

@@ -79,8 +79,8 @@ TEST(CueBank, BadLinesAreLoggedAndSkippedWithoutLosingTheRest) {
     for (const char* bad : badLines) {
         g_log.clear();
         os::SetLogSink(Capture);
-        audio::CueBank bank =
-            Parse(std::string(kBase) + "cue Good category=Default waves=tone\n" + bad + "\ncue After category=Default waves=tone\n");
+        audio::CueBank bank = Parse(std::string(kBase) + "cue Good category=Default waves=tone\n" + bad +
+                                    "\ncue After category=Default waves=tone\n");
         os::SetLogSink(nullptr);
         EXPECT_EQ(bank.rejectedLines, 1) << bad;
         EXPECT_EQ(bank.cues.size(), 2u) << bad;
@@ -131,13 +131,13 @@ TEST(WavFile, MalformedFilesAreRefused) {
     std::vector<std::vector<uint8_t>> bad = {
         {},
         std::vector<uint8_t>(good.begin(), good.begin() + 11),
-        withByte(0, 'X'),                                          // not RIFF
-        withByte(20, 3),                                           // float format
-        withByte(22, 6),                                           // six channels
-        withByte(34, 24),                                          // 24-bit
-        withByte(43, 0x7F),                                        // data chunk larger than the file
-        std::vector<uint8_t>(good.begin(), good.begin() + 36),    // no data chunk
-        withByte(16, 2),                                           // fmt chunk too short
+        withByte(0, 'X'),                                       // not RIFF
+        withByte(20, 3),                                        // float format
+        withByte(22, 6),                                        // six channels
+        withByte(34, 24),                                       // 24-bit
+        withByte(43, 0x7F),                                     // data chunk larger than the file
+        std::vector<uint8_t>(good.begin(), good.begin() + 36),  // no data chunk
+        withByte(16, 2),                                        // fmt chunk too short
     };
     for (size_t i = 0; i < bad.size(); i++) {
         audio::Pcm pcm;

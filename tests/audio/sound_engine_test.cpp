@@ -69,7 +69,7 @@ TEST_F(SoundEngineTest, FinishedCueIsReportedOnceAndItsIdGoesStale) {
 }
 
 TEST_F(SoundEngineTest, RecordedSoundsEndAfterTheirLengthUnlessTheyLoop) {
-    audio::CueId click = Start("Click");   // 200 frames at 22050 Hz: about 9.07 ms
+    audio::CueId click = Start("Click");  // 200 frames at 22050 Hz: about 9.07 ms
     audio::CueId music = Start("Music");
     clock.Advance(9.0);
     engine.Work();

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "audio_fixture.h"
-#include "devices/cue_player.h"
 #include "base/console_variables.h"
+#include "devices/cue_player.h"
 #include "game/game_engine.h"
 #include "platform/audio/recording_device.h"
 #include "platform/os/virtual_clock.h"
@@ -87,8 +87,9 @@ TEST_F(XAudioTest, StartupLoadsTheBanksAndStartsTheEightGameCues) {
     g_audio.StartGameCues();
     const char* expected[] = {"BackgroundMusic", "BackgroundAmbient", "Engine_Tank",  "Engine_Tank",
                               "Engine_Tank",     "Engine_Buggy",      "Engine_Buggy", "Engine_Buggy"};
-    audio::CueId cues[] = {g_audio.m_musicCue,    g_audio.m_ambientCue,   g_audio.m_tankCues[0], g_audio.m_tankCues[1],
-                           g_audio.m_tankCues[2], g_audio.m_buggyCues[0], g_audio.m_buggyCues[1], g_audio.m_buggyCues[2]};
+    audio::CueId cues[] = {g_audio.m_musicCue,     g_audio.m_ambientCue,  g_audio.m_tankCues[0],
+                           g_audio.m_tankCues[1],  g_audio.m_tankCues[2], g_audio.m_buggyCues[0],
+                           g_audio.m_buggyCues[1], g_audio.m_buggyCues[2]};
     for (int i = 0; i < 8; i++) {
         ASSERT_NE(cues[i], 0u) << i;
         EXPECT_STREQ(g_audio.m_engine.CueName(cues[i]), expected[i]);
@@ -110,9 +111,9 @@ TEST_F(XAudioTest, EngineCuesFollowTheNearestThreeRobotsOfEachKind) {
         int row, kind;
         float distance, rpm;
     } placed[] = {
-        {3, 4, 50, 1.0f},   {7, 4, 20, 2.0f},  {9, 4, 80, 3.0f},   {12, 4, 10, 4.0f},  // four tanks
-        {20, 3, 30, 5.0f},  {21, 5, 15, 6.0f},                                        // two buggies
-        {30, 4, 5, 9.0f},                                                              // dead tank
+        {3, 4, 50, 1.0f},  {7, 4, 20, 2.0f},  {9, 4, 80, 3.0f}, {12, 4, 10, 4.0f},  // four tanks
+        {20, 3, 30, 5.0f}, {21, 5, 15, 6.0f},                                       // two buggies
+        {30, 4, 5, 9.0f},                                                           // dead tank
     };
     for (const auto& p : placed) {
         robots[p.row] = AudioRobot{1, p.kind, p.distance, {p.distance, 0, 0}, p.rpm};
@@ -157,9 +158,8 @@ TEST_F(XAudioTest, ThreeDCuesBeyondRangeOfTheCameraAreNotPlayed) {
         float camera, x, z;
         int played;
     } cases[] = {
-        {0, 1200, 0, 1},      {0, 1201, 0, 1},     {0, 1210.9f, 0, 1}, {0, 1211, 0, 0},
-        {0, 0, -1300, 0},     {-100, 1311, 0, 0},  {-100, 1310.9f, 0, 1},
-        {0, 860, 860, 0},     {0, 856, 856, 1},
+        {0, 1200, 0, 1},    {0, 1201, 0, 1},       {0, 1210.9f, 0, 1}, {0, 1211, 0, 0},  {0, 0, -1300, 0},
+        {-100, 1311, 0, 0}, {-100, 1310.9f, 0, 1}, {0, 860, 860, 0},   {0, 856, 856, 1},
     };
     for (const auto& c : cases) {
         g_engine.m_camPos[0] = c.camera;  // stored negated: the camera is at x = -c.camera
@@ -187,9 +187,9 @@ TEST_F(XAudioTest, FinishedThreeDCueLeavesTheListAndTheNextIsAppended) {
 
 TEST_F(XAudioTest, ThreeDCuesAreBalancedAroundTheWayTheCameraLooks) {
     ASSERT_EQ(g_audio.Init(), 0);
-    ASSERT_EQ(g_audio.Play3DCue("Explosion", 100, 0, 0), 0);  // straight ahead
-    ASSERT_EQ(g_audio.Play3DCue("Explosion", 0, 0, 100), 0);  // on the left
-    ASSERT_EQ(g_audio.Play3DCue("Explosion", 0, 0, -100), 0); // on the right
+    ASSERT_EQ(g_audio.Play3DCue("Explosion", 100, 0, 0), 0);   // straight ahead
+    ASSERT_EQ(g_audio.Play3DCue("Explosion", 0, 0, 100), 0);   // on the left
+    ASSERT_EQ(g_audio.Play3DCue("Explosion", 0, 0, -100), 0);  // on the right
     // The camera at the origin looking along +x: right is -z, up is +y, and
     // the view matrix (row vectors) holds those axes in its columns.
     AudioFrame frame = Frame(nullptr, 0);

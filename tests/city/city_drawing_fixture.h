@@ -13,9 +13,9 @@
 #include "devices/graphics_device.h"
 #include "models/render_group_contents.h"
 #include "platform/gfx/recording_device.h"
-#include "support/recording_device.h"
 #include "render/render_groups.h"
 #include "render/tile_mesh_lookup.h"
+#include "support/recording_device.h"
 
 class CityDrawingFixture : public CityFixture {
 protected:
@@ -51,7 +51,7 @@ protected:
             if (!tile.modelFile) continue;
             const std::string path = Path(std::string("data/models/tiles/") + tile.modelFile);
             if (Exists(path)) continue;
-            const char* texture = tile.category == TILE_WATER ? "water.tga"
+            const char* texture = tile.category == TILE_WATER    ? "water.tga"
                                   : tile.category == TILE_GROUND ? "Grass_Tile.tga"
                                                                  : "reference.bmp";
             const float height = tile.category == TILE_BUILDING ? 0.75f : 0.1f;

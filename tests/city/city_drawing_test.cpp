@@ -18,9 +18,9 @@ namespace {
 using CityDrawingTest = CityDrawingFixture;
 
 constexpr int GRASS = 0;
-constexpr int BUILDING = 2;         // "Toy Store", category 2
-constexpr int WATER = 32;           // category 5
-constexpr int DOCK = 61;            // category 7
+constexpr int BUILDING = 2;  // "Toy Store", category 2
+constexpr int WATER = 32;    // category 5
+constexpr int DOCK = 61;     // category 7
 constexpr int WALKABLE_WATER = 43;
 constexpr int PALM_WALL = 73;
 
@@ -65,11 +65,8 @@ TEST_F(CityDrawingTest, BlockingPassWritesTilesIntoTheBlockingMapAndTheWalkabili
         uint8_t blocking;  // in the per-tile map
         uint8_t table;     // in the walkability table; 7 = what the terrain left
     } cases[] = {
-        {WALKABLE_WATER, 1, 1, 0, WALKABLE},
-        {PALM_WALL, 2, 2, 1, BLOCKED},
-        {WATER, 3, 6, 1, BLOCKED},
-        {BUILDING, 5, 5, 1, BLOCKED},
-        {GRASS, 6, 1, 0, 7},
+        {WALKABLE_WATER, 1, 1, 0, WALKABLE}, {PALM_WALL, 2, 2, 1, BLOCKED}, {WATER, 3, 6, 1, BLOCKED},
+        {BUILDING, 5, 5, 1, BLOCKED},        {GRASS, 6, 1, 0, 7},
     };
     for (const Case& c : cases) SetTile(&g_city, c.type, c.x, c.y, 0);
     std::memset(g_city.walkability.cells, 7, sizeof(g_city.walkability.cells));
@@ -89,9 +86,9 @@ TEST_F(CityDrawingTest, BlockingPassWritesTilesIntoTheBlockingMapAndTheWalkabili
 TEST_F(CityDrawingTest, WaterPassAddsOneQuadPerWetTile) {
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 8; ++y) Height(x, y) = 100;
-    Height(0, 0) = 10;   // deep: alpha at its top
-    Height(0, 1) = 45;   // just under: alpha at its bottom
-    Height(4, 4) = 36;   // depth 10.45: alpha 0.5225
+    Height(0, 0) = 10;                 // deep: alpha at its top
+    Height(0, 1) = 45;                 // just under: alpha at its bottom
+    Height(4, 4) = 36;                 // depth 10.45: alpha 0.5225
     SetTile(&g_city, WATER, 0, 2, 0);  // high ground, but a water tile
     SetTile(&g_city, DOCK, 0, 3, 0);
     const int water = g_renderGroups.waterGroup;
@@ -123,7 +120,8 @@ TEST_F(CityDrawingTest, WaterPassAddsOneQuadPerWetTile) {
 TEST_F(CityDrawingTest, WaterAlphaStaysBetweenItsBounds) {
     struct Case {
         float ground, alpha;
-    } cases[] = {{-1000, 0.98f}, {0, 0.98f}, {46.45f - 10, 0.5f}, {46.45f, 0.35f}, {255, 0.35f}, {std::nanf(""), 0.35f}};
+    } cases[] = {{-1000, 0.98f},  {0, 0.98f},   {46.45f - 10, 0.5f},
+                 {46.45f, 0.35f}, {255, 0.35f}, {std::nanf(""), 0.35f}};
     for (const Case& c : cases) EXPECT_NEAR(WaterAlpha(c.ground), c.alpha, 1e-5f) << c.ground;
 }
 

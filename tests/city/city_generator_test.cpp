@@ -23,8 +23,7 @@ struct BlockCase {
 
 const std::vector<std::string> kFrameRow = {"8/0", "1/90", "25/90", "1/90"};
 
-std::vector<std::string> Block(std::vector<std::string> x1, std::vector<std::string> x2,
-                               std::vector<std::string> x3) {
+std::vector<std::string> Block(std::vector<std::string> x1, std::vector<std::string> x2, std::vector<std::string> x3) {
     std::vector<std::string> cells = kFrameRow;
     const char* column[] = {"1/0", "25/0", "1/0"};
     int i = 0;
@@ -37,37 +36,47 @@ std::vector<std::string> Block(std::vector<std::string> x1, std::vector<std::str
 
 TEST_F(CityGeneratorTest, ScriptedDrawsStampTheExactTemplateCells) {
     const BlockCase cases[] = {
-        {"bank", {5, 0},
+        {"bank",
+         {5, 0},
          Block({"100/270", "100/90", "100/90"}, {"100/180", "13/90", "100/270"}, {"100/180", "100/270", "100/270"}),
          "....."
          "ooo."
          "o.o."
          "ooo",
          3},
-        {"plain, with rejected building draws", {0, 0, 100, 13, 2, 3, 4, 5, 1, 6},
+        {"plain, with rejected building draws",
+         {0, 0, 100, 13, 2, 3, 4, 5, 1, 6},
          Block({"2/270", "3/270", "4/270"}, {"5/0", "12/180", "6/180"}, {"29/90", "30/90", "29/90"}),
-         "................", 0},
-        {"plain when the second draw is 1", {9, 1, 2, 2, 2, 2, 0, 2},
+         "................",
+         0},
+        {"plain when the second draw is 1",
+         {9, 1, 2, 2, 2, 2, 0, 2},
          Block({"2/270", "2/270", "2/270"}, {"2/0", "11/180", "2/180"}, {"29/90", "30/90", "29/90"}),
-         "................", 0},
-        {"skyscraper", {4, 2, 1},
+         "................",
+         0},
+        {"skyscraper",
+         {4, 2, 1},
          Block({"100/270", "100/270", "100/270"}, {"100/0", "21/270", "100/270"}, {"100/90", "100/90", "100/180"}),
          "....."
          "ooo."
          "o.o."
          "ooo",
          2},
-        {"gas station", {3, 0},
+        {"gas station",
+         {3, 0},
          Block({"16/270", "16/270", "16/270"}, {"16/270", "16/270", "16/270"}, {"16/0", "16/270", "36/270"}),
          "..o."
          "...."
          "o..."
          "...o",
          3},
-        {"parking B", {20, 0},
+        {"parking B",
+         {20, 0},
          Block({"29/270", "29/270", "29/270"}, {"29/0", "100/0", "100/0"}, {"29/0", "59/90", "100/0"}),
-         "................", 0},
-        {"police", {14, 0, 5},
+         "................",
+         0},
+        {"police",
+         {14, 0, 5},
          Block({"100/270", "100/270", "100/270"}, {"100/0", "88/270", "100/270"}, {"100/90", "100/90", "100/180"}),
          "....."
          "ooo."

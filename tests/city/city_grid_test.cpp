@@ -18,13 +18,12 @@ TEST_F(CityGridTest, SetTileMapsTypesAndIgnoresCellsOutsideTheGrid) {
         int expectType, expectX, expectY;  // expectX -1: nothing may change
     };
     const Case cases[] = {
-        {3, 4, 0, 0, -1, 0},    // x = CitySize
-        {3, 0, -1, 0, -1, 0},   // y = -1
-        {-5, 1, 1, 0, 1, 1},    // at or below 0 becomes grass
-        {200, 1, 2, 100, 1, 2}, // past the count becomes the empty building
-        {121, 2, 2, 100, 2, 2}, // the placeholder row lies past the count too
-        {120, 3, 3, 120, 3, 3},
-        {7, 2, 1, 0, -1, 0},    // no model: not even the rotation changes
+        {3, 4, 0, 0, -1, 0},                          // x = CitySize
+        {3, 0, -1, 0, -1, 0},                         // y = -1
+        {-5, 1, 1, 0, 1, 1},                          // at or below 0 becomes grass
+        {200, 1, 2, 100, 1, 2},                       // past the count becomes the empty building
+        {121, 2, 2, 100, 2, 2},                       // the placeholder row lies past the count too
+        {120, 3, 3, 120, 3, 3}, {7, 2, 1, 0, -1, 0},  // no model: not even the rotation changes
     };
     for (const Case& c : cases) {
         SetCitySize(4);
@@ -163,11 +162,11 @@ TEST_F(CityGridTest, UnitsWithinOneAndAHalfUnitsOnTheGroundTakeAPoint) {
         uint8_t taken;
     };
     const Case cases[] = {
-        {{{1, 11.49f, 5}, {0, 10, 5}}, 1},   // 1.49 away
-        {{{1, 11.51f, 5}, {0, 10, 5}}, 0},   // 1.51 away
-        {{{1, 10, 5}, {0, 0, 0}}, 1},        // exactly at the point
-        {{{0, 10, 5}, {0, 10, 5}}, 0},       // rows not in use
-        {{{1, 50, 50}, {1, 10, 6.4f}}, 1},   // the second row is near
+        {{{1, 11.49f, 5}, {0, 10, 5}}, 1},  // 1.49 away
+        {{{1, 11.51f, 5}, {0, 10, 5}}, 0},  // 1.51 away
+        {{{1, 10, 5}, {0, 0, 0}}, 1},       // exactly at the point
+        {{{0, 10, 5}, {0, 10, 5}}, 0},      // rows not in use
+        {{{1, 50, 50}, {1, 10, 6.4f}}, 1},  // the second row is near
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsPointClearOfVehicles(c.units, 2, 10, 900, 5), c.taken);
@@ -222,7 +221,7 @@ TEST_F(CityGridTest, NodesAreLinkedToTheCellsUnderThemFourAtMost) {
     for (int i = 0; i < 5; ++i) {
         g_city.trafficNodes.items[i].position[0] = 1.0f;  // all on tile (2, 2)
     }
-    g_city.trafficNodes.items[5].position[0] = 500.0f;   // off the grid
+    g_city.trafficNodes.items[5].position[0] = 500.0f;  // off the grid
     g_city.humanNodes.count = 2;
     g_city.humanNodes.items = new HumanNode[2]{{{-8, 0, 8}, 0}, {{-8, 0, 8}, 0}};
     g_city.tiles[3 * CitySize + 3].trafficNodeCount = 3;  // stale counts are cleared
@@ -235,9 +234,10 @@ TEST_F(CityGridTest, NodesAreLinkedToTheCellsUnderThemFourAtMost) {
     EXPECT_EQ(Cell(3, 3).trafficNodeCount, 0);
     EXPECT_EQ(Cell(1, 3).humanNodeCount, 2);
     EXPECT_EQ(Cell(1, 3).humanNodes[1], 1);
-    EXPECT_NE(ReadFile(logPath).find(
-                  "Re-assigned Nodes/Tiles...Results: [Traffic (Actual 4) (Expected 6)] [Human (Actual 2) (Expected 2)]"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFile(logPath).find(
+            "Re-assigned Nodes/Tiles...Results: [Traffic (Actual 4) (Expected 6)] [Human (Actual 2) (Expected 2)]"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "city_fixture.h"
 #include "base/console.h"
 #include "base/console_commands.h"
+#include "city_fixture.h"
 
 namespace {
 
@@ -122,7 +122,8 @@ TEST_F(MapFileTest, CityNamesBeginningWithDigitsReloadAsSaved) {
             std::memset(g_city.name, 0, sizeof(g_city.name));
             std::strcpy(g_city.name, c.name);
             SetTile(&g_city, 2, c.size - 1, 0, 90);
-            ASSERT_EQ(full ? SaveMap("data\\cities\\d.map2", &g_city) : SaveMapShort(&g_city, "data\\cities\\d.map2"), 1);
+            ASSERT_EQ(full ? SaveMap("data\\cities\\d.map2", &g_city) : SaveMapShort(&g_city, "data\\cities\\d.map2"),
+                      1);
             SetCitySize(3);
             ASSERT_EQ(LoadMap("data\\cities\\d.map2", &g_city), 1) << c.name;
             EXPECT_EQ(CitySize, c.size) << c.name;

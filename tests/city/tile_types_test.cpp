@@ -80,8 +80,8 @@ TEST_F(TileTypesTest, MeshesComeFromTheModelsGroupsPerQuarterTurn) {
 TEST_F(TileTypesTest, CollisionSourcesFollowCategoryAndGroupCount) {
     const float min[3] = {-0.5f, 0, -0.5f};
     const float max[3] = {0.5f, 1, 0.5f};
-    WriteTile("tile3.ms3d", Boxes(3, min, max, "toys.tga"));        // row 2, a building
-    WriteTile("tile4.ms3d", Boxes(1, min, max, "clothes.tga"));     // row 3, a building
+    WriteTile("tile3.ms3d", Boxes(3, min, max, "toys.tga"));                // row 2, a building
+    WriteTile("tile4.ms3d", Boxes(1, min, max, "clothes.tga"));             // row 3, a building
     WriteTile("HighResStraightRoad.ms3d", Boxes(2, min, max, "road.tga"));  // row 1, a road
     WriteTile("SwishIndustries.ms3d", Boxes(4, min, max, "swish.tga", 3));  // row 103
     FillTileTypes();

@@ -40,7 +40,8 @@ std::string ReadEffect(const char* file) {
 
 TEST(EffectFiles, EveryShippedEffectParsesWithItsParametersAndTechniques) {
     int shipped = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(BX_SOURCE_DIR) / "data" / "shaders"))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(BX_SOURCE_DIR) / "data" / "shaders"))
         if (entry.path().extension() == ".fx") ++shipped;
     EXPECT_EQ(shipped, int(EffectFiles().size())) << "every effect file in data/shaders is listed here";
     for (const EffectFile& effect : EffectFiles()) {

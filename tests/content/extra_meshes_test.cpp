@@ -34,7 +34,8 @@ TEST(XMeshWriterTest, SphereListsMatchTheirCountsAndFacesStayInRange) {
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "xof 0303txt 0032");
-    while (std::getline(in, line) && line.rfind("Mesh ", 0) != 0) {}
+    while (std::getline(in, line) && line.rfind("Mesh ", 0) != 0) {
+    }
     const std::vector<std::string> positions = ReadList(in);
     const std::vector<std::string> faces = ReadList(in);
     ASSERT_EQ(positions.size(), 9u * 5u) << "a seam column and both poles";
@@ -51,7 +52,8 @@ TEST(XMeshWriterTest, SphereListsMatchTheirCountsAndFacesStayInRange) {
         EXPECT_EQ(n, 3);
         for (int index : {a, b, c}) EXPECT_LT(index, static_cast<int>(positions.size()));
     }
-    while (std::getline(in, line) && line.find("MeshNormals") == std::string::npos) {}
+    while (std::getline(in, line) && line.find("MeshNormals") == std::string::npos) {
+    }
     EXPECT_EQ(ReadList(in).size(), positions.size()) << "one normal per vertex";
 }
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "content_fixture.h"
 #include "city/tile_types.h"
+#include "content_fixture.h"
 #include "contentgen/game_content.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/sky_colours.h"
@@ -28,7 +28,9 @@ protected:
         ASSERT_TRUE(WriteGameContent(dir + "/data", &error, &written)) << error;
         EXPECT_GT(written, 100);
     }
-    bool Exists(const std::string& relative) const { return std::filesystem::is_regular_file(dir + "/data/" + relative); }
+    bool Exists(const std::string& relative) const {
+        return std::filesystem::is_regular_file(dir + "/data/" + relative);
+    }
 };
 
 TEST_F(GameContentTest, EveryStartUpModelExistsAndLoads) {
@@ -68,12 +70,12 @@ TEST_F(GameContentTest, InfantryModelIsVersionFourWithItsFrames) {
 }
 
 TEST_F(GameContentTest, TexturesAreInEveryLevelFolderAtFallingSizes) {
-    const char* names[] = {"reference.bmp", "NoLuminance.tga", "beam.tga",       "beamarrow.tga",
-                           "tracer.tga",    "lasertracerB.tga", "lasertracerR.tga", "dustcloud1.tga",
-                           "DetailTexture.tga", "MicroDetail.tga", "lightflare.tga", "DefaultInfoTexture.tga",
-                           "explosion1.bmp", "sprites.tga", "particles.tga", "enterbuildingtexture.tga",
-                           "Grass_Tile.tga", "Grass_Tile_.tga", "Grass_Tile_n.tga", "water.tga",
-                           "raingroundwater.tga", "burnedmetal.tga", "Env_grass.tga"};
+    const char* names[] = {"reference.bmp",       "NoLuminance.tga",  "beam.tga",         "beamarrow.tga",
+                           "tracer.tga",          "lasertracerB.tga", "lasertracerR.tga", "dustcloud1.tga",
+                           "DetailTexture.tga",   "MicroDetail.tga",  "lightflare.tga",   "DefaultInfoTexture.tga",
+                           "explosion1.bmp",      "sprites.tga",      "particles.tga",    "enterbuildingtexture.tga",
+                           "Grass_Tile.tga",      "Grass_Tile_.tga",  "Grass_Tile_n.tga", "water.tga",
+                           "raingroundwater.tga", "burnedmetal.tga",  "Env_grass.tga"};
     for (const char* name : names) {
         int previousWidth = 1 << 30;
         for (int level = 1; level <= kLevelOfDetailFolders; ++level) {
@@ -87,13 +89,13 @@ TEST_F(GameContentTest, TexturesAreInEveryLevelFolderAtFallingSizes) {
             previousWidth = width;
         }
     }
-    for (const char* path : {"textures/environment/rainparticle.tga", "textures/environment/raindropsplat.tga",
-                             "textures/decals/illumination_flare_stage1.tga", "textures/decals/bulletglass.tga",
-                             "textures/caustics/caust0.bmp", "textures/caustics/caust31.bmp",
-                             "textures/reference_texture.tga", "textures/cubemap.dds",
-                             "textures/environment/clouds.tga", "textures/environment/nightsky.tga",
-                             "textures/environment/lightning.tga", "textures/environment/rainsheet.tga",
-                             "textures/environment/clouds_scrolling.tga", "textures/environment/clouds_scrolling_sky.tga"})
+    for (const char* path :
+         {"textures/environment/rainparticle.tga", "textures/environment/raindropsplat.tga",
+          "textures/decals/illumination_flare_stage1.tga", "textures/decals/bulletglass.tga",
+          "textures/caustics/caust0.bmp", "textures/caustics/caust31.bmp", "textures/reference_texture.tga",
+          "textures/cubemap.dds", "textures/environment/clouds.tga", "textures/environment/nightsky.tga",
+          "textures/environment/lightning.tga", "textures/environment/rainsheet.tga",
+          "textures/environment/clouds_scrolling.tga", "textures/environment/clouds_scrolling_sky.tga"})
         EXPECT_TRUE(Exists(path)) << path;
 }
 
@@ -110,8 +112,11 @@ TEST_F(GameContentTest, SkyColourImagesHaveTheTableLayout) {
     const struct {
         const char* file;
         int rows;
-    } cases[] = {{"sky.tga", kSkyRows}, {"cloudcolor.tga", kColourTableRows}, {"ambientcolor.tga", kColourTableRows},
-                 {"fogcolor.tga", kColourTableRows}, {"suncolor.tga", kColourTableRows}};
+    } cases[] = {{"sky.tga", kSkyRows},
+                 {"cloudcolor.tga", kColourTableRows},
+                 {"ambientcolor.tga", kColourTableRows},
+                 {"fogcolor.tga", kColourTableRows},
+                 {"suncolor.tga", kColourTableRows}};
     for (const auto& c : cases) {
         const std::vector<uint8_t> tga = ReadAll(dir + "/data/textures/environment/" + c.file);
         EXPECT_EQ(Peek<uint16_t>(tga, 12), kSkyColourColumns) << c.file;

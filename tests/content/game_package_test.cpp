@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "content_fixture.h"
 #include "base/package.h"
+#include "content_fixture.h"
 
 namespace {
 
@@ -16,9 +16,10 @@ namespace fs = std::filesystem;
 
 // The folders the game's package generator packs (their own files, not their sub-folders).
 const char* const kPackedFolders[] = {
-    "textures/caustics", "textures/gui",  "textures/menu", "textures/decals", "textures/fire",  "textures/environment",
-    "textures/LOD1",     "textures/LOD2", "textures/LOD3", "textures/LOD4",   "textures/LOD5",  "models",
-    "audio",             "shaders",       "scripts",       "heightmaps",
+    "textures/caustics",    "textures/gui",  "textures/menu", "textures/decals", "textures/fire",
+    "textures/environment", "textures/LOD1", "textures/LOD2", "textures/LOD3",   "textures/LOD4",
+    "textures/LOD5",        "models",        "audio",         "shaders",         "scripts",
+    "heightmaps",
 };
 
 using GamePackageTest = ContentFixture;
@@ -50,9 +51,9 @@ TEST_F(GamePackageTest, ArchiveHoldsEveryFileOfThePackedFoldersByteForByte) {
         }
     }
     EXPECT_EQ(package->m_count, files) << "the archive holds only the packed folders' files";
-    for (const char* name : {"data\\models\\referencebox.ms3d", "data\\textures\\menu\\havok.bmp",
-                             "data\\textures\\LOD1\\reference.bmp", "data\\audio\\Brontax.xsb",
-                             "data\\scripts\\ArtificialIntelligence_Base.lua"})
+    for (const char* name :
+         {"data\\models\\referencebox.ms3d", "data\\textures\\menu\\havok.bmp", "data\\textures\\LOD1\\reference.bmp",
+          "data\\audio\\Brontax.xsb", "data\\scripts\\ArtificialIntelligence_Base.lua"})
         EXPECT_GE(package->FindFile(name), 0) << name;
 }
 

@@ -7,10 +7,10 @@
 
 #include <IL/il.h>
 
+#include "base/package_loaders.h"
 #include "content_fixture.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
-#include "base/package_loaders.h"
 #include "platform/gfx/image_check.h"
 #include "platform/os/log_sink.h"
 #include "render/texture_slot.h"
@@ -84,15 +84,16 @@ std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height) {
     std::vector<uint8_t> png = Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
     for (uint32_t v : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(v >> shift));
-    const std::vector<uint8_t> tail = Bytes({8, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
+    const std::vector<uint8_t> tail =
+        Bytes({8, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
     png.insert(png.end(), tail.begin(), tail.end());
     return png;
 }
 
 // A JPEG start, a baseline frame header of the given sides, and its end.
 std::vector<uint8_t> JpegClaiming(int width, int height) {
-    return Bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, height >> 8, height & 0xFF, width >> 8,
-                  width & 0xFF, 1, 1, 0x11, 0, 0xFF, 0xD9});
+    return Bytes({0xFF,        0xD8,          0xFF,       0xE0,         0, 4, 0,    0, 0xFF, 0xC0, 0, 11, 8,
+                  height >> 8, height & 0xFF, width >> 8, width & 0xFF, 1, 1, 0x11, 0, 0xFF, 0xD9});
 }
 
 std::vector<std::string> g_platformLog;
@@ -117,7 +118,8 @@ std::vector<uint8_t> LibraryImage(const std::string& path, int width, int height
 
 TEST_F(HostileImagesTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDecoding) {
     const Image picture = Checker(16, 4, Argb(255, 200, 0, 0), Argb(255, 0, 0, 200));
-    const std::vector<uint8_t> bmp = BuildBmp(picture), rle = BuildRleTga(Checker(64, 64, Argb(255, 1, 2, 3), Argb(255, 1, 2, 3)));
+    const std::vector<uint8_t> bmp = BuildBmp(picture),
+                               rle = BuildRleTga(Checker(64, 64, Argb(255, 1, 2, 3), Argb(255, 1, 2, 3)));
     // 23 bytes: a run-length TGA header claiming 16384 x 16384 and one packet.
     std::vector<uint8_t> rleHuge = With<uint16_t>(With<uint16_t>(Cut(rle, kTgaHeaderSize), 12, 16384), 14, 16384);
     for (int b : {0xFF, 1, 2, 3, 255}) rleHuge.push_back(uint8_t(b));
@@ -133,10 +135,12 @@ TEST_F(HostileImagesTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDec
         const char* reason;
     };
     const Case cases[] = {
-        {"BMP claiming 100000 x 100000", "huge.bmp", With<int32_t>(With<int32_t>(bmp, 18, 100000), 22, 100000), "100000 x 100000"},
+        {"BMP claiming 100000 x 100000", "huge.bmp", With<int32_t>(With<int32_t>(bmp, 18, 100000), 22, 100000),
+         "100000 x 100000"},
         {"top-down BMP claiming 100000 rows", "rows.bmp", With<int32_t>(bmp, 22, -100000), "16 x 100000"},
         {"run-length TGA claiming 16384 x 16384", "rle.tga", rleHuge, "16384 x 16384"},
-        {"run-length TGA claiming 4096 x 4096", "rle4k.tga", With<uint16_t>(With<uint16_t>(rleHuge, 12, 4096), 14, 4096),
+        {"run-length TGA claiming 4096 x 4096", "rle4k.tga",
+         With<uint16_t>(With<uint16_t>(rleHuge, 12, 4096), 14, 4096),
          "a run-length TGA of 23 bytes can't hold 16777216 pixels"},
         {"run-length TGA cut before its pixels", "cut.tga", Cut(rle, kTgaHeaderSize), "can't hold 4096 pixels"},
         {"PNG claiming 16384 x 16384", "huge.png", PngClaiming(16384, 16384), "more than 67108864 in all"},

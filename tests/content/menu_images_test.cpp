@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "base/package_loaders.h"
 #include "content_fixture.h"
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
 #include "devices/devil_interface.h"
 #include "game/game_engine.h"
-#include "base/package_loaders.h"
 #include "render/texture_slot.h"
 
 namespace {
@@ -29,7 +29,7 @@ protected:
         gfx::LockedRect locked{};
         if (!texture || texture->LockRect(0, &locked, nullptr, gfx::kLockReadOnly) != gfx::kOk) return 0xDEADBEEF;
         uint32_t texel = *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.bits) +
-                                                             size_t(y) * size_t(locked.pitch) + size_t(x) * 4);
+                                                            size_t(y) * size_t(locked.pitch) + size_t(x) * 4);
         texture->UnlockRect(0);
         return texel;
     }

@@ -64,7 +64,8 @@ TEST(Ms3dWriterTest, SectionsSitWhereTheFormatTablePutsThem) {
         EXPECT_EQ(Peek<uint16_t>(bytes, l.vertices), 28);
         EXPECT_EQ(Peek<int8_t>(bytes, l.vertices + 2 + 13), 0) << "first vertex's bone";
         EXPECT_EQ(Peek<uint16_t>(bytes, l.triangles), 14);
-        EXPECT_EQ(Peek<uint16_t>(bytes, l.triangles + 2 + 2 * kMs3dTriangleSize + 2), 4) << "third triangle's first corner";
+        EXPECT_EQ(Peek<uint16_t>(bytes, l.triangles + 2 + 2 * kMs3dTriangleSize + 2), 4)
+            << "third triangle's first corner";
         EXPECT_EQ(Peek<uint16_t>(bytes, l.groups), 2);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[l.groups + 3])), "*box");
         EXPECT_EQ(Peek<uint16_t>(bytes, l.groups + 2 + 33), 12);

@@ -63,9 +63,7 @@ TEST(ImageWritersTest, DownscaleHalvesAndKeepsAMinimumSide) {
     Image image(64, 16, 0);
     for (int x = 0; x < 64; ++x)
         for (int y = 0; y < 16; ++y) image.At(x, y) = (x % 2) ? 0xFFFFFFFFu : 0xFF000000u;
-    const struct {
-        int steps, width, height;
-    } cases[] = {{0, 64, 16}, {1, 32, 8}, {2, 16, 8}, {4, 8, 8}};
+    const struct { int steps, width, height; } cases[] = {{0, 64, 16}, {1, 32, 8}, {2, 16, 8}, {4, 8, 8}};
     for (const auto& c : cases) {
         Image small = Downscale(image, c.steps, 8);
         EXPECT_EQ(small.width, c.width) << c.steps;
@@ -124,9 +122,10 @@ TEST(ShapesTest, FacesPointTheWayTheirWindingSays) {
                 e2[k] = p[2][k] - p[0][k];
                 mid[k] = (p[0][k] + p[1][k] + p[2][k]) / 3;
             }
-            const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            const float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                e1[0] * e2[1] - e1[1] * e2[0]};
             const float area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-            if (area < 1e-6f) continue;  // the collapsed triangles at a pole
+            if (area < 1e-6f) continue;       // the collapsed triangles at a pole
             if (c.group == ring) mid[1] = 0;  // the ring faces away from its axis
             EXPECT_GT((n[0] * mid[0] + n[1] * mid[1] + n[2] * mid[2]) * c.outward, 0.0f) << "triangle " << t;
             EXPECT_GT(n[0] * tri.normals[0][0] + n[1] * tri.normals[0][1] + n[2] * tri.normals[0][2], 0.0f)

@@ -180,8 +180,10 @@ TEST_F(ContentRunTest, FilesTakenAwayOrCutShortAreNamed) {
         const fs::path file = fs::path(dir) / c.file;
         const fs::path aside = fs::path(dir) / "aside";
         fs::copy_file(file, aside);
-        if (c.cut) fs::resize_file(file, 20);
-        else fs::remove(file);
+        if (c.cut)
+            fs::resize_file(file, 20);
+        else
+            fs::remove(file);
         for (const auto& entry : fs::directory_iterator(fs::path(dir) / "data" / "LogFiles")) fs::remove(entry.path());
         ASSERT_TRUE(Run()) << Read(fs::path(dir) / "output.txt");
         const std::set<std::string> missing = MissingFiles();
@@ -210,8 +212,9 @@ TEST_F(ContentRunTest, ImageHeaderClaimingHugeSidesIsRefusedAtStartUp) {
     EXPECT_TRUE(Logged("CGameEngine::['BrontaxOnline.exe' stopped]"));
 
     // The same file from Pack001.pkg, with the loose copy gone.
-    const std::string pack = "cd '" + dir + "' && '" + std::string(BX_BINARY_DIR) +
-                             "/tools/bxpack/bxpack' pack Pack001.pkg 'data\\textures\\lod1\\reference.bmp' > pack.txt 2>&1";
+    const std::string pack =
+        "cd '" + dir + "' && '" + std::string(BX_BINARY_DIR) +
+        "/tools/bxpack/bxpack' pack Pack001.pkg 'data\\textures\\lod1\\reference.bmp' > pack.txt 2>&1";
     ASSERT_EQ(std::system(pack.c_str()), 0) << Read(fs::path(dir) / "pack.txt");
     fs::remove(bmp);
     for (const auto& entry : fs::directory_iterator(fs::path(dir) / "data" / "LogFiles")) fs::remove(entry.path());
@@ -238,11 +241,21 @@ std::set<std::string> NamesAfter(const std::vector<std::string>& lines, const st
 // packed folders (sub-folders are not entered).
 bool InPackedFolder(const std::string& name) {
     static const char* const folders[] = {
-        "data\\textures\\caustics\\", "data\\textures\\gui\\", "data\\textures\\menu\\",
-        "data\\textures\\decals\\",   "data\\textures\\fire\\", "data\\textures\\environment\\",
-        "data\\textures\\lod1\\",     "data\\textures\\lod2\\", "data\\textures\\lod3\\",
-        "data\\textures\\lod4\\",     "data\\textures\\lod5\\", "data\\models\\",
-        "data\\audio\\",                "data\\shaders\\",          "data\\scripts\\",
+        "data\\textures\\caustics\\",
+        "data\\textures\\gui\\",
+        "data\\textures\\menu\\",
+        "data\\textures\\decals\\",
+        "data\\textures\\fire\\",
+        "data\\textures\\environment\\",
+        "data\\textures\\lod1\\",
+        "data\\textures\\lod2\\",
+        "data\\textures\\lod3\\",
+        "data\\textures\\lod4\\",
+        "data\\textures\\lod5\\",
+        "data\\models\\",
+        "data\\audio\\",
+        "data\\shaders\\",
+        "data\\scripts\\",
         "data\\heightmaps\\",
     };
     std::string folded = name;

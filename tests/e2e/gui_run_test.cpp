@@ -30,8 +30,8 @@ int G(uint32_t c) { return int(c >> 8 & 0xFF); }
 int B(uint32_t c) { return int(c & 0xFF); }
 
 uint32_t Read32(const std::string& bytes, size_t at) {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16 |
-           uint32_t(uint8_t(bytes[at + 3])) << 24;
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
 }
 
 // A 24- or 32-bit uncompressed BMP.
@@ -56,9 +56,9 @@ bool ReadBmp(const fs::path& path, Picture* out) {
         const int fileRow = height > 0 ? rows - 1 - y : y;
         for (int x = 0; x < width; ++x) {
             const size_t at = offset + size_t(fileRow) * pitch + size_t(x) * size_t(bits / 8);
-            out->pixels[size_t(y) * size_t(width) + size_t(x)] =
-                0xFF000000u | uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-                uint32_t(uint8_t(bytes[at]));
+            out->pixels[size_t(y) * size_t(width) + size_t(x)] = 0xFF000000u | uint32_t(uint8_t(bytes[at + 2])) << 16 |
+                                                                 uint32_t(uint8_t(bytes[at + 1])) << 8 |
+                                                                 uint32_t(uint8_t(bytes[at]));
         }
     }
     return true;
@@ -131,7 +131,8 @@ protected:
             size_t at = line.find(marker);
             if (at == std::string::npos) continue;
             size_t end = line.find('\'', at + marker.size());
-            shots.push_back(fs::path(dir) / "data" / "screenshots" / line.substr(at + marker.size(), end - at - marker.size()));
+            shots.push_back(fs::path(dir) / "data" / "screenshots" /
+                            line.substr(at + marker.size(), end - at - marker.size()));
         }
         return shots;
     }
@@ -206,6 +207,7 @@ TEST_F(GuiRunTest, MainMenuToOfflinePracticeAndTheRobotChoice) {
     // Robot choice: the picture fills the screen's height, centred: its frame at
     // the left edge, the blue band across the middle, black beside it.
     EXPECT_GT(Count(choice, 300, 280, 500, 320, Bluish), 6000);
-    EXPECT_GT(Count(choice, 101, 250, 108, 350, [](uint32_t c) { return R(c) > 180 && G(c) > 150 && B(c) < 110; }), 300);
+    EXPECT_GT(Count(choice, 101, 250, 108, 350, [](uint32_t c) { return R(c) > 180 && G(c) > 150 && B(c) < 110; }),
+              300);
     EXPECT_GT(Count(choice, 20, 430, 90, 560, Dark), 8000);
 }

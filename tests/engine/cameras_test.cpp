@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/cameras.h"
-#include "game/engine_startup.h"
 #include "base/console_variables.h"
 #include "devices/input_device.h"
-#include "game/game_engine.h"
 #include "engine_fixture.h"
+#include "game/cameras.h"
+#include "game/engine_startup.h"
+#include "game/game_engine.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
@@ -50,10 +50,8 @@ TEST_F(CamerasTest, FreeCameraSpeedFactorPrefersXThenZThenShift) {
         float factor;
     };
     const std::vector<Case> cases = {
-        {{}, FREE_CAMERA_DEFAULT_FACTOR},
-        {{input::KEY_LSHIFT}, 16.0f},
-        {{input::KEY_Z, input::KEY_LSHIFT}, 1.6f},
-        {{input::KEY_X, input::KEY_LSHIFT}, 0.0889f},
+        {{}, FREE_CAMERA_DEFAULT_FACTOR},          {{input::KEY_LSHIFT}, 16.0f},
+        {{input::KEY_Z, input::KEY_LSHIFT}, 1.6f}, {{input::KEY_X, input::KEY_LSHIFT}, 0.0889f},
         {{input::KEY_X, input::KEY_Z}, 0.0889f},
     };
     for (const Case& c : cases) {
@@ -85,8 +83,8 @@ TEST_F(CamerasTest, ChaseDistanceStaysWithinItsLimits) {
 
 TEST_F(CamerasTest, SpectatorStaysInsideItsBox) {
     struct Case {
-        float pos[3];     // stored (negated)
-        float world[3];   // expected world position
+        float pos[3];    // stored (negated)
+        float world[3];  // expected world position
     };
     const Case cases[] = {
         {{0, -10, 0}, {0, 45.3f, 0}},
@@ -185,7 +183,7 @@ TEST_F(CamerasTest, SpectatorZoomAndLookFollowThePad) {
     const Case cases[] = {
         {input::PAD_DPAD_DOWN, 0, 0, 10.2f, 0.0f, 0.0f},
         {input::PAD_DPAD_UP, 0, 0, 9.8f, 0.0f, 0.0f},
-        {0, 4999, -4999, 10.0f, 0.0f, 0.0f},        // inside the dead zone
+        {0, 4999, -4999, 10.0f, 0.0f, 0.0f},  // inside the dead zone
         {0, 32767, 32767, 10.0f, -rate, rate},
     };
     for (const Case& c : cases) {

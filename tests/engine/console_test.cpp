@@ -19,7 +19,6 @@ protected:
 
     CConsole* console() { return &g_engine.m_console; }
 
-
     void Type(const std::string& text) {
         for (char c : text) {
             ConsoleKey(console(), static_cast<unsigned char>(c));
@@ -264,7 +263,8 @@ TEST_F(ConfigFileTest, AnOverLongLineIsCutAndTheNextLineStillRuns) {
 TEST_F(ConfigFileTest, LoneCarriageReturnsEndLinesAndAZeroByteLosesOnlyItsOwnLine) {
     std::string path = Path("mac.cfg");
     const char bytes[] =
-        "gv_vsync 0\rgv_windowed 1\rgv_specular 0 \0 gv_clipping 5\r\ngv_weather 3\r\rgv_reversemode 0\0\ngv_skidmarks 0";
+        "gv_vsync 0\rgv_windowed 1\rgv_specular 0 \0 gv_clipping 5\r\ngv_weather 3\r\rgv_reversemode 0\0\ngv_skidmarks "
+        "0";
     WriteFile(path, std::string(bytes, sizeof(bytes) - 1));
     ExecConfigFile(path.c_str(), console());
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_VSYNC].value, 0.0f);

@@ -154,14 +154,8 @@ TEST(ConsoleVariables, LookupIgnoresCaseTakesTheFirstMatchAndRefusesOverLongName
         int row;
     };
     const Case cases[] = {
-        {"gv_showfps", 0},
-        {"GV_SHOWFPS", 0},
-        {"Gv_Use_LogFile", 36},
-        {"gv_civ_density", 24},
-        {"gv_o_humans", 114},
-        {"gv_showfp", -1},
-        {"gv_showfps ", -1},
-        {"", -1},
+        {"gv_showfps", 0},          {"GV_SHOWFPS", 0}, {"Gv_Use_LogFile", 36}, {"gv_civ_density", 24},
+        {"gv_o_humans", 114},       {"gv_showfp", -1}, {"gv_showfps ", -1},    {"", -1},
         {std::string(64, 'g'), -1},
     };
     for (const Case& c : cases) {

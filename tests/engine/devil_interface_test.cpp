@@ -52,7 +52,8 @@ TEST_F(DevilInterfaceTest, SymbolsOfAnySizeComeOutAs128By128AndOverwrite) {
         EXPECT_EQ(devil.m_result, 1);
         EXPECT_EQ(devil.m_image, -1);
         EXPECT_EQ(TestImageSize(kDestination), std::make_pair(128, 128)) << c.width << "x" << c.height;
-        EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{kConverting, "CDevilInterface::[IMAGE CONVERSION SUCCESS!]"}));
+        EXPECT_EQ(ConsoleLines(),
+                  (std::vector<std::string>{kConverting, "CDevilInterface::[IMAGE CONVERSION SUCCESS!]"}));
     }
     EXPECT_FALSE(Exists(std::string(kDestination) + ".part"));
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "devices/input_device.h"
+#include "engine_fixture.h"
 #include "game/engine_frame.h"
 #include "game/game_engine.h"
-#include "engine_fixture.h"
 #include "net/client.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
@@ -55,9 +55,11 @@ struct FrameOrderCase {
 
 TEST_F(EngineFrameTest, SubsystemsRunInTheirOrderForEveryStateAndFlag) {
     const std::vector<FrameOrderCase> cases = {
-        {"running", ENGINE_STATE_GAME, 0, false,
-         {"memory", "master", "robotai", "audio", "receive", "gui", "physics", "world", "particles",
-          "rendergroups"}},
+        {"running",
+         ENGINE_STATE_GAME,
+         0,
+         false,
+         {"memory", "master", "robotai", "audio", "receive", "gui", "physics", "world", "particles", "rendergroups"}},
         {"paused", ENGINE_STATE_GAME, 1, false, {"memory", "master", "robotai", "audio", "rendergroups"}},
         {"menu open", ENGINE_STATE_GAME, 0, true, {"memory", "master", "robotai", "audio", "receive", "gui"}},
         {"paused with menu", ENGINE_STATE_GAME, 1, true, {"memory", "master", "robotai", "audio"}},

@@ -1,7 +1,7 @@
 // The resolution row the game starts at, and the default material.
+#include "game/engine_startup.h"
 #include "base/console_variables.h"
 #include "devices/graphics_device.h"
-#include "game/engine_startup.h"
 #include "engine_fixture.h"
 #include "platform/gfx/recording_device.h"
 
@@ -24,8 +24,8 @@ TEST_F(ResolutionChoiceTest, ConfiguredSizeWinsElseTheLast800By600Row) {
         int32_t current, row;
     };
     const Case cases[] = {
-        {1024, 768, 0, 2},    // the configured size
-        {1920, 1080, 0, 3},   // not in the table: the last 800 x 600 row
+        {1024, 768, 0, 2},   // the configured size
+        {1920, 1080, 0, 3},  // not in the table: the last 800 x 600 row
         {1280, 720, 4, 4},
         {1024.9f, 768.2f, 0, 2},  // sizes are truncated
     };

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "devices/graphics_device.h"
-#include "game/engine_startup.h"
 #include "engine_fixture.h"
+#include "game/engine_startup.h"
 
 class EnterGameFixture : public EngineFixture {
 protected:

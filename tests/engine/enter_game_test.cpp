@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "contentgen/sky_colours.h"
-#include "render/sky_colours.h"
 #include "enter_game_fixture.h"
 #include "platform/gfx/recording_device.h"
 #include "render/environment_map.h"
 #include "render/gpu_particles.h"
 #include "render/hdr.h"
+#include "render/sky_colours.h"
 #include "render/sprite_effects.h"
 #include "render/texture_slot.h"
 #include "ui/gui.h"
@@ -94,10 +94,11 @@ TEST_F(EnterGameFixture, LoadsInOrderWithFullChainsWhereMarked) {
         bool fullChain;
     };
     const Slot slots[] = {
-        {ENGINE_TEXTURE_NO_LUMINANCE, false}, {ENGINE_TEXTURE_BEAM, true},          {ENGINE_TEXTURE_TRACER, true},
-        {ENGINE_TEXTURE_LASER_TRACER_RED, false}, {ENGINE_TEXTURE_FLARE_STAGE_2, true}, {ENGINE_TEXTURE_SCORCH, false},
-        {ENGINE_TEXTURE_DUST_CLOUD, true},    {ENGINE_TEXTURE_DETAIL_3, true},     {ENGINE_TEXTURE_LIGHT_FLARE, false},
-        {ENGINE_TEXTURE_MICRO_DETAIL, true},
+        {ENGINE_TEXTURE_NO_LUMINANCE, false}, {ENGINE_TEXTURE_BEAM, true},
+        {ENGINE_TEXTURE_TRACER, true},        {ENGINE_TEXTURE_LASER_TRACER_RED, false},
+        {ENGINE_TEXTURE_FLARE_STAGE_2, true}, {ENGINE_TEXTURE_SCORCH, false},
+        {ENGINE_TEXTURE_DUST_CLOUD, true},    {ENGINE_TEXTURE_DETAIL_3, true},
+        {ENGINE_TEXTURE_LIGHT_FLARE, false},  {ENGINE_TEXTURE_MICRO_DETAIL, true},
     };
     for (const Slot& s : slots) {
         gfx::Texture* texture = g_engine.m_textures[s.slot].GetFlat();

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "game/game_engine.h"
-#include "base/log.h"
-#include "base/memory_sample.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
+#include "base/log.h"
+#include "base/memory_sample.h"
 #include "engine_fixture.h"
+#include "game/game_engine.h"
 
 namespace {
 

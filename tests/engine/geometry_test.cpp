@@ -12,7 +12,7 @@ TEST(GeometryTest, FastSqrtOnTableOfValues) {
     struct Case {
         float x, expected;
     } cases[] = {
-        {0.0f, 0.0f}, {0.25f, 0.5f}, {1.0f, 1.0f}, {2.0f, 1.4140625f}, {4.0f, 2.0f},
+        {0.0f, 0.0f},      {0.25f, 0.5f},   {1.0f, 1.0f},        {2.0f, 1.4140625f}, {4.0f, 2.0f},
         {10.0f, 3.15625f}, {100.0f, 10.0f}, {0.5f, 0.70703125f}, {-4.0f, 0.0f},
     };
     for (const Case& c : cases) EXPECT_EQ(FastSqrt(c.x), c.expected) << c.x;
@@ -41,7 +41,7 @@ TEST(GeometryTest, HeadingDegreesOnTableOfPoints) {
     struct Case {
         float x1, z1, x2, z2, degrees;
     } cases[] = {
-        {1, 0, 0, 0, 90},  {0, 1, 0, 0, 180}, {-1, 0, 0, 0, 270}, {0, -1, 0, 0, 0},
+        {1, 0, 0, 0, 90},  {0, 1, 0, 0, 180},   {-1, 0, 0, 0, 270}, {0, -1, 0, 0, 0},
         {1, 1, 0, 0, 135}, {-1, -1, 0, 0, 315}, {5, 5, 5, 5, 90},
     };
     for (const Case& c : cases)

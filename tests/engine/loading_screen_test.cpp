@@ -3,8 +3,8 @@
 #include <stdlib.h>
 
 #include "devices/graphics_device.h"
-#include "game/loading_screen.h"
 #include "engine_fixture.h"
+#include "game/loading_screen.h"
 
 TEST(LoadingScreen, LogoByIndexAndNoneOnTheMultiplayerScreens) {
     struct Case {
@@ -41,7 +41,7 @@ TEST(LoadingScreen, FadeFromBlackLastsAboutOneAndAHalfSeconds) {
         StepScreenFade(now);
         ++steps;
     }
-    EXPECT_NEAR(steps, 50, 1);  // 0.02 a step from 1.0, within float rounding
+    EXPECT_NEAR(steps, 50, 1);   // 0.02 a step from 1.0, within float rounding
     StepScreenFade(now + 10.0);  // within 33 ms: no step, and never below 0
     EXPECT_FLOAT_EQ(ScreenFade, 0.0f);
 }

@@ -106,7 +106,8 @@ TEST_F(LogTest, BeginLoggingRoutesPlatformLinesIntoTheLog) {
     EXPECT_EQ(std::string(g_engine.m_startDir), std::filesystem::canonical(dir).string());
     os::Log("platform line %d", 9);
     os::SetLogSink(nullptr);
-    std::string text = ReadFile(std::filesystem::canonical(dir).string() + "/Data/LogFiles/BrontaxOnline_Log_3-4-2026_5-6.txt");
+    std::string text =
+        ReadFile(std::filesystem::canonical(dir).string() + "/Data/LogFiles/BrontaxOnline_Log_3-4-2026_5-6.txt");
     EXPECT_NE(text.find("| platform line 9\n"), std::string::npos) << text;
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/engine_startup.h"
-#include "game/game_engine.h"
 #include "devices/lua_engine.h"
 #include "engine_fixture.h"
+#include "game/engine_startup.h"
+#include "game/game_engine.h"
 
 namespace {
 
@@ -104,9 +104,9 @@ TEST_F(LuaEngineTest, VehicleIndicesAreRoundedToNearestAndBoundsChecked) {
         const char* index;
         int32_t slot;  // -1: no call
     } cases[] = {
-        {"2.5", 2},     {"3.5", 4},   {"1.5", 2},    {"-0.4", 0},     {"-0.6", -1}, {"4.4", 4},
-        {"4.6", -1},    {"'2'", 2},   {"' 1.7 '", 2}, {"'abc'", 0},   {"nil", 0},   {"0/0", -1},
-        {"1e300", -1},  {"-1e300", -1}, {"3", -1},   {"2.9999", -1},
+        {"2.5", 2},    {"3.5", 4},     {"1.5", 2},     {"-0.4", 0},    {"-0.6", -1}, {"4.4", 4},
+        {"4.6", -1},   {"'2'", 2},     {"' 1.7 '", 2}, {"'abc'", 0},   {"nil", 0},   {"0/0", -1},
+        {"1e300", -1}, {"-1e300", -1}, {"3", -1},      {"2.9999", -1},
     };
     for (const auto& c : cases) {
         g_driverCalls.clear();
@@ -125,7 +125,8 @@ TEST_F(LuaEngineTest, FlagsFollowLuaTruth) {
     struct {
         const char* flags;
         bool handBrake, reverse;
-    } cases[] = {{"nil, false", false, false}, {"0, ''", true, true}, {"true, {}", true, true}, {"false, 1", false, true}};
+    } cases[] = {
+        {"nil, false", false, false}, {"0, ''", true, true}, {"true, {}", true, true}, {"false, 1", false, true}};
     for (const auto& c : cases) {
         g_driverCalls.clear();
         ASSERT_TRUE(Run(std::string("ReturnControllerState('0.25', 'x', ") + c.flags + ", 0)"));
@@ -200,9 +201,10 @@ TEST_F(LuaEngineTest, RandomLocationCallsBackWithTheGroundUnderTheCamera) {
 }
 
 TEST_F(LuaEngineTest, ScriptErrorsAreReportedAndNeverEndTheProcess) {
-    StartWith("function Broken() error('gears jammed') end\n"
-              "function NoRandom() PickRandomLocationOnMap() end\n"
-              "function Fine(a, b) result = a .. b return 1, 2 end\n");
+    StartWith(
+        "function Broken() error('gears jammed') end\n"
+        "function NoRandom() PickRandomLocationOnMap() end\n"
+        "function Fine(a, b) result = a .. b return 1, 2 end\n");
     int top = lua_gettop(state);
     EXPECT_EQ(CallScriptFunction(state, "Broken", nullptr, 0, 1), 1);
     EXPECT_NE(Newest().find("ERROR! CLua::["), std::string::npos);
@@ -232,7 +234,8 @@ TEST_F(LuaEngineTest, BrokenOrMissingScriptLeavesTheAIIdle) {
 
 TEST_F(LuaEngineTest, InitWithoutAStatePointerOnlyReports) {
     CLuaEngine::Init(nullptr);
-    EXPECT_EQ(Newest(), "CLua::[ERROR! Loading Lua script 'data\\scripts\\ArtificialIntelligence_Base.lua' (NULL PARM)]");
+    EXPECT_EQ(Newest(),
+              "CLua::[ERROR! Loading Lua script 'data\\scripts\\ArtificialIntelligence_Base.lua' (NULL PARM)]");
 }
 
 TEST_F(LuaEngineTest, ShippedScriptWandersAndSteers) {
@@ -241,14 +244,16 @@ TEST_F(LuaEngineTest, ShippedScriptWandersAndSteers) {
     StartWith(script);
     EXPECT_EQ(Newest(), "CLua::[Loading Lua script 'data\\scripts\\ArtificialIntelligence_Base.lua']");
     // No path: a new waypoint, and the vehicle holds still.
-    LuaArgument idle[] = {{"-This is a test string-", 0}, {nullptr, 2}, {nullptr, -1}, {nullptr, 0}, {nullptr, -1}, {nullptr, 0}};
+    LuaArgument idle[] = {
+        {"-This is a test string-", 0}, {nullptr, 2}, {nullptr, -1}, {nullptr, 0}, {nullptr, -1}, {nullptr, 0}};
     EXPECT_EQ(CallScriptFunction(state, "GeneralAICallback", idle, 6, 1), 0);
     ASSERT_EQ(g_waypointCalls.size(), 1u);
     EXPECT_EQ(g_waypointCalls[0].robot, 2);
     ASSERT_EQ(g_driverCalls.size(), 1u);
     EXPECT_TRUE(g_driverCalls[0].handBrake);
     // On a path with the waypoint 90 degrees off: full lock, reduced throttle.
-    LuaArgument driving[] = {{"-This is a test string-", 0}, {nullptr, 2}, {nullptr, 1}, {nullptr, 4}, {nullptr, -1}, {nullptr, 90}};
+    LuaArgument driving[] = {
+        {"-This is a test string-", 0}, {nullptr, 2}, {nullptr, 1}, {nullptr, 4}, {nullptr, -1}, {nullptr, 90}};
     EXPECT_EQ(CallScriptFunction(state, "GeneralAICallback", driving, 6, 1), 0);
     ASSERT_EQ(g_driverCalls.size(), 2u);
     EXPECT_FLOAT_EQ(g_driverCalls[1].steering, 1.0f);

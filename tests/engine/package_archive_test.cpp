@@ -23,8 +23,8 @@ TEST_F(PackageArchiveTest, RoundTripWritesHandComputedLayoutAndReadsItBack) {
     EXPECT_EQ(writer->m_total, 8);
     ASSERT_TRUE(writer->Save());
 
-    std::string expected = "PACK001 Package.pkg 2 8 " + Record("data\\a.txt", 5, 296) +
-                           Record("data\\B.bin", 3, 301) + "hello" + "xyz";
+    std::string expected =
+        "PACK001 Package.pkg 2 8 " + Record("data\\a.txt", 5, 296) + Record("data\\B.bin", 3, 301) + "hello" + "xyz";
     EXPECT_EQ(ReadFile(Path("Pack001.pkg")), expected);
 
     auto reader = std::make_unique<CPackage>();
@@ -144,9 +144,8 @@ TEST_F(PackageArchiveTest, ExportFromArchiveCutShortAfterLoadFails) {
 std::string ShownBox;
 
 TEST_F(PackageArchiveTest, ExportWithoutArchiveShowsTheMessageBox) {
-    os::SetMessageBoxPresenter([](const char* title, const char* text, os::MessageBoxIcon) {
-        ShownBox = std::string(title) + "|" + text;
-    });
+    os::SetMessageBoxPresenter(
+        [](const char* title, const char* text, os::MessageBoxIcon) { ShownBox = std::string(title) + "|" + text; });
     auto package = std::make_unique<CPackage>();
     EXPECT_FALSE(package->ExportFile("x", std::fopen(Path("out").c_str(), "wb")));
     os::SetMessageBoxPresenter(nullptr);

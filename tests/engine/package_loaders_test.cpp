@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/console_variables.h"
+#include "base/crash_log.h"
 #include "base/package.h"
 #include "base/package_loaders.h"
-#include "base/crash_log.h"
 #include "package_fixture.h"
 
 namespace {
@@ -186,7 +186,10 @@ TEST_F(PackageLoadersTest, ModelIsPosedWhetherFoundOrNot) {
 // Targets that die of a fatal signal while the unpacked file is being read.
 struct CrashingTexture : CTextureTarget {
     void Clear() override {}
-    long CreateFromFile(const char*, int, uint32_t) override { std::raise(SIGSEGV); return TEXTURE_CREATED; }
+    long CreateFromFile(const char*, int, uint32_t) override {
+        std::raise(SIGSEGV);
+        return TEXTURE_CREATED;
+    }
     void SetLevelOfDetail(int) override {}
 };
 struct CrashingEffect : CEffectTarget {
@@ -209,9 +212,21 @@ TEST_F(PackageLoadersTest, CrashWhileLoadingAnUnpackedFileLeavesNoTemporaryFile)
         const char* what;
         void (*load)(CPackage* package);
     } cases[] = {
-        {"texture", [](CPackage* p) { CrashingTexture t; CPackage::LoadTexture("data\\textures\\a.tga", p, &t, 1, 0); }},
-        {"effect", [](CPackage* p) { CrashingEffect e; CPackage::LoadEffect("data\\shaders\\a.fx", p, &e); }},
-        {"model", [](CPackage* p) { CrashingModel m; CPackage::LoadModel("data\\models\\a.ms3d", p, &m); }},
+        {"texture",
+         [](CPackage* p) {
+             CrashingTexture t;
+             CPackage::LoadTexture("data\\textures\\a.tga", p, &t, 1, 0);
+         }},
+        {"effect",
+         [](CPackage* p) {
+             CrashingEffect e;
+             CPackage::LoadEffect("data\\shaders\\a.fx", p, &e);
+         }},
+        {"model",
+         [](CPackage* p) {
+             CrashingModel m;
+             CPackage::LoadModel("data\\models\\a.ms3d", p, &m);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -59,8 +59,7 @@ TEST_F(PackageSaveTest, AddDirectoryAddsFilesNotFoldersWithBackslashNames) {
     EXPECT_STREQ(package->Entry(1)->name, "data\\textures\\gui\\b.tga");
     EXPECT_EQ(package->m_total, 3);
     auto lines = ConsoleLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "First File Found... [data\\textures\\gui\\a.tga]"),
-              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "First File Found... [data\\textures\\gui\\a.tga]"), lines.end());
 }
 
 TEST_F(PackageSaveTest, MegabyteFigureUsesThousandTwentyFourThousandBytes) {

@@ -1,11 +1,11 @@
 // The chat keys and the driving keys of the controlled robot.
 #include <cstring>
 
-#include "game/cameras.h"
 #include "devices/graphics_device.h"
 #include "devices/input_device.h"
-#include "game/player_controls.h"
 #include "engine_fixture.h"
+#include "game/cameras.h"
+#include "game/player_controls.h"
 #include "net/client.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/crash_log.h"
-#include "game/program_entry.h"
 #include "base/scripted_run.h"
 #include "engine_fixture.h"
+#include "game/program_entry.h"
 
 TEST(ProgramSwitches, PlayWinsThenGenTexturesThenVersion) {
     struct Case {

@@ -62,7 +62,8 @@ TEST_F(SettingsFileTest, WrittenFileIsTheSlotsByteForByte) {
     EXPECT_EQ(ReadFile(viaStream), expected);
 
     std::string saved = Path("Settings.set");
-    WriteFile(saved, "old contents that are longer than one hundred bytes..................................................");
+    WriteFile(saved,
+              "old contents that are longer than one hundred bytes..................................................");
     EXPECT_EQ(SaveSettingsFile(saved.c_str()), 1);
     EXPECT_EQ(ReadFile(saved), expected);
     EXPECT_FALSE(Exists(saved + ".part"));

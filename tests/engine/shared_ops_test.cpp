@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "game/game_engine.h"
 #include "base/shared_ops.h"
 #include "engine_fixture.h"
+#include "game/game_engine.h"
 
 namespace {
 

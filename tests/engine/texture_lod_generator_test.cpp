@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "devices/devil_interface.h"
-#include "game/texture_lod_generator.h"
 #include "devil_image_fixture.h"
 #include "engine_fixture.h"
+#include "game/texture_lod_generator.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "devices/game_window.h"
 #include "devices/input_device.h"
 #include "engine/engine_fixture.h"
 #include "game/game_engine.h"
-#include "devices/game_window.h"
 #include "platform/input/key_codes.h"
 
 namespace {
@@ -68,13 +68,14 @@ TEST_F(DirectInput, InitLogsEachStep) {
 }
 
 TEST_F(DirectInput, PollsReadTheFrameStateAndPadPresses) {
-    StartWithScript("0 key_down W\n"
-                    "0 pad_connect 0\n"
-                    "1 mouse_move 3 4\n"
-                    "1 wheel -1\n"
-                    "1 button_down 2\n"
-                    "1 pad_button 0 a down\n"
-                    "2 key_up W\n");
+    StartWithScript(
+        "0 key_down W\n"
+        "0 pad_connect 0\n"
+        "1 mouse_move 3 4\n"
+        "1 wheel -1\n"
+        "1 button_down 2\n"
+        "1 pad_button 0 a down\n"
+        "2 key_up W\n");
     Frame();  // frame 0
     EXPECT_TRUE(g_directInput.IsKeyDown(input::KEY_W));
     EXPECT_FALSE(g_directInput.IsKeyDown(input::KEY_S));
@@ -101,12 +102,13 @@ TEST_F(DirectInput, PollsReadTheFrameStateAndPadPresses) {
 }
 
 TEST_F(DirectInput, BackgroundFramesSeeNothingAndForegroundReadsAgain) {
-    StartWithScript("0 key_down SPACE\n"
-                    "0 button_down 0\n"
-                    "1 focus_lost\n"
-                    "1 mouse_move 9 9\n"
-                    "3 focus_gained\n"
-                    "4 key_down SPACE\n");
+    StartWithScript(
+        "0 key_down SPACE\n"
+        "0 button_down 0\n"
+        "1 focus_lost\n"
+        "1 mouse_move 9 9\n"
+        "3 focus_gained\n"
+        "4 key_down SPACE\n");
     Frame();
     EXPECT_TRUE(g_directInput.IsKeyDown(input::KEY_SPACE));
     EXPECT_EQ(g_directInput.m_mouse.buttons[0], 0x80);

@@ -67,22 +67,22 @@ TEST(InputScript, TextKeepsTheRestOfTheLine) {
 
 TEST(InputScript, BadLinesAreRefusedWithALoggedReason) {
     const char* bad[] = {
-        "key_down W",                   // no frame
-        "-1 key_down W",                // negative frame
-        "2147483648 key_down W",        // frame too large
-        "12abc key_down W",             // frame not a number
-        "5",                            // no kind
-        "5 jump",                       // unknown kind
-        "5 key_down",                   // missing key
-        "5 key_down NOSUCHKEY",         // unknown key name
-        "5 key_down 0x00",              // code out of range
+        "key_down W",             // no frame
+        "-1 key_down W",          // negative frame
+        "2147483648 key_down W",  // frame too large
+        "12abc key_down W",       // frame not a number
+        "5",                      // no kind
+        "5 jump",                 // unknown kind
+        "5 key_down",             // missing key
+        "5 key_down NOSUCHKEY",   // unknown key name
+        "5 key_down 0x00",        // code out of range
         "5 key_down 256",
-        "5 key_down W extra",           // too many arguments
+        "5 key_down W extra",  // too many arguments
         "5 char 0",
         "5 char 65536",
-        "5 text",                       // no text
-        "5 text caf\xc3\xa9",           // not printable ASCII
-        "5 mouse_move 1",               // one movement
+        "5 text",              // no text
+        "5 text caf\xc3\xa9",  // not printable ASCII
+        "5 mouse_move 1",      // one movement
         "5 mouse_move 1 x",
         "5 mouse_move 100001 0",
         "5 mouse_pos 40000 0",
@@ -145,7 +145,7 @@ protected:
 
 TEST_F(ScriptFile, LoadKeepsGoodLinesAroundBadOnes) {
     std::string content = "# start\r\n0 key_down W\r\n";
-    content += "1 " + std::string(600, 'x') + "\n";  // too long
+    content += "1 " + std::string(600, 'x') + "\n";    // too long
     content += std::string("2 text a\0b", 10) + "\n";  // zero byte
     content += "3 key_up W\n";
     content += "4 nonsense\n";
@@ -187,15 +187,16 @@ std::vector<os::Message> Drain(os::Window& window) {
 }  // namespace
 
 TEST_F(ScriptFile, EventsTakeEffectAtTheirFrameAndPostMessages) {
-    StartPlayer("1 key_down GRAVE\n"
-          "2 key_up GRAVE\n"
-          "2 text ab\n"
-          "2 key_down RETURN\n"
-          "4 mouse_pos 100 50\n"
-          "4 mouse_move 5 -5\n"
-          "4 button_down 0\n"
-          "4 wheel 2\n",
-                os::WindowStyle::Framed);
+    StartPlayer(
+        "1 key_down GRAVE\n"
+        "2 key_up GRAVE\n"
+        "2 text ab\n"
+        "2 key_down RETURN\n"
+        "4 mouse_pos 100 50\n"
+        "4 mouse_move 5 -5\n"
+        "4 button_down 0\n"
+        "4 wheel 2\n",
+        os::WindowStyle::Framed);
     os::Window* window = m_window.get();
     InputDevices* devices = m_devices.get();
     uint8_t keys[kKeyCount];
@@ -254,17 +255,18 @@ TEST_F(ScriptFile, EventsTakeEffectAtTheirFrameAndPostMessages) {
 
 TEST_F(ScriptFile, FocusLossClearsKeysAndDropsBackgroundTyping) {
     LogCapture log;
-    StartPlayer("0 key_down W\n"
-          "0 button_down 1\n"
-          "1 focus_lost\n"
-          "1 key_down A\n"
-          "1 text x\n"
-          "2 focus_gained\n"
-          "3 pad_connect 0\n"
-          "3 pad_axis 0 lx -1234\n"
-          "3 pad_button 0 start down\n"
-          "4 pad_button 1 a down\n",
-                os::WindowStyle::Popup);
+    StartPlayer(
+        "0 key_down W\n"
+        "0 button_down 1\n"
+        "1 focus_lost\n"
+        "1 key_down A\n"
+        "1 text x\n"
+        "2 focus_gained\n"
+        "3 pad_connect 0\n"
+        "3 pad_axis 0 lx -1234\n"
+        "3 pad_button 0 start down\n"
+        "4 pad_button 1 a down\n",
+        os::WindowStyle::Popup);
     os::Window* window = m_window.get();
     InputDevices* devices = m_devices.get();
     uint8_t keys[kKeyCount];

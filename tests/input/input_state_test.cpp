@@ -121,9 +121,9 @@ TEST(PadUnits, AxesAndTriggersConvertToXInputRanges) {
         bool flip;
         int16_t thumb;
     } thumbs[] = {
-        {0, false, 0},          {32767, false, 32767}, {-32768, false, -32768},
-        {0, true, 0},           {32767, true, -32767}, {-32768, true, 32767},
-        {1000, true, -1000},    {40000, false, 32767}, {-40000, false, -32768},
+        {0, false, 0},       {32767, false, 32767}, {-32768, false, -32768},
+        {0, true, 0},        {32767, true, -32767}, {-32768, true, 32767},
+        {1000, true, -1000}, {40000, false, 32767}, {-40000, false, -32768},
     };
     for (const auto& c : thumbs) EXPECT_EQ(ThumbFromAxis(c.value, c.flip), c.thumb) << c.value << c.flip;
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "contentgen/basic_models.h"
+#include "model_fixture.h"
 #include "models/milkshape_model.h"
 #include "models/model.h"
-#include "model_fixture.h"
 
 namespace {
 
@@ -95,7 +95,10 @@ TEST_F(MilkshapeModelTest, BlendWeightsFollowTheFormat) {
     };
     const Case cases[] = {
         {"one bone, no weights: that bone fully", {3, -1, -1, -1}, {0, 0, 0}, 31},
-        {"the fourth bone takes what is left of 100", {2, 5, 7, 9}, {30, 30, 0}, 1 + 10 * (0.3f * 2 + 0.3f * 5 + 0.4f * 9)},
+        {"the fourth bone takes what is left of 100",
+         {2, 5, 7, 9},
+         {30, 30, 0},
+         1 + 10 * (0.3f * 2 + 0.3f * 5 + 0.4f * 9)},
         {"weights over 100 are scaled to sum to one", {2, 4, -1, -1}, {100, 100, 0}, 31},
         {"a missing joint's share goes to the others", {2, 40, -1, -1}, {50, 50, 0}, 21},
         {"an unbound vertex stays", {-1, 3, -1, -1}, {0, 100, 0}, 1},

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/timer.h"
+#include "model_fixture.h"
 #include "models/model.h"
 #include "models/model_matrix.h"
-#include "model_fixture.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ TEST_F(ModelJointsTest, RotationKeysInterpolateAtChosenTimes) {
         double timerAfter;
     };
     const Case cases[] = {
-        {0, true, 0.0f, 0},        {250, true, 0.25f, 250},  {999, true, 0.999f, 999},
-        {1500, true, 0.0f, 0},     {1500, false, 1.0f, 1500},
+        {0, true, 0.0f, 0},    {250, true, 0.25f, 250},   {999, true, 0.999f, 999},
+        {1500, true, 0.0f, 0}, {1500, false, 1.0f, 1500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ms);
@@ -103,7 +103,8 @@ TEST_F(ModelJointsTest, TranslationKeysNeverMoveAJoint) {
     EXPECT_EQ(model.m_pJoints[1].m_CurrentRotationKeyframe, 0);
     Matrix4x4 expected = model.m_pJoints[0].m_Final;
     MatrixMultiply(&model.m_pJoints[1].m_Relative, &expected);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(model.m_pJoints[1].m_Final.m[i / 4][i % 4], expected.m[i / 4][i % 4], 1e-6) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(model.m_pJoints[1].m_Final.m[i / 4][i % 4], expected.m[i / 4][i % 4], 1e-6) << i;
 }
 
 TEST_F(ModelJointsTest, MissingJointIsToldApartFromJointZero) {
@@ -122,9 +123,9 @@ TEST_F(ModelJointsTest, KeyframeSetterWritesOnlyInsideItsArrays) {
     EXPECT_FLOAT_EQ(model.m_pJoints[0].m_pRotationKeyframes[1].m_Time, 800.0f);
     EXPECT_FLOAT_EQ(model.m_pJoints[0].m_pRotationKeyframes[1].m_Parameter[0], 0.5f);
     testing::internal::CaptureStdout();
-    model.SetJointKeyframe(0, 2, 0, 0, 0, 0, 1);   // past the rotation keys
-    model.SetJointKeyframe(0, 0, 0, 0, 0, 0, 0);   // joint 0 has no translation keys
-    model.SetJointKeyframe(5, 0, 0, 0, 0, 0, 1);   // no such joint
+    model.SetJointKeyframe(0, 2, 0, 0, 0, 0, 1);  // past the rotation keys
+    model.SetJointKeyframe(0, 0, 0, 0, 0, 0, 0);  // joint 0 has no translation keys
+    model.SetJointKeyframe(5, 0, 0, 0, 0, 0, 1);  // no such joint
     model.SetJointKeyframe(-1, 0, 0, 0, 0, 0, 1);
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
@@ -156,7 +157,8 @@ TEST_F(ModelJointsTest, JointListingHasOneLinePerJoint) {
     ASSERT_EQ(model.LoadMS3D(WriteModel("arm.ms3d", m).c_str()), 1);
     testing::internal::CaptureStdout();
     model.LogJoints();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0.000000 2.000000 0.000000 'arm' 0\n1.000000 0.000000 0.000000 'hand' 1\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "0.000000 2.000000 0.000000 'arm' 0\n1.000000 0.000000 0.000000 'hand' 1\n");
 }
 
 TEST(ModelMatrixTest, MultiplyAppliesTheFirstMatrixFirst) {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "game/game_engine.h"
 #include "base/package.h"
+#include "game/game_engine.h"
+#include "model_fixture.h"
 #include "models/model.h"
 #include "models/model_loading.h"
-#include "model_fixture.h"
 
 namespace {
 

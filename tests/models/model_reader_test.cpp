@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "models/model.h"
 #include "model_fixture.h"
+#include "models/model.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ TEST_F(ModelReaderTest, RoundTripKeepsEveryRecordOfBothVersions) {
         for (int i = 0; i < model.m_NumVertices; ++i) {
             EXPECT_EQ(model.m_pVertices[i].m_BoneIndex, source.vertices[i].boneIndex);
             if (source.vertices[i].boneIndex >= 0) continue;
-            for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(model.m_pVertices[i].m_Position[k], source.vertices[i].position[k]);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(model.m_pVertices[i].m_Position[k], source.vertices[i].position[k]);
         }
         for (int i = 0; i < model.m_NumTriangles; ++i)
             for (int c = 0; c < 3; ++c) {
@@ -134,8 +135,11 @@ TEST_F(ModelReaderTest, ForeignHeadersAreRefused) {
         uint8_t byte;
     };
     const Case cases[] = {
-        {"first identifier letter", 0, 'm'}, {"last identifier digit", 9, '1'}, {"version 2", 10, 2},
-        {"version 5", 10, 5},                {"version high byte", 13, 1},
+        {"first identifier letter", 0, 'm'},
+        {"last identifier digit", 9, '1'},
+        {"version 2", 10, 2},
+        {"version 5", 10, 5},
+        {"version high byte", 13, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,8 +211,10 @@ TEST_F(ModelReaderTest, BadCountsAndIndicesAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = good;
-        if (c.size == 2) Poke<uint16_t>(bytes, c.offset, static_cast<uint16_t>(c.value));
-        else Poke<int8_t>(bytes, c.offset, static_cast<int8_t>(c.value));
+        if (c.size == 2)
+            Poke<uint16_t>(bytes, c.offset, static_cast<uint16_t>(c.value));
+        else
+            Poke<int8_t>(bytes, c.offset, static_cast<int8_t>(c.value));
         CModel model;
         testing::internal::CaptureStdout();
         EXPECT_EQ(model.LoadMS3D(WriteBytes("bad.ms3d", bytes).c_str()), 0);
@@ -246,8 +252,8 @@ TEST_F(ModelReaderTest, UnknownParentCostsOnlyTheJoints) {
             EXPECT_FLOAT_EQ(group.m_Centre[axis], (group.m_Box[axis * 2] + group.m_Box[axis * 2 + 1]) * 0.5f);
         for (int t = 0; t < group.m_NumTriangles; ++t)
             for (int c = 0; c < 3; ++c) {
-                const float* p = model.m_pVertices[model.m_pTriangles[group.m_pTriangleIndices[t]].m_VertexIndices[c]]
-                                     .m_Position;
+                const float* p =
+                    model.m_pVertices[model.m_pTriangles[group.m_pTriangleIndices[t]].m_VertexIndices[c]].m_Position;
                 for (int axis = 0; axis < 3; ++axis) {
                     EXPECT_LE(group.m_Box[axis * 2], p[axis]);
                     EXPECT_GE(group.m_Box[axis * 2 + 1], p[axis]);

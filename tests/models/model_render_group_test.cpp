@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "contentgen/ms3d_writer.h"
 #include "base/geometry.h"
+#include "contentgen/ms3d_writer.h"
 #include "models/model.h"
 #include "models/model_render_group.h"
 #include "render/render_fixture.h"

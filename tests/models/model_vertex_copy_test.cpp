@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "model_fixture.h"
 #include "models/model.h"
 #include "models/model_matrix.h"
 #include "models/model_vertex_copy.h"
-#include "model_fixture.h"
 
 namespace {
 
@@ -72,14 +72,15 @@ TEST_F(VertexCopyTest, CapacityCountsThreeVerticesPerTriangle) {
     const struct {
         int start, capacity, expected;
     } cases[] = {
-        {0, 9, 9},    // both groups fit exactly
-        {0, 8, 3},    // the back group's six vertices do not fit after the front's three
-        {0, 2, 0},    // not even the front triangle
+        {0, 9, 9},  // both groups fit exactly
+        {0, 8, 3},  // the back group's six vertices do not fit after the front's three
+        {0, 2, 0},  // not even the front triangle
         {91, 100, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.capacity);
-        std::vector<RenderGroupVertex> out(static_cast<size_t>(c.capacity));  // exactly the capacity: ASan sees any overrun
+        std::vector<RenderGroupVertex> out(
+            static_cast<size_t>(c.capacity));  // exactly the capacity: ASan sees any overrun
         int count = c.start;
         testing::internal::CaptureStdout();
         CopyModelToVertexArray(&model, out.data(), &count, c.capacity, 0, 0, 0, 1, 1, 1, -1, 1, &identity, 1, 1, 1, 1);

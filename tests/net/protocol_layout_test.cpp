@@ -20,7 +20,8 @@ struct FieldCase {
     size_t expected;
 };
 
-#define FIELD(type, member, offset) {#type "." #member, offsetof(type, member), offset}
+#define FIELD(type, member, offset) \
+    { #type "." #member, offsetof(type, member), offset }
 
 }  // namespace
 
@@ -126,36 +127,21 @@ TEST(ProtocolLayout, MessageTable) {
     const Reliability RO = Reliability::ReliableOrdered, RS = Reliability::ReliableSequenced,
                       US = Reliability::UnreliableSequenced;
     const std::vector<Row> expected = {
-        {48, 194, false, H, RO, 0, BOTH_WAYS, SEND_TO_ALL},
-        {49, 2111, false, M, US, 0, TO_CLIENT, SEND_TO_ONE},
-        {50, 7, false, H, RO, 0, TO_SERVER, SEND_TO_SERVER},
-        {51, 197, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},
-        {52, 138, false, H, RO, 0, TO_CLIENT, SEND_TO_ONE},
-        {53, 27, true, M, RS, 11, TO_SERVER, SEND_TO_SERVER},
-        {54, 0, true, M, RO, 4, TO_CLIENT, SEND_TO_ONE},
-        {55, 22, false, H, RO, 12, TO_SERVER, SEND_TO_SERVER},
-        {56, 1604, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},
-        {58, 0, true, H, RO, 1, TO_CLIENT, SEND_TO_ONE},
-        {59, 1, false, H, RS, 0, TO_SERVER, SEND_TO_SERVER},
-        {60, 129, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},
-        {61, 9, false, H, RS, 0, TO_SERVER, SEND_TO_SERVER},
-        {62, 9, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},
-        {63, 18, false, H, RS, 0, TO_SERVER, SEND_TO_SERVER},
-        {64, 18, false, H, RO, 0, TO_CLIENT, SEND_TO_OTHERS},
-        {66, 0, true, H, RO, 2, TO_CLIENT, SEND_TO_ONE},
-        {69, 37, false, H, RS, 21, TO_SERVER, SEND_TO_SERVER},
-        {70, 26, false, H, RO, 0, TO_CLIENT, SEND_TO_OTHERS},
-        {71, 70, false, H, RS, 0, TO_SERVER, SEND_TO_SERVER},
-        {72, 70, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},
-        {73, 0, true, H, RO, 0, TO_SERVER, SEND_TO_SERVER},
-        {79, 0, true, M, RO, 0, TO_SERVER, SEND_TO_SERVER},
-        {80, 0, true, M, RO, 3, TO_CLIENT, SEND_TO_ALL},
-        {81, 0, true, H, RO, 10, TO_SERVER, SEND_TO_SERVER},
-        {82, 0, true, H, RO, 13, TO_SERVER, SEND_TO_SERVER},
-        {83, 6, true, H, RO, 6, TO_CLIENT, SEND_TO_ONE},
-        {84, 23, true, H, RO, 15, TO_CLIENT, SEND_TO_ONE},
-        {85, 145, false, H, RO, 18, TO_SERVER, SEND_TO_SERVER},
-        {86, 30, false, H, RO, 0, BOTH_WAYS, SEND_TO_ALL},
+        {48, 194, false, H, RO, 0, BOTH_WAYS, SEND_TO_ALL},     {49, 2111, false, M, US, 0, TO_CLIENT, SEND_TO_ONE},
+        {50, 7, false, H, RO, 0, TO_SERVER, SEND_TO_SERVER},    {51, 197, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},
+        {52, 138, false, H, RO, 0, TO_CLIENT, SEND_TO_ONE},     {53, 27, true, M, RS, 11, TO_SERVER, SEND_TO_SERVER},
+        {54, 0, true, M, RO, 4, TO_CLIENT, SEND_TO_ONE},        {55, 22, false, H, RO, 12, TO_SERVER, SEND_TO_SERVER},
+        {56, 1604, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},    {58, 0, true, H, RO, 1, TO_CLIENT, SEND_TO_ONE},
+        {59, 1, false, H, RS, 0, TO_SERVER, SEND_TO_SERVER},    {60, 129, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},
+        {61, 9, false, H, RS, 0, TO_SERVER, SEND_TO_SERVER},    {62, 9, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},
+        {63, 18, false, H, RS, 0, TO_SERVER, SEND_TO_SERVER},   {64, 18, false, H, RO, 0, TO_CLIENT, SEND_TO_OTHERS},
+        {66, 0, true, H, RO, 2, TO_CLIENT, SEND_TO_ONE},        {69, 37, false, H, RS, 21, TO_SERVER, SEND_TO_SERVER},
+        {70, 26, false, H, RO, 0, TO_CLIENT, SEND_TO_OTHERS},   {71, 70, false, H, RS, 0, TO_SERVER, SEND_TO_SERVER},
+        {72, 70, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},      {73, 0, true, H, RO, 0, TO_SERVER, SEND_TO_SERVER},
+        {79, 0, true, M, RO, 0, TO_SERVER, SEND_TO_SERVER},     {80, 0, true, M, RO, 3, TO_CLIENT, SEND_TO_ALL},
+        {81, 0, true, H, RO, 10, TO_SERVER, SEND_TO_SERVER},    {82, 0, true, H, RO, 13, TO_SERVER, SEND_TO_SERVER},
+        {83, 6, true, H, RO, 6, TO_CLIENT, SEND_TO_ONE},        {84, 23, true, H, RO, 15, TO_CLIENT, SEND_TO_ONE},
+        {85, 145, false, H, RO, 18, TO_SERVER, SEND_TO_SERVER}, {86, 30, false, H, RO, 0, BOTH_WAYS, SEND_TO_ALL},
         {87, 0, true, M, RO, 18, TO_CLIENT, SEND_TO_ONE},
     };
     int count = 0;
@@ -176,7 +162,8 @@ TEST(ProtocolLayout, MessageTable) {
             EXPECT_EQ(row->minimum, e.size) << row->name;
         }
     }
-    for (uint8_t unused : {57, 65, 67, 68, 74, 75, 76, 77, 78}) EXPECT_EQ(FindGameMessage(unused), nullptr) << int(unused);
+    for (uint8_t unused : {57, 65, 67, 68, 74, 75, 76, 77, 78})
+        EXPECT_EQ(FindGameMessage(unused), nullptr) << int(unused);
     std::set<int> ids;
     for (int i = 0; i < count; ++i) {
         EXPECT_TRUE(ids.insert(rows[i].id).second) << int(rows[i].id);

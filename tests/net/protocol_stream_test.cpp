@@ -144,13 +144,25 @@ struct StreamCase {
 std::vector<StreamCase> AllCases() {
     return {
         {"player update", SamplePlayerUpdate(),
-         [](const std::vector<uint8_t>& b, uint32_t n) { auto m = std::make_unique<PlayerUpdateMessage>(); return ReadPlayerUpdate(b.data(), n, m.get()); }},
+         [](const std::vector<uint8_t>& b, uint32_t n) {
+             auto m = std::make_unique<PlayerUpdateMessage>();
+             return ReadPlayerUpdate(b.data(), n, m.get());
+         }},
         {"actor info", SampleActorInfo(),
-         [](const std::vector<uint8_t>& b, uint32_t n) { auto m = std::make_unique<ActorInfoMessage>(); return ReadActorInfo(b.data(), n, m.get()); }},
+         [](const std::vector<uint8_t>& b, uint32_t n) {
+             auto m = std::make_unique<ActorInfoMessage>();
+             return ReadActorInfo(b.data(), n, m.get());
+         }},
         {"vehicle info", SampleVehicleInfo(),
-         [](const std::vector<uint8_t>& b, uint32_t n) { auto m = std::make_unique<VehicleInfoMessage>(); return ReadVehicleInfo(b.data(), n, m.get()); }},
+         [](const std::vector<uint8_t>& b, uint32_t n) {
+             auto m = std::make_unique<VehicleInfoMessage>();
+             return ReadVehicleInfo(b.data(), n, m.get());
+         }},
         {"start data", SampleStartData(),
-         [](const std::vector<uint8_t>& b, uint32_t n) { StartDataMessage m; return ReadStartData(b.data(), n, &m); }},
+         [](const std::vector<uint8_t>& b, uint32_t n) {
+             StartDataMessage m;
+             return ReadStartData(b.data(), n, &m);
+         }},
         {"territory", SampleTerritory(),
          [](const std::vector<uint8_t>& b, uint32_t n) {
              TerritoryEntry e[8];
@@ -159,10 +171,20 @@ std::vector<StreamCase> AllCases() {
              return ReadTerritory(b.data(), n, &t, e, 8, &c);
          }},
         {"control input", SampleControlInput(),
-         [](const std::vector<uint8_t>& b, uint32_t n) { auto m = std::make_unique<ControlInputMessage>(); return ReadControlInput(b.data(), n, m.get()); }},
-        {"order", SampleOrder(), [](const std::vector<uint8_t>& b, uint32_t n) { OrderMessage m; return ReadOrder(b.data(), n, &m); }},
+         [](const std::vector<uint8_t>& b, uint32_t n) {
+             auto m = std::make_unique<ControlInputMessage>();
+             return ReadControlInput(b.data(), n, m.get());
+         }},
+        {"order", SampleOrder(),
+         [](const std::vector<uint8_t>& b, uint32_t n) {
+             OrderMessage m;
+             return ReadOrder(b.data(), n, &m);
+         }},
         {"gang status", SampleGangStatus(),
-         [](const std::vector<uint8_t>& b, uint32_t n) { auto m = std::make_unique<GangStatusMessage>(); return ReadGangStatus(b.data(), n, m.get()); }},
+         [](const std::vector<uint8_t>& b, uint32_t n) {
+             auto m = std::make_unique<GangStatusMessage>();
+             return ReadGangStatus(b.data(), n, m.get());
+         }},
         {"territory data", SampleTerritoryData(),
          [](const std::vector<uint8_t>& b, uint32_t n) {
              uint8_t owned[256];
@@ -269,7 +291,8 @@ TEST(ProtocolStreams, FixedShapeStreamsRoundTrip) {
     ASSERT_EQ(count, 3);
     EXPECT_EQ(entries[2].x, 255);
     EXPECT_EQ(entries[0].kind, 4);
-    EXPECT_FALSE(ReadTerritory(bytes.data(), static_cast<uint32_t>(bytes.size()), &time, entries, 2, &count));  // beyond the table
+    EXPECT_FALSE(ReadTerritory(bytes.data(), static_cast<uint32_t>(bytes.size()), &time, entries, 2,
+                               &count));  // beyond the table
     EXPECT_EQ(count, 0);
 
     bytes = SampleControlInput();
@@ -284,7 +307,8 @@ TEST(ProtocolStreams, FixedShapeStreamsRoundTrip) {
     ASSERT_TRUE(ReadClientTerritoryData(bytes.data(), static_cast<uint32_t>(bytes.size()), 16, &time, owned));
     EXPECT_EQ(owned[17], 1);
     EXPECT_EQ(owned[18], 0);
-    EXPECT_FALSE(ReadClientTerritoryData(bytes.data(), static_cast<uint32_t>(bytes.size()), 17, &time, owned));  // too few bits
+    EXPECT_FALSE(
+        ReadClientTerritoryData(bytes.data(), static_cast<uint32_t>(bytes.size()), 17, &time, owned));  // too few bits
     EXPECT_FALSE(ReadClientTerritoryData(bytes.data(), static_cast<uint32_t>(bytes.size()), 0, &time, owned));
 }
 
@@ -294,10 +318,15 @@ TEST(ProtocolStreams, CountsBeyondTheirTablesAreDropped) {
         int32_t count;
     };
     const std::vector<Case> cases = {
-        {ID_ACTOR_INFO, MAX_ACTOR_INFO_ENTRIES + 1}, {ID_ACTOR_INFO, -1}, {ID_ACTOR_INFO, 0x7FFFFFFF},
-        {ID_VEHICLE_INFO, 65},                       {ID_VEHICLE_INFO, -3},
-        {ID_GANG_STATUS, 65},                        {ID_GANG_STATUS, -1},
-        {ID_TERRITORY, -1},                          {ID_TERRITORY, 1000000},
+        {ID_ACTOR_INFO, MAX_ACTOR_INFO_ENTRIES + 1},
+        {ID_ACTOR_INFO, -1},
+        {ID_ACTOR_INFO, 0x7FFFFFFF},
+        {ID_VEHICLE_INFO, 65},
+        {ID_VEHICLE_INFO, -3},
+        {ID_GANG_STATUS, 65},
+        {ID_GANG_STATUS, -1},
+        {ID_TERRITORY, -1},
+        {ID_TERRITORY, 1000000},
     };
     testing::internal::CaptureStdout();
     for (const Case& c : cases) {

@@ -30,10 +30,11 @@ public:
     int GetConnectionCount() const override { return 1; }
     int GetIndexFromPlayerId(netlib::PlayerId) const override { return -1; }
     netlib::PlayerId GetPlayerIdFromIndex(int) const override { return netlib::UNASSIGNED_PLAYER_ID; }
-    bool Send(const void* data, uint32_t length, netlib::Priority priority, netlib::Reliability reliability, int channel,
-              netlib::PlayerId target, bool broadcast) override {
+    bool Send(const void* data, uint32_t length, netlib::Priority priority, netlib::Reliability reliability,
+              int channel, netlib::PlayerId target, bool broadcast) override {
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        sends.push_back({std::vector<uint8_t>(bytes, bytes + length), priority, reliability, channel, target, broadcast});
+        sends.push_back(
+            {std::vector<uint8_t>(bytes, bytes + length), priority, reliability, channel, target, broadcast});
         return true;
     }
     netlib::Packet* Receive() override { return nullptr; }

@@ -34,8 +34,8 @@ TEST(BitStream, BitsFillEachByteFromTheTopAndValuesAreLittleEndianUnaligned) {
     stream.Write<uint16_t>(0x1234);
     stream.WriteBit(false);
     stream.Write<uint32_t>(0xA1B2C3D4u);
-    EXPECT_EQ(Bits(stream), std::string("1") + ByteBits(0x34) + ByteBits(0x12) + "0" + ByteBits(0xD4) + ByteBits(0xC3) + ByteBits(0xB2) +
-                                ByteBits(0xA1));
+    EXPECT_EQ(Bits(stream), std::string("1") + ByteBits(0x34) + ByteBits(0x12) + "0" + ByteBits(0xD4) + ByteBits(0xC3) +
+                                ByteBits(0xB2) + ByteBits(0xA1));
     EXPECT_EQ(stream.GetNumberOfBitsUsed(), 50u);
     EXPECT_EQ(stream.GetData()[0], 0x9A);  // 1 then the top 7 bits of 0x34
 
@@ -124,13 +124,8 @@ TEST(CompressedInteger, Int32VectorsAndRoundTrip) {
     const std::string b2C = ByteBits(0x2C), b01 = ByteBits(0x01);
     const std::vector<CompressedCase> cases = {
         {300, nullptr},  // checked below against its spelled-out form
-        {5, "11110101"},
-        {0, "11110000"},
-        {15, "11111111"},
-        {16, "111000010000"},
-        {255, "111011111111"},
-        {-1, nullptr},
-        {0x01000000, nullptr},
+        {5, "11110101"},       {0, "11110000"}, {15, "11111111"},      {16, "111000010000"},
+        {255, "111011111111"}, {-1, nullptr},   {0x01000000, nullptr},
     };
     for (const CompressedCase& c : cases) {
         BitStream stream;
@@ -170,8 +165,8 @@ TEST(CompressedInteger, Uint16FormAndTruncatedInput) {
 }
 
 TEST(StringCompressor, RoundTripsTextsAndCommonLettersAreShorter) {
-    const std::vector<std::string> texts = {"", "Game name", "Brontax Online Server #1234", "127.0.0.1",
-                                            std::string(255, 'x'), "\x01\x7f\xff odd bytes"};
+    const std::vector<std::string> texts = {"",          "Game name",           "Brontax Online Server #1234",
+                                            "127.0.0.1", std::string(255, 'x'), "\x01\x7f\xff odd bytes"};
     BitStream stream;
     for (const std::string& text : texts) netlib::EncodeString(text.c_str(), 256, &stream);
     for (const std::string& text : texts) {

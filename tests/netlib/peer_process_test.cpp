@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "peer_wait.h"
 #include "platform/netlib/message_ids.h"
 #include "platform/netlib/peer.h"
-#include "peer_wait.h"
 
 extern char** environ;
 

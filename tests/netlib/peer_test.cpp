@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "peer_wait.h"
 #include "platform/netlib/message_ids.h"
 #include "platform/netlib/peer.h"
-#include "peer_wait.h"
 
 using namespace netlib;
 
@@ -94,7 +94,8 @@ TEST(Peer, MessagesLargerThanOneDatagramArriveWhole) {
     ASSERT_NE(toClient, UNASSIGNED_PLAYER_ID);
     const std::vector<uint8_t> state = Pattern(2111, 49);
     const std::vector<uint8_t> huge = Pattern(40000, 60);
-    ASSERT_TRUE(server->Send(state.data(), 2111, Priority::Medium, Reliability::UnreliableSequenced, 0, toClient, false));
+    ASSERT_TRUE(
+        server->Send(state.data(), 2111, Priority::Medium, Reliability::UnreliableSequenced, 0, toClient, false));
     ASSERT_TRUE(server->Send(huge.data(), 40000, Priority::High, Reliability::ReliableOrdered, 0, toClient, false));
     // The high-priority one may overtake the other: they travel on different channels.
     std::vector<Received> seen;
@@ -114,7 +115,8 @@ TEST(Peer, ReliableOrderingHoldsPerChannelUnderABurst) {
     PeerPtr server = StartServer(7, {});
     PeerPtr client = ConnectClient(server.get(), {});
     const int channels[3] = {0, 11, 13};
-    const Reliability kinds[3] = {Reliability::ReliableOrdered, Reliability::ReliableSequenced, Reliability::ReliableOrdered};
+    const Reliability kinds[3] = {Reliability::ReliableOrdered, Reliability::ReliableSequenced,
+                                  Reliability::ReliableOrdered};
     const int perChannel = 400;
     for (int i = 0; i < perChannel; ++i) {
         for (int c = 0; c < 3; ++c) {
@@ -122,12 +124,14 @@ TEST(Peer, ReliableOrderingHoldsPerChannelUnderABurst) {
             uint32_t sequence = static_cast<uint32_t>(i);
             std::memcpy(message + 1, &sequence, 4);
             Priority priority = (i % 2) ? Priority::High : Priority::Low;  // priorities reorder across channels only
-            ASSERT_TRUE(client->Send(message, sizeof(message), priority, kinds[c], channels[c], UNASSIGNED_PLAYER_ID, true));
+            ASSERT_TRUE(
+                client->Send(message, sizeof(message), priority, kinds[c], channels[c], UNASSIGNED_PLAYER_ID, true));
         }
     }
     int next[3] = {0, 0, 0};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((next[0] < perChannel || next[1] < perChannel || next[2] < perChannel) && std::chrono::steady_clock::now() < deadline) {
+    while ((next[0] < perChannel || next[1] < perChannel || next[2] < perChannel) &&
+           std::chrono::steady_clock::now() < deadline) {
         Packet* packet = server->Receive();
         if (!packet) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -226,7 +230,8 @@ TEST(Peer, ConnectingToNobodyFailsAndBadRequestsAreRefused) {
     EXPECT_FALSE(client->Connect(nullptr, 5123));
     EXPECT_FALSE(client->Connect("255.255.255.255", 5123));
     const uint8_t byte = 50;
-    EXPECT_FALSE(client->Send(&byte, 1, Priority::High, Reliability::ReliableOrdered, kChannelCount, UNASSIGNED_PLAYER_ID, true));
+    EXPECT_FALSE(client->Send(&byte, 1, Priority::High, Reliability::ReliableOrdered, kChannelCount,
+                              UNASSIGNED_PLAYER_ID, true));
     EXPECT_FALSE(client->Send(&byte, 0, Priority::High, Reliability::ReliableOrdered, 0, UNASSIGNED_PLAYER_ID, true));
 
     // Port 0 of a fresh socket that never answers.

@@ -58,7 +58,7 @@ TEST_F(ModelTableCollision, FirstGroupIsReadInTheDrawnSpace) {
     ASSERT_EQ(out.triangleCount, 12);
     for (int i = 0; i < 36; ++i) {
         EXPECT_GE(out.corners[i].y, 0.0f);
-        EXPECT_LE(out.corners[i].y, 2.0f);  // the second group takes no part
+        EXPECT_LE(out.corners[i].y, 2.0f);   // the second group takes no part
         EXPECT_GE(out.corners[i].z, -0.6f);  // z mirrored, as the model is drawn
         EXPECT_LE(out.corners[i].z, -0.2f);
     }
@@ -85,7 +85,8 @@ TEST_F(ModelTableCollision, DamagedIndicesAreRefusedNotFollowed) {
     } cases[] = {
         {"group triangle", [](CModel& m) { m.m_pGroups[0].m_pTriangleIndices[5] = m.m_NumTriangles; }},
         {"negative group triangle", [](CModel& m) { m.m_pGroups[0].m_pTriangleIndices[0] = -3; }},
-        {"vertex", [](CModel& m) { m.m_pTriangles[m.m_pGroups[0].m_pTriangleIndices[2]].m_VertexIndices[1] = 1 << 20; }},
+        {"vertex",
+         [](CModel& m) { m.m_pTriangles[m.m_pGroups[0].m_pTriangleIndices[2]].m_VertexIndices[1] = 1 << 20; }},
     };
     for (const Case& c : cases) {
         model.Free();

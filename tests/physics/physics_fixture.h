@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "city/height_grid.h"
 #include "base/console_variables.h"
+#include "city/height_grid.h"
 #include "game/game_engine.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"

@@ -70,9 +70,9 @@ TEST_F(PhysicsFixture, ModelWithoutGeometryGetsNoBody) {
         int32_t model;
         const char* line;
     } cases[] = {
-        {99, "invalid source model CreateModelConvexShape()"},   // no model at that index
-        {FLAT_MODEL, "Havok Message - (convex hull refused"},    // a flat model has no hull
-        {500, "outside the shape cache"},                        // beyond the table
+        {99, "invalid source model CreateModelConvexShape()"},  // no model at that index
+        {FLAT_MODEL, "Havok Message - (convex hull refused"},   // a flat model has no hull
+        {500, "outside the shape cache"},                       // beyond the table
         {-1, "outside the shape cache"},
     };
     for (const Case& c : cases) {
@@ -100,7 +100,7 @@ TEST_F(PhysicsFixture, ConvexHullIsBuiltOncePerModel) {
 TEST_F(PhysicsFixture, OnlyLooseBodiesNearTheEyeAreDrawn) {
     CHavok::ResetWorld();
     const phys::Vec3 eye{100.0f, 100.0f, 100.0f};
-    CHavok::AddRigidBody(CUBE_MODEL, phys::Vec3{}, phys::Vec3{199.0f, 100.0f, 100.0f});       // 99 away
+    CHavok::AddRigidBody(CUBE_MODEL, phys::Vec3{}, phys::Vec3{199.0f, 100.0f, 100.0f});           // 99 away
     CHavok::AddRigidBody(MANY_TRIANGLE_MODEL, phys::Vec3{}, phys::Vec3{100.0f, 100.0f, 201.0f});  // 101 away
     CHavok::AddRigidBody(MANY_TRIANGLE_MODEL, phys::Vec3{}, phys::Vec3{60.0f, 70.0f, 100.0f});    // 50 away
     DrawableRigidBody drawn[RIGID_BODY_SLOT_COUNT];

@@ -12,8 +12,8 @@ TEST(PhysicsStepLength, FollowsTheFramesOfTheLastSecond) {
         float dt;
     } cases[] = {
         {0, 1.0f / 60.0f},  // nothing counted yet: one substep, not a 1/15 s leap
-        {-3, 1.0f / 60.0f},     {1, 1.0f / 15.0f},   {15, 1.0f / 15.0f},    {16, 1.0f / 16.0f},
-        {60, 1.0f / 60.0f},     {100000, 0.00001f},  {2000000, 0.00001f},
+        {-3, 1.0f / 60.0f}, {1, 1.0f / 15.0f},  {15, 1.0f / 15.0f},  {16, 1.0f / 16.0f},
+        {60, 1.0f / 60.0f}, {100000, 0.00001f}, {2000000, 0.00001f},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(PhysicsStepLength(c.fps), c.dt) << c.fps;

@@ -67,9 +67,9 @@ TEST(WindowEvents, KeyParametersCarryScanCodeRepeatAndRelease) {
     auto messages = Drain(queue);
     ASSERT_EQ(messages.size(), 3u);
     uint64_t first = static_cast<uint64_t>(messages[0].lParam);
-    EXPECT_EQ(first & 0xFFFF, 1u);                  // repeat count
-    EXPECT_EQ((first >> 16) & 0xFF, 0x48u);         // scan code
-    EXPECT_EQ((first >> 24) & 1, 1u);               // extended
+    EXPECT_EQ(first & 0xFFFF, 1u);           // repeat count
+    EXPECT_EQ((first >> 16) & 0xFF, 0x48u);  // scan code
+    EXPECT_EQ((first >> 24) & 1, 1u);        // extended
     EXPECT_EQ((first >> 30) & 1, 0u);
     EXPECT_EQ((static_cast<uint64_t>(messages[1].lParam) >> 30) & 1, 1u);  // was down
     EXPECT_EQ((static_cast<uint64_t>(messages[2].lParam) >> 31) & 1, 1u);  // released
@@ -89,14 +89,14 @@ TEST(WindowEvents, TextBecomesUtf16Characters) {
         std::vector<uint64_t> units;
     } cases[] = {
         {"ab~", {'a', 'b', '~'}},
-        {"\xc3\xa9", {0xE9}},                              // é
-        {"\xe2\x82\xac", {0x20AC}},                        // €
-        {"\xf0\x9f\x98\x80", {0xD83D, 0xDE00}},            // beyond the basic plane
-        {"a\x80z", {'a', 'z'}},                            // stray continuation byte
-        {"\xc0\xaf!", {'!'}},                              // overlong form
-        {"\xed\xa0\x80x", {'x'}},                          // encoded surrogate
-        {"\xf4\x90\x80\x80y", {'y'}},                      // past the last code point
-        {"\xe2\x82", {}},                                  // cut short
+        {"\xc3\xa9", {0xE9}},                    // é
+        {"\xe2\x82\xac", {0x20AC}},              // €
+        {"\xf0\x9f\x98\x80", {0xD83D, 0xDE00}},  // beyond the basic plane
+        {"a\x80z", {'a', 'z'}},                  // stray continuation byte
+        {"\xc0\xaf!", {'!'}},                    // overlong form
+        {"\xed\xa0\x80x", {'x'}},                // encoded surrogate
+        {"\xf4\x90\x80\x80y", {'y'}},            // past the last code point
+        {"\xe2\x82", {}},                        // cut short
         {"\xff\xfe", {}},
     };
     for (const auto& c : cases) {

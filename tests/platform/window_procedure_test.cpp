@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/console.h"
+#include "devices/game_window.h"
 #include "engine/engine_fixture.h"
 #include "game/game_engine.h"
-#include "devices/game_window.h"
 #include "platform/os/window.h"
 
 namespace {
@@ -82,11 +82,9 @@ TEST_F(WindowProcedure, SizeMessagesFitTheClientToTheResolution) {
         int32_t resIndex;
         int frameWidth, frameHeight, clientWidth, clientHeight;
     } cases[] = {
-        {1, 0, 648, 507, 640, 480},
-        {1, 2, 1032, 795, 1024, 768},
-        {0, 0, 640, 480, 640, 480},  // full screen: exactly the resolution
-        {0, 5, 1600, 1200, 1600, 1200},
-        {1, 99, 648, 507, 640, 480},  // an index past the table reads the first row
+        {1, 0, 648, 507, 640, 480},     {1, 2, 1032, 795, 1024, 768},
+        {0, 0, 640, 480, 640, 480},                                   // full screen: exactly the resolution
+        {0, 5, 1600, 1200, 1600, 1200}, {1, 99, 648, 507, 640, 480},  // an index past the table reads the first row
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "windowed " << int(c.windowed) << " row " << c.resIndex);
@@ -133,8 +131,8 @@ TEST_F(WindowProcedure, KeysAndCharactersFollowTheConsoleAndChatState) {
     };
     Create();
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "message " << c.code << " " << c.wParam << " console "
-                                        << int(c.consoleOpen) << " chat " << int(c.chatOpen));
+        SCOPED_TRACE(testing::Message() << "message " << c.code << " " << c.wParam << " console " << int(c.consoleOpen)
+                                        << " chat " << int(c.chatOpen));
         g_routes.calls.clear();
         CConsole& console = g_engine.m_console;
         console.Reset();
@@ -187,11 +185,9 @@ TEST_F(WindowProcedure, CursorPositionIsClampedOnlyInAWindow) {
         int screenX, screenY;  // relative to the client's top-left corner
         int32_t x, y;
     } cases[] = {
-        {1, 10, 20, 10, 20},
-        {1, -3, -20, 0, 0},      // over the left border and the caption
-        {1, 0, 0, 0, 0},
-        {1, 639, 479, 639, 479},
-        {1, 700, 900, 640, 480}, // beyond the right and bottom edges: the limit itself
+        {1, 10, 20, 10, 20},     {1, -3, -20, 0, 0},  // over the left border and the caption
+        {1, 0, 0, 0, 0},         {1, 639, 479, 639, 479},
+        {1, 700, 900, 640, 480},  // beyond the right and bottom edges: the limit itself
         {1, 640, 480, 640, 480},
     };
     for (const auto& c : cases) {

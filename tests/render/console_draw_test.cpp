@@ -16,8 +16,7 @@ protected:
     CConsole& Console() { return g_engine.m_console; }
 };
 
-TEST_F(ConsoleDraw, BackdropLinesAndPromptArePlacedFromTheBottom)
-{
+TEST_F(ConsoleDraw, BackdropLinesAndPromptArePlacedFromTheBottom) {
     const ScreenSize screen{640, 480};
     ConsolePrint(&Console(), "oldest");
     ConsolePrint(&Console(), "middle");
@@ -54,8 +53,7 @@ TEST_F(ConsoleDraw, BackdropLinesAndPromptArePlacedFromTheBottom)
     EXPECT_EQ(Texts(list).size(), 4u);  // empty scroll-back lines are not drawn
 }
 
-TEST_F(ConsoleDraw, OnlyLinesThatReachTheScreenAreListed)
-{
+TEST_F(ConsoleDraw, OnlyLinesThatReachTheScreenAreListed) {
     for (int i = 0; i < CONSOLE_LINE_COUNT; i++) ConsolePrint(&Console(), "line %d", i);
     struct Case {
         int height;
@@ -69,8 +67,7 @@ TEST_F(ConsoleDraw, OnlyLinesThatReachTheScreenAreListed)
     }
 }
 
-TEST_F(ConsoleDraw, TextsLongerThanALineAreCut)
-{
+TEST_F(ConsoleDraw, TextsLongerThanALineAreCut) {
     // Buffers filled to their last byte, with no end of text anywhere.
     std::memset(Console().m_input, 'i', sizeof(Console().m_input));
     std::memset(Console().m_lines[0], 'l', sizeof(Console().m_lines[0]));
@@ -81,8 +78,7 @@ TEST_F(ConsoleDraw, TextsLongerThanALineAreCut)
     EXPECT_EQ(texts[1].text, "> " + std::string(CONSOLE_LINE_LENGTH - 3, 'i'));
 }
 
-TEST_F(ConsoleDraw, MissingFontOrBackdropDrawsWhatRemains)
-{
+TEST_F(ConsoleDraw, MissingFontOrBackdropDrawsWhatRemains) {
     ConsolePrint(&Console(), "a line");
     LayoutConsole(&list, &Console(), nullptr, nullptr, ScreenSize{640, 480});
     EXPECT_EQ(list.count, 0);
@@ -91,8 +87,7 @@ TEST_F(ConsoleDraw, MissingFontOrBackdropDrawsWhatRemains)
     EXPECT_EQ(Texts(list).size(), 2u);
 }
 
-TEST_F(ConsoleDraw, DrawsOnlyWhileOpen)
-{
+TEST_F(ConsoleDraw, DrawsOnlyWhileOpen) {
     ConsolePrint(&Console(), "hello");
     Rec()->calls.clear();
     Console().Draw();

@@ -41,7 +41,8 @@ protected:
             "    fragment\n    <<<\n    void main() { outColor = vec4(1.0); }\n    >>>\n  end\nend\n";
         gfx::Effect* fx = nullptr;
         char* errors = nullptr;
-        EXPECT_EQ(device->CreateEffect(text, sizeof text - 1, "test", &fx, &errors), gfx::kOk) << (errors ? errors : "");
+        EXPECT_EQ(device->CreateEffect(text, sizeof text - 1, "test", &fx, &errors), gfx::kOk)
+            << (errors ? errors : "");
         if (errors) gfx::FreeEffectErrors(errors);
         if (!fx) ADD_FAILURE() << "no effect";
         return fx ? Held(fx) : nullptr;

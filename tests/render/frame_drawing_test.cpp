@@ -22,8 +22,7 @@ protected:
     }
 };
 
-TEST_F(FrameDrawing, FadeOverlaysAndConsoleAreDrawnInOrderInsideTheScene)
-{
+TEST_F(FrameDrawing, FadeOverlaysAndConsoleAreDrawnInOrderInsideTheScene) {
     g_engine.m_paused = 1;  // "PAUSED" stands for the overlays
     ScreenFade = 1.0f;
     ConsolePrint(&g_engine.m_console, "abc");
@@ -56,8 +55,7 @@ TEST_F(FrameDrawing, FadeOverlaysAndConsoleAreDrawnInOrderInsideTheScene)
     EXPECT_EQ(Rec()->CountCalls("Present"), 1);
 }
 
-TEST_F(FrameDrawing, RefillStepRefillsTheRenderGroups)
-{
+TEST_F(FrameDrawing, RefillStepRefillsTheRenderGroups) {
     ResetFrameServices();
     g_renderGroups.forceRefill = 1;
     g_renderGroups.staticRefill = 0;

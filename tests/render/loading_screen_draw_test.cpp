@@ -18,8 +18,7 @@ protected:
     const ScreenSize screen{800, 600};
 };
 
-TEST_F(LoadingScreenDraw, FiguresStatusAndProgressArePlaced)
-{
+TEST_F(LoadingScreenDraw, FiguresStatusAndProgressArePlaced) {
     WriteBmp("data/textures/menu/corvenal.bmp", 16, 16, 0xFF2040C0);
     LoadLoadingLogo(&g_engine, LoadingLogoPath(0, "[25%] Loading robots..."));
     ASSERT_NE(LoadingLogo.GetFlat(), nullptr);
@@ -60,8 +59,7 @@ TEST_F(LoadingScreenDraw, FiguresStatusAndProgressArePlaced)
     }
 }
 
-TEST_F(LoadingScreenDraw, MultiplayerScreenShowsLoadingInTheCentreAndNoFigures)
-{
+TEST_F(LoadingScreenDraw, MultiplayerScreenShowsLoadingInTheCentreAndNoFigures) {
     LayoutLoadingScreen(&list, &g_engine, "Starting multiplayer game...", screen, 5000.0);
     CTextureFont* title = OverlayFont(OVERLAY_FONT_TITLE);
     ASSERT_NE(title, nullptr);
@@ -74,8 +72,7 @@ TEST_F(LoadingScreenDraw, MultiplayerScreenShowsLoadingInTheCentreAndNoFigures)
     EXPECT_EQ(Sprites(list).size(), 0u);  // no logo was loaded
 }
 
-TEST_F(LoadingScreenDraw, MemoryGraphIsAddedWhenAskedFor)
-{
+TEST_F(LoadingScreenDraw, MemoryGraphIsAddedWhenAskedFor) {
     WriteBmp("data/textures/lod1/reference.bmp", 4, 4, 0xFFFFFFFF);
     LoadConsoleBackdrop(&g_engine);
     LayoutLoadingScreen(&list, &g_engine, nullptr, screen, 0.0);
@@ -88,8 +85,7 @@ TEST_F(LoadingScreenDraw, MemoryGraphIsAddedWhenAskedFor)
     EXPECT_EQ(sprites[0].y, 600 - 225 - 2);
 }
 
-TEST_F(LoadingScreenDraw, FrameLoadsTheLogoDrawsAndPresents)
-{
+TEST_F(LoadingScreenDraw, FrameLoadsTheLogoDrawsAndPresents) {
     WriteBmp("data/textures/menu/corvenal.bmp", 16, 16, 0xFF2040C0);
     delete g_sprite;
     g_sprite = nullptr;
@@ -114,8 +110,7 @@ TEST_F(LoadingScreenDraw, FrameLoadsTheLogoDrawsAndPresents)
     EXPECT_EQ(Rec()->CountCalls("DrawPrimitive TriangleList"), 5);
 }
 
-TEST_F(LoadingScreenDraw, MissingLogoIsLeftOut)
-{
+TEST_F(LoadingScreenDraw, MissingLogoIsLeftOut) {
     std::string log = Logged([] { ShowLoadingScreen(&g_engine, "[50%] Loading city...", 0); });
     EXPECT_NE(log.find("corvenal.bmp"), std::string::npos);
     EXPECT_EQ(LoadingLogo.GetFlat(), nullptr);

@@ -31,8 +31,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NetworkStatusTest, ConnectionClockAndCountsComeFromTheServerRecord)
-{
+TEST_F(NetworkStatusTest, ConnectionClockAndCountsComeFromTheServerRecord) {
     peer.stats.connectionStartTime = 1000;
     peer.stats.messagesWaitingForAck = 2;
     peer.stats.messagesInResend = 4;
@@ -53,18 +52,17 @@ TEST_F(NetworkStatusTest, ConnectionClockAndCountsComeFromTheServerRecord)
     EXPECT_FALSE(status.connected);
 }
 
-TEST_F(NetworkStatusTest, ByteRatesAreMeasuredOverWholeSeconds)
-{
+TEST_F(NetworkStatusTest, ByteRatesAreMeasuredOverWholeSeconds) {
     struct Step {
         uint32_t now;
         uint64_t received, sent;
         double receivedKB, sentKB;
     } steps[] = {
-        {10000, 1000, 500, 0.0, 0.0},    // first reading: no rate yet
-        {10500, 2000, 900, 0.0, 0.0},    // within the second
-        {11000, 3500, 1500, 2.5, 1.0},   // one second: 2500 and 1000 bytes
-        {13000, 7500, 1500, 2.0, 0.0},   // two seconds
-        {14000, 100, 50, 0.0, 0.0},      // counters began again: a new connection
+        {10000, 1000, 500, 0.0, 0.0},   // first reading: no rate yet
+        {10500, 2000, 900, 0.0, 0.0},   // within the second
+        {11000, 3500, 1500, 2.5, 1.0},  // one second: 2500 and 1000 bytes
+        {13000, 7500, 1500, 2.0, 0.0},  // two seconds
+        {14000, 100, 50, 0.0, 0.0},     // counters began again: a new connection
         {15000, 2100, 1050, 2.0, 1.0},
     };
     for (const Step& s : steps) {

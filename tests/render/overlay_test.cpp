@@ -20,8 +20,7 @@ protected:
     const ScreenSize screen{640, 480};
 };
 
-TEST_F(Overlay, TimingBlocksShowSharesOfFrameAndRenderTime)
-{
+TEST_F(Overlay, TimingBlocksShowSharesOfFrameAndRenderTime) {
     FrameTimings timing{};
     timing.shownFrameDuration = 20.0;
     timing.shown[TIMING_ENGINE_RENDER] = 10.0;
@@ -58,10 +57,9 @@ TEST_F(Overlay, TimingBlocksShowSharesOfFrameAndRenderTime)
     EXPECT_EQ(texts[2].text, "GUI Render Time 0.000ms (0.00%)\nPost-Process Render Time 0.000ms (0.00%)");
 }
 
-TEST_F(Overlay, MemoryGraphPlotsOldestLeftNewestRight)
-{
+TEST_F(Overlay, MemoryGraphPlotsOldestLeftNewestRight) {
     double history[MEMORY_HISTORY_LENGTH] = {};
-    history[0] = 1.5;    // newest: the top of the graph
+    history[0] = 1.5;  // newest: the top of the graph
     history[1] = 0.75;
     history[MEMORY_HISTORY_LENGTH - 1] = 0.375;  // oldest
     LayoutMemoryGraph(&list, ConsoleBackdrop.GetFlat(), 3, 255, history);
@@ -72,12 +70,9 @@ TEST_F(Overlay, MemoryGraphPlotsOldestLeftNewestRight)
         float x, y, width, height;
         uint32_t colour;
     } cases[] = {
-        {0, 3, 253, 500, 1, 0xC8FFFFFF},
-        {1, 3, 255 + 150, 1, 1, 0xFFFFFF00},
-        {2, 4, 255 + 200, 1, 1, 0xFFFFFF00},
-        {499, 3 + 498, 255 + 100, 1, 1, 0xFFFFFF00},
-        {500, 3 + 499, 255, 1, 1, 0xFFFFFF00},
-        {501, 3, 457, 500, 1, 0xC8FFFFFF},
+        {0, 3, 253, 500, 1, 0xC8FFFFFF},       {1, 3, 255 + 150, 1, 1, 0xFFFFFF00},
+        {2, 4, 255 + 200, 1, 1, 0xFFFFFF00},   {499, 3 + 498, 255 + 100, 1, 1, 0xFFFFFF00},
+        {500, 3 + 499, 255, 1, 1, 0xFFFFFF00}, {501, 3, 457, 500, 1, 0xC8FFFFFF},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(s[c.index].x, c.x) << c.index;
@@ -88,15 +83,17 @@ TEST_F(Overlay, MemoryGraphPlotsOldestLeftNewestRight)
     }
 }
 
-TEST_F(Overlay, NetworkStatusIsRightAlignedWithItsClock)
-{
+TEST_F(Overlay, NetworkStatusIsRightAlignedWithItsClock) {
     CTextureFont* font = g_engine.m_pFont;
     CTextureFont* small = OverlayFont(OVERLAY_FONT_SMALL);
     struct Case {
         uint32_t seconds;
         const char* text;
-    } clocks[] = {{0, "CONNECTED [0:00]"}, {9, "CONNECTED [0:09]"}, {42, "CONNECTED [0:42]"},
-                  {65, "CONNECTED [1:05]"}, {600, "CONNECTED [10:00]"}};
+    } clocks[] = {{0, "CONNECTED [0:00]"},
+                  {9, "CONNECTED [0:09]"},
+                  {42, "CONNECTED [0:42]"},
+                  {65, "CONNECTED [1:05]"},
+                  {600, "CONNECTED [10:00]"}};
     for (const Case& c : clocks) {
         NetworkStatus status{};
         status.connected = true;
@@ -145,8 +142,7 @@ TEST_F(Overlay, NetworkStatusIsRightAlignedWithItsClock)
     EXPECT_EQ(off.x, float(640 - Width(font, "NOT CONNECTED") - 3));
 }
 
-TEST_F(Overlay, ScreenFadeCoversTheScreenUntilItIsFaint)
-{
+TEST_F(Overlay, ScreenFadeCoversTheScreenUntilItIsFaint) {
     struct Case {
         float fade;
         bool drawn;
@@ -163,8 +159,7 @@ TEST_F(Overlay, ScreenFadeCoversTheScreenUntilItIsFaint)
     }
 }
 
-TEST_F(Overlay, FrameChoosesOverlaysByItsVariablesAndState)
-{
+TEST_F(Overlay, FrameChoosesOverlaysByItsVariablesAndState) {
     CTextureFont* small = OverlayFont(OVERLAY_FONT_SMALL);
     // Defaults: network status (offline here), frame rate and timing, in that order.
     LayoutFrameOverlays(&list, &g_engine, screen);
@@ -229,8 +224,7 @@ TEST_F(Overlay, FrameChoosesOverlaysByItsVariablesAndState)
     g_engine.m_gui.m_basementRequest = 0;
 }
 
-TEST_F(Overlay, ListRefusesWhatDoesNotFitAndDrawsNothingMissing)
-{
+TEST_F(Overlay, ListRefusesWhatDoesNotFitAndDrawsNothingMissing) {
     for (int i = 0; i < SCREEN_LIST_ITEMS + 5; i++) ListRect(&list, ConsoleBackdrop.GetFlat(), 0, 0, 1, 1, 0);
     EXPECT_EQ(list.count, SCREEN_LIST_ITEMS);
     EXPECT_EQ(list.dropped, 5);

@@ -6,8 +6,7 @@
 #include "render/render_groups.h"
 #include "render_fixture.h"
 
-TEST(RenderGroupRefill, DecidesByTurnDistanceTimeAndForce)
-{
+TEST(RenderGroupRefill, DecidesByTurnDistanceTimeAndForce) {
     const RenderGroupRefill last{1000.0, {100.0f, 5.0f, -50.0f}, 90.0f};
     struct Case {
         const char* what;
@@ -55,14 +54,16 @@ protected:
     }
 };
 
-TEST_F(RenderGroups, FixedRowsAreCreatedInOrderAndLogged)
-{
+TEST_F(RenderGroups, FixedRowsAreCreatedInOrderAndLogged) {
     std::string log = Logged([] { CreateRenderGroups(&g_engineCore); });
     EXPECT_EQ(g_engine.m_renderGroupCount, RENDER_GROUP_FIXED_COUNT);
     // The loading screen moves on before the first row, after row 8 and after the last.
-    const size_t steps[] = {log.find("[6%] Creating Render Groups..."), log.find("render group (0) "),
-                            log.find("render group (8) "), log.find("[7%] Creating Render Groups..."),
-                            log.find("render group (9) "), log.find("render group (19) "),
+    const size_t steps[] = {log.find("[6%] Creating Render Groups..."),
+                            log.find("render group (0) "),
+                            log.find("render group (8) "),
+                            log.find("[7%] Creating Render Groups..."),
+                            log.find("render group (9) "),
+                            log.find("render group (19) "),
                             log.find("[11%] Finished Creating Render Groups...")};
     for (size_t i = 0; i < std::size(steps); ++i) {
         ASSERT_NE(steps[i], std::string::npos) << i;
@@ -70,9 +71,10 @@ TEST_F(RenderGroups, FixedRowsAreCreatedInOrderAndLogged)
             EXPECT_LT(steps[i - 1], steps[i]) << i;
         }
     }
-    EXPECT_NE(log.find("CGameEngine::[Creating dynamic render group (6) bound to 'data\\textures\\environment\\sky.tga' "
-                       "(233 tri limit)]"),
-              std::string::npos);
+    EXPECT_NE(
+        log.find("CGameEngine::[Creating dynamic render group (6) bound to 'data\\textures\\environment\\sky.tga' "
+                 "(233 tri limit)]"),
+        std::string::npos);
     EXPECT_NE(log.find("CGameEngine::[Creating static render group (8) bound to 'data\\textures\\LOD1\\Grass_Tile.tga' "
                        "(8333 tri limit)]"),
               std::string::npos);
@@ -89,9 +91,9 @@ TEST_F(RenderGroups, FixedRowsAreCreatedInOrderAndLogged)
     EXPECT_EQ(g_engine.m_renderGroupCount, RENDER_GROUP_FIXED_COUNT);
 }
 
-TEST_F(RenderGroups, TableRefusesGroupsBeyondItsEnd)
-{
-    for (int i = 0; i < RENDER_GROUP_COUNT; i++) ASSERT_EQ(CreateRenderGroup("reference.bmp", &g_engineCore, 3, 1, 0), i);
+TEST_F(RenderGroups, TableRefusesGroupsBeyondItsEnd) {
+    for (int i = 0; i < RENDER_GROUP_COUNT; i++)
+        ASSERT_EQ(CreateRenderGroup("reference.bmp", &g_engineCore, 3, 1, 0), i);
     int refused = 0;
     std::string log = Logged([&] { refused = CreateRenderGroup("late.tga", &g_engineCore, 3, 1, 0); });
     EXPECT_EQ(refused, -1);
@@ -99,8 +101,7 @@ TEST_F(RenderGroups, TableRefusesGroupsBeyondItsEnd)
     EXPECT_NE(log.find("'late.tga' not created"), std::string::npos);
 }
 
-TEST_F(RenderGroups, FrameUpdateEmptiesByKind)
-{
+TEST_F(RenderGroups, FrameUpdateEmptiesByKind) {
     CreateRenderGroups(&g_engineCore);
     ConsoleVariables[GV_SKIDMARKS].value = 0;
     Frames(1, 0);
@@ -123,16 +124,14 @@ TEST_F(RenderGroups, FrameUpdateEmptiesByKind)
     EXPECT_EQ(g_renderGroups.currentBuffer, 0);
 }
 
-TEST_F(RenderGroups, StillCameraRefillsEveryInterval)
-{
+TEST_F(RenderGroups, StillCameraRefillsEveryInterval) {
     Frames(1, 0);
     // 16 frames of 100 ms: one refill, when 1500 ms have passed.
     EXPECT_EQ(Frames(16, 100), 1);
     EXPECT_EQ(Frames(16, 100), 1);
 }
 
-TEST_F(RenderGroups, MovingZoomForcesARefillEveryFrame)
-{
+TEST_F(RenderGroups, MovingZoomForcesARefillEveryFrame) {
     struct Case {
         float zoom;
         int refills;
@@ -147,8 +146,7 @@ TEST_F(RenderGroups, MovingZoomForcesARefillEveryFrame)
     }
 }
 
-TEST_F(RenderGroups, DrawUsesCountOverThreeTriangles)
-{
+TEST_F(RenderGroups, DrawUsesCountOverThreeTriangles) {
     int index = CreateRenderGroup("reference.bmp", &g_engineCore, 30, 1, 0);
     RenderGroup& g = g_engine.m_renderGroups[index];
     DrawRenderGroup(device, &g);
@@ -170,8 +168,7 @@ TEST_F(RenderGroups, DrawUsesCountOverThreeTriangles)
     EXPECT_EQ(room, 0);
 }
 
-TEST_F(RenderGroups, DeclarationsDescribeBothVertices)
-{
+TEST_F(RenderGroups, DeclarationsDescribeBothVertices) {
     CreateVertexDeclarations(&g_engineCore);
     ASSERT_NE(g_renderGroups.vertDecl, nullptr);
     ASSERT_NE(g_renderGroups.skinnedMeshDecl, nullptr);

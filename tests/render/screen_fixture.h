@@ -46,14 +46,16 @@ protected:
         std::filesystem::path path = std::filesystem::path(dir) / relative;
         std::filesystem::create_directories(path.parent_path());
         std::vector<uint32_t> pixels(size_t(width) * height, argb);
-        ASSERT_TRUE(gfx::WriteBmp(path.c_str(), width, height, reinterpret_cast<const uint8_t*>(pixels.data()), width * 4));
+        ASSERT_TRUE(
+            gfx::WriteBmp(path.c_str(), width, height, reinterpret_cast<const uint8_t*>(pixels.data()), width * 4));
     }
 
     static std::vector<ListedText> Texts(const ScreenList& l) {
         std::vector<ListedText> out;
         for (int i = 0; i < l.count; i++)
             if (l.items[i].kind == SCREEN_ITEM_TEXT)
-                out.push_back({ScreenItemText(&l, l.items[i]), l.items[i].x, l.items[i].y, l.items[i].colour, l.items[i].font});
+                out.push_back(
+                    {ScreenItemText(&l, l.items[i]), l.items[i].x, l.items[i].y, l.items[i].colour, l.items[i].font});
         return out;
     }
     static std::vector<ScreenItem> Sprites(const ScreenList& l) {

@@ -61,8 +61,7 @@ bool Blue(Rgb c) { return c.b > 150 && c.r < 60 && c.g < 90; }
 
 }  // namespace
 
-TEST_F(ScreensOffscreen, ConsoleDarkensTheSceneAndShowsItsLines)
-{
+TEST_F(ScreensOffscreen, ConsoleDarkensTheSceneAndShowsItsLines) {
     WriteBmp("data/textures/lod1/reference.bmp", 8, 8, 0xFFFFFFFF);
     LoadConsoleBackdrop(&g_engine);
     ASSERT_NE(ConsoleBackdrop.GetFlat(), nullptr);
@@ -89,8 +88,7 @@ TEST_F(ScreensOffscreen, ConsoleDarkensTheSceneAndShowsItsLines)
     EXPECT_GT(Count(4, h - 15, 100, h - 2, White), 30);
 }
 
-TEST_F(ScreensOffscreen, LoadingFrameShowsLogoStatusAndFigures)
-{
+TEST_F(ScreensOffscreen, LoadingFrameShowsLogoStatusAndFigures) {
     WriteBmp("data/textures/menu/corvenal.bmp", 512, 512, 0xFF2040E0);
     LoadingLogoIndex = 0;
     LoadingLogoTime = 0;

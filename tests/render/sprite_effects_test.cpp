@@ -23,8 +23,7 @@ protected:
     }
 };
 
-TEST_F(SpriteEffectsTest, RingUsesEveryRecordBeforeOverwriting)
-{
+TEST_F(SpriteEffectsTest, RingUsesEveryRecordBeforeOverwriting) {
     for (int i = 0; i < SKID_MARK_COUNT; i++) ASSERT_EQ(AddSkidMark(i - 1, float(i), 0, 0, 0, 0), i);
     for (const SkidMark& mark : g_spriteEffects.skidMarks) EXPECT_EQ(mark.inUse, 1);
     // The oldest record is taken next, and the result names it.
@@ -33,8 +32,7 @@ TEST_F(SpriteEffectsTest, RingUsesEveryRecordBeforeOverwriting)
     EXPECT_EQ(AddSkidMark(0, 6, 0, 6, 0, 1), 1);
 }
 
-TEST_F(SpriteEffectsTest, MarkPointsAreRotatedAroundTheGroundPoint)
-{
+TEST_F(SpriteEffectsTest, MarkPointsAreRotatedAroundTheGroundPoint) {
     int index = AddSkidMark(-1, 10.0f, 99.0f, 20.0f, -90.0f, 0);  // heading -90: no rotation
     const SkidMark& m = g_spriteEffects.skidMarks[index];
     const float expected[4][3] = {{9.3f, 0.13f, 20}, {9.08f, 0.13f, 20}, {10.7f, 0.13f, 20}, {10.92f, 0.13f, 20}};
@@ -47,8 +45,7 @@ TEST_F(SpriteEffectsTest, MarkPointsAreRotatedAroundTheGroundPoint)
     EXPECT_NEAR(std::fabs(turned.p[0][2]), 0.7f, 1e-4f);
 }
 
-TEST_F(SpriteEffectsTest, MarksStayDrawnFrameAfterFrame)
-{
+TEST_F(SpriteEffectsTest, MarksStayDrawnFrameAfterFrame) {
     CreateRenderGroup("reference.bmp", &g_engineCore, 24000, 1, 0);
     // What the rubble routine wrote stays below the strips.
     Group0().vertexCount = 30;
@@ -73,8 +70,7 @@ TEST_F(SpriteEffectsTest, MarksStayDrawnFrameAfterFrame)
     EXPECT_EQ(second[8].z, first.p[2][2]);
 }
 
-TEST_F(SpriteEffectsTest, PassStopsBeforeTheGroupLimit)
-{
+TEST_F(SpriteEffectsTest, PassStopsBeforeTheGroupLimit) {
     CreateRenderGroup("reference.bmp", &g_engineCore, 40, 1, 0);
     for (int i = 0; i < 5; i++) AddSkidMark(-1, 0, 0, 0, 0, 0);
     FillSpriteEffectVB(&g_engineCore);
@@ -83,8 +79,7 @@ TEST_F(SpriteEffectsTest, PassStopsBeforeTheGroupLimit)
     EXPECT_EQ(Group0().vertexCount, 36);
 }
 
-TEST_F(SpriteEffectsTest, SwitchedOffPassOnlyFreesTheIndexedSlots)
-{
+TEST_F(SpriteEffectsTest, SwitchedOffPassOnlyFreesTheIndexedSlots) {
     CreateRenderGroup("reference.bmp", &g_engineCore, 240, 1, 0);
     AddSkidMark(-1, 0, 0, 0, 0, 0);
     for (int slot : {0, 9, 10}) g_spriteEffects.sprites[slot].inUse = 1;
@@ -96,8 +91,7 @@ TEST_F(SpriteEffectsTest, SwitchedOffPassOnlyFreesTheIndexedSlots)
     EXPECT_EQ(g_spriteEffects.sprites[10].inUse, 1);
 }
 
-TEST_F(SpriteEffectsTest, AdditiveSpriteIsSubmittedWithOneOne)
-{
+TEST_F(SpriteEffectsTest, AdditiveSpriteIsSubmittedWithOneOne) {
     gfx::Texture* texture = nullptr;
     ASSERT_EQ(device->CreateTexture(32, 16, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &texture), gfx::kOk);
     for (uint8_t additive : {0, 1}) {
@@ -119,8 +113,7 @@ TEST_F(SpriteEffectsTest, AdditiveSpriteIsSubmittedWithOneOne)
     texture->Release();
 }
 
-TEST_F(SpriteEffectsTest, SlotsAreHandedOutAndAnimate)
-{
+TEST_F(SpriteEffectsTest, SlotsAreHandedOutAndAnimate) {
     AnimatedSprite sprite{};
     sprite.frameCount = 2;
     sprite.frameInterval = 50;

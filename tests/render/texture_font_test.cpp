@@ -47,8 +47,7 @@ protected:
     }
 };
 
-TEST_F(TextureFontTest, AtlasLaysOutTheAlphabetAndGrows)
-{
+TEST_F(TextureFontTest, AtlasLaysOutTheAlphabetAndGrows) {
     auto font = Make(kPoints);
     EXPECT_EQ(font->m_spacing, 5);
     EXPECT_EQ(font->m_texWidth, 256u);  // 14 rows at 128 would not fit; 7 rows at 256 do
@@ -65,19 +64,17 @@ TEST_F(TextureFontTest, AtlasLaysOutTheAlphabetAndGrows)
     EXPECT_EQ(big->m_texWidth, 1024u);
 }
 
-TEST_F(TextureFontTest, AtlasTexelsAreWhiteWithCoverageInAlpha)
-{
+TEST_F(TextureFontTest, AtlasTexelsAreWhiteWithCoverageInAlpha) {
     auto font = Make(kPoints);
     gfx::LockedRect locked{};
     ASSERT_EQ(font->m_texture->LockRect(0, &locked, nullptr, gfx::kLockReadOnly), gfx::kOk);
     const uint32_t* row = static_cast<const uint32_t*>(locked.bits);
-    EXPECT_EQ(row[0], 0u);             // the space's cell stays empty
-    EXPECT_EQ(row[23], 0xFFFFFFFFu);   // inside "!"
+    EXPECT_EQ(row[0], 0u);            // the space's cell stays empty
+    EXPECT_EQ(row[23], 0xFFFFFFFFu);  // inside "!"
     font->m_texture->UnlockRect(0);
 }
 
-TEST_F(TextureFontTest, MeasuresLinesAndSkipsWhatItCannotDraw)
-{
+TEST_F(TextureFontTest, MeasuresLinesAndSkipsWhatItCannotDraw) {
     auto font = Make(kPoints);
     struct Case {
         const char* text;
@@ -89,7 +86,9 @@ TEST_F(TextureFontTest, MeasuresLinesAndSkipsWhatItCannotDraw)
         {"A\nB", kAdvance, 2 * kLine},
         {"AB\nC\n", 2 * kAdvance, 3 * kLine},
         {"A\tB\x01", 2 * kAdvance, kLine},
-        {"\x80\xff" "A\xe9", kAdvance, kLine},
+        {"\x80\xff"
+         "A\xe9",
+         kAdvance, kLine},
         {"a b", 3 * kAdvance, kLine},
     };
     for (const Case& c : cases) {
@@ -103,8 +102,7 @@ TEST_F(TextureFontTest, MeasuresLinesAndSkipsWhatItCannotDraw)
     EXPECT_EQ(font->GetTextExtent("A", nullptr), gfx::kFail);
 }
 
-TEST_F(TextureFontTest, LongTextIsCutAtTheConversionBuffer)
-{
+TEST_F(TextureFontTest, LongTextIsCutAtTheConversionBuffer) {
     auto font = Make(kPoints);
     std::string text(5000, 'W');
     FontTextSize size{};
@@ -113,8 +111,7 @@ TEST_F(TextureFontTest, LongTextIsCutAtTheConversionBuffer)
     EXPECT_EQ(font->DrawText(0, 0, 0xFFFFFFFF, text.c_str()), gfx::kOk);
 }
 
-TEST_F(TextureFontTest, DrawsInBatchesOfAHundredTriangles)
-{
+TEST_F(TextureFontTest, DrawsInBatchesOfAHundredTriangles) {
     auto font = Make(kPoints);
     struct Case {
         std::string text;
@@ -138,8 +135,7 @@ TEST_F(TextureFontTest, DrawsInBatchesOfAHundredTriangles)
     }
 }
 
-TEST_F(TextureFontTest, DrawingLeavesTheDeviceStateAsItWas)
-{
+TEST_F(TextureFontTest, DrawingLeavesTheDeviceStateAsItWas) {
     auto font = Make(kPoints);
     device->SetRenderState(gfx::RenderState::ZEnable, 1);
     device->SetRenderState(gfx::RenderState::AlphaTestEnable, 0);
@@ -151,8 +147,7 @@ TEST_F(TextureFontTest, DrawingLeavesTheDeviceStateAsItWas)
     EXPECT_EQ(alphaTest, 0u);
 }
 
-TEST_F(TextureFontTest, TextsInABatchSaveAndRestoreTheStateOnce)
-{
+TEST_F(TextureFontTest, TextsInABatchSaveAndRestoreTheStateOnce) {
     auto plain = Make(kPoints);
     auto deep = std::make_unique<CTextureFont>("Arial", kPoints, FONT_ZENABLE);
     ASSERT_EQ(deep->InitDeviceObjects(device), gfx::kOk);
@@ -187,8 +182,7 @@ TEST_F(TextureFontTest, TextsInABatchSaveAndRestoreTheStateOnce)
     deep->DeleteDeviceObjects();
 }
 
-TEST_F(TextureFontTest, FontFreedInsideABatchRestoresTheStateFirst)
-{
+TEST_F(TextureFontTest, FontFreedInsideABatchRestoresTheStateFirst) {
     auto font = Make(kPoints);
     device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
     BeginTextBatch();
@@ -202,8 +196,7 @@ TEST_F(TextureFontTest, FontFreedInsideABatchRestoresTheStateFirst)
     EXPECT_EQ(blend, 0u);
 }
 
-TEST_F(TextureFontTest, ShrunkAtlasDrawsWhatItMeasures)
-{
+TEST_F(TextureFontTest, ShrunkAtlasDrawsWhatItMeasures) {
     g_direct3d.m_caps.maxTextureWidth = 128;
     auto font = Make(kPoints);
     EXPECT_EQ(font->m_texWidth, 128u);
@@ -216,8 +209,7 @@ TEST_F(TextureFontTest, ShrunkAtlasDrawsWhatItMeasures)
     EXPECT_NEAR(lefts[4] - lefts[0], float(size.cx), 1.0f);
 }
 
-TEST_F(TextureFontTest, FontWithoutDeviceObjectsRefusesToDraw)
-{
+TEST_F(TextureFontTest, FontWithoutDeviceObjectsRefusesToDraw) {
     CTextureFont font("Arial", kPoints, 0);
     EXPECT_EQ(font.DrawText(0, 0, 0xFFFFFFFF, "A"), gfx::kFail);
     auto made = Make(kPoints);
@@ -228,8 +220,7 @@ TEST_F(TextureFontTest, FontWithoutDeviceObjectsRefusesToDraw)
     EXPECT_EQ(made->DrawText(0, 0, 0xFFFFFFFF, "A"), gfx::kOk);
 }
 
-TEST_F(TextureFontTest, InstalledFaceRasterisesTheSmallFont)
-{
+TEST_F(TextureFontTest, InstalledFaceRasterisesTheSmallFont) {
     unsetenv("BX_FONT");
     g_direct3d.RecreateSmallFont();
     ASSERT_NE(g_engine.m_pFont, nullptr);

@@ -9,8 +9,7 @@
 
 namespace {
 
-int Width(const CTextureSlot& slot)
-{
+int Width(const CTextureSlot& slot) {
     gfx::Texture* t = slot.GetFlat();
     if (!t) return 0;
     gfx::SurfaceDesc desc{};
@@ -20,8 +19,7 @@ int Width(const CTextureSlot& slot)
 
 }  // namespace
 
-TEST(TextureLevelPath, FormsLevelPathsAndKeepsOwnFolders)
-{
+TEST(TextureLevelPath, FormsLevelPathsAndKeepsOwnFolders) {
     struct Case {
         const char* name;
         int level;
@@ -48,13 +46,13 @@ TEST(TextureLevelPath, FormsLevelPathsAndKeepsOwnFolders)
 
 class TextureLevels : public RenderFixture {};
 
-TEST_F(TextureLevels, ColourKeyClearsMagentaAndMipsAverage)
-{
+TEST_F(TextureLevels, ColourKeyClearsMagentaAndMipsAverage) {
     // 2 x 2: one magenta texel, three opaque white ones.
     const uint8_t pixels[16] = {255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
     gfx::Texture* texture = nullptr;
-    ASSERT_EQ(CreateTextureFromPixels(device, 2, 2, pixels, TEXTURE_FULL_MIP_CHAIN, TEXTURE_COLOUR_KEY_MAGENTA, &texture),
-              TEXTURE_CREATED);
+    ASSERT_EQ(
+        CreateTextureFromPixels(device, 2, 2, pixels, TEXTURE_FULL_MIP_CHAIN, TEXTURE_COLOUR_KEY_MAGENTA, &texture),
+        TEXTURE_CREATED);
     ASSERT_EQ(texture->GetLevelCount(), 2);
     gfx::LockedRect locked{};
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, gfx::kLockReadOnly), gfx::kOk);
@@ -74,8 +72,7 @@ TEST_F(TextureLevels, ColourKeyClearsMagentaAndMipsAverage)
     texture->Release();
 }
 
-TEST_F(TextureLevels, BrokenImageLeavesTheSlotEmpty)
-{
+TEST_F(TextureLevels, BrokenImageLeavesTheSlotEmpty) {
     std::filesystem::create_directories("data/textures/LOD1");
     FILE* f = std::fopen("data/textures/LOD1/broken.tga", "wb");
     ASSERT_NE(f, nullptr);
@@ -88,8 +85,7 @@ TEST_F(TextureLevels, BrokenImageLeavesTheSlotEmpty)
     EXPECT_EQ(slot.Get(), nullptr);
 }
 
-TEST_F(TextureLevels, GroupFindsItsCompanionsBesideTheTexture)
-{
+TEST_F(TextureLevels, GroupFindsItsCompanionsBesideTheTexture) {
     WriteTga("data/textures/LOD1/Grass_Tile.tga", 16, 16, 0xFF00FF00);
     WriteTga("data/textures/LOD1/Grass_Tile_.tga", 4, 4, 0xFF0000FF);
     WriteTga("data/textures/LOD1/Grass_Tile_n.tga", 4, 4, 0xFF8080FF);
@@ -116,16 +112,16 @@ TEST_F(TextureLevels, GroupFindsItsCompanionsBesideTheTexture)
     EXPECT_EQ(w.normalTexture.Get(), nullptr);
 }
 
-TEST_F(TextureLevels, UncachingSwapsLevelGroupsToTheSmallerLevel)
-{
-    const char* names[] = {"reference.bmp", "explosion1.bmp", "sprites.tga", "particles.tga",
-                           "enterbuildingtexture.tga", "Grass_Tile.tga", "water.tga", "raingroundwater.tga",
-                           "burnedmetal.tga", "Env_grass.tga"};
+TEST_F(TextureLevels, UncachingSwapsLevelGroupsToTheSmallerLevel) {
+    const char* names[] = {
+        "reference.bmp",  "explosion1.bmp", "sprites.tga",         "particles.tga",   "enterbuildingtexture.tga",
+        "Grass_Tile.tga", "water.tga",      "raingroundwater.tga", "burnedmetal.tga", "Env_grass.tga"};
     for (const char* name : names) {
         WriteTga(std::string("data/textures/LOD1/") + name, 16, 16, 0xFF808080);
         WriteTga(std::string("data/textures/LOD4/") + name, 8, 8, 0xFF808080);
     }
-    for (const char* env : {"sky", "clouds", "lightning", "rainsheet", "clouds_scrolling_sky", "clouds_scrolling", "nightsky"})
+    for (const char* env :
+         {"sky", "clouds", "lightning", "rainsheet", "clouds_scrolling_sky", "clouds_scrolling", "nightsky"})
         WriteTga(std::string("data/textures/environment/") + env + ".tga", 32, 32, 0xFF808080);
 
     // Eight groups or fewer: nothing changes.
@@ -142,9 +138,9 @@ TEST_F(TextureLevels, UncachingSwapsLevelGroupsToTheSmallerLevel)
         uint8_t level;
         int levels;
     } rows[] = {
-        {RENDER_GROUP_SPRITES, 16, 1, 1},   {RENDER_GROUP_SKY, 32, 1, 6},
-        {RENDER_GROUP_GRASS, 8, 4, 1},      {RENDER_GROUP_WATER, 8, 4, 1},
-        {RENDER_GROUP_LIGHTNING, 32, 4, 1}, {RENDER_GROUP_BURNED_METAL, 8, 4, 1},
+        {RENDER_GROUP_SPRITES, 16, 1, 1},       {RENDER_GROUP_SKY, 32, 1, 6},
+        {RENDER_GROUP_GRASS, 8, 4, 1},          {RENDER_GROUP_WATER, 8, 4, 1},
+        {RENDER_GROUP_LIGHTNING, 32, 4, 1},     {RENDER_GROUP_BURNED_METAL, 8, 4, 1},
         {RENDER_GROUP_DISTANT_GRASS, 16, 4, 1},
     };
     for (const Row& r : rows) {
@@ -158,11 +154,11 @@ TEST_F(TextureLevels, UncachingSwapsLevelGroupsToTheSmallerLevel)
     EXPECT_EQ(g_engine.m_renderGroups[RENDER_GROUP_GRASS].secondState, 0);
 }
 
-TEST_F(TextureLevels, TextureSetLoadsWhatExists)
-{
+TEST_F(TextureLevels, TextureSetLoadsWhatExists) {
     WriteTga("data/textures/lod1/a.tga", 8, 8, 0xFFFF00FF);
     WriteTga("data/textures/lod1/c.tga", 4, 4, 0xFF000000);
-    const char* paths[3] = {"data\\textures\\lod1\\a.tga", "data\\textures\\lod1\\b.tga", "data\\textures\\lod1\\c.tga"};
+    const char* paths[3] = {"data\\textures\\lod1\\a.tga", "data\\textures\\lod1\\b.tga",
+                            "data\\textures\\lod1\\c.tga"};
     TextureSet set{};
     LoadTextureSet(paths, &set);
     EXPECT_EQ(Width(set.textures[0]), 8);
@@ -177,11 +173,9 @@ TEST_F(TextureLevels, TextureSetLoadsWhatExists)
     set.textures[0].GetFlat()->UnlockRect(0);
 }
 
-TEST_F(TextureLevels, BottomUpImageArrivesTopRowFirst)
-{
+TEST_F(TextureLevels, BottomUpImageArrivesTopRowFirst) {
     // A 1 x 2 TGA stored bottom row first: red below, blue above.
-    const uint8_t bytes[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 32, 8,
-                             0, 0, 255, 255, 255, 0, 0, 255};
+    const uint8_t bytes[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 32, 8, 0, 0, 255, 255, 255, 0, 0, 255};
     FILE* f = std::fopen("bottom_up.tga", "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes, 1, sizeof(bytes), f);

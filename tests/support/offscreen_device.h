@@ -21,8 +21,8 @@ inline gfx::Device* CreateOffscreenDevice(gfx::Driver** driver, int width, int h
     p.autoDepthStencilFormat = depth;
     p.windowed = true;
     gfx::Device* device = nullptr;
-    if (*driver &&
-        !gfx::Failed((*driver)->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &p, &device)))
+    if (*driver && !gfx::Failed((*driver)->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware,
+                                                        &p, &device)))
         return device;
     if (*driver) (*driver)->Release();
     *driver = nullptr;
@@ -43,7 +43,8 @@ inline std::vector<uint32_t> ReadBackBuffer(gfx::Device* device, int width, int 
         if (plain->LockRect(&rect, nullptr, gfx::kLockReadOnly) == gfx::kOk) {
             out.resize(size_t(width) * height);
             for (int y = 0; y < height; ++y)
-                std::memcpy(&out[size_t(y) * width], static_cast<uint8_t*>(rect.bits) + y * rect.pitch, size_t(width) * 4);
+                std::memcpy(&out[size_t(y) * width], static_cast<uint8_t*>(rect.bits) + y * rect.pitch,
+                            size_t(width) * 4);
             plain->UnlockRect();
         }
     }

@@ -51,8 +51,8 @@ TEST_F(GroundQuery, SlopesInterpolateOnTheTwoTrianglesOfTheCell) {
         Vec3 normal{};
         float h = GetTerrainHeight(x0 + 8 * c.fx, z0 + 8 * c.fz, &normal);
         EXPECT_NEAR(h, c.height, 1e-3f) << c.fx;
-        float length = std::sqrt(c.normalDirection.x * c.normalDirection.x + 64 +
-                                 c.normalDirection.z * c.normalDirection.z);
+        float length =
+            std::sqrt(c.normalDirection.x * c.normalDirection.x + 64 + c.normalDirection.z * c.normalDirection.z);
         EXPECT_NEAR(normal.x, c.normalDirection.x / length, 1e-5f);
         EXPECT_NEAR(normal.y, 8 / length, 1e-5f);
         EXPECT_NEAR(normal.z, c.normalDirection.z / length, 1e-5f);

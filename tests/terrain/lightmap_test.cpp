@@ -2,9 +2,9 @@
 #include <fstream>
 #include <set>
 
+#include "base/map_script.h"
 #include "city/lightmap.h"
 #include "city/road_map.h"
-#include "base/map_script.h"
 #include "terrain_fixture.h"
 
 namespace {
@@ -71,7 +71,8 @@ TEST_F(Lightmap, MapsAreByteIdenticalOnAnyNumberOfThreads) {
     for (int i = 0; i < HEIGHT_GRID_SIZE; ++i)
         for (int j = 0; j < HEIGHT_GRID_SIZE; ++j)
             Height(i, j) = uint8_t(60 + (i * 7 + j * 13) % 90 + ((i / 40 + j / 25) % 2) * 60);
-    for (int k = 0; k < 12; ++k) HemispherePoints.push_back({float(k % 4) - 1.5f, 0.3f + float(k / 4), float(k % 3) - 1.0f});
+    for (int k = 0; k < 12; ++k)
+        HemispherePoints.push_back({float(k % 4) - 1.5f, 0.3f + float(k / 4), float(k % 3) - 1.0f});
     const int size = 72;
     struct Case {
         float hour, minute;
@@ -129,7 +130,7 @@ TEST_F(Lightmap, CacheLightmapsPicksTheEntriesAroundTheTime) {
         int hour, minute, earlier, later;
         float blend;
     } cases[] = {
-        {6, 15, 0, 1, 0.5f},   {7, 45, 3, 4, 0.5f},   {9, 45, 5, 6, 75.0f / 390.0f},
+        {6, 15, 0, 1, 0.5f},           {7, 45, 3, 4, 0.5f},   {9, 45, 5, 6, 75.0f / 390.0f},
         {16, 40, 8, 9, 10.0f / 30.0f}, {19, 0, 11, 11, 1.0f}, {17, 10, 9, 10, 10.0f / 30.0f},
     };
     for (const Case& c : cases) {
@@ -161,8 +162,8 @@ TEST_F(Lightmap, NoonLightmapIsSavedAsAWhiteTga) {
     GenerateTerrainLightmap("data\\heightmaps\\3_LM_12_0.tga", 12, 0, false);
     std::vector<uint8_t> tga = ReadBytes(dir + "/data/heightmaps/3_LM_12_0.tga");
     ASSERT_EQ(tga.size(), 18u + 1024u * 1024u * 4u);
-    EXPECT_EQ(tga[2], 2);     // uncompressed true colour
-    EXPECT_EQ(tga[12], 0);    // width 1024, little-endian
+    EXPECT_EQ(tga[2], 2);   // uncompressed true colour
+    EXPECT_EQ(tga[12], 0);  // width 1024, little-endian
     EXPECT_EQ(tga[13], 4);
     EXPECT_EQ(tga[16], 32);
     for (size_t k = 18; k < tga.size(); k += 4099 * 4) {

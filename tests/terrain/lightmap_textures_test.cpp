@@ -17,7 +17,8 @@ protected:
         Lightmaps = LightmapSelection{};
         MapSettings.index = 3;
         for (const LightmapTime& time : LightmapTimes) {
-            std::string name = "data/heightmaps/3_LM_" + std::to_string(time.hour) + "_" + std::to_string(time.minute) + ".tga";
+            std::string name =
+                "data/heightmaps/3_LM_" + std::to_string(time.hour) + "_" + std::to_string(time.minute) + ".tga";
             ASSERT_TRUE(content::SaveTga(dir + "/" + name, content::Image(8, 8, 0xFF808080u)));
         }
     }

@@ -4,8 +4,8 @@
 
 #include "base/loading_progress.h"
 
-#include "city/road_map.h"
 #include "base/map_script.h"
+#include "city/road_map.h"
 #include "terrain_fixture.h"
 
 namespace {

@@ -28,7 +28,8 @@ const TerrainVertex& VertexAt(const ChunkData& chunk, int a, int b) { return chu
 // A slope along x: height i / 2 at grid point (i, j), so 0 .. 255 at the far edge.
 void SlopeAlongX() {
     for (int i = 0; i < HEIGHT_GRID_SIZE; ++i)
-        for (int j = 0; j < HEIGHT_GRID_SIZE; ++j) g_engine.m_heightGrid.heights[i * HEIGHT_GRID_SIZE + j] = uint8_t(i / 2 > 255 ? 255 : i / 2);
+        for (int j = 0; j < HEIGHT_GRID_SIZE; ++j)
+            g_engine.m_heightGrid.heights[i * HEIGHT_GRID_SIZE + j] = uint8_t(i / 2 > 255 ? 255 : i / 2);
 }
 
 TEST_F(TerrainBuild, ChunkVerticesFollowTheGrid) {
@@ -78,7 +79,8 @@ TEST_F(TerrainBuild, ChunkIndicesCoverEveryCellWithinTheVertices) {
     for (int k = 0; k < 6; ++k) EXPECT_EQ(chunk.indices[k], first[k]);
     // The last cell (31, 31): s = 31 * 33 + 31.
     const uint16_t s = 31 * 33 + 31;
-    const uint16_t last[6] = {s, uint16_t(s + 33), uint16_t(s + 1), uint16_t(s + 33), uint16_t(s + 34), uint16_t(s + 1)};
+    const uint16_t last[6] = {
+        s, uint16_t(s + 33), uint16_t(s + 1), uint16_t(s + 33), uint16_t(s + 34), uint16_t(s + 1)};
     for (int k = 0; k < 6; ++k) EXPECT_EQ(chunk.indices[TERRAIN_CHUNK_INDICES - 6 + k], last[k]);
     std::vector<int> uses(TERRAIN_CHUNK_VERTICES, 0);
     for (uint16_t index : chunk.indices) {
@@ -107,8 +109,8 @@ TEST_F(TerrainBuild, BuildFillsEveryChunkOnTheDeviceOnce) {
     EXPECT_EQ(Rec()->CountCalls("CreateVertexBuffer 60984"), TERRAIN_CHUNK_COUNT);
     EXPECT_EQ(Rec()->CountCalls("CreateIndexBuffer 12288"), TERRAIN_CHUNK_COUNT);
     for (int b = 0; b < ENVIRONMENT_BUFFER_COUNT; ++b)
-        EXPECT_EQ(Rec()->CountCalls(("CreateVertexBuffer " + std::to_string(EnvironmentBufferVertices[b] * 56)).c_str()),
-                  1);
+        EXPECT_EQ(
+            Rec()->CountCalls(("CreateVertexBuffer " + std::to_string(EnvironmentBufferVertices[b] * 56)).c_str()), 1);
     for (int index = 0; index < TERRAIN_CHUNK_COUNT; ++index) {
         EXPECT_EQ(g_terrain.chunkBuilt[index], TERRAIN_CHUNK_CURRENT);
         EXPECT_EQ(g_terrain.chunks[index].triangleCount, TERRAIN_CHUNK_TRIANGLES);
@@ -174,7 +176,9 @@ RoadmapSites FarSites() {
 }
 
 // Counts the chunk draws of one terrain pass.
-int ChunkDraws(gfx::RecordingDevice* rec) { return rec->CountCalls("DrawIndexedPrimitive TriangleList 0 0 1089 0 2048"); }
+int ChunkDraws(gfx::RecordingDevice* rec) {
+    return rec->CountCalls("DrawIndexedPrimitive TriangleList 0 0 1089 0 2048");
+}
 
 TEST_F(TerrainBuild, DrawsChunksInViewAndRoadsOnlyInTheMainPass) {
     LoadTestEffect();
@@ -266,8 +270,8 @@ TEST_F(TerrainBuild, GrassGrowsOnHighLevelGroundAwayFromBasesAndRoads) {
     GenerateGrassMap();
     auto patch = [](int i, int j) { return g_terrain.grassMap[i * GRASS_MAP_SIZE + j]; };
     EXPECT_EQ(patch(100, 100), 1);
-    EXPECT_EQ(patch(256, 256), 0);  // at the base
-    EXPECT_EQ(patch(400, 400), 0);  // a road
+    EXPECT_EQ(patch(256, 256), 0);       // at the base
+    EXPECT_EQ(patch(400, 400), 0);       // a road
     EXPECT_EQ(patch(256 + 28, 256), 1);  // (28 * 8 + 4) = 228 from the base
 
     Fill(50);  // too low
@@ -294,12 +298,12 @@ end
 
 TEST_F(TerrainBuild, MinimapDrawsOneQuadIntoTheTargetAndRestoresTheDevice) {
     gfx::Texture* target = nullptr;
-    ASSERT_EQ(device->CreateTexture(256, 256, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8, gfx::Pool::Default,
-                                    &target),
-              gfx::kOk);
+    ASSERT_EQ(
+        device->CreateTexture(256, 256, 1, gfx::kUsageRenderTarget, gfx::Format::A8R8G8B8, gfx::Pool::Default, &target),
+        gfx::kOk);
     char* errors = nullptr;
-    ASSERT_EQ(device->CreateEffect(kMinimapTestEffect, sizeof kMinimapTestEffect - 1, "minimap", &g_terrain.minimapEffect,
-                                   &errors),
+    ASSERT_EQ(device->CreateEffect(kMinimapTestEffect, sizeof kMinimapTestEffect - 1, "minimap",
+                                   &g_terrain.minimapEffect, &errors),
               gfx::kOk);
     gfx::Surface* before = nullptr;
     device->GetRenderTarget(0, &before);

@@ -6,18 +6,18 @@
 
 #include <string>
 
+#include "base/console_variables.h"
+#include "base/map_script.h"
 #include "city/lightmap.h"
 #include "city/road_map.h"
 #include "city/terrain_build.h"
-#include "base/console_variables.h"
 #include "devices/graphics_device.h"
-#include "base/map_script.h"
 #include "models/model.h"
 #include "platform/gfx/recording_device.h"
-#include "support/recording_device.h"
 #include "platform/os/clock.h"
 #include "platform/os/virtual_clock.h"
 #include "render/render_groups.h"
+#include "support/recording_device.h"
 #include "terrain/terrain_fixture.h"
 
 // One technique that draws every pixel in a single colour.
@@ -31,7 +31,8 @@ inline std::string FlatTechnique(const char* name, const char* colour) {
     >>>
     fragment
     <<<
-    void main() { outColor = vec4()" + colour + R"(); }
+    void main() { outColor = vec4()" +
+           colour + R"(); }
     >>>
     state CullMode none
   end
@@ -114,8 +115,7 @@ protected:
     void LoadTestEffect() {
         char* errors = nullptr;
         const std::string text = TerrainTestEffect();
-        ASSERT_EQ(device->CreateEffect(text.c_str(), text.size(), "terrain", &g_terrain.effect, &errors),
-                  gfx::kOk)
+        ASSERT_EQ(device->CreateEffect(text.c_str(), text.size(), "terrain", &g_terrain.effect, &errors), gfx::kOk)
             << (errors ? errors : "");
     }
 

@@ -56,8 +56,7 @@ TEST_F(TerrainScreenshot, GroundFillsTheViewBelowTheHorizon) {
         for (int j = 0; j < HEIGHT_GRID_SIZE; ++j) Height(i, j) = uint8_t(80 + (i * 7 + j * 3) % 20);
     char* errors = nullptr;
     const std::string text = TerrainTestEffect();
-    ASSERT_EQ(device->CreateEffect(text.c_str(), text.size(), "terrain", &g_terrain.effect, &errors),
-              gfx::kOk)
+    ASSERT_EQ(device->CreateEffect(text.c_str(), text.size(), "terrain", &g_terrain.effect, &errors), gfx::kOk)
         << (errors ? errors : "");
     g_direct3d.SetProjection();
     // The camera stands 300 above the middle of the world and looks ahead and down.

@@ -22,8 +22,8 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
 
     int Run(const std::string& arguments) {
-        std::string command = "cd '" + dir + "' && '" BX_BINARY_DIR "/tools/bxpack/bxpack' " + arguments +
-                              " > out.txt 2>&1";
+        std::string command =
+            "cd '" + dir + "' && '" BX_BINARY_DIR "/tools/bxpack/bxpack' " + arguments + " > out.txt 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <memory>
 
+#include "base/timer.h"
+#include "devices/game_window.h"
 #include "devices/graphics_device.h"
 #include "devices/input_device.h"
 #include "game/game_engine.h"
-#include "base/timer.h"
-#include "devices/game_window.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
 #include "ui/gui_input.h"
@@ -168,7 +168,8 @@ TEST_F(GuiInput, WalkStopsWhenACommandReplacesTheWindow) {
     EXPECT_EQ(gui->m_openCount, 1);
     // None of the new window's buttons was pressed by the same frame.
     const int32_t menu = TopWindow(gui.get());
-    for (int32_t i = 0; i < gui->m_windows[menu].controlCount; ++i) EXPECT_NE(gui->m_windows[menu].controls[i].state, 1);
+    for (int32_t i = 0; i < gui->m_windows[menu].controlCount; ++i)
+        EXPECT_NE(gui->m_windows[menu].controls[i].state, 1);
 }
 
 TEST_F(GuiInput, CloseBoxAndTitleBarDrag) {
@@ -192,7 +193,8 @@ TEST_F(GuiInput, HiddenEntryIsShownAsStars) {
     const int32_t slot = OpenMenuWindow(gui.get(), MENU_WINDOW_ONLINE_MULTIPLAYER, -1, -1);
     CGUIControl* hidden = nullptr;
     for (int32_t i = 0; i < gui->m_windows[slot].controlCount; ++i)
-        if (gui->m_windows[slot].controls[i].kind == CONTROL_TEXTEDIT && gui->m_windows[slot].controls[i].lastItem == 1.0f)
+        if (gui->m_windows[slot].controls[i].kind == CONTROL_TEXTEDIT &&
+            gui->m_windows[slot].controls[i].lastItem == 1.0f)
             hidden = &gui->m_windows[slot].controls[i];
     ASSERT_NE(hidden, nullptr);
     std::strcpy(hidden->text, "abcde");

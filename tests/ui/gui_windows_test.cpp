@@ -32,12 +32,9 @@ TEST(GuiWindows, PlacementByTitleAndTheClamp) {
     const Case cases[] = {
         // The lowered "Main Menu" on 640 x 480 would end at y 70 + 72 = 142 with
         // its bottom at 482: the clamp keeps it on the screen.
-        {"Main Menu", 0, 230, 340, 205, 140},
-        {"Main Menu", 1, 230, 340, 397, 214 + 115.2f},
-        {"Options", 1, 200, 270, 412, 249},
-        {"Who's Online", 1, 140, 310, 884, 20},
-        {"Physics Editor", 1, 200, 375, 824, 25},
-        {"Brontax Online Online Global Lobby", 1, 420, 90, 1, 1},
+        {"Main Menu", 0, 230, 340, 205, 140},     {"Main Menu", 1, 230, 340, 397, 214 + 115.2f},
+        {"Options", 1, 200, 270, 412, 249},       {"Who's Online", 1, 140, 310, 884, 20},
+        {"Physics Editor", 1, 200, 375, 824, 25}, {"Brontax Online Online Global Lobby", 1, 420, 90, 1, 1},
         {"Too Wide", 0, 900, 100, -260, 190},
     };
     for (const Case& c : cases) {
@@ -92,7 +89,8 @@ TEST(GuiWindows, SameTitleComesToFrontExceptMessages) {
 
 TEST(GuiWindows, AFullTableRefusesWithoutOverrun) {
     auto gui = MakeGUI(1);
-    for (int i = 0; i < GUI_WINDOW_SLOTS; ++i) ASSERT_EQ(OpenWindowByTitle(gui.get(), 10, 10, "Message", FRAME_FIXED), i);
+    for (int i = 0; i < GUI_WINDOW_SLOTS; ++i)
+        ASSERT_EQ(OpenWindowByTitle(gui.get(), 10, 10, "Message", FRAME_FIXED), i);
     EXPECT_EQ(OpenWindowByTitle(gui.get(), 10, 10, "Message", FRAME_FIXED), -1);
     EXPECT_EQ(gui->m_openCount, GUI_WINDOW_SLOTS);
 }

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "base/console_variables.h"
+#include "base/settings_files.h"
 #include "devices/graphics_device.h"
 #include "game/game_engine.h"
-#include "base/settings_files.h"
 #include "ui/gui.h"
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
@@ -45,13 +45,32 @@ TEST(MenuCommands, WindowOpenersOpenTheirWindow) {
         const char* title;
     };
     const Case cases[] = {
-        {3, "Options"},         {4, "Practice Offline"}, {5, "Credits"},        {7, "Load Game"},
-        {8, "Menu"},            {29, "Server Finder"},   {38, "Vote for Game Mode"}, {40, "Debug"},
-        {53, "Video Settings"}, {54, "Audio Settings"},  {55, "Gameplay Settings"}, {56, "Control Settings"},
-        {57, "Online Settings"}, {62, "Map Selection"},  {66, "Online / Multiplayer"}, {69, "Who's Online"},
-        {70, "Server Finder"},  {71, "Gangs"},           {72, "News"},           {79, "Open Image..."},
-        {82, "My Account"},     {83, "Statistics and Ranks"}, {84, "City Browser"}, {85, "Open City..."},
-        {95, "Commercial Theatre"}, {96, "Game Controls"},
+        {3, "Options"},
+        {4, "Practice Offline"},
+        {5, "Credits"},
+        {7, "Load Game"},
+        {8, "Menu"},
+        {29, "Server Finder"},
+        {38, "Vote for Game Mode"},
+        {40, "Debug"},
+        {53, "Video Settings"},
+        {54, "Audio Settings"},
+        {55, "Gameplay Settings"},
+        {56, "Control Settings"},
+        {57, "Online Settings"},
+        {62, "Map Selection"},
+        {66, "Online / Multiplayer"},
+        {69, "Who's Online"},
+        {70, "Server Finder"},
+        {71, "Gangs"},
+        {72, "News"},
+        {79, "Open Image..."},
+        {82, "My Account"},
+        {83, "Statistics and Ranks"},
+        {84, "City Browser"},
+        {85, "Open City..."},
+        {95, "Commercial Theatre"},
+        {96, "Game Controls"},
     };
     for (const Case& c : cases) {
         auto gui = MakeGUI();
@@ -123,11 +142,11 @@ TEST(MenuCommands, SelectorsStayInsideTheirRanges) {
         int32_t expected;
     };
     const Case cases[] = {
-        {36, &lobbySymbolChoice, 19, 0},  {37, &lobbySymbolChoice, 0, 19},  {36, &lobbySymbolChoice, 4, 5},
-        {48, &dealershipVehicle, 13, 13}, {49, &dealershipVehicle, 0, 0},   {48, &dealershipVehicle, 3, 4},
-        {24, &recruitPage, 9, 9},         {24, &recruitPage, 2, 3},         {23, &recruitPage, 0, 0},
-        {23, &recruitPage, 3, 2},         {16, &weaponsPage, 0, 0},         {17, &weaponsPage, 0, 0},
-        {19, &membersPage, 0, 0},         {41, &brushPage, 0, 0},           {41, &brushPage, 2, 1},
+        {36, &lobbySymbolChoice, 19, 0},  {37, &lobbySymbolChoice, 0, 19}, {36, &lobbySymbolChoice, 4, 5},
+        {48, &dealershipVehicle, 13, 13}, {49, &dealershipVehicle, 0, 0},  {48, &dealershipVehicle, 3, 4},
+        {24, &recruitPage, 9, 9},         {24, &recruitPage, 2, 3},        {23, &recruitPage, 0, 0},
+        {23, &recruitPage, 3, 2},         {16, &weaponsPage, 0, 0},        {17, &weaponsPage, 0, 0},
+        {19, &membersPage, 0, 0},         {41, &brushPage, 0, 0},          {41, &brushPage, 2, 1},
         {90, &physicsSpawnKind, 0, 2},
     };
     for (const Case& c : cases) {

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "devices/graphics_device.h"
-#include "game/cameras.h"
-#include "devices/graphics_device_steps.h"
-#include "devices/input_device.h"
-#include "game/game_engine.h"
 #include "base/package.h"
 #include "base/timer.h"
+#include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
+#include "devices/input_device.h"
+#include "game/cameras.h"
+#include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/gfx/sprite.h"
 #include "platform/input/key_codes.h"
@@ -138,9 +138,8 @@ TEST(SidePanels, HitTestsOfTheBottomStripAndTheMinimapCorner) {
         bool outsideHud, outsideOrders;
     };
     const Case cases[] = {
-        {1024, 768, 500, 567, true, true},   {1024, 768, 500, 568, false, false},
-        {1280, 720, 500, 469, true, true},   {1280, 720, 500, 470, false, false},
-        {1024, 768, 347, 131, false, true},  {1024, 768, 348, 131, true, true},
+        {1024, 768, 500, 567, true, true},   {1024, 768, 500, 568, false, false}, {1280, 720, 500, 469, true, true},
+        {1280, 720, 500, 470, false, false}, {1024, 768, 347, 131, false, true},  {1024, 768, 348, 131, true, true},
     };
     for (const Case& c : cases) {
         g_resolutions[0] = {c.w, c.h};

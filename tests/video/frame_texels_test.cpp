@@ -51,8 +51,8 @@ TEST(FrameTexels, OddWidthPicturesCopyEveryPixelIncludingTheLast) {
     video::Frame frame = Picture(321, 3);
     ASSERT_EQ(frame.pitch, 964);
     std::vector<uint32_t> wide(512 * 4, 0);
-    ASSERT_TRUE(video::CopyFrameToTexels(frame, video::TexelFormat::kX8R8G8B8,
-                                         reinterpret_cast<uint8_t*>(wide.data()), 512 * 4, 512, 4));
+    ASSERT_TRUE(video::CopyFrameToTexels(frame, video::TexelFormat::kX8R8G8B8, reinterpret_cast<uint8_t*>(wide.data()),
+                                         512 * 4, 512, 4));
     for (int y = 0; y < 3; y++) {
         for (int x : {0, 1, 319, 320}) {
             uint32_t want = 0xFF000000u | (uint32_t(uint8_t(x + y)) << 16) | (uint32_t(y) << 8) | uint8_t(x);
@@ -86,12 +86,16 @@ TEST(FrameTexels, UnusablePicturesOrTargetsAreRefused) {
         uint8_t* texels;
         int pitch, width, height;
     } cases[] = {
-        {&shortPixels, texels.data(), 16, 4, 4}, {&badPitch, texels.data(), 16, 4, 4},
-        {&good, nullptr, 16, 4, 4},              {&good, texels.data(), 15, 4, 4},
-        {&good, texels.data(), 16, 0, 4},        {&good, texels.data(), 16, 4, -1},
+        {&shortPixels, texels.data(), 16, 4, 4},
+        {&badPitch, texels.data(), 16, 4, 4},
+        {&good, nullptr, 16, 4, 4},
+        {&good, texels.data(), 15, 4, 4},
+        {&good, texels.data(), 16, 0, 4},
+        {&good, texels.data(), 16, 4, -1},
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(video::CopyFrameToTexels(*c.frame, video::TexelFormat::kX8R8G8B8, c.texels, c.pitch, c.width, c.height));
+        EXPECT_FALSE(
+            video::CopyFrameToTexels(*c.frame, video::TexelFormat::kX8R8G8B8, c.texels, c.pitch, c.width, c.height));
 }
 
 }  // namespace

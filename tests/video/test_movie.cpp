@@ -56,10 +56,12 @@ bool WriteRedOverBlueMovie(const std::string& path, int width, int height, int f
         encoder->framerate = AVRational{25, 1};
         encoder->gop_size = 1;
         encoder->bit_rate = 4000000;
-        ok = avcodec_open2(encoder, codec, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
+        ok = avcodec_open2(encoder, codec, nullptr) >= 0 &&
+             avcodec_parameters_from_context(stream->codecpar, encoder) >= 0;
         stream->time_base = encoder->time_base;
     }
-    ok = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
+    ok =
+        ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
     if (ok) {
         picture->format = encoder->pix_fmt;
         picture->width = width;

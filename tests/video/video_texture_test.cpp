@@ -12,8 +12,8 @@
 #include "base/console_variables.h"
 #include "devices/graphics_device.h"
 #include "devices/graphics_device_steps.h"
-#include "game/game_engine.h"
 #include "devices/video_texture.h"
+#include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/os/message_box.h"
 #include "video/test_movie.h"
@@ -69,7 +69,8 @@ protected:
     std::vector<VideoQuadVertex> QuadVertices() {
         std::vector<VideoQuadVertex> out(VIDEO_QUAD_VERTEX_COUNT);
         void* data = nullptr;
-        if (!g_videoTexture.m_quad || gfx::Failed(g_videoTexture.m_quad->Lock(0, 0, &data, gfx::kLockReadOnly))) return {};
+        if (!g_videoTexture.m_quad || gfx::Failed(g_videoTexture.m_quad->Lock(0, 0, &data, gfx::kLockReadOnly)))
+            return {};
         std::memcpy(out.data(), data, VIDEO_QUAD_BYTES);
         g_videoTexture.m_quad->Unlock();
         return out;
@@ -131,8 +132,8 @@ TEST_F(VideoTextureTest, TheMoviesPicturesReachTheTextureUpsideDownOnAQuadThatTu
         EXPECT_EQ(g_videoTexture.m_videoHeight, float(c.height));
         gfx::LockedRect locked{};
         ASSERT_EQ(g_videoTexture.m_texture->LockRect(0, &locked, nullptr, gfx::kLockReadOnly), gfx::kOk);
-        uint32_t low = TexelAt(locked, c.width / 2, 2);                // texture row 2: near the picture's bottom
-        uint32_t high = TexelAt(locked, c.width / 2, c.height - 3);    // near the picture's top
+        uint32_t low = TexelAt(locked, c.width / 2, 2);              // texture row 2: near the picture's bottom
+        uint32_t high = TexelAt(locked, c.width / 2, c.height - 3);  // near the picture's top
         EXPECT_EQ(low >> 24, 0xFFu);
         EXPECT_GT(int(low & 0xFF), int((low >> 16) & 0xFF) + 60) << std::hex << low << " should be blue";
         EXPECT_GT(int((high >> 16) & 0xFF), int(high & 0xFF) + 60) << std::hex << high << " should be red";
@@ -228,7 +229,8 @@ TEST_F(VideoTextureTest, TheRendererAcceptsRgbVideoOnlyAndCopiesOddWidthsWhole) 
     };
     CTextureRenderer renderer;
     EXPECT_EQ(renderer.CheckMediaType(nullptr), VIDEO_E_POINTER);
-    for (const Case& c : cases) EXPECT_EQ(renderer.CheckMediaType(&c.type), c.result) << c.type.width << "x" << c.type.height;
+    for (const Case& c : cases)
+        EXPECT_EQ(renderer.CheckMediaType(&c.type), c.result) << c.type.width << "x" << c.type.height;
 
     video::Frame frame;
     EXPECT_EQ(renderer.DoRenderSample(nullptr), VIDEO_E_POINTER);

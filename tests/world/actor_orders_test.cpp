@@ -28,8 +28,10 @@ TEST_F(ActorOrders, EachOrderSetsItsStateAndTarget) {
     struct Case {
         int32_t kind;
         uint8_t state;
-    } cases[] = {{ORDER_MOVE, ACTOR_STATE_WALKING}, {ORDER_RUSH, ACTOR_STATE_RUNNING},
-                 {ORDER_RUN_TO_POINT, ACTOR_STATE_RUNNING}, {ORDER_SET_UP_BUSINESS, ACTOR_STATE_IDLE}};
+    } cases[] = {{ORDER_MOVE, ACTOR_STATE_WALKING},
+                 {ORDER_RUSH, ACTOR_STATE_RUNNING},
+                 {ORDER_RUN_TO_POINT, ACTOR_STATE_RUNNING},
+                 {ORDER_SET_UP_BUSINESS, ACTOR_STATE_IDLE}};
     for (const Case& c : cases) {
         actor->m_iState = ACTOR_STATE_IDLE;
         GiveOrder(actor, 10.0f, 20.0f, -1, c.kind, 1.0f, 2.0f);

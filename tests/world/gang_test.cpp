@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "game/game_engine.h"
 #include "city/tile_types.h"
+#include "game/game_engine.h"
 #include "models/animated_actor.h"
 #include "world/actor_damage.h"
 #include "world/gang.h"
@@ -142,7 +142,7 @@ TEST(GangDefinitions, GoodLinesFillADefinitionAndBadLinesAreRefusedWhole) {
     EXPECT_STREQ(GangDefinitionRows[2].name, "Vipers");
     EXPECT_EQ(GangDefinitionRows[2].values[10], -11);
     const char* bad[] = {
-        "define_gang 3 Cobras 1 2 3 4 5 6 7 8 9 10 11",           // index outside 0..2
+        "define_gang 3 Cobras 1 2 3 4 5 6 7 8 9 10 11",  // index outside 0..2
         "define_gang -1 Cobras 1 2 3 4 5 6 7 8 9 10 11",
         "define_gang 1 Cobras 1 2 3 4 5 6 7 8 9 10",              // a value missing
         "define_gang 1 Cobras 1 2 3 4 5 6 7 8 9 10 11 12",        // one left over

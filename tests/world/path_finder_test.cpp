@@ -31,8 +31,7 @@ TEST(PathFinder, TableOfGridsMatchesTheReferenceAndGivesValidPaths) {
         DrawGrid(grid, c.rows);
         int result = FindPath(grid.table, grid.startX, grid.startY, grid.targetX, grid.targetY);
         EXPECT_EQ(result, c.expected) << c.name;
-        EXPECT_EQ(result == PATH_FOUND,
-                  Reachable(grid.table, grid.startX, grid.startY, grid.targetX, grid.targetY))
+        EXPECT_EQ(result == PATH_FOUND, Reachable(grid.table, grid.startX, grid.startY, grid.targetX, grid.targetY))
             << c.name;
         if (result == PATH_FOUND) ExpectValidPath(grid.table, grid.startX, grid.startY, grid.targetX, grid.targetY);
     }

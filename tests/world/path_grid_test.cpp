@@ -88,12 +88,9 @@ TEST(SegmentBox, FacesAreCrossedOrNot) {
         Vec3 p0, p1;
         bool crosses;
     } cases[] = {
-        {"through", {-5, 5, 4}, {13, 5, 4}, true},
-        {"stops short", {-5, 5, 4}, {-1, 5, 4}, false},
-        {"over the top", {-5, 11, 4}, {13, 11, 4}, false},
-        {"into the box", {4, 5, -3}, {4, 5, 4}, true},
-        {"inside only", {1, 1, 1}, {7, 7, 7}, false},
-        {"touches an edge", {-5, 10, 0}, {13, 10, 0}, true},
+        {"through", {-5, 5, 4}, {13, 5, 4}, true},         {"stops short", {-5, 5, 4}, {-1, 5, 4}, false},
+        {"over the top", {-5, 11, 4}, {13, 11, 4}, false}, {"into the box", {4, 5, -3}, {4, 5, 4}, true},
+        {"inside only", {1, 1, 1}, {7, 7, 7}, false},      {"touches an edge", {-5, 10, 0}, {13, 10, 0}, true},
         {"beside", {-5, 5, 9}, {13, 5, 9}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(SegmentIntersectsBox(c.p0, c.p1, lo, hi), c.crosses) << c.what;

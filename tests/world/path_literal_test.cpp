@@ -67,7 +67,8 @@ struct LiteralSearch {
                         ++count;
                         if (int(heap.size()) <= count) heap.resize(count + 1);
                         heap[count] = n;
-                        for (int m = count; m != 1 && f[heap[m]] <= f[heap[m / 2]]; m /= 2) std::swap(heap[m], heap[m / 2]);
+                        for (int m = count; m != 1 && f[heap[m]] <= f[heap[m / 2]]; m /= 2)
+                            std::swap(heap[m], heap[m / 2]);
                     } else if (g[cx * 512 + cy] + step < g[cell]) {
                         px[cell] = cx;
                         py[cell] = cy;
@@ -75,7 +76,8 @@ struct LiteralSearch {
                         for (int k = 1; k <= count; ++k) {
                             if (ix[heap[k]] == x && iy[heap[k]] == y) {
                                 f[heap[k]] = h[heap[k]] + g[cell];
-                                for (int m = k; m != 1 && f[heap[m]] < f[heap[m / 2]]; m /= 2) std::swap(heap[m], heap[m / 2]);
+                                for (int m = k; m != 1 && f[heap[m]] < f[heap[m / 2]]; m /= 2)
+                                    std::swap(heap[m], heap[m / 2]);
                                 break;
                             }
                         }

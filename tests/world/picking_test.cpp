@@ -23,8 +23,11 @@ TEST(PointInView, TheSquareAroundTheCameraAndTheViewPlaneWithItsRange) {
     struct Case {
         float x, z, size;
         uint8_t visible;
-    } squares[] = {{100 + 8, -50, 20, 1}, {100 + 8 + 10, -50, 20, 1}, {100 + 8 + 10.5f, -50, 20, 0},
-                   {100 + 8, -50 + 10.5f, 20, 0}, {100 + 8 - 10, -50 - 10, 20, 1}};
+    } squares[] = {{100 + 8, -50, 20, 1},
+                   {100 + 8 + 10, -50, 20, 1},
+                   {100 + 8 + 10.5f, -50, 20, 0},
+                   {100 + 8, -50 + 10.5f, 20, 0},
+                   {100 + 8 - 10, -50 - 10, 20, 1}};
     for (const Case& c : squares) {
         EXPECT_EQ(IsPointInView(view, c.x, 0, c.z, c.size, 0), c.visible) << c.x << " " << c.z;
     }

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "city/city.h"
 #include "base/console.h"
-#include "game/game_engine.h"
 #include "base/timer.h"
+#include "city/city.h"
+#include "game/game_engine.h"
 #include "game/world_host.h"
 #include "platform/os/virtual_clock.h"
 #include "world/game_world.h"

@@ -116,13 +116,13 @@ TEST_F(WorldFixture, RoadNodesTakeTheLaneOfTheirCell) {
         float rotation, x, z;
         uint8_t axis, direction;
     } cases[] = {
-        {1, TILE_ROAD, 0, -176, -97, 0, 0},      // along z, on or before the centre
+        {1, TILE_ROAD, 0, -176, -97, 0, 0},  // along z, on or before the centre
         {1, TILE_ROAD, 180, -176, -96, 0, 0},
-        {1, TILE_ROAD, 0, -176, -95, 0, 2},      // past the centre
-        {1, TILE_ROAD, 90, -176, -96, 1, 1},     // along x, on or past the centre
+        {1, TILE_ROAD, 0, -176, -95, 0, 2},   // past the centre
+        {1, TILE_ROAD, 90, -176, -96, 1, 1},  // along x, on or past the centre
         {1, TILE_ROAD, 270, -177, -96, 1, 3},
-        {1, TILE_ROAD, 45, -175, -96, 1, 1},     // only 0 and 180 count as straight
-        {55, TILE_ROAD, 0, -175, -96, 1, 1},     // bridges run across their rotation
+        {1, TILE_ROAD, 45, -175, -96, 1, 1},  // only 0 and 180 count as straight
+        {55, TILE_ROAD, 0, -175, -96, 1, 1},  // bridges run across their rotation
         {63, TILE_ROAD, 180, -177, -96, 1, 3},
         {66, TILE_ROAD, 90, -176, -95, 0, 2},
         {57, TILE_INTERSECTION, 0, -175, -95, 2, 9},  // the direction stays as it was

@@ -6,8 +6,7 @@
 #include "base/package.h"
 #include "platform/os/paths.h"
 
-std::string ExtractPathFor(const std::string& folder, const char* entryName)
-{
+std::string ExtractPathFor(const std::string& folder, const char* entryName) {
     std::string name(entryName);
     for (char& c : name)
         if (c == '\\') c = '/';
@@ -22,8 +21,7 @@ std::string ExtractPathFor(const std::string& folder, const char* entryName)
     return folder + "/" + name;
 }
 
-bool ExtractEntry(const CPackage& package, int slot, const std::string& folder)
-{
+bool ExtractEntry(const CPackage& package, int slot, const std::string& folder) {
     const PackageEntry* entry = package.Entry(slot);
     if (!entry) return false;
     std::string target = ExtractPathFor(folder, entry->name);

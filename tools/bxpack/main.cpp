@@ -22,8 +22,7 @@
 
 namespace {
 
-int Usage()
-{
+int Usage() {
     std::fprintf(stderr,
                  "usage: bxpack generate [-q]\n"
                  "       bxpack pack ARCHIVE PATH...\n"
@@ -32,15 +31,13 @@ int Usage()
     return 2;
 }
 
-bool LoadArchive(CPackage& package, const char* path)
-{
+bool LoadArchive(CPackage& package, const char* path) {
     if (package.Load(path)) return true;
     std::fprintf(stderr, "bxpack: '%s' is missing or not a sound package archive\n", path);
     return false;
 }
 
-int Pack(int argc, char** argv)
-{
+int Pack(int argc, char** argv) {
     auto package = std::make_unique<CPackage>();
     bool ok = true;
     for (int i = 3; i < argc; ++i) {
@@ -63,8 +60,7 @@ int Pack(int argc, char** argv)
 
 // Packs the content folders of the game folder this runs in. Quietly, the
 // package code's per-file lines go to /dev/null and one line sums it up.
-int Generate(bool quiet)
-{
+int Generate(bool quiet) {
     auto package = std::make_unique<CPackage>();
     int savedOut = -1;
     if (quiet) {
@@ -85,13 +81,11 @@ int Generate(bool quiet)
         std::fprintf(stderr, "bxpack: %s could not be written\n", PACKAGE_FILE_NAME);
         return 1;
     }
-    if (counted)
-        std::printf("%s: %d files, %d bytes\n", PACKAGE_FILE_NAME, package->m_count, package->m_total);
+    if (counted) std::printf("%s: %d files, %d bytes\n", PACKAGE_FILE_NAME, package->m_count, package->m_total);
     return 0;
 }
 
-int List(const char* archive)
-{
+int List(const char* archive) {
     auto package = std::make_unique<CPackage>();
     if (!LoadArchive(*package, archive)) return 1;
     for (int i = 0; i < package->m_count; ++i) {
@@ -101,8 +95,7 @@ int List(const char* archive)
     return 0;
 }
 
-int Extract(int argc, char** argv)
-{
+int Extract(int argc, char** argv) {
     auto package = std::make_unique<CPackage>();
     if (!LoadArchive(*package, argv[2])) return 1;
     std::string folder = argv[3];
@@ -124,8 +117,7 @@ int Extract(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::string command = argv[1];
     if (command == "generate" && argc == 2) return Generate(false);

@@ -53,8 +53,10 @@ Ms3dModel BuildBird() {
     Box(m, "wing_left", mat, 0.15f, 0.03f, -0.15f, 0.9f, 0.07f, 0.15f, 1);
     Box(m, "wing_right", mat, -0.9f, 0.03f, -0.15f, -0.15f, 0.07f, 0.15f, 2);
     m.joints[0].positionKeys = {MakeKeyframe(0, 0, 0, 0), MakeKeyframe(0.25f, 0, 0.1f, 0), MakeKeyframe(0.5f, 0, 0, 0)};
-    m.joints[1].rotationKeys = {MakeKeyframe(0, 0, 0, 0.6f), MakeKeyframe(0.25f, 0, 0, -0.6f), MakeKeyframe(0.5f, 0, 0, 0.6f)};
-    m.joints[2].rotationKeys = {MakeKeyframe(0, 0, 0, -0.6f), MakeKeyframe(0.25f, 0, 0, 0.6f), MakeKeyframe(0.5f, 0, 0, -0.6f)};
+    m.joints[1].rotationKeys = {MakeKeyframe(0, 0, 0, 0.6f), MakeKeyframe(0.25f, 0, 0, -0.6f),
+                                MakeKeyframe(0.5f, 0, 0, 0.6f)};
+    m.joints[2].rotationKeys = {MakeKeyframe(0, 0, 0, -0.6f), MakeKeyframe(0.25f, 0, 0, 0.6f),
+                                MakeKeyframe(0.5f, 0, 0, -0.6f)};
     m.comment = "generated bird";
     return m;
 }
@@ -113,7 +115,8 @@ Ms3dModel BuildBackgroundMesh() {
         for (uint16_t v : m.triangles[t].vertexIndices) {
             Ms3dVertex& vertex = m.vertices[v];
             if (vertex.position[1] > 0.5f)
-                vertex.position[1] = 0.8f + 0.5f * std::fabs(std::sin(vertex.position[0] * 0.7f + vertex.position[2] * 0.3f));
+                vertex.position[1] =
+                    0.8f + 0.5f * std::fabs(std::sin(vertex.position[0] * 0.7f + vertex.position[2] * 0.3f));
         }
     return m;
 }
@@ -141,13 +144,13 @@ Ms3dModel BuildMarineAnimated() {
     const float fps = m.framesPerSecond;
     // The soldier stands at (9.75, -44, 26.3) in model units, about 4.8 tall.
     const float cx = 9.75f, foot = -44.0f, cz = 26.3f;
-    m.joints.push_back(MakeJoint("hips", "", cx, foot + 2.4f, cz));       // 0
-    m.joints.push_back(MakeJoint("spine", "hips", 0, 0.2f, 0));           // 1
-    m.joints.push_back(MakeJoint("head", "spine", 0, 1.9f, 0));           // 2
-    m.joints.push_back(MakeJoint("arm_l", "spine", 0.55f, 1.8f, 0));      // 3
-    m.joints.push_back(MakeJoint("arm_r", "spine", -0.55f, 1.8f, 0));     // 4
-    m.joints.push_back(MakeJoint("leg_l", "hips", 0.25f, 0, 0));          // 5
-    m.joints.push_back(MakeJoint("leg_r", "hips", -0.25f, 0, 0));         // 6
+    m.joints.push_back(MakeJoint("hips", "", cx, foot + 2.4f, cz));    // 0
+    m.joints.push_back(MakeJoint("spine", "hips", 0, 0.2f, 0));        // 1
+    m.joints.push_back(MakeJoint("head", "spine", 0, 1.9f, 0));        // 2
+    m.joints.push_back(MakeJoint("arm_l", "spine", 0.55f, 1.8f, 0));   // 3
+    m.joints.push_back(MakeJoint("arm_r", "spine", -0.55f, 1.8f, 0));  // 4
+    m.joints.push_back(MakeJoint("leg_l", "hips", 0.25f, 0, 0));       // 5
+    m.joints.push_back(MakeJoint("leg_r", "hips", -0.25f, 0, 0));      // 6
     int mat = AddMaterial(m, "marine", "marine.tga", 0.5f, 0.55f, 0.5f);
     Box(m, "leg_left", mat, cx + 0.08f, foot, cz - 0.15f, cx + 0.42f, foot + 2.4f, cz + 0.15f, 5);
     Box(m, "leg_right", mat, cx - 0.42f, foot, cz - 0.15f, cx - 0.08f, foot + 2.4f, cz + 0.15f, 6);
@@ -167,18 +170,24 @@ Ms3dModel BuildMarineAnimated() {
         }
     auto frame = [&](float f) { return f / fps; };
     const float swing = 0.5f;
-    m.joints[5].rotationKeys = {MakeKeyframe(frame(1), 0, 0, 0), MakeKeyframe(frame(16), swing, 0, 0), MakeKeyframe(frame(26), -swing, 0, 0),
-                                MakeKeyframe(frame(36), swing, 0, 0), MakeKeyframe(frame(40), 0, 0, 0)};
-    m.joints[6].rotationKeys = {MakeKeyframe(frame(1), 0, 0, 0), MakeKeyframe(frame(16), -swing, 0, 0), MakeKeyframe(frame(26), swing, 0, 0),
-                                MakeKeyframe(frame(36), -swing, 0, 0), MakeKeyframe(frame(40), 0, 0, 0)};
-    m.joints[3].rotationKeys = {MakeKeyframe(frame(16), -swing, 0, 0), MakeKeyframe(frame(26), swing, 0, 0), MakeKeyframe(frame(36), -swing, 0, 0)};
-    m.joints[4].rotationKeys = {MakeKeyframe(frame(16), swing, 0, 0), MakeKeyframe(frame(26), -swing, 0, 0), MakeKeyframe(frame(36), swing, 0, 0)};
-    m.joints[0].rotationKeys = {MakeKeyframe(frame(1), 0, 0, 0), MakeKeyframe(frame(80), 0, 0, 0), MakeKeyframe(frame(90), -1.5707963f, 0, 0)};
+    m.joints[5].rotationKeys = {MakeKeyframe(frame(1), 0, 0, 0), MakeKeyframe(frame(16), swing, 0, 0),
+                                MakeKeyframe(frame(26), -swing, 0, 0), MakeKeyframe(frame(36), swing, 0, 0),
+                                MakeKeyframe(frame(40), 0, 0, 0)};
+    m.joints[6].rotationKeys = {MakeKeyframe(frame(1), 0, 0, 0), MakeKeyframe(frame(16), -swing, 0, 0),
+                                MakeKeyframe(frame(26), swing, 0, 0), MakeKeyframe(frame(36), -swing, 0, 0),
+                                MakeKeyframe(frame(40), 0, 0, 0)};
+    m.joints[3].rotationKeys = {MakeKeyframe(frame(16), -swing, 0, 0), MakeKeyframe(frame(26), swing, 0, 0),
+                                MakeKeyframe(frame(36), -swing, 0, 0)};
+    m.joints[4].rotationKeys = {MakeKeyframe(frame(16), swing, 0, 0), MakeKeyframe(frame(26), -swing, 0, 0),
+                                MakeKeyframe(frame(36), swing, 0, 0)};
+    m.joints[0].rotationKeys = {MakeKeyframe(frame(1), 0, 0, 0), MakeKeyframe(frame(80), 0, 0, 0),
+                                MakeKeyframe(frame(90), -1.5707963f, 0, 0)};
     // Position keys are Hermite-interpolated with tangents that wrap from the last
     // key to the first: the keys around the standing and walking frames are equal,
     // so those frames stay exactly in place.
-    m.joints[0].positionKeys = {MakeKeyframe(frame(1), 0, 0, 0), MakeKeyframe(frame(40), 0, 0, 0), MakeKeyframe(frame(80), 0, 0, 0),
-                                MakeKeyframe(frame(90), 0, -2.1f, 0), MakeKeyframe(frame(100), 0, 0, 0)};
+    m.joints[0].positionKeys = {MakeKeyframe(frame(1), 0, 0, 0), MakeKeyframe(frame(40), 0, 0, 0),
+                                MakeKeyframe(frame(80), 0, 0, 0), MakeKeyframe(frame(90), 0, -2.1f, 0),
+                                MakeKeyframe(frame(100), 0, 0, 0)};
     m.joints[0].comment = "root of the skeleton";
     m.groups[2].comment = "torso blends with the hips";
     m.comment = "generated soldier";

@@ -27,7 +27,8 @@ Image BuildRingLogo() {
             // Three bars of falling length through the dark disc.
             for (int bar = 0; bar < 3; ++bar) {
                 const int top = 186 + bar * 52, half = 150 - bar * 30;
-                if (d < 200.0f && y >= top && y < top + 28 && std::abs(x - kLogoSize / 2) < half) image.At(x, y) = white;
+                if (d < 200.0f && y >= top && y < top + 28 && std::abs(x - kLogoSize / 2) < half)
+                    image.At(x, y) = white;
             }
         }
     return image;

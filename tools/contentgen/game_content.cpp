@@ -5,12 +5,12 @@
 #include <functional>
 #include <map>
 
+#include "city/tile_types.h"
 #include "contentgen/basic_models.h"
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
-#include "city/tile_types.h"
 #include "contentgen/sky_colours.h"
 #include "contentgen/terrain_content.h"
 #include "contentgen/tile_models.h"
@@ -20,9 +20,9 @@
 namespace content {
 
 const char* const kBasicModelFiles[9] = {
-    "models/referencebox.ms3d",   "models/referencesphere.ms3d",     "models/shellcasings.ms3d",
-    "models/bird1.ms3d",          "models/camera.ms3d",              "models/environment_grass.ms3d",
-    "models/skydome.ms3d",        "models/backgroundmesh.ms3d",      "models/sprite.ms3d",
+    "models/referencebox.ms3d", "models/referencesphere.ms3d", "models/shellcasings.ms3d",
+    "models/bird1.ms3d",        "models/camera.ms3d",          "models/environment_grass.ms3d",
+    "models/skydome.ms3d",      "models/backgroundmesh.ms3d",  "models/sprite.ms3d",
 };
 
 namespace {
@@ -50,7 +50,8 @@ Image SpriteSheet(uint32_t colour) {
     for (int oy = 0; oy < 2; ++oy)
         for (int ox = 0; ox < 2; ++ox)
             for (int y = 0; y < cell.height; ++y)
-                for (int x = 0; x < cell.width; ++x) sheet.At(ox * cell.width + x, oy * cell.height + y) = cell.At(x, y);
+                for (int x = 0; x < cell.width; ++x)
+                    sheet.At(ox * cell.width + x, oy * cell.height + y) = cell.At(x, y);
     return sheet;
 }
 
@@ -66,21 +67,25 @@ const std::vector<NamedImage>& LevelTextures() {
         {"lasertracerB.tga", [] { return Beam(kTextureSize, 16, Argb(255, 180, 200, 255), Argb(0, 20, 60, 255)); }},
         {"lasertracerR.tga", [] { return Beam(kTextureSize, 16, Argb(255, 255, 190, 180), Argb(0, 255, 30, 20)); }},
         {"dustcloud1.tga", [] { return RadialGlow(kTextureSize, Argb(160, 150, 130, 100), Argb(0, 120, 100, 80)); }},
-        {"DetailTexture.tga", [] { return Noise(kTextureSize, Argb(255, 100, 100, 100), Argb(255, 160, 160, 160), 11); }},
+        {"DetailTexture.tga",
+         [] { return Noise(kTextureSize, Argb(255, 100, 100, 100), Argb(255, 160, 160, 160), 11); }},
         {"MicroDetail.tga", [] { return Noise(kTextureSize, Argb(255, 110, 110, 110), Argb(255, 150, 150, 150), 12); }},
         {"lightflare.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 250, 230), Argb(0, 255, 200, 120)); }},
         {"DefaultInfoTexture.tga", [] { return Flat(Argb(255, 128, 128, 128)); }},
         {"sprites.tga", [] { return SpriteSheet(Argb(255, 255, 220, 150)); }},
         {"particles.tga", [] { return SpriteSheet(Argb(255, 200, 200, 200)); }},
-        {"enterbuildingtexture.tga", [] { return Checker(kTextureSize, 4, Argb(200, 255, 220, 0), Argb(200, 40, 40, 40)); }},
+        {"enterbuildingtexture.tga",
+         [] { return Checker(kTextureSize, 4, Argb(200, 255, 220, 0), Argb(200, 40, 40, 40)); }},
         {"Grass_Tile.tga", [] { return Noise(kTextureSize, Argb(255, 40, 90, 30), Argb(255, 90, 150, 60), 21); }},
         {"Grass_Tile_.tga", [] { return Flat(Argb(255, 40, 40, 40)); }},
         {"Grass_Tile_n.tga", [] { return Flat(Argb(255, 128, 128, 255)); }},
         {"water.tga", [] { return Noise(kTextureSize, Argb(200, 20, 60, 110), Argb(200, 60, 120, 170), 31); }},
         {"water_n.tga", [] { return Noise(kTextureSize, Argb(255, 110, 110, 255), Argb(255, 150, 150, 255), 32); }},
-        {"raingroundwater.tga", [] { return Noise(kTextureSize, Argb(60, 80, 90, 110), Argb(140, 150, 160, 180), 33); }},
+        {"raingroundwater.tga",
+         [] { return Noise(kTextureSize, Argb(60, 80, 90, 110), Argb(140, 150, 160, 180), 33); }},
         {"burnedmetal.tga", [] { return Noise(kTextureSize, Argb(255, 25, 20, 18), Argb(255, 90, 70, 55), 41); }},
-        {"Env_grass.tga", [] {
+        {"Env_grass.tga",
+         [] {
              Image image = Noise(kTextureSize, Argb(255, 50, 110, 40), Argb(255, 100, 170, 70), 51);
              for (int y = 0; y < kTextureSize / 2; ++y)  // blades: the upper half keyed out between them
                  for (int x = 0; x < kTextureSize; ++x)
@@ -102,12 +107,16 @@ const std::vector<NamedImage>& EnvironmentTextures() {
         {"rainparticle.tga", [] { return Beam(16, kTextureSize, Argb(0, 200, 210, 230), Argb(0, 200, 210, 230)); }},
         {"raindropsplat.tga", [] { return RadialGlow(32, Argb(180, 210, 220, 235), Argb(0, 210, 220, 235)); }},
         {"clouds.tga", [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(230, 255, 255, 255), 71); }},
-        {"lightning.tga", [] { return Beam(kTextureSize, kTextureSize, Argb(255, 240, 240, 255), Argb(0, 160, 140, 255)); }},
+        {"lightning.tga",
+         [] { return Beam(kTextureSize, kTextureSize, Argb(255, 240, 240, 255), Argb(0, 160, 140, 255)); }},
         {"rainsheet.tga", [] { return Noise(kTextureSize, Argb(0, 200, 210, 230), Argb(90, 220, 230, 245), 72); }},
-        {"clouds_scrolling_sky.tga", [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(200, 255, 255, 255), 73); }},
-        {"clouds_scrolling.tga", [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(220, 250, 250, 250), 74); }},
+        {"clouds_scrolling_sky.tga",
+         [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(200, 255, 255, 255), 73); }},
+        {"clouds_scrolling.tga",
+         [] { return Noise(kTextureSize * 2, Argb(0, 255, 255, 255), Argb(220, 250, 250, 250), 74); }},
         {"sun_highres.tga", [] { return KeyedGlow(Argb(255, 255, 250, 225), Argb(255, 255, 190, 90), 0.9f); }},
-        {"nightsky.tga", [] {
+        {"nightsky.tga",
+         [] {
              Image image(kTextureSize * 2, kTextureSize * 2, Argb(255, 2, 3, 10));
              for (int i = 0; i < 160; ++i) {  // scattered stars
                  uint32_t h = static_cast<uint32_t>(i) * 2654435761u;
@@ -121,8 +130,10 @@ const std::vector<NamedImage>& EnvironmentTextures() {
 
 const std::vector<NamedImage>& DecalTextures() {
     static const std::vector<NamedImage> list = {
-        {"illumination_flare_stage1.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 255, 200), Argb(0, 255, 120, 40)); }},
-        {"illumination_flare_stage2.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 200, 150), Argb(0, 255, 60, 20)); }},
+        {"illumination_flare_stage1.tga",
+         [] { return RadialGlow(kTextureSize, Argb(255, 255, 255, 200), Argb(0, 255, 120, 40)); }},
+        {"illumination_flare_stage2.tga",
+         [] { return RadialGlow(kTextureSize, Argb(255, 255, 200, 150), Argb(0, 255, 60, 20)); }},
         {"bullethole1.tga", [] { return RadialGlow(32, Argb(255, 10, 10, 10), Argb(0, 60, 60, 60)); }},
         {"blood1.tga", [] { return RadialGlow(kTextureSize, Argb(230, 120, 0, 0), Argb(0, 80, 0, 0)); }},
         {"scorch1.tga", [] { return RadialGlow(kTextureSize, Argb(230, 10, 8, 5), Argb(0, 40, 30, 20)); }},
@@ -130,7 +141,8 @@ const std::vector<NamedImage>& DecalTextures() {
         // The projected textures: light cones, beams and shadows on a magenta (transparent) ground.
         {"spotlight.tga", [] { return KeyedGlow(Argb(255, 255, 250, 220), Argb(255, 60, 55, 40), 0.95f); }},
         {"headlights.tga", [] { return KeyedGlow(Argb(255, 255, 255, 235), Argb(255, 90, 90, 70), 0.8f); }},
-        {"lightshaft.tga", [] { return Beam(kTextureSize, kTextureSize, Argb(255, 255, 245, 210), Argb(0, 255, 230, 160)); }},
+        {"lightshaft.tga",
+         [] { return Beam(kTextureSize, kTextureSize, Argb(255, 255, 245, 210), Argb(0, 255, 230, 160)); }},
         {"silo_cut_texture.tga", [] { return KeyedGlow(Argb(255, 20, 20, 20), Argb(255, 50, 50, 50), 0.9f); }},
         {"humanimposters.tga", [] { return SpriteSheet(Argb(255, 30, 30, 30)); }},
         {"tread.tga", [] { return Checker(kTextureSize, 8, Argb(200, 30, 25, 20), Argb(90, 60, 50, 40)); }},
@@ -143,13 +155,15 @@ const std::vector<NamedImage>& DecalTextures() {
 const std::vector<NamedImage>& FullSizeOnlyTextures() {
     static const std::vector<NamedImage> list = {
         {"WaterNormal.tga", [] { return Noise(kTextureSize, Argb(255, 110, 110, 255), Argb(255, 150, 150, 255), 81); }},
-        {"SeaFoam.tga", [] {
+        {"SeaFoam.tga",
+         [] {
              Image image = Noise(kTextureSize, Argb(255, 200, 210, 220), Argb(255, 250, 250, 255), 82);
              KeyOutsideDisc(image, 0.8f);
              return image;
          }},
         {"noise.tga", [] { return Noise(kTextureSize, Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), 83); }},
-        {"particletexture.tga", [] {
+        {"particletexture.tga",
+         [] {
              // Three object kinds side by side (grass, bush, rock), a quarter of the width each.
              Image image(kTextureSize, kTextureSize, Argb(0, 0, 0, 0));
              const uint32_t kinds[3] = {Argb(255, 70, 140, 50), Argb(255, 40, 100, 40), Argb(255, 110, 105, 95)};
@@ -159,11 +173,14 @@ const std::vector<NamedImage>& FullSizeOnlyTextures() {
                          image.At(x, y) = kinds[x / (kTextureSize / 4)];
              return image;
          }},
-        {"heatblurtexture.tga", [] { return Noise(kTextureSize, Argb(255, 100, 100, 128), Argb(255, 156, 156, 128), 84); }},
+        {"heatblurtexture.tga",
+         [] { return Noise(kTextureSize, Argb(255, 100, 100, 128), Argb(255, 156, 156, 128), 84); }},
         {"heatblurmask1.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0)); }},
-        {"heatblurmask2.tga", [] { return Beam(kTextureSize, kTextureSize, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0)); }},
+        {"heatblurmask2.tga",
+         [] { return Beam(kTextureSize, kTextureSize, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0)); }},
         {"heatblurmask3.tga", [] { return Noise(kTextureSize, Argb(0, 0, 0, 0), Argb(255, 255, 255, 255), 85); }},
-        {"SpectatorFlare.tga", [] { return RadialGlow(kTextureSize, Argb(255, 255, 250, 230), Argb(0, 255, 220, 160)); }},
+        {"SpectatorFlare.tga",
+         [] { return RadialGlow(kTextureSize, Argb(255, 255, 250, 230), Argb(0, 255, 220, 160)); }},
     };
     return list;
 }
@@ -184,8 +201,10 @@ Image WindowSkin() {
     Image skin(512, 256, Argb(255, 70, 74, 82));
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 512; ++x) {
-            if (y < 24) skin.At(x, y) = (x < 15 || x >= 475) ? Argb(255, 40, 60, 110) : Argb(255, 60, 90, 150);
-            else if (x < 6 || x >= 506 || y >= 250) skin.At(x, y) = Argb(255, 40, 60, 110);
+            if (y < 24)
+                skin.At(x, y) = (x < 15 || x >= 475) ? Argb(255, 40, 60, 110) : Argb(255, 60, 90, 150);
+            else if (x < 6 || x >= 506 || y >= 250)
+                skin.At(x, y) = Argb(255, 40, 60, 110);
         }
     const uint32_t edge = Argb(255, 20, 24, 30);
     SkinPiece(skin, 15, 33, 162, 60, Argb(255, 90, 110, 150), edge);    // button, up
@@ -210,8 +229,10 @@ Image RobotChoicePicture() {
         for (int x = 0; x < size; ++x) {
             const bool frame = x < 8 || y < 8 || x >= size - 8 || y >= size - 8;
             const bool band = y >= size * 3 / 8 && y < size * 5 / 8;
-            if (frame) image.At(x, y) = Argb(255, 230, 200, 60);
-            else if (band) image.At(x, y) = Argb(255, 40, 120, 200);
+            if (frame)
+                image.At(x, y) = Argb(255, 230, 200, 60);
+            else if (band)
+                image.At(x, y) = Argb(255, 40, 120, 200);
         }
     return image;
 }
@@ -230,7 +251,8 @@ Image Cross(int size, int width, uint32_t colour) {
     Image image(size, size, kMagenta);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
-            if (std::abs(2 * x + 1 - size) < 2 * width || std::abs(2 * y + 1 - size) < 2 * width) image.At(x, y) = colour;
+            if (std::abs(2 * x + 1 - size) < 2 * width || std::abs(2 * y + 1 - size) < 2 * width)
+                image.At(x, y) = colour;
     return image;
 }
 
@@ -261,7 +283,8 @@ const std::vector<NamedImage>& GuiTextures() {
         {"X360_Controller.tga", [] { return Cross(kTextureSize, 6, Argb(255, 40, 40, 40)); }},
         {"Menu_Background.tga", [] { return Flat(Argb(255, 16, 18, 24)); }},
         {"BlackMarble.tga", [] { return Flat(Argb(255, 10, 10, 12)); }},
-        {"CommercialPlaceholder.tga", [] { return Checker(kTextureSize, 4, Argb(255, 60, 60, 60), Argb(255, 90, 90, 90)); }},
+        {"CommercialPlaceholder.tga",
+         [] { return Checker(kTextureSize, 4, Argb(255, 60, 60, 60), Argb(255, 90, 90, 90)); }},
         {"MiniMap_GUI.tga", [] { return Frame(kTextureSize * 2, 6, Argb(255, 60, 90, 150)); }},
         {"Left_GUI_Side.tga", [] { return Flat(Argb(200, 30, 40, 60)); }},
         {"Robot_HUD.tga", [] { return Frame(kTextureSize, 4, Argb(255, 60, 90, 150)); }},
@@ -269,7 +292,8 @@ const std::vector<NamedImage>& GuiTextures() {
         {"MOTD_Controls.tga", [] { return Flat(Argb(255, 40, 44, 52)); }},
         {"TargetIcon.tga", [] { return Frame(32, 2, Argb(255, 255, 60, 40)); }},
         {"Forcefield_HUD.tga", [] { return Frame(kTextureSize, 3, Argb(255, 80, 200, 255)); }},
-        {"CommandPointFlags.tga", [] { return Checker(kTextureSize, 2, Argb(255, 200, 40, 40), Argb(255, 40, 40, 200)); }},
+        {"CommandPointFlags.tga",
+         [] { return Checker(kTextureSize, 2, Argb(255, 200, 40, 40), Argb(255, 40, 40, 200)); }},
     };
     return list;
 }
@@ -290,7 +314,8 @@ void AddImages(std::vector<GeneratedFile>& files, const std::string& folder, con
     for (const NamedImage& entry : list) {
         const Image image = entry.paint();
         const bool tga = entry.name[std::strlen(entry.name) - 1] == 'a';
-        files.push_back({folder + "/" + entry.name, runLength && tga ? BuildRleTga(image) : ImageBytes(entry.name, image)});
+        files.push_back(
+            {folder + "/" + entry.name, runLength && tga ? BuildRleTga(image) : ImageBytes(entry.name, image)});
     }
 }
 
@@ -311,7 +336,8 @@ void AddTileModels(std::vector<GeneratedFile>& files) {
         auto found = models.find(tile.modelFile);
         if (found == models.end()) {
             models[tile.modelFile] = {tile.category, height};
-        } else if (building && found->second.category != TILE_BUILDING && found->second.category != TILE_LARGE_BUILDING) {
+        } else if (building && found->second.category != TILE_BUILDING &&
+                   found->second.category != TILE_LARGE_BUILDING) {
             found->second = {tile.category, height};
         }
     }
@@ -367,8 +393,8 @@ std::vector<GeneratedFile> BuildGameContent() {
     for (int f = 0; f < 6; ++f) faces[f] = Noise(32, tints[f], Mix(tints[f], Argb(255, 255, 255, 255), 0.3f), 200 + f);
     files.push_back({"textures/cubemap.dds", BuildDdsCube(faces)});
 
-    files.push_back({"audio/cue_BackgroundMusic.wav",
-                     BuildWav(Melody({262, 330, 392, 523, 392, 330, 294, 262}, 0.25f, 0.3f))});
+    files.push_back(
+        {"audio/cue_BackgroundMusic.wav", BuildWav(Melody({262, 330, 392, 523, 392, 330, 294, 262}, 0.25f, 0.3f))});
     files.push_back({"audio/cue_BackgroundAmbient.wav", BuildWav(Rumble(2.0f, 0.25f, 7))});
     files.push_back({"audio/cue_Engine_Tank.wav", BuildWav(EngineHum(55, 55, 0.35f))});
     files.push_back({"audio/cue_Engine_Buggy.wav", BuildWav(EngineHum(110, 110, 0.3f))});
@@ -386,14 +412,15 @@ std::vector<GeneratedFile> BuildGameContent() {
         {"HumanLaserShoot3", 1100, 0.1f},
     };
     for (const ToneCue& cue : tones)
-        files.push_back({std::string("audio/cue_") + cue.name + ".wav", BuildWav(Tone(cue.frequency, cue.seconds, 0.3f))});
+        files.push_back(
+            {std::string("audio/cue_") + cue.name + ".wav", BuildWav(Tone(cue.frequency, cue.seconds, 0.3f))});
     struct NoiseCue {
         const char* name;
         float seconds;
     };
     const NoiseCue bursts[] = {
-        {"Underwater", 1.5f},      {"Explosion", 0.8f},           {"ICBM_Launch", 1.2f},   {"Fire_MachineGun1", 0.08f},
-        {"Fire_Rocket", 0.4f},     {"Cannon_Turret_Shot1", 0.3f}, {"Flare_Launch", 0.3f}, {"HumanVehicleImpact1", 0.2f},
+        {"Underwater", 1.5f},  {"Explosion", 0.8f},           {"ICBM_Launch", 1.2f},  {"Fire_MachineGun1", 0.08f},
+        {"Fire_Rocket", 0.4f}, {"Cannon_Turret_Shot1", 0.3f}, {"Flare_Launch", 0.3f}, {"HumanVehicleImpact1", 0.2f},
     };
     uint32_t seed = 11;
     for (const NoiseCue& cue : bursts)

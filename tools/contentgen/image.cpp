@@ -21,7 +21,9 @@ float SmoothNoise(float x, float y, int period, uint32_t seed) {
     float fx = x - x0, fy = y - y0;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    auto cell = [&](int cx, int cy) { return Hash(((cx % period) + period) % period, ((cy % period) + period) % period, seed); };
+    auto cell = [&](int cx, int cy) {
+        return Hash(((cx % period) + period) % period, ((cy % period) + period) % period, seed);
+    };
     float top = cell(x0, y0) + (cell(x0 + 1, y0) - cell(x0, y0)) * fx;
     float bottom = cell(x0, y0 + 1) + (cell(x0 + 1, y0 + 1) - cell(x0, y0 + 1)) * fx;
     return top + (bottom - top) * fy;
@@ -107,8 +109,8 @@ Image Downscale(const Image& image, int steps, int minSide) {
                 for (int sx = x0; sx < x1; ++sx)
                     for (int c = 0; c < 4; ++c) sum[c] += Channel(image.At(sx, sy), 24 - 8 * c);
             long n = static_cast<long>(x1 - x0) * (y1 - y0);
-            out.At(x, y) = Argb(static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n), static_cast<int>(sum[2] / n),
-                                static_cast<int>(sum[3] / n));
+            out.At(x, y) = Argb(static_cast<int>(sum[0] / n), static_cast<int>(sum[1] / n),
+                                static_cast<int>(sum[2] / n), static_cast<int>(sum[3] / n));
         }
     return out;
 }

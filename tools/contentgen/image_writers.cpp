@@ -132,7 +132,7 @@ std::vector<uint8_t> BuildDdsCube(const Image faces[6]) {
     std::vector<uint8_t> out;
     ByteWriter w(out);
     w.PutBytes("DDS ", 4);
-    w.Put<uint32_t>(124);                          // header size
+    w.Put<uint32_t>(124);                             // header size
     w.Put<uint32_t>(0x1 | 0x2 | 0x4 | 0x8 | 0x1000);  // caps, height, width, pitch, pixel format
     w.Put<uint32_t>(static_cast<uint32_t>(size));
     w.Put<uint32_t>(static_cast<uint32_t>(size));
@@ -140,16 +140,16 @@ std::vector<uint8_t> BuildDdsCube(const Image faces[6]) {
     w.Put<uint32_t>(0);                                // depth
     w.Put<uint32_t>(0);                                // mip levels
     for (int i = 0; i < 11; ++i) w.Put<uint32_t>(0);
-    w.Put<uint32_t>(32);           // pixel format size
-    w.Put<uint32_t>(0x1 | 0x40);   // alpha pixels, RGB
-    w.Put<uint32_t>(0);            // no four-character code
+    w.Put<uint32_t>(32);          // pixel format size
+    w.Put<uint32_t>(0x1 | 0x40);  // alpha pixels, RGB
+    w.Put<uint32_t>(0);           // no four-character code
     w.Put<uint32_t>(32);
     w.Put<uint32_t>(0x00FF0000u);
     w.Put<uint32_t>(0x0000FF00u);
     w.Put<uint32_t>(0x000000FFu);
     w.Put<uint32_t>(0xFF000000u);
-    w.Put<uint32_t>(0x8 | 0x1000);            // complex, texture
-    w.Put<uint32_t>(0x200 | 0xFC00);          // cube map with all six faces
+    w.Put<uint32_t>(0x8 | 0x1000);    // complex, texture
+    w.Put<uint32_t>(0x200 | 0xFC00);  // cube map with all six faces
     w.Put<uint32_t>(0);
     w.Put<uint32_t>(0);
     w.Put<uint32_t>(0);

@@ -149,8 +149,8 @@ int AddBox(Ms3dModel& model, const std::string& group, int material, const float
     return g;
 }
 
-int AddSphere(Ms3dModel& model, const std::string& group, int material, const float centre[3], float radius,
-              int slices, int stacks, int bone) {
+int AddSphere(Ms3dModel& model, const std::string& group, int material, const float centre[3], float radius, int slices,
+              int stacks, int bone) {
     int g = NewGroup(model, group, material);
     AddRevolved(model, g, slices, stacks, false, bone, [&](float u, float v, float* p, float* n) {
         float theta = u * 2 * kPi, phi = v * kPi;
@@ -175,8 +175,8 @@ int AddDome(Ms3dModel& model, const std::string& group, int material, float radi
     return g;
 }
 
-int AddRing(Ms3dModel& model, const std::string& group, int material, float radius, float bottom, float top,
-            int slices, bool inward) {
+int AddRing(Ms3dModel& model, const std::string& group, int material, float radius, float bottom, float top, int slices,
+            bool inward) {
     int g = NewGroup(model, group, material);
     AddRevolved(model, g, slices, 1, inward, -1, [&](float u, float v, float* p, float* n) {
         float theta = u * 2 * kPi;

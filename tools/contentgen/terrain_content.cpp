@@ -17,7 +17,7 @@ constexpr int kGroundTextureSize = 32;
 constexpr int kLightmapSize = 64;  // calc_lightmaps writes the full-size maps
 
 // The twelve times of day that have lightmaps.
-const int kLightmapTimes[12][2] = {{6, 0},  {6, 30},  {7, 0},  {7, 30},  {8, 0},  {8, 30},
+const int kLightmapTimes[12][2] = {{6, 0},  {6, 30}, {7, 0},   {7, 30}, {8, 0},   {8, 30},
                                    {15, 0}, {16, 0}, {16, 30}, {17, 0}, {17, 30}, {18, 0}};
 
 struct GroundTexture {
@@ -42,19 +42,19 @@ const char* const kImposters[] = {"Grassland_Tree_Imposter.tga", "Snow_Tree_Impo
                                   "Wasteland_Tree_Imposter.tga", "Desert_Tree_Imposter.tga"};
 
 const char* const kEnvironmentModels[] = {
-    "Environment_GrasslandBush1", "Environment_GrasslandTree1", "Environment_GrasslandRock1",
-    "Environment_SnowBush1",      "Environment_SnowTree1",      "Environment_SnowRock1",
-    "Environment_DesertBush1",    "Environment_DesertTree1",    "Environment_DesertRock1",
+    "Environment_GrasslandBush1",  "Environment_GrasslandTree1", "Environment_GrasslandRock1",
+    "Environment_SnowBush1",       "Environment_SnowTree1",      "Environment_SnowRock1",
+    "Environment_DesertBush1",     "Environment_DesertTree1",    "Environment_DesertRock1",
     "Environment_BarbedWireFence", "Environment_TankHedgehog",
 };
 
 const char* const kPropFiles[] = {
-    "bagcrs1", "bagcrs1a", "bagpp1",  "bagpp2",  "bin1",     "binBag1",   "binBag2",   "binBag3",     "bollard1",
-    "btBeer2", "btWine1",  "bxcrdb1", "bxcrdb1a", "bxcrdb1b", "bxcrdb2",  "bxcrdb2a",  "bxcrdb3",     "bxcrdb3a",
-    "bxcrdb3b", "cgtpkt1", "crate1",  "crate2",  "crate3",   "cup1",      "cup2",      "dumpster",    "dumpster2",
-    "hydrant", "milk",     "newspapera", "newspaperb", "oj", "paper1",    "paper2",    "paper3",      "paper4",
-    "paper5",  "paper6",   "paper7",  "plate",   "wood",     "wood2",     "wood3",     "shotgunshell", "pistolbrass",
-    "riflebrass",
+    "bagcrs1",  "bagcrs1a", "bagpp1",    "bagpp2",       "bin1",        "binBag1",    "binBag2",    "binBag3",
+    "bollard1", "btBeer2",  "btWine1",   "bxcrdb1",      "bxcrdb1a",    "bxcrdb1b",   "bxcrdb2",    "bxcrdb2a",
+    "bxcrdb3",  "bxcrdb3a", "bxcrdb3b",  "cgtpkt1",      "crate1",      "crate2",     "crate3",     "cup1",
+    "cup2",     "dumpster", "dumpster2", "hydrant",      "milk",        "newspapera", "newspaperb", "oj",
+    "paper1",   "paper2",   "paper3",    "paper4",       "paper5",      "paper6",     "paper7",     "plate",
+    "wood",     "wood2",    "wood3",     "shotgunshell", "pistolbrass", "riflebrass",
 };
 constexpr const char* kPropTexture = "prop_objects.tga";
 
@@ -197,9 +197,9 @@ void AddTerrainContent(std::vector<GeneratedFile>& files) {
 
     for (const char* name : kEnvironmentModels) {
         std::string file = name;
-        int kind = file.find("Tree") != std::string::npos || file.find("Fence") != std::string::npos ? 1
+        int kind = file.find("Tree") != std::string::npos || file.find("Fence") != std::string::npos      ? 1
                    : file.find("Rock") != std::string::npos || file.find("Hedgehog") != std::string::npos ? 2
-                                                                                                           : 0;
+                                                                                                          : 0;
         AddModelFile(files, "models/" + file + ".ms3d", BuildEnvironmentModel(kind, "reference.bmp"));
     }
     for (size_t k = 0; k < sizeof kPropFiles / sizeof kPropFiles[0]; ++k) {

@@ -11,9 +11,7 @@ namespace content {
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
 
-int16_t ToSample(double value) {
-    return static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0));
-}
+int16_t ToSample(double value) { return static_cast<int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 32767.0)); }
 
 // Linear fade over the first and last 10 ms.
 double Envelope(size_t i, size_t count, int sampleRate) {

@@ -170,8 +170,7 @@ void ParseCue(const std::vector<std::string>& t, const LineContext& at, CueBank*
         } else if (key == "3d") {
             if (!ParseYesNo(value, &cue.positional)) return Reject(bank, at, "bad cue option", t[i]);
         } else if (key == "volume") {
-            if (!ParseFloat(value, &cue.volume) || cue.volume < 0.0f)
-                return Reject(bank, at, "bad cue option", t[i]);
+            if (!ParseFloat(value, &cue.volume) || cue.volume < 0.0f) return Reject(bank, at, "bad cue option", t[i]);
         } else {
             return Reject(bank, at, "bad cue option", t[i]);
         }

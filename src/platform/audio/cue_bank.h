@@ -75,8 +75,7 @@ struct CueBank {
 
 // Parses bank text into `bank`, adding to what it already holds. `fileName`
 // names the source in error lines; wave paths are taken relative to `baseDir`.
-void ParseBankText(const char* text, size_t length, const char* fileName, const char* baseDir,
-                   CueBank* bank);
+void ParseBankText(const char* text, size_t length, const char* fileName, const char* baseDir, CueBank* bank);
 
 // Reads one bank file and parses it; false (logged) when it can't be read.
 bool LoadBankFile(const char* path, CueBank* bank);

@@ -30,8 +30,7 @@ public:
         }
         m_context = alcCreateContext(m_device, nullptr);
         if (!m_context || !alcMakeContextCurrent(m_context)) {
-            os::Log("audio: OpenAL context could not be created on '%s'",
-                    alcGetString(m_device, ALC_DEVICE_SPECIFIER));
+            os::Log("audio: OpenAL context could not be created on '%s'", alcGetString(m_device, ALC_DEVICE_SPECIFIER));
             if (m_context) alcDestroyContext(m_context);
             m_context = nullptr;
             alcCloseDevice(m_device);

@@ -9,7 +9,7 @@ namespace audio {
 namespace {
 constexpr size_t kMaxRecordedCalls = 10000;
 constexpr size_t kReuseVoicesAfter = 1024;
-}
+}  // namespace
 
 bool RecordingDevice::Open() {
     std::lock_guard<std::mutex> hold(m_mutex);

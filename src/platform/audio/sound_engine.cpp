@@ -62,8 +62,8 @@ void SoundEngine::AdoptNewRows() {
             for (const std::string& name : runtime.variableNames) known = known || name == curve.variable;
             if (known) continue;
             if (runtime.variableNames.size() >= size_t(kMaxCueVariables)) {
-                os::Log("audio: cue '%s' has more than %d variables; '%s' is ignored",
-                        m_bank.cues[c].name.c_str(), kMaxCueVariables, curve.variable.c_str());
+                os::Log("audio: cue '%s' has more than %d variables; '%s' is ignored", m_bank.cues[c].name.c_str(),
+                        kMaxCueVariables, curve.variable.c_str());
                 continue;
             }
             runtime.variableNames.push_back(curve.variable);

@@ -94,8 +94,8 @@ private:
     void* m_user = nullptr;
     CueBank m_bank;
     std::vector<float> m_categoryVolumes;
-    std::vector<Pcm> m_wavePcm;          // per wave; empty when its file failed
-    std::vector<int> m_waveBuffer[2];    // per wave: plain, positional (mono)
+    std::vector<Pcm> m_wavePcm;        // per wave; empty when its file failed
+    std::vector<int> m_waveBuffer[2];  // per wave: plain, positional (mono)
     std::vector<CueRuntime> m_cueRuntime;
     Instance m_instances[kMaxCueInstances];
 };

@@ -10,21 +10,24 @@
 namespace gfx {
 
 Backend BackendFromEnvironment() {
-  const char* value = std::getenv("BX_DISPLAY");
-  if (!value || !*value || std::strcmp(value, "window") == 0) return Backend::Window;
-  if (std::strcmp(value, "offscreen") == 0) return Backend::Offscreen;
-  if (std::strcmp(value, "headless") == 0) return Backend::Recording;
-  os::Log("gfx: BX_DISPLAY '%s' is not window, offscreen or headless; using window", value);
-  return Backend::Window;
+    const char* value = std::getenv("BX_DISPLAY");
+    if (!value || !*value || std::strcmp(value, "window") == 0) return Backend::Window;
+    if (std::strcmp(value, "offscreen") == 0) return Backend::Offscreen;
+    if (std::strcmp(value, "headless") == 0) return Backend::Recording;
+    os::Log("gfx: BX_DISPLAY '%s' is not window, offscreen or headless; using window", value);
+    return Backend::Window;
 }
 
 Driver* CreateDriver(Backend backend) {
-  switch (backend) {
-    case Backend::Recording: return CreateRecordingDriver();
-    case Backend::Offscreen: return CreateGlDriver(true);
-    case Backend::Window: return CreateGlDriver(false);
-  }
-  return nullptr;
+    switch (backend) {
+        case Backend::Recording:
+            return CreateRecordingDriver();
+        case Backend::Offscreen:
+            return CreateGlDriver(true);
+        case Backend::Window:
+            return CreateGlDriver(false);
+    }
+    return nullptr;
 }
 
 }  // namespace gfx

@@ -49,61 +49,61 @@ namespace gfx {
 enum class ParamType : uint8_t { Float, Float2, Float3, Float4, Float3x3, Float4x4, Int, Bool, Struct };
 
 struct EffectStructMember {
-  std::string name;
-  ParamType type;
-  int offset;  // in floats within one element
+    std::string name;
+    ParamType type;
+    int offset;  // in floats within one element
 };
 
 struct EffectStruct {
-  std::string name;
-  std::vector<EffectStructMember> members;
-  int size;  // floats per element
+    std::string name;
+    std::vector<EffectStructMember> members;
+    int size;  // floats per element
 };
 
 struct EffectParam {
-  std::string name;
-  ParamType type;
-  int structIndex;  // for ParamType::Struct
-  int arraySize;    // 0 = not an array
-  int elementSize;  // floats per element
-  int offset;       // first float in the effect's value store
-  std::vector<float> defaults;
+    std::string name;
+    ParamType type;
+    int structIndex;  // for ParamType::Struct
+    int arraySize;    // 0 = not an array
+    int elementSize;  // floats per element
+    int offset;       // first float in the effect's value store
+    std::vector<float> defaults;
 };
 
 // Samplers one effect may declare (each takes a texture unit of its own).
 inline constexpr size_t kMaxEffectSamplers = 16;
 
 struct EffectSampler {
-  std::string name;
-  bool cube;
-  int stage;  // -1: a texture set through the effect; else the device's texture stage
-  uint32_t addressU, addressV, addressW;
-  uint32_t minFilter, magFilter, mipFilter;
+    std::string name;
+    bool cube;
+    int stage;  // -1: a texture set through the effect; else the device's texture stage
+    uint32_t addressU, addressV, addressW;
+    uint32_t minFilter, magFilter, mipFilter;
 };
 
 struct EffectStateSetting {
-  RenderState state;
-  uint32_t value;
+    RenderState state;
+    uint32_t value;
 };
 
 struct EffectPass {
-  std::string name;
-  std::string vertexSource;    // the pass's code, without the generated declarations
-  std::string fragmentSource;
-  std::vector<EffectStateSetting> states;
+    std::string name;
+    std::string vertexSource;  // the pass's code, without the generated declarations
+    std::string fragmentSource;
+    std::vector<EffectStateSetting> states;
 };
 
 struct EffectTechnique {
-  std::string name;
-  std::vector<EffectPass> passes;
+    std::string name;
+    std::vector<EffectPass> passes;
 };
 
 struct EffectDesc {
-  std::vector<EffectStruct> structs;
-  std::vector<EffectParam> params;
-  std::vector<EffectSampler> samplers;
-  std::vector<EffectTechnique> techniques;
-  int valueCount = 0;  // floats in the value store
+    std::vector<EffectStruct> structs;
+    std::vector<EffectParam> params;
+    std::vector<EffectSampler> samplers;
+    std::vector<EffectTechnique> techniques;
+    int valueCount = 0;  // floats in the value store
 };
 
 // Parses text; on failure returns false with "name(line): message" lines in *errors.
@@ -112,11 +112,11 @@ bool ParseEffect(const char* text, size_t length, const char* name, EffectDesc* 
 // Where a name ("p", "p[2]", "p.member", "p[1].member", "p[1]") lives in the value
 // store: first float and number of floats. False for unknown names and bad indices.
 struct ParamSlot {
-  int param;
-  int offset;
-  int size;
-  ParamType type;  // of the addressed item
-  bool whole;      // the name addressed the whole parameter
+    int param;
+    int offset;
+    int size;
+    ParamType type;  // of the addressed item
+    bool whole;      // the name addressed the whole parameter
 };
 bool FindParamSlot(const EffectDesc& desc, const char* name, ParamSlot* out);
 int FindSampler(const EffectDesc& desc, const char* name);

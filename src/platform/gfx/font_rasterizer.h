@@ -9,13 +9,13 @@
 namespace gfx {
 
 class FontRasterizer {
- public:
-  virtual ~FontRasterizer() = default;
-  // Advance width and the face's line height, in pixels, of one character.
-  virtual bool Measure(uint32_t ch, int* width, int* height) = 0;
-  // Paints the character with its cell's top-left corner at (x, y) into a
-  // canvas of width x height coverage bytes; what falls outside is cut.
-  virtual bool Paint(uint32_t ch, uint8_t* canvas, int width, int height, int x, int y) = 0;
+public:
+    virtual ~FontRasterizer() = default;
+    // Advance width and the face's line height, in pixels, of one character.
+    virtual bool Measure(uint32_t ch, int* width, int* height) = 0;
+    // Paints the character with its cell's top-left corner at (x, y) into a
+    // canvas of width x height coverage bytes; what falls outside is cut.
+    virtual bool Paint(uint32_t ch, uint8_t* canvas, int width, int height, int x, int y) = 0;
 };
 
 enum class FontBackend : uint8_t { FreeType, Fixed };

@@ -7,13 +7,13 @@
 namespace gfx {
 
 class GlContext {
- public:
-  virtual ~GlContext() = default;
-  virtual bool MakeCurrent() = 0;
-  // Shows the default framebuffer (window only).
-  virtual void Swap() = 0;
-  virtual bool HasWindow() const = 0;
-  virtual void SetVsync(bool on) = 0;
+public:
+    virtual ~GlContext() = default;
+    virtual bool MakeCurrent() = 0;
+    // Shows the default framebuffer (window only).
+    virtual void Swap() = 0;
+    virtual bool HasWindow() const = 0;
+    virtual void SetVsync(bool on) = 0;
 };
 
 // Null on failure, with the reason logged.

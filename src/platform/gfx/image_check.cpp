@@ -30,255 +30,283 @@ uint32_t Be32(const uint8_t* p) { return Be16(p) << 16 | Be16(p + 2); }
 
 bool Refuse(ImageHeaderCheck* out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 bool Refuse(ImageHeaderCheck* out, const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(out->reason, sizeof out->reason, fmt, ap);
-  va_end(ap);
-  return false;
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(out->reason, sizeof out->reason, fmt, ap);
+    va_end(ap);
+    return false;
 }
 
 // Sides within the largest image; the compressed pixel bound when asked.
 bool CheckSides(ImageHeaderCheck* out, int64_t width, int64_t height, bool compressed) {
-  if (width <= 0 || height <= 0) return Refuse(out, "its header claims %lld x %lld pixels", (long long)width, (long long)height);
-  if (width > kLargestImageSide || height > kLargestImageSide)
-    return Refuse(out, "its header claims %lld x %lld pixels, more than %d a side", (long long)width, (long long)height,
-                  kLargestImageSide);
-  out->width = int(width);
-  out->height = int(height);
-  if (compressed && uint64_t(width) * uint64_t(height) > kLargestCompressedImagePixels)
-    return Refuse(out, "its header claims %lld x %lld pixels, more than %llu in all", (long long)width, (long long)height,
-                  (unsigned long long)kLargestCompressedImagePixels);
-  return true;
+    if (width <= 0 || height <= 0)
+        return Refuse(out, "its header claims %lld x %lld pixels", (long long)width, (long long)height);
+    if (width > kLargestImageSide || height > kLargestImageSide)
+        return Refuse(out, "its header claims %lld x %lld pixels, more than %d a side", (long long)width,
+                      (long long)height, kLargestImageSide);
+    out->width = int(width);
+    out->height = int(height);
+    if (compressed && uint64_t(width) * uint64_t(height) > kLargestCompressedImagePixels)
+        return Refuse(out, "its header claims %lld x %lld pixels, more than %llu in all", (long long)width,
+                      (long long)height, (unsigned long long)kLargestCompressedImagePixels);
+    return true;
 }
 
 bool NeedBytes(ImageHeaderCheck* out, uint64_t needed, uint64_t fileLength) {
-  if (needed <= fileLength) return true;
-  return Refuse(out, "its header needs %llu bytes but the file holds %llu", (unsigned long long)needed,
-                (unsigned long long)fileLength);
+    if (needed <= fileLength) return true;
+    return Refuse(out, "its header needs %llu bytes but the file holds %llu", (unsigned long long)needed,
+                  (unsigned long long)fileLength);
 }
 
 bool CheckTga(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderCheck* out) {
-  if (length < 18) return Refuse(out, "the TGA header is cut short");
-  int type = h[2];
-  bool runLength = type == 9 || type == 10 || type == 11;
-  if (!runLength && type != 1 && type != 2 && type != 3) return Refuse(out, "TGA image type %d is not read", type);
-  int depth = h[16];
-  if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
-    return Refuse(out, "a TGA of %d bits a pixel is not read", depth);
-  if (!CheckSides(out, Le16(h + 12), Le16(h + 14), runLength)) return false;
-  uint64_t pixelBytes = uint64_t(depth + 7) / 8;
-  uint64_t mapBytes = h[1] == 1 ? uint64_t(Le16(h + 5)) * ((h[7] + 7) / 8) : 0;
-  uint64_t start = 18 + uint64_t(h[0]) + mapBytes;
-  uint64_t pixels = uint64_t(out->width) * uint64_t(out->height);
-  if (!runLength) return NeedBytes(out, start + pixels * pixelBytes, fileLength);
-  if (!NeedBytes(out, start, fileLength)) return false;
-  uint64_t most = (fileLength - start) / (1 + pixelBytes) * kTgaPixelsPerPacket;
-  if (pixels > most)
-    return Refuse(out, "a run-length TGA of %llu bytes can't hold %llu pixels", (unsigned long long)fileLength,
-                  (unsigned long long)pixels);
-  return true;
+    if (length < 18) return Refuse(out, "the TGA header is cut short");
+    int type = h[2];
+    bool runLength = type == 9 || type == 10 || type == 11;
+    if (!runLength && type != 1 && type != 2 && type != 3) return Refuse(out, "TGA image type %d is not read", type);
+    int depth = h[16];
+    if (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
+        return Refuse(out, "a TGA of %d bits a pixel is not read", depth);
+    if (!CheckSides(out, Le16(h + 12), Le16(h + 14), runLength)) return false;
+    uint64_t pixelBytes = uint64_t(depth + 7) / 8;
+    uint64_t mapBytes = h[1] == 1 ? uint64_t(Le16(h + 5)) * ((h[7] + 7) / 8) : 0;
+    uint64_t start = 18 + uint64_t(h[0]) + mapBytes;
+    uint64_t pixels = uint64_t(out->width) * uint64_t(out->height);
+    if (!runLength) return NeedBytes(out, start + pixels * pixelBytes, fileLength);
+    if (!NeedBytes(out, start, fileLength)) return false;
+    uint64_t most = (fileLength - start) / (1 + pixelBytes) * kTgaPixelsPerPacket;
+    if (pixels > most)
+        return Refuse(out, "a run-length TGA of %llu bytes can't hold %llu pixels", (unsigned long long)fileLength,
+                      (unsigned long long)pixels);
+    return true;
 }
 
 bool CheckBmp(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderCheck* out) {
-  if (length < 26 || h[0] != 'B' || h[1] != 'M') return Refuse(out, "the BMP header is cut short or not a BMP's");
-  uint64_t start = Le32(h + 10);
-  uint32_t infoSize = Le32(h + 14);
-  int64_t width = 0, height = 0;
-  uint32_t bits = 0, compression = 0;
-  if (infoSize == 12) {
-    width = Le16(h + 18);
-    height = Le16(h + 20);
-    bits = Le16(h + 24);
-  } else if (infoSize >= 40 && length >= 54) {
-    width = int32_t(Le32(h + 18));
-    height = int32_t(Le32(h + 22));  // negative: rows stored top-down
-    bits = Le16(h + 28);
-    compression = Le32(h + 30);
-  } else {
-    return Refuse(out, "a BMP information header of %u bytes is not read", infoSize);
-  }
-  if (height < 0) height = -height;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-    return Refuse(out, "a BMP of %u bits a pixel is not read", bits);
-  // Run-length rows may end early, so their length says nothing about the sides.
-  bool runLength = compression == 1 || compression == 2;
-  if (!runLength && compression != 0 && compression != 3) return Refuse(out, "BMP compression %u is not read", compression);
-  if (!CheckSides(out, width, height, runLength)) return false;
-  if (runLength) return NeedBytes(out, start, fileLength);
-  uint64_t rowBytes = (uint64_t(out->width) * bits + 31) / 32 * 4;
-  return NeedBytes(out, start + rowBytes * uint64_t(out->height), fileLength);
+    if (length < 26 || h[0] != 'B' || h[1] != 'M') return Refuse(out, "the BMP header is cut short or not a BMP's");
+    uint64_t start = Le32(h + 10);
+    uint32_t infoSize = Le32(h + 14);
+    int64_t width = 0, height = 0;
+    uint32_t bits = 0, compression = 0;
+    if (infoSize == 12) {
+        width = Le16(h + 18);
+        height = Le16(h + 20);
+        bits = Le16(h + 24);
+    } else if (infoSize >= 40 && length >= 54) {
+        width = int32_t(Le32(h + 18));
+        height = int32_t(Le32(h + 22));  // negative: rows stored top-down
+        bits = Le16(h + 28);
+        compression = Le32(h + 30);
+    } else {
+        return Refuse(out, "a BMP information header of %u bytes is not read", infoSize);
+    }
+    if (height < 0) height = -height;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return Refuse(out, "a BMP of %u bits a pixel is not read", bits);
+    // Run-length rows may end early, so their length says nothing about the sides.
+    bool runLength = compression == 1 || compression == 2;
+    if (!runLength && compression != 0 && compression != 3)
+        return Refuse(out, "BMP compression %u is not read", compression);
+    if (!CheckSides(out, width, height, runLength)) return false;
+    if (runLength) return NeedBytes(out, start, fileLength);
+    uint64_t rowBytes = (uint64_t(out->width) * bits + 31) / 32 * 4;
+    return NeedBytes(out, start + rowBytes * uint64_t(out->height), fileLength);
 }
 
 bool IsJpegFrame(uint8_t marker) {
-  return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 bool CheckJpeg(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderCheck* out) {
-  if (length < 4 || h[0] != 0xFF || h[1] != 0xD8) return Refuse(out, "not a JPEG file");
-  size_t at = 2;
-  for (;;) {
-    while (at < length && h[at] == 0xFF && at + 1 < length && h[at + 1] == 0xFF) ++at;  // fill bytes
-    if (at + 4 > length || h[at] != 0xFF) return Refuse(out, "no JPEG frame header within its first %zu bytes", length);
-    uint8_t marker = h[at + 1];
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a segment
-      at += 2;
-      continue;
+    if (length < 4 || h[0] != 0xFF || h[1] != 0xD8) return Refuse(out, "not a JPEG file");
+    size_t at = 2;
+    for (;;) {
+        while (at < length && h[at] == 0xFF && at + 1 < length && h[at + 1] == 0xFF) ++at;  // fill bytes
+        if (at + 4 > length || h[at] != 0xFF)
+            return Refuse(out, "no JPEG frame header within its first %zu bytes", length);
+        uint8_t marker = h[at + 1];
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // markers without a segment
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return Refuse(out, "the JPEG's data starts before its frame header");
+        size_t segment = Be16(h + at + 2);
+        if (segment < 2) return Refuse(out, "a JPEG segment claims %zu bytes", segment);
+        if (IsJpegFrame(marker)) {
+            if (at + 9 > length || segment < 7) return Refuse(out, "the JPEG frame header is cut short");
+            if (!CheckSides(out, Be16(h + at + 7), Be16(h + at + 5), true)) return false;
+            // Arithmetic coding (frames C9..CF) has no such floor per block.
+            bool huffman = marker < 0xC8;
+            uint64_t pixels = uint64_t(out->width) * uint64_t(out->height);
+            if (huffman && pixels > fileLength * kJpegPixelsPerByte)
+                return Refuse(out, "a JPEG of %llu bytes can't hold %llu pixels", (unsigned long long)fileLength,
+                              (unsigned long long)pixels);
+            return true;
+        }
+        at += 2 + segment;
     }
-    if (marker == 0xDA || marker == 0xD9) return Refuse(out, "the JPEG's data starts before its frame header");
-    size_t segment = Be16(h + at + 2);
-    if (segment < 2) return Refuse(out, "a JPEG segment claims %zu bytes", segment);
-    if (IsJpegFrame(marker)) {
-      if (at + 9 > length || segment < 7) return Refuse(out, "the JPEG frame header is cut short");
-      if (!CheckSides(out, Be16(h + at + 7), Be16(h + at + 5), true)) return false;
-      // Arithmetic coding (frames C9..CF) has no such floor per block.
-      bool huffman = marker < 0xC8;
-      uint64_t pixels = uint64_t(out->width) * uint64_t(out->height);
-      if (huffman && pixels > fileLength * kJpegPixelsPerByte)
-        return Refuse(out, "a JPEG of %llu bytes can't hold %llu pixels", (unsigned long long)fileLength,
-                      (unsigned long long)pixels);
-      return true;
-    }
-    at += 2 + segment;
-  }
 }
 
 bool CheckPng(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderCheck* out) {
-  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (length < 33 || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
-    return Refuse(out, "the PNG header is cut short or not a PNG's");
-  int64_t width = Be32(h + 16), height = Be32(h + 20);
-  int depth = h[24], colour = h[25];
-  int channels = colour == 0 || colour == 3 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 0;
-  bool depthFits = depth == 8 || (depth == 16 && colour != 3) || ((depth == 1 || depth == 2 || depth == 4) && channels == 1);
-  if (channels == 0 || !depthFits) return Refuse(out, "a PNG of colour type %d and depth %d is not read", colour, depth);
-  if (!CheckSides(out, width, height, true)) return false;
-  // Each row is a filter byte and its packed samples, all deflated.
-  uint64_t rowBytes = 1 + (uint64_t(out->width) * uint64_t(channels) * uint64_t(depth) + 7) / 8;
-  uint64_t inflated = rowBytes * uint64_t(out->height);
-  if (inflated > fileLength * kDeflateExpansion)
-    return Refuse(out, "a PNG of %llu bytes can't inflate to %llu bytes", (unsigned long long)fileLength,
-                  (unsigned long long)inflated);
-  return true;
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (length < 33 || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0)
+        return Refuse(out, "the PNG header is cut short or not a PNG's");
+    int64_t width = Be32(h + 16), height = Be32(h + 20);
+    int depth = h[24], colour = h[25];
+    int channels = colour == 0 || colour == 3 ? 1 : colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 0;
+    bool depthFits =
+        depth == 8 || (depth == 16 && colour != 3) || ((depth == 1 || depth == 2 || depth == 4) && channels == 1);
+    if (channels == 0 || !depthFits)
+        return Refuse(out, "a PNG of colour type %d and depth %d is not read", colour, depth);
+    if (!CheckSides(out, width, height, true)) return false;
+    // Each row is a filter byte and its packed samples, all deflated.
+    uint64_t rowBytes = 1 + (uint64_t(out->width) * uint64_t(channels) * uint64_t(depth) + 7) / 8;
+    uint64_t inflated = rowBytes * uint64_t(out->height);
+    if (inflated > fileLength * kDeflateExpansion)
+        return Refuse(out, "a PNG of %llu bytes can't inflate to %llu bytes", (unsigned long long)fileLength,
+                      (unsigned long long)inflated);
+    return true;
 }
 
 bool CheckDds(const uint8_t* bytes, size_t length, uint64_t fileLength, ImageHeaderCheck* out) {
-  if (length < 128 || std::memcmp(bytes, "DDS ", 4) != 0 || Le32(bytes + 4) != 124)
-    return Refuse(out, "the DDS header is cut short or not a DDS's");
-  const uint8_t* h = bytes + 4;
-  Format format = DdsPixelFormatOf(h + 72);
-  if (format == Format::Unknown) return Refuse(out, "the DDS pixel format is not one the game holds");
-  if (!CheckSides(out, int64_t(Le32(h + 12)), int64_t(Le32(h + 8)), false)) return false;
-  uint32_t levels = Le32(h + 24) ? Le32(h + 24) : 1;
-  uint32_t maxLevels = 1;
-  while ((out->width >> maxLevels) > 0 || (out->height >> maxLevels) > 0) ++maxLevels;
-  if (levels > maxLevels) return Refuse(out, "the DDS claims %u levels of at most %u", levels, maxLevels);
-  uint32_t caps2 = Le32(h + 108);
-  bool cube = (caps2 & 0x200) != 0;
-  if (cube && ((caps2 & 0xFC00) != 0xFC00 || out->width != out->height))
-    return Refuse(out, "the DDS cube map lacks faces or is not square");
-  uint64_t needed = 0;
-  for (uint32_t l = 0; l < levels; ++l) {
-    int w = std::max(1, out->width >> l), hh = std::max(1, out->height >> l);
-    needed += uint64_t(FormatPitch(format, w)) * uint64_t(FormatRows(format, hh));
-  }
-  return NeedBytes(out, 128 + needed * (cube ? 6 : 1), fileLength);
+    if (length < 128 || std::memcmp(bytes, "DDS ", 4) != 0 || Le32(bytes + 4) != 124)
+        return Refuse(out, "the DDS header is cut short or not a DDS's");
+    const uint8_t* h = bytes + 4;
+    Format format = DdsPixelFormatOf(h + 72);
+    if (format == Format::Unknown) return Refuse(out, "the DDS pixel format is not one the game holds");
+    if (!CheckSides(out, int64_t(Le32(h + 12)), int64_t(Le32(h + 8)), false)) return false;
+    uint32_t levels = Le32(h + 24) ? Le32(h + 24) : 1;
+    uint32_t maxLevels = 1;
+    while ((out->width >> maxLevels) > 0 || (out->height >> maxLevels) > 0) ++maxLevels;
+    if (levels > maxLevels) return Refuse(out, "the DDS claims %u levels of at most %u", levels, maxLevels);
+    uint32_t caps2 = Le32(h + 108);
+    bool cube = (caps2 & 0x200) != 0;
+    if (cube && ((caps2 & 0xFC00) != 0xFC00 || out->width != out->height))
+        return Refuse(out, "the DDS cube map lacks faces or is not square");
+    uint64_t needed = 0;
+    for (uint32_t l = 0; l < levels; ++l) {
+        int w = std::max(1, out->width >> l), hh = std::max(1, out->height >> l);
+        needed += uint64_t(FormatPitch(format, w)) * uint64_t(FormatRows(format, hh));
+    }
+    return NeedBytes(out, 128 + needed * (cube ? 6 : 1), fileLength);
 }
 
 bool HasExtension(const char* path, const char* extension) {
-  size_t length = std::strlen(path), extensionLength = std::strlen(extension);
-  return length >= extensionLength && strcasecmp(path + length - extensionLength, extension) == 0;
+    size_t length = std::strlen(path), extensionLength = std::strlen(extension);
+    return length >= extensionLength && strcasecmp(path + length - extensionLength, extension) == 0;
 }
 
 const char* TypeName(ImageType type) {
-  switch (type) {
-    case ImageType::Tga: return "TGA";
-    case ImageType::Bmp: return "BMP";
-    case ImageType::Jpeg: return "JPEG";
-    case ImageType::Png: return "PNG";
-    case ImageType::Dds: return "DDS";
-    case ImageType::Unknown: break;
-  }
-  return "image";
+    switch (type) {
+        case ImageType::Tga:
+            return "TGA";
+        case ImageType::Bmp:
+            return "BMP";
+        case ImageType::Jpeg:
+            return "JPEG";
+        case ImageType::Png:
+            return "PNG";
+        case ImageType::Dds:
+            return "DDS";
+        case ImageType::Unknown:
+            break;
+    }
+    return "image";
 }
 
 }  // namespace
 
 Format DdsPixelFormatOf(const uint8_t* pf) {
-  uint32_t flags = Le32(pf + 4), fourCC = Le32(pf + 8), bits = Le32(pf + 12);
-  uint32_t r = Le32(pf + 16), g = Le32(pf + 20), b = Le32(pf + 24), a = Le32(pf + 28);
-  if (flags & 0x4) {
-    switch (fourCC) {
-      case 0x31545844: return Format::DXT1;
-      case 0x33545844: return Format::DXT3;
-      case 0x35545844: return Format::DXT5;
-      case 111: return Format::R16F;
-      case 112: return Format::G16R16F;
-      case 113: return Format::A16B16G16R16F;
-      case 114: return Format::R32F;
-      case 116: return Format::A32B32G32R32F;
-      default: return Format::Unknown;
+    uint32_t flags = Le32(pf + 4), fourCC = Le32(pf + 8), bits = Le32(pf + 12);
+    uint32_t r = Le32(pf + 16), g = Le32(pf + 20), b = Le32(pf + 24), a = Le32(pf + 28);
+    if (flags & 0x4) {
+        switch (fourCC) {
+            case 0x31545844:
+                return Format::DXT1;
+            case 0x33545844:
+                return Format::DXT3;
+            case 0x35545844:
+                return Format::DXT5;
+            case 111:
+                return Format::R16F;
+            case 112:
+                return Format::G16R16F;
+            case 113:
+                return Format::A16B16G16R16F;
+            case 114:
+                return Format::R32F;
+            case 116:
+                return Format::A32B32G32R32F;
+            default:
+                return Format::Unknown;
+        }
     }
-  }
-  if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF) return (flags & 0x1) && a == 0xFF000000 ? Format::A8R8G8B8 : Format::X8R8G8B8;
-  if (bits == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F) return Format::R5G6B5;
-  if (bits == 8 && (flags & 0x20000) && r == 0xFF) return Format::L8;
-  if (bits == 8 && (flags & 0x2) && a == 0xFF) return Format::A8;
-  return Format::Unknown;
+    if (bits == 32 && r == 0xFF0000 && g == 0xFF00 && b == 0xFF)
+        return (flags & 0x1) && a == 0xFF000000 ? Format::A8R8G8B8 : Format::X8R8G8B8;
+    if (bits == 16 && r == 0xF800 && g == 0x7E0 && b == 0x1F) return Format::R5G6B5;
+    if (bits == 8 && (flags & 0x20000) && r == 0xFF) return Format::L8;
+    if (bits == 8 && (flags & 0x2) && a == 0xFF) return Format::A8;
+    return Format::Unknown;
 }
 
 ImageType ImageTypeOf(const char* path, const uint8_t* head, size_t headLength) {
-  if (path) {
-    if (HasExtension(path, ".tga")) return ImageType::Tga;
-    if (HasExtension(path, ".bmp")) return ImageType::Bmp;
-    if (HasExtension(path, ".jpg") || HasExtension(path, ".jpeg") || HasExtension(path, ".jpe")) return ImageType::Jpeg;
-    if (HasExtension(path, ".png")) return ImageType::Png;
-    if (HasExtension(path, ".dds")) return ImageType::Dds;
-  }
-  if (headLength >= 2 && head[0] == 'B' && head[1] == 'M') return ImageType::Bmp;
-  if (headLength >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ImageType::Jpeg;
-  if (headLength >= 4 && head[0] == 0x89 && std::memcmp(head + 1, "PNG", 3) == 0) return ImageType::Png;
-  if (headLength >= 4 && std::memcmp(head, "DDS ", 4) == 0) return ImageType::Dds;
-  return ImageType::Unknown;
+    if (path) {
+        if (HasExtension(path, ".tga")) return ImageType::Tga;
+        if (HasExtension(path, ".bmp")) return ImageType::Bmp;
+        if (HasExtension(path, ".jpg") || HasExtension(path, ".jpeg") || HasExtension(path, ".jpe"))
+            return ImageType::Jpeg;
+        if (HasExtension(path, ".png")) return ImageType::Png;
+        if (HasExtension(path, ".dds")) return ImageType::Dds;
+    }
+    if (headLength >= 2 && head[0] == 'B' && head[1] == 'M') return ImageType::Bmp;
+    if (headLength >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ImageType::Jpeg;
+    if (headLength >= 4 && head[0] == 0x89 && std::memcmp(head + 1, "PNG", 3) == 0) return ImageType::Png;
+    if (headLength >= 4 && std::memcmp(head, "DDS ", 4) == 0) return ImageType::Dds;
+    return ImageType::Unknown;
 }
 
 bool CheckImageHeader(ImageType type, const uint8_t* head, size_t headLength, uint64_t fileLength,
                       ImageHeaderCheck* out) {
-  *out = ImageHeaderCheck{};
-  out->type = type;
-  if (!head) headLength = 0;
-  headLength = size_t(std::min<uint64_t>(headLength, fileLength));
-  switch (type) {
-    case ImageType::Tga: return CheckTga(head, headLength, fileLength, out);
-    case ImageType::Bmp: return CheckBmp(head, headLength, fileLength, out);
-    case ImageType::Jpeg: return CheckJpeg(head, headLength, fileLength, out);
-    case ImageType::Png: return CheckPng(head, headLength, fileLength, out);
-    case ImageType::Dds: return CheckDds(head, headLength, fileLength, out);
-    case ImageType::Unknown: break;
-  }
-  return Refuse(out, "not an image type the game reads");
+    *out = ImageHeaderCheck{};
+    out->type = type;
+    if (!head) headLength = 0;
+    headLength = size_t(std::min<uint64_t>(headLength, fileLength));
+    switch (type) {
+        case ImageType::Tga:
+            return CheckTga(head, headLength, fileLength, out);
+        case ImageType::Bmp:
+            return CheckBmp(head, headLength, fileLength, out);
+        case ImageType::Jpeg:
+            return CheckJpeg(head, headLength, fileLength, out);
+        case ImageType::Png:
+            return CheckPng(head, headLength, fileLength, out);
+        case ImageType::Dds:
+            return CheckDds(head, headLength, fileLength, out);
+        case ImageType::Unknown:
+            break;
+    }
+    return Refuse(out, "not an image type the game reads");
 }
 
 bool CheckImageFile(const char* path, ImageHeaderCheck* out) {
-  ImageHeaderCheck local;
-  if (!out) out = &local;
-  *out = ImageHeaderCheck{};
-  FILE* file = path ? std::fopen(path, "rb") : nullptr;
-  if (!file) {
-    Refuse(out, "it can't be opened");
-  } else {
-    std::vector<uint8_t> head(kHeadBytes);
-    head.resize(std::fread(head.data(), 1, head.size(), file));
-    uint64_t fileLength = 0;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-      long end = std::ftell(file);
-      fileLength = end > 0 ? uint64_t(end) : 0;
+    ImageHeaderCheck local;
+    if (!out) out = &local;
+    *out = ImageHeaderCheck{};
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) {
+        Refuse(out, "it can't be opened");
+    } else {
+        std::vector<uint8_t> head(kHeadBytes);
+        head.resize(std::fread(head.data(), 1, head.size(), file));
+        uint64_t fileLength = 0;
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            long end = std::ftell(file);
+            fileLength = end > 0 ? uint64_t(end) : 0;
+        }
+        std::fclose(file);
+        if (CheckImageHeader(ImageTypeOf(path, head.data(), head.size()), head.data(), head.size(), fileLength, out))
+            return true;
     }
-    std::fclose(file);
-    if (CheckImageHeader(ImageTypeOf(path, head.data(), head.size()), head.data(), head.size(), fileLength, out))
-      return true;
-  }
-  os::Log("gfx: %s '%s' refused: %s", TypeName(out->type), path ? path : "", out->reason);
-  return false;
+    os::Log("gfx: %s '%s' refused: %s", TypeName(out->type), path ? path : "", out->reason);
+    return false;
 }
 
 }  // namespace gfx

@@ -20,10 +20,10 @@ constexpr uint64_t kLargestCompressedImagePixels = uint64_t(8192) * 8192;
 enum class ImageType : uint8_t { Unknown, Tga, Bmp, Jpeg, Png, Dds };
 
 struct ImageHeaderCheck {
-  ImageType type = ImageType::Unknown;
-  int width = 0;
-  int height = 0;
-  char reason[160] = {};  // why the file was refused; empty when it passed
+    ImageType type = ImageType::Unknown;
+    int width = 0;
+    int height = 0;
+    char reason[160] = {};  // why the file was refused; empty when it passed
 };
 
 // The type the image readers pick for a path: by its extension, else by the

@@ -16,7 +16,8 @@ bool WriteBmp(const char* path, int width, int height, const uint8_t* pixels, in
 
 // levelData[face * levels + level] points at each level's rows (FormatPitch
 // bytes each; rows of blocks when compressed). faces is 1 or 6.
-bool WriteDds(const char* path, Format format, int width, int height, int levels, int faces, const uint8_t* const* levelData);
+bool WriteDds(const char* path, Format format, int width, int height, int levels, int faces,
+              const uint8_t* const* levelData);
 
 // Reads a DDS file (flat or cube, with its mip levels) into a new texture.
 // Malformed or truncated files are logged and give kFail with *out null.

@@ -6,33 +6,33 @@
 namespace gfx {
 
 struct Vec2 {
-  float x, y;
+    float x, y;
 };
 
 struct Vec3 {
-  float x, y, z;
+    float x, y, z;
 };
 
 struct Vec4 {
-  float x, y, z, w;
+    float x, y, z, w;
 };
 
 struct Quat {
-  float x, y, z, w;
+    float x, y, z, w;
 };
 
 struct Plane {
-  float a, b, c, d;
+    float a, b, c, d;
 };
 
 // m[row][col]; the translation sits in row 3.
 struct Matrix {
-  float m[4][4];
+    float m[4][4];
 };
 
 struct Viewport {
-  int x, y, width, height;
-  float minZ, maxZ;
+    int x, y, width, height;
+    float minZ, maxZ;
 };
 
 inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -55,11 +55,10 @@ Vec3 Vec3TransformNormal(const Vec3& v, const Matrix& m);
 Vec4 Vec4Transform(const Vec4& v, const Matrix& m);
 // Object space to screen: world * view * projection, then the viewport
 // (y grows downwards, z mapped into minZ..maxZ).
-Vec3 Vec3Project(const Vec3& v, const Viewport& vp, const Matrix& proj, const Matrix& view,
-                 const Matrix& world);
+Vec3 Vec3Project(const Vec3& v, const Viewport& vp, const Matrix& proj, const Matrix& view, const Matrix& world);
 // Screen back to object space; false when the combined matrix can't be inverted.
-bool Vec3Unproject(const Vec3& screen, const Viewport& vp, const Matrix& proj, const Matrix& view,
-                   const Matrix& world, Vec3* out);
+bool Vec3Unproject(const Vec3& screen, const Viewport& vp, const Matrix& proj, const Matrix& view, const Matrix& world,
+                   Vec3* out);
 
 Matrix MatrixIdentity();
 bool MatrixIsIdentity(const Matrix& m);
@@ -82,9 +81,8 @@ Matrix MatrixOrthoLH(float w, float h, float zn, float zf);
 Matrix MatrixOrthoOffCenterLH(float l, float r, float b, float t, float zn, float zf);
 Matrix MatrixLookAtLH(const Vec3& eye, const Vec3& at, const Vec3& up);
 // 2D scaling about a centre, rotation about a centre, then translation (z untouched).
-Matrix MatrixTransformation2D(const Vec2* scalingCenter, float scalingRotation,
-                              const Vec2* scaling, const Vec2* rotationCenter, float rotation,
-                              const Vec2* translation);
+Matrix MatrixTransformation2D(const Vec2* scalingCenter, float scalingRotation, const Vec2* scaling,
+                              const Vec2* rotationCenter, float rotation, const Vec2* translation);
 
 Quat QuatIdentity();
 Quat QuatNormalize(const Quat& q);

@@ -14,47 +14,49 @@ namespace gfx {
 // creating the driver; ResetRecordingSettings restores the defaults (one
 // adapter, a 1024x768 desktop, a handful of 60 Hz modes, shader model 3).
 struct RecordingSettings {
-  AdapterInfo adapter;
-  Caps caps;
-  DisplayMode desktop;
-  std::vector<DisplayMode> modes;
-  // Device creation fails for these (kind, vertex processing) pairs.
-  std::vector<std::pair<DeviceKind, VertexProcessing>> refused;
-  bool failReset = false;
-  // Every CreateDevice attempt, as "Hardware/Mixed" etc.
-  std::vector<std::string> attempts;
+    AdapterInfo adapter;
+    Caps caps;
+    DisplayMode desktop;
+    std::vector<DisplayMode> modes;
+    // Device creation fails for these (kind, vertex processing) pairs.
+    std::vector<std::pair<DeviceKind, VertexProcessing>> refused;
+    bool failReset = false;
+    // Every CreateDevice attempt, as "Hardware/Mixed" etc.
+    std::vector<std::string> attempts;
 };
 RecordingSettings& RecordingDriverSettings();
 void ResetRecordingSettings();
 
 class RecordingDevice : public DeviceCore {
- public:
-  explicit RecordingDevice(const PresentParams& params);
-  ~RecordingDevice() override;
+public:
+    explicit RecordingDevice(const PresentParams& params);
+    ~RecordingDevice() override;
 
-  // Count of recorded calls starting with prefix.
-  int CountCalls(const char* prefix) const;
-  // Index of the first recorded call starting with prefix at or after from, or -1.
-  int FindCall(const char* prefix, int from = 0) const;
+    // Count of recorded calls starting with prefix.
+    int CountCalls(const char* prefix) const;
+    // Index of the first recorded call starting with prefix at or after from, or -1.
+    int FindCall(const char* prefix, int from = 0) const;
 
- protected:
-  void BackendCreated(TrackedResource* r) override;
-  void BackendDestroyed(TrackedResource* r) override;
-  void BackendUploadSurface(SurfaceImpl* s) override {}
-  void BackendUploadBuffer(TrackedResource* r, BufferData* data, uint32_t offset, uint32_t size) override;
-  void BackendGenerateMips(TextureStorage* t) override {}
-  void BackendClear(int rectCount, const Rect* rects, uint32_t flags, Color color, float z, uint32_t stencil) override;
-  void BackendDraw(const DrawCall& call) override {}
-  void BackendStretchRect(SurfaceImpl* src, const Rect& srcRect, SurfaceImpl* dst, const Rect& dstRect, TextureFilter filter) override;
-  void BackendColorFill(SurfaceImpl* s, const Rect& rect, Color color) override;
-  void BackendReadback(SurfaceImpl* target, SurfaceImpl* dest) override;
-  int BackendPresent() override { return kOk; }
-  int BackendReset(const PresentParams& params) override;
-  bool BackendCompileEffect(EffectImpl* e, std::string* errors) override { return true; }
-  void BackendApplyPass(EffectImpl* e) override {}
-  void BackendCommitEffect(EffectImpl* e) override {}
-  void BackendEndPass(EffectImpl* e) override {}
-  uint32_t BackendTextureMemory() override { return 512u << 20; }
+protected:
+    void BackendCreated(TrackedResource* r) override;
+    void BackendDestroyed(TrackedResource* r) override;
+    void BackendUploadSurface(SurfaceImpl* s) override {}
+    void BackendUploadBuffer(TrackedResource* r, BufferData* data, uint32_t offset, uint32_t size) override;
+    void BackendGenerateMips(TextureStorage* t) override {}
+    void BackendClear(int rectCount, const Rect* rects, uint32_t flags, Color color, float z,
+                      uint32_t stencil) override;
+    void BackendDraw(const DrawCall& call) override {}
+    void BackendStretchRect(SurfaceImpl* src, const Rect& srcRect, SurfaceImpl* dst, const Rect& dstRect,
+                            TextureFilter filter) override;
+    void BackendColorFill(SurfaceImpl* s, const Rect& rect, Color color) override;
+    void BackendReadback(SurfaceImpl* target, SurfaceImpl* dest) override;
+    int BackendPresent() override { return kOk; }
+    int BackendReset(const PresentParams& params) override;
+    bool BackendCompileEffect(EffectImpl* e, std::string* errors) override { return true; }
+    void BackendApplyPass(EffectImpl* e) override {}
+    void BackendCommitEffect(EffectImpl* e) override {}
+    void BackendEndPass(EffectImpl* e) override {}
+    uint32_t BackendTextureMemory() override { return 512u << 20; }
 };
 
 Driver* CreateRecordingDriver();

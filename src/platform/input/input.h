@@ -24,9 +24,9 @@ constexpr int kPadCount = 4;
 constexpr uint8_t kPressed = 0x80;
 
 struct MouseState {
-    int32_t x;      // movement since the last read
+    int32_t x;  // movement since the last read
     int32_t y;
-    int32_t wheel;  // 120 a notch, positive away from the user
+    int32_t wheel;                       // 120 a notch, positive away from the user
     uint8_t buttons[kMouseButtonCount];  // 0 left, 1 right, 2 middle, 3.. extra
 };
 static_assert(sizeof(MouseState) == 20, "the game reads the mouse as 20 bytes");

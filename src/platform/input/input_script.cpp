@@ -168,7 +168,8 @@ bool InputScript::ParseLine(const char* line, int lineNumber, const char* source
                 return refuse("needs one key: a key name or a code 1..255");
             }
             break;
-        case ScriptEventKind::Text: break;
+        case ScriptEventKind::Text:
+            break;
         case ScriptEventKind::Char:
             if (!needArgs(1) || !ParseNumber(args[0], 1, 65535, &event.a)) {
                 return refuse("needs one character code 1..65535");

@@ -72,7 +72,9 @@ private:
                 MoveCursorTo(x + event.a, y + event.b);
                 break;
             }
-            case ScriptEventKind::MousePosition: MoveCursorTo(event.a, event.b); break;
+            case ScriptEventKind::MousePosition:
+                MoveCursorTo(event.a, event.b);
+                break;
             case ScriptEventKind::ButtonDown:
             case ScriptEventKind::ButtonUp: {
                 bool down = event.kind == ScriptEventKind::ButtonDown;
@@ -97,11 +99,17 @@ private:
                 m_messages.Post(os::MESSAGE_MOUSEWHEEL, high << 16, os::MakePointParam(x, y));
                 break;
             }
-            case ScriptEventKind::PadConnect: m_state.ConnectPad(event.a, true); break;
-            case ScriptEventKind::PadDisconnect: m_state.ConnectPad(event.a, false); break;
+            case ScriptEventKind::PadConnect:
+                m_state.ConnectPad(event.a, true);
+                break;
+            case ScriptEventKind::PadDisconnect:
+                m_state.ConnectPad(event.a, false);
+                break;
             case ScriptEventKind::PadButtonDown:
             case ScriptEventKind::PadButtonUp:
-            case ScriptEventKind::PadAxis: ChangePad(event); break;
+            case ScriptEventKind::PadAxis:
+                ChangePad(event);
+                break;
             case ScriptEventKind::FocusLost:
                 m_state.SetFocus(false);
                 m_messages.Post(os::MESSAGE_KILLFOCUS, 0, 0);
@@ -110,7 +118,9 @@ private:
                 m_state.SetFocus(true);
                 m_messages.Post(os::MESSAGE_SETFOCUS, 0, 0);
                 break;
-            case ScriptEventKind::Close: m_messages.Post(os::MESSAGE_CLOSE, 0, 0); break;
+            case ScriptEventKind::Close:
+                m_messages.Post(os::MESSAGE_CLOSE, 0, 0);
+                break;
         }
     }
 
@@ -125,12 +135,24 @@ private:
         if (event.kind == ScriptEventKind::PadButtonUp) state.buttons &= static_cast<uint16_t>(~event.b);
         if (event.kind == ScriptEventKind::PadAxis) {
             switch (event.b) {
-                case PAD_AXIS_LX: state.thumbLX = static_cast<int16_t>(event.c); break;
-                case PAD_AXIS_LY: state.thumbLY = static_cast<int16_t>(event.c); break;
-                case PAD_AXIS_RX: state.thumbRX = static_cast<int16_t>(event.c); break;
-                case PAD_AXIS_RY: state.thumbRY = static_cast<int16_t>(event.c); break;
-                case PAD_AXIS_LT: state.leftTrigger = static_cast<uint8_t>(event.c); break;
-                case PAD_AXIS_RT: state.rightTrigger = static_cast<uint8_t>(event.c); break;
+                case PAD_AXIS_LX:
+                    state.thumbLX = static_cast<int16_t>(event.c);
+                    break;
+                case PAD_AXIS_LY:
+                    state.thumbLY = static_cast<int16_t>(event.c);
+                    break;
+                case PAD_AXIS_RX:
+                    state.thumbRX = static_cast<int16_t>(event.c);
+                    break;
+                case PAD_AXIS_RY:
+                    state.thumbRY = static_cast<int16_t>(event.c);
+                    break;
+                case PAD_AXIS_LT:
+                    state.leftTrigger = static_cast<uint8_t>(event.c);
+                    break;
+                case PAD_AXIS_RT:
+                    state.rightTrigger = static_cast<uint8_t>(event.c);
+                    break;
             }
         }
         m_state.SetPad(event.a, state);
@@ -138,10 +160,14 @@ private:
 
     static uint32_t ButtonMessage(int button, bool down) {
         switch (button) {
-            case 0: return down ? os::MESSAGE_LBUTTONDOWN : os::MESSAGE_LBUTTONUP;
-            case 1: return down ? os::MESSAGE_RBUTTONDOWN : os::MESSAGE_RBUTTONUP;
-            case 2: return down ? os::MESSAGE_MBUTTONDOWN : os::MESSAGE_MBUTTONUP;
-            default: return os::MESSAGE_NONE;
+            case 0:
+                return down ? os::MESSAGE_LBUTTONDOWN : os::MESSAGE_LBUTTONUP;
+            case 1:
+                return down ? os::MESSAGE_RBUTTONDOWN : os::MESSAGE_RBUTTONUP;
+            case 2:
+                return down ? os::MESSAGE_MBUTTONDOWN : os::MESSAGE_MBUTTONUP;
+            default:
+                return os::MESSAGE_NONE;
         }
     }
 

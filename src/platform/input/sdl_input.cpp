@@ -24,10 +24,14 @@ namespace {
 // DirectInput 0 left, 1 right, 2 middle, then the rest.
 int ButtonIndex(int sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return sdlButton >= 4 && sdlButton <= 8 ? sdlButton - 1 : -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return sdlButton >= 4 && sdlButton <= 8 ? sdlButton - 1 : -1;
     }
 }
 
@@ -139,8 +143,7 @@ private:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_state.SetFocus(true);
                 // Re-entering or regaining the window starts tracking afresh, so the
                 // jump from where the pointer left is not counted as movement.
-                if (event.window.event == SDL_WINDOWEVENT_ENTER ||
-                    event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                if (event.window.event == SDL_WINDOWEVENT_ENTER || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                     m_tracking = false;
                 }
                 break;
@@ -161,7 +164,8 @@ private:
                 m_state.AddWheel(notches * os::kWheelUnitsPerNotch);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 

@@ -58,7 +58,6 @@ enum ControlType : uint8_t { kControlHello = 1, kControlWelcome = 2 };
 // The value carried by ENet's disconnect command tells why.
 enum DisconnectReason : uint32_t { kReasonTimeout = 0, kReasonGraceful = 1, kReasonNoFree = 2 };
 
-
 // Marks an ENet peer that we connected out to.
 uint8_t g_outgoingTag;
 
@@ -66,7 +65,7 @@ struct Connection {
     bool used = false;
     bool accepted = false;
     bool outgoing = false;
-    bool closing = false;  // we closed it; no event for the game
+    bool closing = false;     // we closed it; no event for the game
     uint32_t openedTime = 0;  // GetTime() when the transport connected
     PlayerId id = UNASSIGNED_PLAYER_ID;
     std::vector<uint8_t> remoteStatic;
@@ -174,7 +173,8 @@ public:
         if (!m_host) return;
         std::unique_lock<std::mutex> lock(m_mutex);
         PushLocked(Command{Command::kDisconnect});
-        m_changed.wait_for(lock, std::chrono::milliseconds(blockMs), [this] { return UsedCountLocked() == 0 && m_commands.empty(); });
+        m_changed.wait_for(lock, std::chrono::milliseconds(blockMs),
+                           [this] { return UsedCountLocked() == 0 && m_commands.empty(); });
         PushLocked(Command{Command::kForceClose});
         m_changed.wait_for(lock, std::chrono::milliseconds(1000), [this] { return m_commands.empty(); });
     }
@@ -201,12 +201,13 @@ public:
 
     PlayerId GetPlayerIdFromIndex(int index) const override {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (index < 0 || index >= static_cast<int>(m_connections.size()) || !m_connections[index].accepted) return UNASSIGNED_PLAYER_ID;
+        if (index < 0 || index >= static_cast<int>(m_connections.size()) || !m_connections[index].accepted)
+            return UNASSIGNED_PLAYER_ID;
         return m_connections[index].id;
     }
 
-    bool Send(const void* data, uint32_t length, Priority priority, Reliability reliability, int channel, PlayerId target,
-              bool broadcast) override {
+    bool Send(const void* data, uint32_t length, Priority priority, Reliability reliability, int channel,
+              PlayerId target, bool broadcast) override {
         if (!m_host || !data || length == 0) return false;
         if (channel < 0 || channel >= kChannelCount) {
             os::Log("netlib: send on channel %d refused (0 to %d)", channel, kChannelCount - 1);
@@ -219,8 +220,12 @@ public:
         uint32_t flags = 0;
         int enetChannel = channel;
         switch (reliability) {
-            case Reliability::Unreliable: flags = ENET_PACKET_FLAG_UNSEQUENCED; break;
-            case Reliability::UnreliableSequenced: flags = 0; break;
+            case Reliability::Unreliable:
+                flags = ENET_PACKET_FLAG_UNSEQUENCED;
+                break;
+            case Reliability::UnreliableSequenced:
+                flags = 0;
+                break;
             // ENet's reliable delivery is ordered per channel, which also keeps
             // sequenced and plain reliable messages from going backwards.
             case Reliability::Reliable:
@@ -420,9 +425,7 @@ private:
         m_incoming.push_back(packet);
     }
 
-    void QueueEventLocked(uint8_t id, int index) {
-        QueueLocked(&id, 1, m_connections[index].id, index);
-    }
+    void QueueEventLocked(uint8_t id, int index) { QueueLocked(&id, 1, m_connections[index].id, index); }
 
     int IndexOf(const ENetPeer* peer) const { return static_cast<int>(peer - m_host->peers); }
 
@@ -565,7 +568,8 @@ private:
                 if (enet_socket_send(m_host->socket, &command.address, &buffer, 1) < 0) {
                     char dotted[16];
                     AddressToDotted(command.address.host, dotted);
-                    os::Log("netlib: ping to %s:%u could not be sent", dotted, static_cast<unsigned>(command.address.port));
+                    os::Log("netlib: ping to %s:%u could not be sent", dotted,
+                            static_cast<unsigned>(command.address.port));
                 }
                 return;
             }
@@ -575,7 +579,8 @@ private:
                 }
                 return;
             }
-            case Command::kSend: return;
+            case Command::kSend:
+                return;
         }
     }
 
@@ -650,7 +655,9 @@ private:
                     Connection& connection = m_connections[index];
                     if (connection.used && !connection.closing) {
                         if (connection.accepted) {
-                            QueueEventLocked(event.data == kReasonGraceful ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST, index);
+                            QueueEventLocked(
+                                event.data == kReasonGraceful ? ID_DISCONNECTION_NOTIFICATION : ID_CONNECTION_LOST,
+                                index);
                         } else if (event.data == kReasonNoFree) {
                             QueueEventLocked(ID_NO_FREE_INCOMING_CONNECTIONS, index);
                         } else if (connection.outgoing) {
@@ -661,7 +668,8 @@ private:
                 ClearConnection(index);
                 return;
             }
-            case ENET_EVENT_TYPE_NONE: return;
+            case ENET_EVENT_TYPE_NONE:
+                return;
         }
     }
 
@@ -673,10 +681,12 @@ private:
             Connection& connection = m_connections[index];
             if (connection.closing) return;
             uint8_t type = length > 0 ? data[0] : 0;
-            bool expected = !connection.accepted && length <= 1 + kMaxStaticData &&
-                            ((type == kControlHello && !connection.outgoing) || (type == kControlWelcome && connection.outgoing));
+            bool expected =
+                !connection.accepted && length <= 1 + kMaxStaticData &&
+                ((type == kControlHello && !connection.outgoing) || (type == kControlWelcome && connection.outgoing));
             if (!expected) {
-                os::Log("netlib: malformed handshake message (type %u, %zu bytes)", static_cast<unsigned>(type), length);
+                os::Log("netlib: malformed handshake message (type %u, %zu bytes)", static_cast<unsigned>(type),
+                        length);
                 QueueEventLocked(ID_MODIFIED_PACKET, index);
                 return;
             }
@@ -693,7 +703,8 @@ private:
                 message[0] = ID_RECEIVED_STATIC_DATA;
                 std::copy(connection.remoteStatic.begin(), connection.remoteStatic.end(), message.begin() + 1);
                 QueueLocked(message.data(), message.size(), connection.id, index);
-                QueueEventLocked(type == kControlHello ? ID_NEW_INCOMING_CONNECTION : ID_CONNECTION_REQUEST_ACCEPTED, index);
+                QueueEventLocked(type == kControlHello ? ID_NEW_INCOMING_CONNECTION : ID_CONNECTION_REQUEST_ACCEPTED,
+                                 index);
                 for (const std::vector<uint8_t>& early : connection.early) {
                     ++connection.stats.messagesReceived;
                     connection.stats.userBytesReceived += early.size();
@@ -748,7 +759,8 @@ private:
             ENetPeer& peer = m_host->peers[i];
             connection.stats.lastPing = static_cast<int>(peer.lastRoundTripTime);
             connection.stats.averagePing = static_cast<int>(peer.roundTripTime);
-            connection.stats.packetLoss = static_cast<float>(peer.packetLoss) / static_cast<float>(ENET_PEER_PACKET_LOSS_SCALE);
+            connection.stats.packetLoss =
+                static_cast<float>(peer.packetLoss) / static_cast<float>(ENET_PEER_PACKET_LOSS_SCALE);
             connection.stats.messagesWaitingForAck = static_cast<uint32_t>(enet_list_size(&peer.sentReliableCommands));
             connection.stats.messagesInResend = peer.packetsLost;
         }

@@ -26,8 +26,7 @@ int PointParamY(int64_t lParam) { return static_cast<int16_t>((lParam >> 16) & 0
 bool MessageQueue::Post(const Message& message) {
     if (m_count == kCapacity) {
         if (!m_overflowLogged) {
-            Log("Window message queue full (%d messages): message 0x%04x dropped", kCapacity,
-                message.code);
+            Log("Window message queue full (%d messages): message 0x%04x dropped", kCapacity, message.code);
             m_overflowLogged = true;
         }
         return false;
@@ -37,9 +36,7 @@ bool MessageQueue::Post(const Message& message) {
     return true;
 }
 
-bool MessageQueue::Post(uint32_t code, uint64_t wParam, int64_t lParam) {
-    return Post(Message{code, wParam, lParam});
-}
+bool MessageQueue::Post(uint32_t code, uint64_t wParam, int64_t lParam) { return Post(Message{code, wParam, lParam}); }
 
 bool MessageQueue::Take(Message* out) {
     if (m_count == 0) return false;
@@ -61,12 +58,17 @@ namespace {
 // The character the desktop makes from a key-down of a control key, or 0.
 int ControlCharacter(uint8_t keyCode) {
     switch (keyCode) {
-        case input::KEY_BACK: return 8;
-        case input::KEY_TAB: return 9;
+        case input::KEY_BACK:
+            return 8;
+        case input::KEY_TAB:
+            return 9;
         case input::KEY_RETURN:
-        case input::KEY_NUMPADENTER: return 13;
-        case input::KEY_ESCAPE: return 27;
-        default: return 0;
+        case input::KEY_NUMPADENTER:
+            return 13;
+        case input::KEY_ESCAPE:
+            return 27;
+        default:
+            return 0;
     }
 }
 
@@ -91,8 +93,7 @@ void TranslateKeyDown(MessageQueue& queue, int usage, int layoutChar, bool repea
     }
     int character = ControlCharacter(key->keyCode);
     if (character != 0) {
-        queue.Post(MESSAGE_CHAR, static_cast<uint64_t>(character),
-                   MakeKeyParam(key->keyCode, repeat, false));
+        queue.Post(MESSAGE_CHAR, static_cast<uint64_t>(character), MakeKeyParam(key->keyCode, repeat, false));
     }
 }
 
@@ -140,8 +141,8 @@ void TranslateText(MessageQueue& queue, const char* utf8, int maxBytes) {
         }
         // Overlong forms, surrogates and values past the last code point are refused.
         static const uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (codePoint < kSmallest[length] || codePoint > 0x10FFFF ||
-                      (codePoint >= 0xD800 && codePoint <= 0xDFFF))) {
+        if (valid &&
+            (codePoint < kSmallest[length] || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))) {
             valid = false;
         }
         if (!valid) {

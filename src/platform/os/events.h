@@ -14,23 +14,23 @@ enum MessageCode : uint32_t {
     MESSAGE_NONE = 0x0000,
     MESSAGE_CREATE = 0x0001,
     MESSAGE_DESTROY = 0x0002,
-    MESSAGE_SIZE = 0x0005,         // lParam: client width | height << 16
+    MESSAGE_SIZE = 0x0005,  // lParam: client width | height << 16
     MESSAGE_SETFOCUS = 0x0007,
     MESSAGE_KILLFOCUS = 0x0008,
     MESSAGE_CLOSE = 0x0010,
-    MESSAGE_QUIT = 0x0012,         // wParam: exit code
-    MESSAGE_KEYDOWN = 0x0100,      // wParam: virtual-key code; lParam: see MakeKeyParam
+    MESSAGE_QUIT = 0x0012,     // wParam: exit code
+    MESSAGE_KEYDOWN = 0x0100,  // wParam: virtual-key code; lParam: see MakeKeyParam
     MESSAGE_KEYUP = 0x0101,
-    MESSAGE_CHAR = 0x0102,         // wParam: UTF-16 code unit
-    MESSAGE_MOUSEMOVE = 0x0200,    // lParam: client x | y << 16 (16-bit signed each)
+    MESSAGE_CHAR = 0x0102,       // wParam: UTF-16 code unit
+    MESSAGE_MOUSEMOVE = 0x0200,  // lParam: client x | y << 16 (16-bit signed each)
     MESSAGE_LBUTTONDOWN = 0x0201,
     MESSAGE_LBUTTONUP = 0x0202,
     MESSAGE_RBUTTONDOWN = 0x0204,
     MESSAGE_RBUTTONUP = 0x0205,
     MESSAGE_MBUTTONDOWN = 0x0207,
     MESSAGE_MBUTTONUP = 0x0208,
-    MESSAGE_MOUSEWHEEL = 0x020A,   // wParam: signed wheel units << 16 (120 a notch)
-    MESSAGE_APP = 0x8000,          // first code free for the program's own messages
+    MESSAGE_MOUSEWHEEL = 0x020A,  // wParam: signed wheel units << 16 (120 a notch)
+    MESSAGE_APP = 0x8000,         // first code free for the program's own messages
 };
 
 struct Message {

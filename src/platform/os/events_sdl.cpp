@@ -11,10 +11,14 @@ int LayoutChar(SDL_Keycode sym) {
 
 uint32_t ButtonMessage(uint8_t button, bool down) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return down ? MESSAGE_LBUTTONDOWN : MESSAGE_LBUTTONUP;
-        case SDL_BUTTON_RIGHT: return down ? MESSAGE_RBUTTONDOWN : MESSAGE_RBUTTONUP;
-        case SDL_BUTTON_MIDDLE: return down ? MESSAGE_MBUTTONDOWN : MESSAGE_MBUTTONUP;
-        default: return MESSAGE_NONE;
+        case SDL_BUTTON_LEFT:
+            return down ? MESSAGE_LBUTTONDOWN : MESSAGE_LBUTTONUP;
+        case SDL_BUTTON_RIGHT:
+            return down ? MESSAGE_RBUTTONDOWN : MESSAGE_RBUTTONUP;
+        case SDL_BUTTON_MIDDLE:
+            return down ? MESSAGE_MBUTTONDOWN : MESSAGE_MBUTTONUP;
+        default:
+            return MESSAGE_NONE;
     }
 }
 
@@ -23,10 +27,17 @@ void TranslateWindowEvent(const SDL_WindowEvent& event, MessageQueue& queue) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             queue.Post(MESSAGE_SIZE, 0, MakePointParam(event.data1, event.data2));
             break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: queue.Post(MESSAGE_SETFOCUS, 0, 0); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: queue.Post(MESSAGE_KILLFOCUS, 0, 0); break;
-        case SDL_WINDOWEVENT_CLOSE: queue.Post(MESSAGE_CLOSE, 0, 0); break;
-        default: break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            queue.Post(MESSAGE_SETFOCUS, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            queue.Post(MESSAGE_KILLFOCUS, 0, 0);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            queue.Post(MESSAGE_CLOSE, 0, 0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -43,8 +54,7 @@ void TranslateSdlEvent(const SDL_Event& event, uint32_t windowId, MessageQueue& 
             break;
         case SDL_KEYDOWN:
             if (event.key.windowID != windowId) break;
-            TranslateKeyDown(queue, event.key.keysym.scancode, LayoutChar(event.key.keysym.sym),
-                             event.key.repeat != 0);
+            TranslateKeyDown(queue, event.key.keysym.scancode, LayoutChar(event.key.keysym.sym), event.key.repeat != 0);
             break;
         case SDL_KEYUP:
             if (event.key.windowID != windowId) break;
@@ -78,7 +88,8 @@ void TranslateSdlEvent(const SDL_Event& event, uint32_t windowId, MessageQueue& 
             queue.Post(MESSAGE_MOUSEWHEEL, high << 16, MakePointParam(x, y));
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

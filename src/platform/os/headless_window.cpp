@@ -13,9 +13,8 @@ namespace {
 
 // The modes a headless run offers: the common 4:3, 5:4 and 16:9 sizes at 60 Hz.
 const DisplayMode kHeadlessModes[] = {
-    {640, 480, 60, 32},   {800, 600, 60, 32},   {1024, 768, 60, 32},
-    {1280, 720, 60, 32},  {1280, 960, 60, 32},  {1280, 1024, 60, 32},
-    {1600, 1200, 60, 32}, {1920, 1080, 60, 32},
+    {640, 480, 60, 32},  {800, 600, 60, 32},   {1024, 768, 60, 32},  {1280, 720, 60, 32},
+    {1280, 960, 60, 32}, {1280, 1024, 60, 32}, {1600, 1200, 60, 32}, {1920, 1080, 60, 32},
 };
 constexpr int kHeadlessModeCount = sizeof(kHeadlessModes) / sizeof(kHeadlessModes[0]);
 
@@ -49,9 +48,7 @@ public:
     }
     bool IsVisible() const override { return m_visible; }
 
-    void SetTitle(const char* title) override {
-        std::snprintf(m_title, sizeof(m_title), "%s", title ? title : "");
-    }
+    void SetTitle(const char* title) override { std::snprintf(m_title, sizeof(m_title), "%s", title ? title : ""); }
     void SetStyle(WindowStyle style) override {
         Rect frame = FrameFromClient(m_client, m_style);
         m_style = style;
@@ -126,8 +123,7 @@ private:
         if (resized && m_created) PostSize();
     }
     void PostSize() {
-        m_queue.Post(MESSAGE_SIZE, 0,
-                     MakePointParam(m_client.right - m_client.left, m_client.bottom - m_client.top));
+        m_queue.Post(MESSAGE_SIZE, 0, MakePointParam(m_client.right - m_client.left, m_client.bottom - m_client.top));
     }
 
     MessageQueue m_queue;

@@ -20,14 +20,12 @@ namespace {
 
 char FoldChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool PathPresent(const std::string& path)
-{
+bool PathPresent(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
 }
 
-std::string Join(const std::string& folder, const std::string& name)
-{
+std::string Join(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     if (folder.back() == '/') return folder + name;
     return folder + "/" + name;
@@ -50,13 +48,11 @@ constexpr long long SettleNanoseconds = 100000000;  // 0.1 s
 
 long long Nanoseconds(const struct timespec& t) { return (long long)t.tv_sec * 1000000000LL + t.tv_nsec; }
 
-bool Settled(const FolderTable& table)
-{
+bool Settled(const FolderTable& table) {
     return Nanoseconds(table.read) - Nanoseconds(table.modified) > SettleNanoseconds;
 }
 
-bool ReadFolderTable(const std::string& path, const struct timespec& modified, FolderTable& table)
-{
+bool ReadFolderTable(const std::string& path, const struct timespec& modified, FolderTable& table) {
     table.names.clear();
     table.modified = modified;
     clock_gettime(CLOCK_REALTIME, &table.read);
@@ -79,8 +75,7 @@ struct FolderKey {
 };
 
 struct FolderKeyHash {
-    size_t operator()(const FolderKey& key) const
-    {
+    size_t operator()(const FolderKey& key) const {
         unsigned long long mixed = (unsigned long long)key.inode * 1000003ULL ^ (unsigned long long)key.device;
         return std::hash<unsigned long long>()(mixed);
     }
@@ -89,14 +84,12 @@ struct FolderKeyHash {
 std::mutex FolderTablesLock;
 std::unordered_map<FolderKey, FolderTable, FolderKeyHash> FolderTables;
 
-bool SameTime(const struct timespec& a, const struct timespec& b)
-{
+bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // The name in `folder` that equals `component` without regard to case.
-bool FindFoldedName(const std::string& folder, const std::string& component, std::string& found)
-{
+bool FindFoldedName(const std::string& folder, const std::string& component, std::string& found) {
     std::string path = folder.empty() ? "." : folder;
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -113,8 +106,7 @@ bool FindFoldedName(const std::string& folder, const std::string& component, std
     std::string key = FoldAsciiCase(component.c_str());
     auto it = table.names.find(key);
     // A name taken from an unsettled table may be gone already.
-    bool stale = it == table.names.end() ? !Settled(table)
-                                         : !Settled(table) && !PathPresent(Join(folder, it->second));
+    bool stale = it == table.names.end() ? !Settled(table) : !Settled(table) && !PathPresent(Join(folder, it->second));
     if (stale) {
         if (!ReadFolderTable(path, st.st_mtim, table)) {
             FolderTables.erase(entry);
@@ -128,8 +120,7 @@ bool FindFoldedName(const std::string& folder, const std::string& component, std
 }
 
 // '*' and '?' wildcards, letters compared without regard to case.
-bool MatchPattern(const char* pattern, const char* name)
-{
+bool MatchPattern(const char* pattern, const char* name) {
     const char* starPattern = nullptr;
     const char* starName = nullptr;
     while (*name) {
@@ -150,23 +141,20 @@ bool MatchPattern(const char* pattern, const char* name)
     return *pattern == '\0';
 }
 
-bool StatPath(const char* gamePath, struct stat& st)
-{
+bool StatPath(const char* gamePath, struct stat& st) {
     if (!gamePath) return false;
     return stat(ResolvePath(gamePath).c_str(), &st) == 0;
 }
 
 }  // namespace
 
-std::string FoldAsciiCase(const char* text)
-{
+std::string FoldAsciiCase(const char* text) {
     std::string folded(text ? text : "");
     for (char& c : folded) c = FoldChar(c);
     return folded;
 }
 
-std::string ResolvePath(const char* gamePath)
-{
+std::string ResolvePath(const char* gamePath) {
     if (!gamePath) return std::string();
     std::string path(gamePath);
     std::replace(path.begin(), path.end(), '\\', '/');
@@ -200,27 +188,23 @@ std::string ResolvePath(const char* gamePath)
     return resolved;
 }
 
-bool FileExists(const char* gamePath)
-{
+bool FileExists(const char* gamePath) {
     struct stat st;
     return StatPath(gamePath, st) && S_ISREG(st.st_mode);
 }
 
-bool DirectoryExists(const char* gamePath)
-{
+bool DirectoryExists(const char* gamePath) {
     struct stat st;
     return StatPath(gamePath, st) && S_ISDIR(st.st_mode);
 }
 
-int64_t FileLength(const char* gamePath)
-{
+int64_t FileLength(const char* gamePath) {
     struct stat st;
     if (!StatPath(gamePath, st) || !S_ISREG(st.st_mode)) return -1;
     return int64_t(st.st_size);
 }
 
-FILE* OpenFile(const char* gamePath, const char* mode)
-{
+FILE* OpenFile(const char* gamePath, const char* mode) {
     if (!gamePath || !mode) return nullptr;
     std::string path = ResolvePath(gamePath);
     if (mode[0] == 'r') {
@@ -230,14 +214,12 @@ FILE* OpenFile(const char* gamePath, const char* mode)
     return std::fopen(path.c_str(), mode);
 }
 
-bool RemoveFile(const char* gamePath)
-{
+bool RemoveFile(const char* gamePath) {
     if (!gamePath) return false;
     return std::remove(ResolvePath(gamePath).c_str()) == 0;
 }
 
-bool WriteWholeFile(const char* gamePath, const void* bytes, size_t size)
-{
+bool WriteWholeFile(const char* gamePath, const void* bytes, size_t size) {
     if (!gamePath || !*gamePath) return false;
     std::string target = ResolvePath(gamePath);
     std::string partial = target + ".part";
@@ -252,8 +234,7 @@ bool WriteWholeFile(const char* gamePath, const void* bytes, size_t size)
     return true;
 }
 
-bool RenameFile(const char* fromGamePath, const char* toGamePath)
-{
+bool RenameFile(const char* fromGamePath, const char* toGamePath) {
     if (!fromGamePath || !toGamePath) return false;
     std::string from = ResolvePath(fromGamePath);
     std::string to = ResolvePath(toGamePath);
@@ -264,8 +245,7 @@ bool RenameFile(const char* fromGamePath, const char* toGamePath)
     return true;
 }
 
-bool ListDirectory(const char* gamePattern, std::vector<DirectoryEntry>& entries)
-{
+bool ListDirectory(const char* gamePattern, std::vector<DirectoryEntry>& entries) {
     entries.clear();
     if (!gamePattern) return false;
     std::string pattern(gamePattern);
@@ -292,8 +272,7 @@ bool ListDirectory(const char* gamePattern, std::vector<DirectoryEntry>& entries
     return true;
 }
 
-FILE* CreateTemporaryFile(const char* folderGamePath, const char* suffix, std::string& path)
-{
+FILE* CreateTemporaryFile(const char* folderGamePath, const char* suffix, std::string& path) {
     std::string folder;
     if (folderGamePath) {
         folder = ResolvePath(folderGamePath);
@@ -323,8 +302,7 @@ FILE* CreateTemporaryFile(const char* folderGamePath, const char* suffix, std::s
     return file;
 }
 
-bool GiveOrdinaryFileMode(FILE* file)
-{
+bool GiveOrdinaryFileMode(FILE* file) {
     if (!file) return false;
     mode_t mask = umask(0);
     umask(mask);

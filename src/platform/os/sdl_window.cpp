@@ -39,8 +39,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
         uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | StyleFlags(style);
-        m_window = SDL_CreateWindow(title ? title : "", client.left, client.top,
-                                    client.right - client.left, client.bottom - client.top, flags);
+        m_window = SDL_CreateWindow(title ? title : "", client.left, client.top, client.right - client.left,
+                                    client.bottom - client.top, flags);
         if (!m_window) {
             Log("SdlWindow: unable to create the window: %s", SDL_GetError());
             return false;
@@ -62,9 +62,7 @@ public:
     void Hide() override {
         if (m_window) SDL_HideWindow(m_window);
     }
-    bool IsVisible() const override {
-        return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0;
-    }
+    bool IsVisible() const override { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_SHOWN) != 0; }
     void SetTitle(const char* title) override {
         if (m_window) SDL_SetWindowTitle(m_window, title ? title : "");
     }
@@ -114,9 +112,7 @@ public:
         *x += client.left;
         *y += client.top;
     }
-    bool HasFocus() const override {
-        return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    }
+    bool HasFocus() const override { return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
     void ShowCursor(bool show) override { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
     void ClipCursor(const Rect* clientRect) override {
@@ -205,15 +201,17 @@ private:
     }
     static uint32_t StyleFlags(WindowStyle style) {
         switch (style) {
-            case WindowStyle::Framed: return SDL_WINDOW_RESIZABLE;
-            case WindowStyle::Popup: return SDL_WINDOW_BORDERLESS;
-            case WindowStyle::Fullscreen: return SDL_WINDOW_FULLSCREEN;
+            case WindowStyle::Framed:
+                return SDL_WINDOW_RESIZABLE;
+            case WindowStyle::Popup:
+                return SDL_WINDOW_BORDERLESS;
+            case WindowStyle::Fullscreen:
+                return SDL_WINDOW_FULLSCREEN;
         }
         return 0;
     }
     static DisplayMode Convert(const SDL_DisplayMode& mode) {
-        return DisplayMode{mode.w, mode.h, mode.refresh_rate,
-                           static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8};
+        return DisplayMode{mode.w, mode.h, mode.refresh_rate, static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8};
     }
     Rect ClientRect() const {
         Rect rect = {0, 0, 0, 0};

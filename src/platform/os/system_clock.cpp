@@ -33,8 +33,13 @@ public:
         time_t seconds = now.tv_sec;
         tm parts{};
         gmtime_r(&seconds, &parts);
-        return CalendarTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
-                            parts.tm_min,         parts.tm_sec,     static_cast<int>(now.tv_nsec / 1000000)};
+        return CalendarTime{parts.tm_year + 1900,
+                            parts.tm_mon + 1,
+                            parts.tm_mday,
+                            parts.tm_hour,
+                            parts.tm_min,
+                            parts.tm_sec,
+                            static_cast<int>(now.tv_nsec / 1000000)};
     }
 
     void Sleep(double ms) override {

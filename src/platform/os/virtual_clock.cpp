@@ -4,8 +4,7 @@
 
 namespace os {
 
-VirtualClock::VirtualClock()
-    : m_nanoseconds(0), m_tickBase(0), m_hasCounter(true), m_utc{2026, 1, 1, 0, 0, 0, 0} {}
+VirtualClock::VirtualClock() : m_nanoseconds(0), m_tickBase(0), m_hasCounter(true), m_utc{2026, 1, 1, 0, 0, 0, 0} {}
 
 bool VirtualClock::CounterFrequency(int64_t* countsPerSecond) {
     if (!m_hasCounter) {

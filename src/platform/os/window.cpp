@@ -23,8 +23,7 @@ Rect ClientFromFrame(const Rect& frame, WindowStyle style) {
     return client;
 }
 
-bool PlaceFrame(const Rect& current, WindowStyle style, int x, int y, int width, int height, bool move,
-                Rect* client) {
+bool PlaceFrame(const Rect& current, WindowStyle style, int x, int y, int width, int height, bool move, Rect* client) {
     if (width <= 0 || height <= 0) {
         Log("Window: refused window size %d x %d", width, height);
         return false;

@@ -32,7 +32,7 @@ struct Rect {
 struct DisplayMode {
     int width;
     int height;
-    int refreshRate;   // Hz, 0 when unknown
+    int refreshRate;  // Hz, 0 when unknown
     int bitsPerPixel;
 };
 
@@ -48,8 +48,7 @@ public:
 
     // Creates the window hidden, its frame's top-left at (x, y) and its whole
     // frame width × height. Logs and returns false on failure.
-    virtual bool Create(const char* title, int x, int y, int width, int height,
-                        WindowStyle style) = 0;
+    virtual bool Create(const char* title, int x, int y, int width, int height, WindowStyle style) = 0;
     virtual bool IsCreated() const = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
@@ -100,8 +99,7 @@ Rect ClientFromFrame(const Rect& frame, WindowStyle style);
 // The client rectangle after sizing the frame `current` to width × height and,
 // when move is set, moving its top-left to (x, y). False (and a logged refusal)
 // for a size that is not positive.
-bool PlaceFrame(const Rect& current, WindowStyle style, int x, int y, int width, int height, bool move,
-                Rect* client);
+bool PlaceFrame(const Rect& current, WindowStyle style, int x, int y, int width, int height, bool move, Rect* client);
 
 // The backend chosen by BX_DISPLAY; not yet created.
 std::unique_ptr<Window> MakeWindow();

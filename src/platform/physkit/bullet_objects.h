@@ -1,8 +1,8 @@
 // The Bullet backend's kit objects, shared by the bullet_*.cpp files only.
 #pragma once
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <memory>
@@ -22,9 +22,7 @@ inline btVector3 ToBullet(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 inline btQuaternion ToBullet(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 inline Vec3 FromBullet(const btVector3& v) { return Vec3{v.x(), v.y(), v.z()}; }
 inline Quat FromBullet(const btQuaternion& q) { return Quat{q.x(), q.y(), q.z(), q.w()}; }
-inline bool IsFinite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
+inline bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 class BulletWorld;
 class BulletSystem;
@@ -36,8 +34,9 @@ public:
 
     btCollisionShape* Collision() const { return m_shape.get(); }
     // Only convex shapes (and compounds of them) can carry a moving body.
-    bool CanMove() const { return m_kind != ShapeKind::TriangleMesh && m_kind != ShapeKind::ScaledMesh &&
-                                  m_kind != ShapeKind::HeightField; }
+    bool CanMove() const {
+        return m_kind != ShapeKind::TriangleMesh && m_kind != ShapeKind::ScaledMesh && m_kind != ShapeKind::HeightField;
+    }
 
     ShapeKind m_kind = ShapeKind::Box;
     int m_vertexCount = 0;

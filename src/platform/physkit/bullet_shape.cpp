@@ -27,8 +27,8 @@ static BulletShape* NewShape(ShapeKind kind) {
 Shape* CreateBoxShape(const Vec3& halfExtents, float convexRadius) {
     if (!IsFinite(halfExtents) || halfExtents.x <= 0.0f || halfExtents.y <= 0.0f || halfExtents.z <= 0.0f ||
         !(convexRadius >= 0.0f)) {
-        Report("box shape refused: half extents (%g, %g, %g), radius %g", halfExtents.x, halfExtents.y,
-               halfExtents.z, convexRadius);
+        Report("box shape refused: half extents (%g, %g, %g), radius %g", halfExtents.x, halfExtents.y, halfExtents.z,
+               convexRadius);
         return nullptr;
     }
     BulletShape* shape = NewShape(ShapeKind::Box);
@@ -148,8 +148,8 @@ Shape* CreateTriangleMeshShape(const Vec3* vertices, int vertexCount, const int3
 
 Shape* CreateScaledMeshShape(Shape* mesh, const Vec3& scale) {
     BulletShape* base = static_cast<BulletShape*>(mesh);
-    if (!base || base->Kind() != ShapeKind::TriangleMesh || !IsFinite(scale) || scale.x == 0.0f ||
-        scale.y == 0.0f || scale.z == 0.0f) {
+    if (!base || base->Kind() != ShapeKind::TriangleMesh || !IsFinite(scale) || scale.x == 0.0f || scale.y == 0.0f ||
+        scale.z == 0.0f) {
         Report("scaled mesh refused: %s, scale (%g, %g, %g)", base ? "shape is not a triangle mesh" : "no mesh",
                scale.x, scale.y, scale.z);
         return nullptr;

@@ -43,17 +43,15 @@ BulletSystem::~BulletSystem() {
 
 World* BulletSystem::GetWorld() const { return m_world; }
 
-Body* BulletSystem::GetBody(int index) const {
-    return index >= 0 && index < BodyCount() ? m_bodies[index] : nullptr;
-}
+Body* BulletSystem::GetBody(int index) const { return index >= 0 && index < BodyCount() ? m_bodies[index] : nullptr; }
 
 int BulletSystem::AddBody(Body* body) {
     BulletBody* rigid = static_cast<BulletBody*>(body);
     if (!rigid || rigid->m_world || rigid->m_system || m_world) {
-        Report("system body refused: %s", !rigid             ? "no body"
-                                          : m_world          ? "the system is in a world"
-                                          : rigid->m_system  ? "the body already belongs to a system"
-                                                             : "the body is in a world");
+        Report("system body refused: %s", !rigid            ? "no body"
+                                          : m_world         ? "the system is in a world"
+                                          : rigid->m_system ? "the body already belongs to a system"
+                                                            : "the body is in a world");
         return -1;
     }
     rigid->AddReference();
@@ -79,8 +77,7 @@ bool BulletSystem::AddRagdollJoint(int parent, int child, const RagdollJointDesc
     btRigidBody& b = *m_bodies[child]->Rigid();
     const btVector3 pivot = ToBullet(desc.pivot);
     btTransform frameA, frameB;
-    if (!IsFinite(desc.pivot) ||
-        !JointFrame(a, pivot, ToBullet(desc.twistAxis), ToBullet(desc.planeAxis), &frameA) ||
+    if (!IsFinite(desc.pivot) || !JointFrame(a, pivot, ToBullet(desc.twistAxis), ToBullet(desc.planeAxis), &frameA) ||
         !JointFrame(b, pivot, ToBullet(desc.twistAxis), ToBullet(desc.planeAxis), &frameB) ||
         !(desc.coneHalfAngle >= 0.0f)) {
         Report("ragdoll joint refused: the twist and plane axes must be two different directions");
@@ -112,9 +109,9 @@ bool BulletSystem::AddHingeJoint(int bodyA, int bodyB, const HingeJointDesc& des
     const btVector3 unit = axis.normalized();
     btVector3 across, up;
     btPlaneSpace1(unit, across, up);
-    const btTransform frame(btMatrix3x3(across.x(), up.x(), unit.x(), across.y(), up.y(), unit.y(), across.z(),
-                                        up.z(), unit.z()),
-                            ToBullet(desc.pivot));
+    const btTransform frame(
+        btMatrix3x3(across.x(), up.x(), unit.x(), across.y(), up.y(), unit.y(), across.z(), up.z(), unit.z()),
+        ToBullet(desc.pivot));
     auto joint = std::make_unique<btHingeConstraint>(a, b, a.getWorldTransform().inverse() * frame,
                                                      b.getWorldTransform().inverse() * frame, false);
     joint->setLimit(desc.minAngle, desc.maxAngle);

@@ -14,7 +14,7 @@ namespace phys {
 namespace {
 
 constexpr float RPM_PER_RADIAN_PER_SECOND = 60.0f / (2.0f * SIMD_PI);
-constexpr float NEARLY_STOPPED = 1.0f;  // m/s: below this a brake input backs up
+constexpr float NEARLY_STOPPED = 1.0f;                  // m/s: below this a brake input backs up
 constexpr float MAX_SUSPENSION_TRAVEL_FACTOR = 100.0f;  // centimetres per metre of suspension
 constexpr float MAX_SUSPENSION_FORCE = 1e7f;
 
@@ -54,8 +54,8 @@ struct WheelRaycaster : btVehicleRaycaster {
             return nullptr;
         }
         result.m_hitPointInWorld = ray.m_hitPointWorld;
-        result.m_hitNormalInWorld = ray.m_hitNormalWorld.length2() > 0 ? ray.m_hitNormalWorld.normalized()
-                                                                         : btVector3(0, 1, 0);
+        result.m_hitNormalInWorld =
+            ray.m_hitNormalWorld.length2() > 0 ? ray.m_hitNormalWorld.normalized() : btVector3(0, 1, 0);
         result.m_distFraction = ray.m_closestHitFraction;
         if (wheel < MAX_VEHICLE_WHEELS) {
             hits[wheel] = body;
@@ -154,8 +154,7 @@ BulletVehicle::BulletVehicle(const VehicleDesc& desc)
     m_chassis->AddReference();
     m_parts->raycaster.chassis = m_chassis->Rigid();
     btRaycastVehicle::btVehicleTuning tuning;
-    m_parts->vehicle =
-        std::make_unique<KitRaycastVehicle>(tuning, m_chassis->Rigid(), &m_parts->raycaster, this);
+    m_parts->vehicle = std::make_unique<KitRaycastVehicle>(tuning, m_chassis->Rigid(), &m_parts->raycaster, this);
     KitRaycastVehicle& vehicle = *m_parts->vehicle;
     vehicle.setCoordinateSystem(2, 1, 0);  // right +z, up +y, forward +x
     for (int i = 0; i < desc.wheelCount; ++i) {
@@ -258,11 +257,10 @@ void BulletVehicle::Drive(float dt) {
 
     // Engine: full torque less the resistance of the rpm; nothing past the top rpm
     // or while the clutch is out.
-    const float resistance = m_rpm < m_desc.optimalRpm
-                                 ? Interpolate(m_rpm, m_desc.minRpm, m_desc.resistanceAtMin, m_desc.optimalRpm,
-                                               m_desc.resistanceAtOptimal)
-                                 : Interpolate(m_rpm, m_desc.optimalRpm, m_desc.resistanceAtOptimal, m_desc.maxRpm,
-                                               m_desc.resistanceAtMax);
+    const float resistance =
+        m_rpm < m_desc.optimalRpm
+            ? Interpolate(m_rpm, m_desc.minRpm, m_desc.resistanceAtMin, m_desc.optimalRpm, m_desc.resistanceAtOptimal)
+            : Interpolate(m_rpm, m_desc.optimalRpm, m_desc.resistanceAtOptimal, m_desc.maxRpm, m_desc.resistanceAtMax);
     const bool limited = rawRpm >= m_desc.maxRpm || m_clutch > 0.0f;
     const float torque = limited ? 0.0f : drive * m_desc.maxTorque * (1.0f - resistance);
     for (int i = 0; i < m_desc.wheelCount; ++i) {
@@ -311,8 +309,6 @@ bool BulletVehicle::WheelInContact(int wheel) const {
     return wheel >= 0 && wheel < m_desc.wheelCount && m_parts->vehicle->getWheelInfo(wheel).m_raycastInfo.m_isInContact;
 }
 
-float BulletVehicle::SpeedMph() const {
-    return m_chassis->Rigid()->getLinearVelocity().length() / 1609.3f * 3600.0f;
-}
+float BulletVehicle::SpeedMph() const { return m_chassis->Rigid()->getLinearVelocity().length() / 1609.3f * 3600.0f; }
 
 }  // namespace phys

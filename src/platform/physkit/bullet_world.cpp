@@ -42,8 +42,7 @@ struct LineForwarder : btIDebugDraw {
         return static_cast<uint32_t>(c * 255.0f + 0.5f);
     }
     void drawLine(const btVector3& from, const btVector3& to, const btVector3& colour) override {
-        const uint32_t argb =
-            0xFF000000u | Channel(colour.x()) << 16 | Channel(colour.y()) << 8 | Channel(colour.z());
+        const uint32_t argb = 0xFF000000u | Channel(colour.x()) << 16 | Channel(colour.y()) << 8 | Channel(colour.z());
         fn(user, FromBullet(from), FromBullet(to), argb);
     }
     void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}

@@ -31,8 +31,8 @@ Shape* CreateCapsuleShape(const Vec3& a, const Vec3& b, float radius);
 Shape* CreateConvexHullShape(const Vec3* points, int count, float convexRadius);
 // A static mesh of `triangleCount` triangles, three vertex indices each, over
 // `vertexCount` vertices. The shape keeps its own copy of the data.
-Shape* CreateTriangleMeshShape(const Vec3* vertices, int vertexCount, const int32_t* indices,
-                               int triangleCount, float radius);
+Shape* CreateTriangleMeshShape(const Vec3* vertices, int vertexCount, const int32_t* indices, int triangleCount,
+                               float radius);
 // A triangle mesh shape scaled per axis; the mesh stays shared.
 Shape* CreateScaledMeshShape(Shape* mesh, const Vec3& scale);
 

@@ -19,7 +19,7 @@ constexpr int MAX_VEHICLE_GEARS = 8;
 
 struct VehicleWheelDesc {
     float radius = 0.5f;
-    float friction = 1.5f;     // tyre grip against the ground
+    float friction = 1.5f;      // tyre grip against the ground
     float torqueRatio = 0.25f;  // share of the engine's torque
     float maxBrakeTorque = 1500.0f;
     bool handBrake = false;  // the hand brake acts on this wheel

@@ -13,9 +13,9 @@ namespace video {
 enum class TexelFormat { kX8R8G8B8, kA1R5G5B5 };
 
 struct TextureFit {
-    int width;     // texture size
+    int width;  // texture size
     int height;
-    float maxU;    // the share of the texture the picture covers
+    float maxU;  // the share of the texture the picture covers
     float maxV;
 };
 

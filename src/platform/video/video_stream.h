@@ -13,8 +13,8 @@ namespace video {
 struct Frame {
     int width = 0;
     int height = 0;
-    int pitch = 0;        // bytes per row: width × 3 rounded up to a multiple of 4
-    int64_t number = -1;  // 0 for the first picture of the movie
+    int pitch = 0;                // bytes per row: width × 3 rounded up to a multiple of 4
+    int64_t number = -1;          // 0 for the first picture of the movie
     std::vector<uint8_t> pixels;  // pitch × height bytes, bottom row first
 };
 
