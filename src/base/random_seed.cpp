@@ -5,6 +5,12 @@
 
 #include "base/log.h"
 
+namespace {
+
+uint32_t CosmeticState = 0x2545F491u;
+
+}  // namespace
+
 bool FixedRandomSeed(uint32_t* seed) {
     const char* text = std::getenv("BX_SEED");
     if (!text || !*text) return false;
@@ -25,4 +31,18 @@ void SeedRandom(uint32_t seed) {
     uint32_t fixed = 0;
     if (FixedRandomSeed(&fixed)) seed = fixed;
     std::srand(seed);
+    CosmeticState = seed ^ 0x2545F491u;
+    if (CosmeticState == 0) CosmeticState = 0x2545F491u;
 }
+
+int32_t CosmeticRandom() {
+    // xorshift32: cheap, and independent of the C library's sequence.
+    uint32_t x = CosmeticState;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    CosmeticState = x;
+    return static_cast<int32_t>((x >> 8) & 0x7FFF);
+}
+
+float CosmeticRandomUnit() { return static_cast<float>(CosmeticRandom()) / 32768.0f; }

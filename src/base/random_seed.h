@@ -11,3 +11,11 @@ void SeedRandom(uint32_t seed);
 // True with the seed when BX_SEED holds a whole number; a bad value is logged once
 // and ignored.
 bool FixedRandomSeed(uint32_t* seed);
+
+// The generator of what only changes the picture (smoke, sparks, weather flicker,
+// camera shake): drawing passes and effects draw from it instead of rand(), so
+// where the camera is and what is drawn never change what the world does.
+// Returns 0 .. 32767; seeded together with the shared generator.
+int32_t CosmeticRandom();
+// A cosmetic random number in [0, 1).
+float CosmeticRandomUnit();

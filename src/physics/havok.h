@@ -9,6 +9,7 @@
 #include "platform/physkit/world.h"
 
 struct HeightGrid;
+struct CRobot;
 
 constexpr float PHYSICS_GRAVITY_Y = -12.0f;
 constexpr float PHYSICS_WORLD_HALF_SIZE = 2048.0f;  // the world is the cube -2048 .. 2048
@@ -87,4 +88,26 @@ public:
 
     // The world, or null before Initialize and after Shutdown.
     static phys::World* World();
+
+    // One physics vehicle per robot.
+    // Builds the robot record and its vehicle for `team`; the caller holds the write mark.
+    static void AddVehicle(int32_t robot, const float position[3], int32_t team);
+    // Stores the driver input of a robot's vehicle for the next step; a robot index
+    // outside the vehicle slots does nothing.
+    static void SetDriverInput(int32_t robot, float steering, float acceleration, uint8_t handBrake, uint8_t reverse);
+    // Moves the chassis, keeping its rotation.
+    static void SetVehiclePosition(int32_t robot, float x, float y, float z);
+    // Wakes the chassis and applies a linear impulse.
+    static void ApplyVehicleImpulse(int32_t robot, float x, float y, float z);
+    // Stops the chassis: linear and angular velocity zero.
+    static void StopVehicle(int32_t robot);
+    // Reads the vehicle back into its robot record (speed, rpm, gear, pose, wheels).
+    static void UpdateVehicle(CRobot* robot);
+
+    // Ragdolls of dying humans, in a ring of 32 slots.
+    // Turns a human into a ragdoll (human -1 drops a test ragdoll at a random point)
+    // in a free or else the oldest slot.
+    static void SpawnRagdoll(int32_t human, float x, float y, float z);
+    // Draws every live ragdoll.
+    static void RenderRagdolls();
 };

@@ -1,6 +1,7 @@
 #include "world/decal_ring.h"
 
 #include "world/game_world.h"
+#include "world/waiting_part.h"
 #include "world/world_links.h"
 
 void ResetDecals() {
@@ -24,4 +25,10 @@ void AddDecal(float x, float y, float z, float sizeX, float sizeZ, int32_t kind)
     const float position[3] = {x, y, z};
     BuildDecalGeometry(&g_world.m_decals[write], position, sizeX, sizeZ, kind);
     write = write + 1 >= WORLD_DECAL_COUNT ? 0 : write + 1;
+}
+
+TyreTrackPoint* AddTyreTrack(TyreTrackPoint*, float, float, float) {
+    static bool told = false;
+    LogWaitingOnce(&told, "Tyre tracks (AddTyreTrack)");
+    return nullptr;
 }

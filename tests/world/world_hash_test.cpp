@@ -48,4 +48,24 @@ TEST_F(WorldHash, AFixedSeedOverridesTheClocksSeed) {
     unsetenv("BX_SEED");
 }
 
+TEST_F(WorldHash, CosmeticDrawsLeaveTheWorldsSequenceAlone) {
+    unsetenv("BX_SEED");
+    SeedRandom(99);
+    const int plain[3] = {std::rand(), std::rand(), std::rand()};
+    int32_t cosmetic[4];
+    SeedRandom(99);
+    for (int32_t& value : cosmetic) value = CosmeticRandom();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::rand(), plain[i]) << i;
+    SeedRandom(99);
+    for (int i = 0; i < 4; ++i) {
+        const int32_t again = CosmeticRandom();
+        EXPECT_EQ(again, cosmetic[i]) << i;
+        EXPECT_GE(again, 0);
+        EXPECT_LE(again, 32767);
+    }
+    float unit = CosmeticRandomUnit();
+    EXPECT_GE(unit, 0.0f);
+    EXPECT_LT(unit, 1.0f);
+}
+
 }  // namespace
