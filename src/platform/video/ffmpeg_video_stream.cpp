@@ -2,8 +2,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 #include <chrono>
@@ -12,6 +10,7 @@ extern "C" {
 #include <thread>
 
 #include "platform/os/log_sink.h"
+#include "platform/video/picture_converter.h"
 #include "platform/video/video_stream.h"
 
 namespace video {
@@ -110,8 +109,7 @@ private:
     }
 
     void ReleaseDecoder() {
-        if (m_scaler) sws_freeContext(m_scaler);
-        m_scaler = nullptr;
+        m_converter.Release();
         av_frame_free(&m_picture);
         av_packet_free(&m_packet);
         avcodec_free_context(&m_codec);
@@ -160,21 +158,12 @@ private:
             os::Log("video: a picture of another size (%dx%d) was skipped", m_picture->width, m_picture->height);
             return true;
         }
-        m_scaler = sws_getCachedContext(m_scaler, m_width, m_height, AVPixelFormat(m_picture->format), m_width,
-                                        m_height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!m_scaler) {
-            os::Log("video: no conversion from the movie's pixel format");
-            return false;
-        }
         Frame frame;
         frame.width = m_width;
         frame.height = m_height;
         frame.pitch = RowPitch(m_width);
-        frame.pixels.assign(size_t(frame.pitch) * m_height, 0);
-        // Writing from the last row upwards stores the picture bottom-up.
-        uint8_t* planes[4] = {frame.pixels.data() + size_t(frame.pitch) * (m_height - 1), nullptr, nullptr, nullptr};
-        int strides[4] = {-frame.pitch, 0, 0, 0};
-        sws_scale(m_scaler, m_picture->data, m_picture->linesize, 0, m_height, planes, strides);
+        frame.pixels.resize(size_t(frame.pitch) * m_height);
+        if (!m_converter.Convert(m_picture, frame.pixels.data(), frame.pitch)) return false;
 
         std::unique_lock<std::mutex> hold(m_lock);
         if (m_pacing == Pacing::kRealTime) {
@@ -198,7 +187,7 @@ private:
     AVCodecContext* m_codec = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_picture = nullptr;
-    SwsContext* m_scaler = nullptr;
+    PictureConverter m_converter;
     int m_streamIndex = -1;
     int m_width = 0;
     int m_height = 0;
