@@ -14,6 +14,7 @@
 #include "game/game_engine.h"
 #include "platform/audio/cue_bank.h"
 #include "platform/os/virtual_clock.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -41,17 +42,16 @@ class AudioScene {
 public:
     AudioScene() {
         os::SetClock(&clock_);  // time stands still: the sounds keep playing
-        char pattern[] = "/tmp/bx_bench_audio_XXXXXX";
-        dir_ = mkdtemp(pattern) ? pattern : "/tmp/bx_bench_audio";
-        std::filesystem::create_directories(dir_ + "/data/audio");
+        const std::string dir = dir_.Path();
+        std::filesystem::create_directories(dir + "/data/audio");
         for (const char* name : {"Brontax.xgs", "Brontax.xwb", "Brontax.xsb"}) {
-            std::filesystem::copy_file(std::string(BX_SOURCE_DIR) + "/data/audio/" + name, dir_ + "/data/audio/" + name,
+            std::filesystem::copy_file(std::string(BX_SOURCE_DIR) + "/data/audio/" + name, dir + "/data/audio/" + name,
                                        std::filesystem::copy_options::overwrite_existing);
         }
         audio::CueBank bank;
-        audio::LoadBankFile((dir_ + "/data/audio/Brontax.xwb").c_str(), &bank);
+        audio::LoadBankFile((dir + "/data/audio/Brontax.xwb").c_str(), &bank);
         for (const audio::Wave& wave : bank.waves) WriteSilentWav(wave.path);
-        if (chdir(dir_.c_str()) != 0) return;
+        if (chdir(dir.c_str()) != 0) return;
         setenv("BX_AUDIO", "recording", 1);
         g_audio.Init();
         g_audio.StartGameCues();
@@ -66,15 +66,13 @@ public:
     ~AudioScene() {
         g_audio.Cleanup();
         os::SetClock(nullptr);
-        if (chdir("/") != 0) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        if (chdir("/") != 0) return;  // leaves the folder before it is removed
     }
     const AudioFrame& Frame() const { return frame_; }
 
 private:
     os::VirtualClock clock_;
-    std::string dir_;
+    TempDir dir_{"bench_audio"};
     AudioRobot robots_[64];
     AudioFrame frame_{};
 };

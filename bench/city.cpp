@@ -23,6 +23,7 @@
 #include "platform/gfx/recording_device.h"
 #include "render/render_groups.h"
 #include "render/tile_mesh_lookup.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ namespace {
 // table and the terrain heights the city links to.
 struct Fixture {
     Fixture() {
-        char pattern[] = "/tmp/bx_bench_city_XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        dir = pattern;
-        if (chdir(dir.c_str()) != 0) std::abort();
+        if (!dir.Made() || chdir(dir.Path().c_str()) != 0) std::abort();
         std::filesystem::create_directories("data/cities");
         FillTileTypes();
         CityServices.heights = heights.get();
@@ -44,10 +42,8 @@ struct Fixture {
     ~Fixture() {
         CityServices = {};
         ReleaseTileTypes();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
-    std::string dir;
+    TempDir dir{"bench_city"};
     std::unique_ptr<HeightGrid> heights = std::make_unique<HeightGrid>();
 };
 

@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "game/game_engine.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ namespace {
 class Scratch {
 public:
     Scratch() {
-        char pattern[] = "/tmp/bx_bench_log_XXXXXX";
-        dir_ = mkdtemp(pattern) ? pattern : "/tmp";
         std::fflush(stdout);
         savedStdout_ = dup(STDOUT_FILENO);
         int null = open("/dev/null", O_WRONLY);
@@ -31,13 +30,11 @@ public:
         std::fflush(stdout);
         dup2(savedStdout_, STDOUT_FILENO);
         close(savedStdout_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
-    std::string File(const char* name) const { return dir_ + "/" + name; }
+    std::string File(const char* name) const { return dir_.File(name); }
 
 private:
-    std::string dir_;
+    TempDir dir_{"bench_log"};
     int savedStdout_;
 };
 

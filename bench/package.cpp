@@ -12,6 +12,7 @@
 
 #include "base/package.h"
 #include "platform/os/paths.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ constexpr size_t kEntryBytes = 4096;
 // current directory for the whole run.
 struct Fixture {
     Fixture() {
-        char pattern[] = "/tmp/bx_bench_package_XXXXXX";
-        if (!mkdtemp(pattern)) std::abort();
-        dir = pattern;
-        if (chdir(dir.c_str()) != 0) std::abort();
+        if (!dir.Made() || chdir(dir.Path().c_str()) != 0) std::abort();
         std::filesystem::create_directories("data/textures/LOD1");
         std::string bytes(kEntryBytes, 'x');
         auto writer = std::make_unique<CPackage>();
@@ -44,9 +42,8 @@ struct Fixture {
         }
         if (!writer->Save() || !package->Load()) std::abort();
     }
-    ~Fixture() { std::filesystem::remove_all(dir); }
 
-    std::string dir;
+    TempDir dir{"bench_package"};
     std::unique_ptr<CPackage> package = std::make_unique<CPackage>();
     std::vector<std::string> diskNames, gameNames, mixedNames;
 };

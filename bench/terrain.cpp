@@ -20,6 +20,7 @@
 #include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "render/render_groups.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -144,14 +145,12 @@ BENCHMARK(BM_ArithmeticThreadsControl)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(ben
 // terrain tools write their files there).
 template <class F>
 void InTemporaryFolder(F body) {
-    char pattern[] = "/tmp/bx_bench_terrain_XXXXXX";
-    if (!mkdtemp(pattern)) return;
+    TempDir dir("bench_terrain");
+    if (!dir.Made()) return;
     const std::filesystem::path old = std::filesystem::current_path();
-    std::filesystem::current_path(pattern);
+    std::filesystem::current_path(dir.Path());
     body();
     std::filesystem::current_path(old);
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
 }
 
 void BM_CalcLightmapsFullGrid(benchmark::State& state) {

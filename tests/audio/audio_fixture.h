@@ -1,37 +1,17 @@
-// Temporary folders, synthesised WAV files and bank texts for the audio tests.
+// Synthesised WAV files and bank texts for the audio tests.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace audiotest {
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/bx_audio_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        m_path = made ? made : "/tmp";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 inline void Put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(uint8_t(v));

@@ -46,7 +46,7 @@ protected:
     audio::RecordedVoice LastVoice() { return device.Voices().back(); }
 
     os::VirtualClock clock;  // sounds end only when the test moves time on
-    audiotest::TempDir dir;
+    TempDir dir{"audio"};
     audio::RecordingDevice device;
     audio::SoundEngine engine;
     std::vector<audio::CueId> stopped;

@@ -77,7 +77,7 @@ protected:
     }
 
     os::VirtualClock clock;  // sounds end only when a test ends them
-    audiotest::TempDir dir;
+    TempDir dir{"audio"};
 };
 
 TEST_F(XAudioTest, StartupLoadsTheBanksAndStartsTheEightGameCues) {

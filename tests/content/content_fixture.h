@@ -16,22 +16,19 @@
 #include "devices/graphics_device.h"
 #include "platform/gfx/recording_device.h"
 #include "support/recording_device.h"
+#include "support/temp_dir.h"
 
 class ContentFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_content_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
+        ASSERT_TRUE(temp.Make("content"));
+        dir = temp.Path();
     }
     static std::vector<uint8_t> ReadAll(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    TempDir temp;
     std::string dir;
 };
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,15 +66,9 @@ const MissingFileLine kMissingFileLines[] = {
 class ContentRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_content_run_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("content_run"));
+        dir = temp.Path();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
     // A private copy of the game folder's loose content: Config.cfg and data/,
     // without the archive and without the built game's logs.
     void CopyLooseContent() {
@@ -149,6 +145,7 @@ protected:
                            [&text](const std::string& line) { return line.find(text) != std::string::npos; });
     }
 
+    TempDir temp;
     std::string dir;
 };
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,9 +22,8 @@ namespace {
 class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("e2e"));
+        dir = temp.Path();
         // The game's content is linked in; the log folder is the run's own.
         const fs::path game = BX_GAME_DIR;
         fs::copy_file(game / "Config.cfg", fs::path(dir) / "Config.cfg");
@@ -34,11 +35,6 @@ protected:
             fs::create_symlink(entry.path(), fs::path(dir) / "data" / entry.path().filename());
         }
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
     // Runs the game in the private folder; returns its exit code.
     int Run(const std::string& arguments, const std::string& environment) {
         std::string command = "cd '" + dir + "' && env BX_DISPLAY=headless BX_AUDIO=recording BX_CLOCK=virtual " +
@@ -125,6 +121,7 @@ protected:
         EXPECT_LE(late, early * 1.15) << display << ": " << early << " GB at frame 600, " << late << " GB at 3000";
     }
 
+    TempDir temp;
     std::string dir;
 };
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -81,9 +83,8 @@ bool Dark(uint32_t c) { return R(c) < 40 && G(c) < 40 && B(c) < 40; }
 class GuiRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_gui_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("gui"));
+        dir = temp.Path();
         const fs::path game = BX_GAME_DIR;
         fs::copy_file(game / "Config.cfg", fs::path(dir) / "Config.cfg");
         fs::create_directories(fs::path(dir) / "data" / "LogFiles");
@@ -94,11 +95,6 @@ protected:
             fs::create_symlink(entry.path(), fs::path(dir) / "data" / name);
         }
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
     int Run(const std::string& input, int frames) {
         std::ofstream(fs::path(dir) / "input.txt") << input;
         std::string command = "cd '" + dir +
@@ -137,6 +133,7 @@ protected:
         return shots;
     }
 
+    TempDir temp;
     std::string dir;
 };
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,9 +28,8 @@ const char kStartOffline[] =
 class WorldOfflineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_world_offline_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("world_offline"));
+        dir = temp.Path();
         const fs::path game = BX_GAME_DIR;
         fs::copy_file(game / "Config.cfg", fs::path(dir) / "Config.cfg");
         fs::create_directories(fs::path(dir) / "data" / "LogFiles");
@@ -38,11 +39,6 @@ protected:
         }
         std::ofstream(fs::path(dir) / "input.txt") << kStartOffline;
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
     // Runs 400 frames with the seed; returns the standard output's lines.
     std::vector<std::string> Run(const std::string& seed) {
         std::string command = "cd '" + dir +
@@ -77,6 +73,7 @@ protected:
         return IndexOf(lines, "Starting offline practice...") < lines.size();
     }
 
+    TempDir temp;
     std::string dir;
 };
 

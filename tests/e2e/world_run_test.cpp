@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -17,9 +19,8 @@ namespace {
 class WorldRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_world_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("world_e2e"));
+        dir = temp.Path();
         const fs::path game = BX_GAME_DIR;
         fs::copy_file(game / "Config.cfg", fs::path(dir) / "Config.cfg");
         fs::create_directories(fs::path(dir) / "data" / "LogFiles");
@@ -28,11 +29,6 @@ protected:
             fs::create_symlink(entry.path(), fs::path(dir) / "data" / entry.path().filename());
         }
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-
     // Runs the game with a console script; returns the standard output.
     std::string RunScript(const std::string& script, const std::string& environment) {
         std::ofstream(fs::path(dir) / "script.txt") << script;
@@ -48,6 +44,7 @@ protected:
         return text.str();
     }
 
+    TempDir temp;
     std::string dir;
 };
 

@@ -17,13 +17,13 @@
 #include "game/game_engine.h"
 #include "platform/os/clock.h"
 #include "platform/os/virtual_clock.h"
+#include "support/temp_dir.h"
 
 class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_engine_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("engine"));
+        dir = temp.Path();
         os::SetClock(&clock);
         delete g_engine.m_pTimer;
         g_engine.m_pTimer = new Win32Timer();
@@ -36,8 +36,6 @@ protected:
         delete g_engine.m_pTimer;
         g_engine.m_pTimer = nullptr;
         os::SetClock(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     // Starts file logging into a log file inside the temporary folder.
@@ -76,5 +74,6 @@ protected:
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
     os::VirtualClock clock;
+    TempDir temp;
     std::string dir;
 };

@@ -14,6 +14,7 @@
 #include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "render/effects.h"
+#include "support/temp_dir.h"
 
 using namespace gfx;
 
@@ -315,9 +316,10 @@ TEST_F(Direct3DTest, DisplaySettingsApplyATableRowAndRefuseOthers) {
 TEST_F(Direct3DTest, EffectLoadingReportsAndDeletesShaderSlots) {
     ASSERT_EQ(g_direct3d.Create(), 1);
     ASSERT_EQ(g_direct3d.ChangeResolution(), 1);
-    char dir[] = "/tmp/bx_fx_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string good = std::string(dir) + "/good.fx", bad = std::string(dir) + "/bad.fx";
+    TempDir temp("fx");
+    ASSERT_TRUE(temp.Made());
+    const std::string dir = temp.Path();
+    std::string good = dir + "/good.fx", bad = dir + "/bad.fx";
     FILE* f = fopen(good.c_str(), "w");
     fputs(
         "technique T\n pass P\n  vertex\n  <<<\n  void main() {}\n  >>>\n  fragment\n  <<<\n  void main() {}\n  >>>\n "
@@ -340,7 +342,7 @@ TEST_F(Direct3DTest, EffectLoadingReportsAndDeletesShaderSlots) {
               "CGameEngine::[ERROR! Failed to load '" + bad + "' FX file!]");
     EXPECT_EQ(std::string(g_engine.m_console.m_lines[0]).rfind("CGameEngine::[ERRORS! '", 0), 0u);
     EXPECT_NE(std::string(g_engine.m_console.m_lines[0]).find("bad.fx(3)"), std::string::npos);
-    std::string missing = std::string(dir) + "\\missing.fx";
+    std::string missing = dir + "\\missing.fx";
     EXPECT_EQ(LoadEffectFromFile(missing.c_str(), &none), 0);
     EXPECT_EQ(std::string(g_engine.m_console.m_lines[0]),
               "CGameEngine::[ERROR! Failed to load '" + missing + "' FX file!]");
@@ -357,9 +359,6 @@ TEST_F(Direct3DTest, EffectLoadingReportsAndDeletesShaderSlots) {
     EXPECT_EQ(g_engineShaders.effect, nullptr);
     EXPECT_EQ(g_engineShaders.table[4][3], nullptr);
     EXPECT_EQ(Rec()->CountCalls("Destroy slot"), 1);
-    remove(good.c_str());
-    remove(bad.c_str());
-    rmdir(dir);
 }
 
 TEST_F(Direct3DTest, OffscreenOpenGLDeviceIsMadeTwiceAndSurvivesAForcedReset) {
@@ -380,9 +379,10 @@ TEST_F(Direct3DTest, OffscreenOpenGLDeviceIsMadeTwiceAndSurvivesAForcedReset) {
 TEST_F(Direct3DTest, PackageLoaderFillsTheEffectVariableFromDisk) {
     ASSERT_EQ(g_direct3d.Create(), 1);
     ASSERT_EQ(g_direct3d.ChangeResolution(), 1);
-    char dir[] = "/tmp/bx_fx_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/Scene.fx";
+    TempDir temp("fx");
+    ASSERT_TRUE(temp.Made());
+    const std::string dir = temp.Path();
+    std::string path = dir + "/Scene.fx";
     FILE* f = fopen(path.c_str(), "w");
     fputs(
         "technique T\n pass P\n  vertex\n  <<<\n  void main() {}\n  >>>\n  fragment\n  <<<\n  void main() {}\n  >>>\n "
@@ -391,12 +391,10 @@ TEST_F(Direct3DTest, PackageLoaderFillsTheEffectVariableFromDisk) {
     fclose(f);
     Effect* scene = nullptr;
     CEffectFile target(&scene);
-    CPackage::LoadEffect((std::string(dir) + "/scene.FX").c_str(), nullptr, &target);  // any letter case
+    CPackage::LoadEffect((dir + "/scene.FX").c_str(), nullptr, &target);  // any letter case
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->HasTechnique("T"));
     scene->Release();
-    remove(path.c_str());
-    rmdir(dir);
 }
 
 // The screenshot writes the back buffer as it was drawn: a BMP of the back
@@ -410,9 +408,9 @@ TEST_F(Direct3DTest, ScreenshotWritesTheBackBufferAsABmp) {
     ASSERT_EQ(g_direct3d.m_device->ColorFill(back, nullptr, 0xFF2040C0), kOk);
     back->Release();
 
-    char folder[] = "/tmp/bx_shot_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string path = std::string(folder) + "/shot.bmp";
+    TempDir temp("shot");
+    ASSERT_TRUE(temp.Made());
+    const std::string path = temp.File("shot.bmp");
     ASSERT_EQ(g_direct3d.SaveBackBuffer(path.c_str()), 1);
     FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr);
@@ -433,8 +431,6 @@ TEST_F(Direct3DTest, ScreenshotWritesTheBackBufferAsABmp) {
     EXPECT_EQ(bytes[pixel + 1], 0x40);  // green
     EXPECT_EQ(bytes[pixel + 2], 0x20);  // red
 
-    const std::string missing = std::string(folder) + "/no_such_folder/shot.bmp";
+    const std::string missing = temp.File("no_such_folder/shot.bmp");
     EXPECT_EQ(g_direct3d.SaveBackBuffer(missing.c_str()), 0);
-    std::remove(path.c_str());
-    rmdir(folder);
 }

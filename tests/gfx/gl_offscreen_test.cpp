@@ -11,6 +11,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/image_file.h"
+#include "support/temp_dir.h"
 
 using namespace gfx;
 
@@ -110,17 +111,12 @@ protected:
         p.windowed = true;
         if (Failed(driver_->CreateDevice(0, DeviceKind::Hardware, VertexProcessing::Hardware, &p, &device_)))
             GTEST_SKIP() << "no offscreen OpenGL here (EGL surfaceless with Mesa is needed)";
-        char dir[] = "/tmp/bx_gfx_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
+        ASSERT_TRUE(temp.Make("gfx"));
+        dir_ = temp.Path();
     }
     void TearDown() override {
         if (device_) device_->Release();
         if (driver_) driver_->Release();
-        if (!dir_.empty()) {
-            std::remove((dir_ + "/shot.bmp").c_str());
-            rmdir(dir_.c_str());
-        }
     }
 
     // The back buffer's pixels as B, G, R, A bytes, first row at the top.
@@ -158,6 +154,7 @@ protected:
 
     Driver* driver_ = nullptr;
     Device* device_ = nullptr;
+    TempDir temp;
     std::string dir_;
 };
 

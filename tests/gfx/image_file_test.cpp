@@ -8,6 +8,7 @@
 
 #include "platform/gfx/image_file.h"
 #include "platform/gfx/recording_device.h"
+#include "support/temp_dir.h"
 
 using namespace gfx;
 
@@ -16,9 +17,8 @@ namespace {
 class ImageFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/bx_img_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
+        ASSERT_TRUE(temp.Make("img"));
+        dir_ = temp.Path();
         ResetRecordingSettings();
         driver_ = CreateRecordingDriver();
         PresentParams p{};
@@ -27,15 +27,10 @@ protected:
         ASSERT_EQ(driver_->CreateDevice(0, DeviceKind::Hardware, VertexProcessing::Hardware, &p, &device_), kOk);
     }
     void TearDown() override {
-        for (const std::string& f : files_) std::remove(f.c_str());
-        rmdir(dir_.c_str());
         device_->Release();
         driver_->Release();
     }
-    std::string File(const char* name) {
-        files_.push_back(dir_ + "/" + name);
-        return files_.back();
-    }
+    std::string File(const char* name) { return temp.File(name); }
     static std::vector<uint8_t> Read(const std::string& path) {
         std::vector<uint8_t> out;
         FILE* f = std::fopen(path.c_str(), "rb");
@@ -50,8 +45,8 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
+    TempDir temp;
     std::string dir_;
-    std::vector<std::string> files_;
     Driver* driver_ = nullptr;
     Device* device_ = nullptr;
 };

@@ -17,20 +17,16 @@
 #include "contentgen/shapes.h"
 #include "platform/os/clock.h"
 #include "platform/os/virtual_clock.h"
+#include "support/temp_dir.h"
 
 class ModelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_models_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("models"));
+        dir = temp.Path();
         os::SetClock(&clock);
     }
-    void TearDown() override {
-        os::SetClock(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void TearDown() override { os::SetClock(nullptr); }
 
     std::string WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::string path = dir + "/" + name;
@@ -48,6 +44,7 @@ protected:
     }
 
     os::VirtualClock clock;
+    TempDir temp;
     std::string dir;
 };
 

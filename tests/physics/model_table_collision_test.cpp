@@ -10,6 +10,7 @@
 #include "contentgen/shapes.h"
 #include "models/model.h"
 #include "physics/physics_fixture.h"
+#include "support/temp_dir.h"
 #include "world/robot_model_table.h"
 
 using namespace physics_test;
@@ -23,9 +24,8 @@ class ModelTableCollision : public PhysicsFixture {
 protected:
     void SetUp() override {
         PhysicsFixture::SetUp();
-        char pattern[] = "/tmp/bx_physics_models_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("physics_models"));
+        dir = temp.Path();
         content::Ms3dModel bunker;
         const int skin = content::AddMaterial(bunker, "skin", "bunker.tga");
         content::AddBox(bunker, "*collision", skin, LO, HI);
@@ -43,10 +43,9 @@ protected:
         RobotModel[8].model = nullptr;
         PhysicsFixture::TearDown();
         model.Free();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
+    TempDir temp;
     std::string dir;
     CModel model;
 };

@@ -8,20 +8,19 @@
 #include <vector>
 
 #include "platform/os/paths.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_paths_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("paths"));
+        dir = temp.Path();
         Put("Data/Textures/LOD1/Grass.TGA", "grass");
         Put("Data/Models/box.ms3d", "box");
         std::filesystem::create_directories(dir + "/Data/Textures/Folder.tga");
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     void Put(const std::string& relative, const std::string& bytes) {
         std::filesystem::path p = dir + "/" + relative;
@@ -30,6 +29,7 @@ protected:
     }
     std::string Game(const std::string& relative) const { return dir + "\\" + relative; }
 
+    TempDir temp;
     std::string dir;
 };
 

@@ -21,13 +21,13 @@
 #include "platform/os/clock.h"
 #include "platform/os/virtual_clock.h"
 #include "render/render_groups.h"
+#include "support/temp_dir.h"
 
 class RenderFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_render_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("render"));
+        dir = temp.Path();
         char cwd[4096];
         ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
         previousDir = cwd;
@@ -74,8 +74,6 @@ protected:
         g_engine.m_pTimer = nullptr;
         os::SetClock(nullptr);
         (void)chdir(previousDir.c_str());
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     gfx::RecordingDevice* Rec() { return static_cast<gfx::RecordingDevice*>(device); }
@@ -112,6 +110,7 @@ protected:
         std::fclose(f);
     }
 
+    TempDir temp;
     std::string dir, previousDir;
     os::VirtualClock clock;
     gfx::Driver* driver = nullptr;

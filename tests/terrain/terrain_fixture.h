@@ -15,23 +15,19 @@
 
 #include "city/height_grid.h"
 #include "game/game_engine.h"
+#include "support/temp_dir.h"
 
 class TerrainFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_terrain_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("terrain"));
+        dir = temp.Path();
         oldDir = std::filesystem::current_path();
         std::filesystem::current_path(dir);
         std::memset(g_engine.m_heightGrid.heights, 0, sizeof g_engine.m_heightGrid.heights);
     }
 
-    void TearDown() override {
-        std::filesystem::current_path(oldDir);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
+    void TearDown() override { std::filesystem::current_path(oldDir); }
 
     static void Fill(uint8_t height) {
         std::memset(g_engine.m_heightGrid.heights, height, sizeof g_engine.m_heightGrid.heights);
@@ -60,6 +56,7 @@ protected:
         return uint32_t(bmp[offset]) | uint32_t(bmp[offset + 1]) << 8 | uint32_t(bmp[offset + 2]) << 16;
     }
 
+    TempDir temp;
     std::string dir;
     std::filesystem::path oldDir;
 };

@@ -9,17 +9,17 @@
 #include <sstream>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace {
 
 // Runs the package tool in a private folder.
 class BxpackTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_bxpack_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("bxpack"));
+        dir = temp.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     int Run(const std::string& arguments) {
         std::string command =
@@ -39,6 +39,7 @@ protected:
         return s.str();
     }
 
+    TempDir temp;
     std::string dir;
 };
 

@@ -15,6 +15,7 @@
 #include "base/settings_files.h"
 #include "devices/graphics_device.h"
 #include "game/game_engine.h"
+#include "support/temp_dir.h"
 #include "ui/gui.h"
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
@@ -193,9 +194,9 @@ TEST(MenuCommands, StartSelectedMapTakesTheCountsOnlyForTheFirstMap) {
 }
 
 TEST(MenuCommands, ApplyWritesEachValueToItsOwnSlotOfSettingsFile) {
-    char pattern[] = "/tmp/bx_settings_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    TempDir temp("settings");
+    ASSERT_TRUE(temp.Made());
+    const fs::path dir = temp.Path();
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
     auto gui = MakeGUI();
@@ -222,7 +223,6 @@ TEST(MenuCommands, ApplyWritesEachValueToItsOwnSlotOfSettingsFile) {
     bytes << in.rdbuf();
     const std::string file = bytes.str();
     fs::current_path(previous);
-    fs::remove_all(dir);
     ASSERT_EQ(file.size(), 100u);
     float slots[25];
     std::memcpy(slots, file.data(), sizeof(slots));

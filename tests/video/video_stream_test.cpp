@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/video/video_stream.h"
+#include "support/temp_dir.h"
 #include "video/test_movie.h"
 
 namespace {
@@ -13,15 +14,10 @@ namespace {
 class VideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_video_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("video"));
+        dir = temp.Path();
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-
+    TempDir temp;
     std::string dir;
 };
 

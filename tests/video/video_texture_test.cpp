@@ -16,6 +16,7 @@
 #include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/os/message_box.h"
+#include "support/temp_dir.h"
 #include "video/test_movie.h"
 
 namespace {
@@ -31,9 +32,8 @@ void KeepBox(const char* title, const char* text, os::MessageBoxIcon icon) { g_b
 class VideoTextureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_videotex_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.Make("videotex"));
+        dir = temp.Path();
         ASSERT_EQ(chdir(dir.c_str()), 0);
         std::filesystem::create_directories(dir + "/data/videos");
         setenv("BX_DISPLAY", "headless", 1);
@@ -51,8 +51,6 @@ protected:
         g_direct3d.Shutdown();
         os::SetMessageBoxPresenter(nullptr);
         EXPECT_EQ(chdir("/"), 0);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     gfx::RecordingDevice* Rec() { return static_cast<gfx::RecordingDevice*>(g_direct3d.m_device); }
@@ -76,6 +74,7 @@ protected:
         return out;
     }
 
+    TempDir temp;
     std::string dir;
 };
 
