@@ -13,8 +13,6 @@ constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_GRAVE = 96;
 constexpr int KEY_TILDE = 126;
 constexpr int VK_UP_KEY = 38;
-
-double EngineTime() { return g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0; }
 }  // namespace
 
 void ConsoleKey(CConsole* console, int character) {
@@ -33,7 +31,7 @@ void ConsoleKey(CConsole* console, int character) {
             return;
         case KEY_GRAVE:
         case KEY_TILDE: {
-            double now = EngineTime();
+            double now = GetEngineTime(&g_engineCore);
             if (now - ConsoleToggleTime >= CONSOLE_TOGGLE_DEBOUNCE_MS) {
                 console->Close();
                 ConsoleToggleTime = now;

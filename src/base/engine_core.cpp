@@ -14,6 +14,10 @@ CEngineCore::CEngineCore() {
     m_logging = 0;
 }
 
+double GetEngineTime(const CEngineCore* engine) {
+    return engine && engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0;
+}
+
 void CEngineCore::SetEngineState(int32_t state) {
     m_state = state;
     WriteLog("CGameEngine::[Engine state changed to '%d']", state);

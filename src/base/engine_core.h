@@ -59,3 +59,8 @@ public:
 };
 
 extern CEngineCore g_engineCore;
+
+// The engine timer's reading in milliseconds: the one clock every subsystem
+// reads. 0 while there is no timer (before start-up makes it, after shutdown
+// deletes it) or for a null engine.
+double GetEngineTime(const CEngineCore* engine);

@@ -90,7 +90,7 @@ void WriteLine(const char* line) {
         return;
     }
     SampleWorkingSet(&g_engineCore);
-    double seconds = g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() / 1000.0 : 0.0;
+    double seconds = GetEngineTime(&g_engineCore) / 1000.0;
     double gigabytes = static_cast<double>(g_engineCore.m_ramUsed) * BYTES_TO_GIGABYTES;
     char stamped[LOG_LINE_LENGTH + 64];
     int length = std::snprintf(stamped, sizeof(stamped), "[%0.3f Seconds] [%0.4f GBytes RAM Used] | %s\n", seconds,

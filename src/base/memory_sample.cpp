@@ -176,7 +176,7 @@ void RecordMemorySample(CEngineCore* engine, double gigabytes) {
     // The clock is read under the lock: a time read before waiting on it would look
     // older than the newest point, which the test below takes for a clock restart.
     std::lock_guard<std::mutex> hold(HistoryLock);
-    double now = engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0;
+    double now = GetEngineTime(engine);
     // A clock restarted at zero (entering the game) does not hold the history back.
     double since = now - engine->m_lastMemoryPointTime;
     if (engine->m_memoryHistoryCount > 0 && since >= 0.0 && since < 10.0) {

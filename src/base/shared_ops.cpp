@@ -10,8 +10,6 @@ void CallForEachElement(void* array, size_t elementSize, size_t count, void (*fu
     for (size_t i = 0; i < count; ++i, element += elementSize) function(element);
 }
 
-double GetEngineTime(CEngineCore* engine) { return engine && engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
-
 float SqrtFloat(float x) { return std::sqrt(x); }
 
 double Pow5(double x) {

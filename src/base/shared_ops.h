@@ -11,9 +11,6 @@ class CEngineCore;
 // order: how the fixed arrays of records are constructed and destroyed.
 void CallForEachElement(void* array, size_t elementSize, size_t count, void (*function)(void*));
 
-// The engine timer's milliseconds; 0 before the timer exists.
-double GetEngineTime(CEngineCore* engine);
-
 float SqrtFloat(float x);
 
 // x to the fifth power, by repeated squaring.

@@ -53,8 +53,6 @@ uint8_t LightmapValue(float x, float z, const Vec3& sun, bool occlusion) {
     return hit.x >= TERRAIN_RAY_MISS + 1.0f ? LIGHTMAP_SHADOW : LIGHTMAP_LIT;
 }
 
-double TimerMilliseconds() { return g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0; }
-
 // One loading frame with the rays cast so far (the loading screen logs the text too).
 void ShowLightmapProgress(bool occlusion, long cast, long total, float hour, float minute) {
     char text[LOADING_STATUS_LENGTH];
@@ -169,9 +167,9 @@ void ComputeTerrainLightmap(uint8_t* out, int size, float hour, float minute, bo
     if (workerCount > size - 1) workerCount = size - 1;
     std::vector<std::thread> workers;
     for (int w = 0; w < workerCount; ++w) workers.emplace_back(computeRows);
-    double lastProgress = TimerMilliseconds();
+    double lastProgress = GetEngineTime(&g_engineCore);
     for (int r = nextRow.fetch_add(1); r < size; r = nextRow.fetch_add(1)) {
-        double now = TimerMilliseconds();
+        double now = GetEngineTime(&g_engineCore);
         if (now - lastProgress >= PROGRESS_INTERVAL_MS) {
             lastProgress = now;
             ShowLightmapProgress(occlusion, cast.load(), total, hour, minute);

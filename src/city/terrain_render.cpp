@@ -154,7 +154,7 @@ void RenderTerrain(bool reflection, bool post, const gfx::Matrix& world) {
 void GenerateTerrainMinimap(gfx::Texture* target) {
     gfx::Device* device = g_direct3d.m_device;
     if (!target || !device) return;
-    const double start = g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0;
+    const double start = GetEngineTime(&g_engineCore);
     struct MinimapVertex {
         float position[3];
         float rest[4];
@@ -252,7 +252,7 @@ void GenerateTerrainMinimap(gfx::Texture* target) {
     if (savedDepth) savedDepth->Release();
     surface->Release();
     quad->Release();
-    const double now = g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0;
+    const double now = GetEngineTime(&g_engineCore);
     ConsolePrint(&g_engineCore.m_console, "Generated Minimap Texture...total time %0.3f milliseconds!", now - start);
     g_terrain.minimapReady = 1;
 }

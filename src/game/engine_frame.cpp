@@ -34,7 +34,7 @@ float ScanLineIntensity = 0.0f;
 
 namespace {
 
-double Now(CGameEngine* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
+double Now(CGameEngine*) { return GetEngineTime(&g_engineCore); }
 
 void AudioUpdate() {
     AudioFrame frame{};

@@ -213,7 +213,7 @@ void EngineStartup(CGameEngine* engine) {
     engine->m_package[0].Load();
 
     UpdateFrameClock();
-    engine->m_loadStartTime = engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0;
+    engine->m_loadStartTime = GetEngineTime(&g_engineCore);
     int windowed = FindConsoleVariable("gv_windowed");
     int vsync = FindConsoleVariable("gv_vsync");
     engine->m_windowed = windowed < 0 || ConsoleVariables[windowed].value != 0.0f ? 1 : 0;

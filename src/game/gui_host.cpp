@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 
-double GuiNow() { return g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() : 0.0; }
+double GuiNow() { return GetEngineTime(&g_engineCore); }
 
 void GuiScreenSize(int32_t* width, int32_t* height) {
     int32_t row = g_engine.m_resIndex;

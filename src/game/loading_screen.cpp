@@ -22,8 +22,6 @@ namespace {
 
 double ScreenFadeStepTime = 0;
 
-double Now(CGameEngine* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
-
 }  // namespace
 
 bool IsCentredLoadingText(const char* progress) {
@@ -44,7 +42,7 @@ void ShowLoadingScreen(CGameEngine* engine, const char* progress, int32_t) {
         WriteLog("%s", LoadingStatusText);
     }
 
-    double now = Now(engine);
+    double now = GetEngineTime(&g_engineCore);
     LoadingLogoTime += now - LastLoadingFrameTime;
     if (LoadingLogoTime >= LOADING_LOGO_PERIOD_MS) {
         ++LoadingLogoIndex;
@@ -81,12 +79,12 @@ void ShowLoadingScreen(CGameEngine* engine, const char* progress, int32_t) {
     device->EndScene();
     device->Present();
     while (g_windowsInterface.PeekAppMessage()) g_windowsInterface.DispatchAppMessage();
-    LastLoadingFrameTime = Now(engine);
+    LastLoadingFrameTime = GetEngineTime(&g_engineCore);
 }
 
 void SampleFrameTiming(CGameEngine* engine) {
     FrameTimings& timing = engine->m_timing;
-    double now = Now(engine);
+    double now = GetEngineTime(&g_engineCore);
     timing.frameDuration = now - timing.lastFrameEnd;
     if (timing.frameDuration == 0.0) timing.frameDuration = 0.00001;
     double netNow = static_cast<double>(netlib::GetTime());

@@ -24,8 +24,6 @@ double LastLightsToggle = -1.0e9;
 
 bool Held(int code) { return (g_directInput.m_keys[code] & 0x80) != 0; }
 
-double Now(CGameEngine* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
-
 void StartChat(CGameEngine* engine, uint8_t team) {
     engine->m_gui.m_chatOpen = 1;
     engine->m_gui.m_chatTeam = team;
@@ -52,7 +50,7 @@ void ReadDrivingKeys(CGameEngine* engine, CRobot* robot) {
     // E looks from the gun with the narrow view.
     if (Held(input::KEY_E)) g_zoom = 1;
     if (Held(input::KEY_L)) {
-        double now = Now(engine);
+        double now = GetEngineTime(&g_engineCore);
         if (now - LastLightsToggle >= ROBOT_LIGHTS_DEBOUNCE_MS) {
             robot->lights = robot->lights ? 0 : 1;
             LastLightsToggle = now;

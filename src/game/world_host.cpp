@@ -10,7 +10,7 @@
 
 namespace {
 
-double EngineNow() { return g_engine.m_pTimer ? g_engine.m_pTimer->GetTime() : 0.0; }
+double EngineNow() { return GetEngineTime(&g_engineCore); }
 
 // The strategy camera's zoom is not kept by the interface yet; the view counts as
 // fully zoomed in.

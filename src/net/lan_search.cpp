@@ -74,7 +74,7 @@ bool HandleLanServerReply(const netlib::Packet* packet) {
     row.ping = static_cast<int32_t>(elapsed);
     row.players = 0;
     row.found = 1;
-    row.foundTime = g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0;
+    row.foundTime = GetEngineTime(&g_engineCore);
     ++LanServerCount;
     return true;
 }

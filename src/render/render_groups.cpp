@@ -41,8 +41,6 @@ void EmptyRenderGroup(RenderGroup* group) {
 
 }  // namespace
 
-double EngineMilliseconds(CEngineCore* engine) { return engine->m_pTimer ? engine->m_pTimer->GetTime() : 0.0; }
-
 bool RenderGroupRefillDue(const RenderGroupRefill& last, const float camPos[3], float yaw, double now, bool forced) {
     if (std::fabs(yaw - last.yaw) >= RENDER_GROUP_REFILL_TURN) return true;
     for (int axis = 0; axis < 3; axis++)
@@ -132,7 +130,7 @@ void CreateRenderGroups(CEngineCore* engine) {
 
 void UpdateRenderGroups(CEngineCore* engine) {
     RenderGroupState& s = g_renderGroups;
-    double now = EngineMilliseconds(engine);
+    double now = GetEngineTime(engine);
     float yaw = engine->m_camAngles[1];
     bool refill = RenderGroupRefillDue(s.lastRefill, engine->m_camPos, yaw, now, s.forceRefill != 0);
     if (refill) {
@@ -155,9 +153,7 @@ void UpdateRenderGroups(CEngineCore* engine) {
     FillSpriteEffectVB(engine);
 }
 
-void ResizeVBs() {
-    if (g_engineCore.m_pTimer) g_engineCore.m_pTimer->GetTime();
-}
+void ResizeVBs() { GetEngineTime(&g_engineCore); }
 
 void CreateVertexDeclarations(CEngineCore* engine) {
     using gfx::DeclType;

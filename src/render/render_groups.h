@@ -80,9 +80,6 @@ struct RenderGroupState {
 };
 extern RenderGroupState g_renderGroups;
 
-// The engine timer's milliseconds, 0 before it exists.
-double EngineMilliseconds(CEngineCore* engine);
-
 // Three textures of one surface and their blend value.
 struct TextureSet {
     CTextureSlot textures[3];

@@ -129,13 +129,13 @@ int AddSprite(int slot, const AnimatedSprite& sprite) {
     s = sprite;
     s.inUse = 1;
     s.frame = 0;
-    s.startTime = EngineMilliseconds(&g_engineCore);
+    s.startTime = GetEngineTime(&g_engineCore);
     s.lastFrameTime = s.startTime;
     return slot;
 }
 
 void UpdateSprites(CEngineCore* engine) {
-    double now = EngineMilliseconds(engine);
+    double now = GetEngineTime(engine);
     g_spriteEffects.liveSprites = 0;
     for (int i = ANIMATED_SPRITE_FIRST_FREE; i < ANIMATED_SPRITE_COUNT; i++) {
         AnimatedSprite& s = g_spriteEffects.sprites[i];

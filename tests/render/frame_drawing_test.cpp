@@ -62,5 +62,5 @@ TEST_F(FrameDrawing, RefillStepRefillsTheRenderGroups) {
     clock.Advance(5000);
     g_frameServices.updateRenderGroups();
     EXPECT_EQ(g_renderGroups.staticRefill, 1);
-    EXPECT_EQ(g_renderGroups.lastRefill.time, EngineMilliseconds(&g_engineCore));
+    EXPECT_EQ(g_renderGroups.lastRefill.time, GetEngineTime(&g_engineCore));
 }
