@@ -67,6 +67,8 @@ bool EnsureBuffers(gfx::Device* device, SkinnedMesh* mesh) {
         mesh->indexBuffer = nullptr;
         return false;
     }
+    mesh->vertexBuffer->SetDebugName("character vertices");
+    mesh->indexBuffer->SetDebugName("character indices");
     void* data = nullptr;
     if (!gfx::Failed(mesh->vertexBuffer->Lock(0, 0, &data, 0)) && data) {
         std::memcpy(data, mesh->vertices.data(), vbBytes);
@@ -195,5 +197,9 @@ int32_t CAnimInstance::Render(bool shadow, bool depthPass, float distance) {
             if (RunTechnique(device, effect, mesh) != 0) result = -1;
         }
     }
+    // The device keeps no hold on the meshes, so a reset or a reload can let them go.
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    device->SetVertexDeclaration(nullptr);
     return result;
 }
