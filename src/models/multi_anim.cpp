@@ -224,7 +224,7 @@ int32_t CMultiAnim::Setup(const char* xPath, const char* fxPath, int32_t charact
         m_extra = extra;
         m_characterIndex = characterIndex;
         WriteLog("ERROR! Failed to load character model, FAILED( hr ) D3DXLoadMeshHierarchyFromX()");
-        WriteLog("ERROR! %s: %s", xPath, target.reason);
+        WriteLog("CMultiAnim::[Refused character model '%s': %s]", xPath, target.reason);
         return Fail(X_RESULT_FAIL);
     }
     return SetupFromData(target.data, characterIndex, extra);
