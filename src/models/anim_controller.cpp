@@ -8,15 +8,19 @@
 
 namespace {
 
-// The key before `ticks` and the fraction towards the next one.
+// The key before `ticks` and the fraction towards the next one. The times
+// ascend (the reader refuses others); the comparisons are made in the keys'
+// own precision, so a time that rounds onto the last key is the last key.
 size_t FindKey(const std::vector<float>& times, double ticks, float* fraction) {
     *fraction = 0.0f;
-    if (times.size() < 2 || ticks <= times.front()) return 0;
-    if (ticks >= times.back()) return times.size() - 1;
-    const size_t next = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), float(ticks)) - times.begin());
+    const float t = static_cast<float>(ticks);
+    if (times.size() < 2 || t <= times.front()) return 0;
+    if (t >= times.back()) return times.size() - 1;
+    size_t next = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), t) - times.begin());
+    next = std::min(std::max<size_t>(next, 1), times.size() - 1);
     const size_t k = next - 1;
-    const double span = double(times[next]) - double(times[k]);
-    *fraction = span > 0.0 ? static_cast<float>((ticks - times[k]) / span) : 0.0f;
+    const float span = times[next] - times[k];
+    *fraction = span > 0.0f ? std::min(1.0f, std::max(0.0f, (t - times[k]) / span)) : 0.0f;
     return k;
 }
 
@@ -129,7 +133,9 @@ void CAnimationController::AdvanceTime(double seconds, std::vector<CharacterFram
         gfx::Vec3 scale, position;
         gfx::Quat rotation;
     };
-    std::vector<Blend> blend(frames->size(), Blend{0.0f, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, 0}});
+    // One accumulator per frame, kept between calls (the game runs on one thread).
+    static std::vector<Blend> blend;
+    blend.assign(frames->size(), Blend{0.0f, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, 0}});
     for (const AnimationTrackState& t : m_tracks) {
         const XAnimationSet* set = GetAnimationSet(t.set);
         if (!t.enabled || !set || t.weight <= 0.0f || size_t(t.set) >= m_binding->size()) continue;

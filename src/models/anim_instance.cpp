@@ -23,16 +23,14 @@ const char* const CLASS_SETS[6] = {"AK_Fire_Aim", "Pistol_Fire", "AK_Fire", "Swi
 
 double EngineMilliseconds() { return g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0; }
 
-bool Named(const CharacterFrame& f, const char* name) { return f.name == name; }
-
 // The placement of a character's attachments in the world.
 gfx::Matrix Placement(const CAnimatedActor& a) {
     const int32_t kind = a.modelIndex >= 0 && a.modelIndex < CHARACTER_MODEL_COUNT ? a.modelIndex : 0;
     const float s = CharacterSizeFactors[kind] * 0.015f;
     float w = 0.0f;
-    const std::string name = a.animationName;
-    if (name == "Walk_45Right" || name == "Walk_45RightBack") w = float(PI / 4);
-    if (name == "Walk_45LeftBack" || name == "Walk_45Left") w = -float(PI / 4);
+    const char* name = a.animationName;
+    if (!std::strcmp(name, "Walk_45Right") || !std::strcmp(name, "Walk_45RightBack")) w = float(PI / 4);
+    if (!std::strcmp(name, "Walk_45LeftBack") || !std::strcmp(name, "Walk_45Left")) w = -float(PI / 4);
     const float angle = a.headingOffset - a.heading + 3.1415f + w + float(PI / 2);
     return gfx::MatrixMultiply(gfx::MatrixMultiply(gfx::MatrixScaling(s, s, s), gfx::MatrixRotationY(angle)),
                                gfx::MatrixTranslation(a.position[0], a.position[1], a.position[2]));
@@ -68,8 +66,8 @@ void CAnimInstance::GetBoneMatrices(int32_t index, const gfx::Matrix& parent) {
     if (!actor || index < 0 || size_t(index) >= m_owner->m_frames.size()) return;
     CharacterFrame& frame = m_owner->m_frames[size_t(index)];
     gfx::Matrix local = frame.transform;
-    const bool spine1 = Named(frame, "Bip01_Spine1"), spine2 = Named(frame, "Bip01_Spine2");
-    if (Named(frame, "Bip01") || Named(frame, "Bip01_L_Thigh") || Named(frame, "Bip01_R_Thigh")) g_upperBody = false;
+    const bool spine1 = frame.role == FRAME_SPINE1, spine2 = frame.role == FRAME_SPINE2;
+    if (frame.role == FRAME_BIP01 || frame.role == FRAME_THIGH) g_upperBody = false;
     if (spine2) g_upperBody = true;
     const int32_t cls = VariationClass(actor->variation);
     const bool window = EngineMilliseconds() - actor->lastShotTime <= SHOT_WINDOW_MS || actor->aiming;
@@ -114,8 +112,8 @@ void CAnimInstance::GetBoneMatrices(int32_t index, const gfx::Matrix& parent) {
         local = gfx::MatrixMultiply(local, gfx::MatrixRotationY(float(a * 0.5 * PI / 180.0)));
     }
     frame.combined = gfx::MatrixMultiply(local, parent);
-    if (Named(frame, "Bip01_R_Hand")) actor->handMatrix = gfx::MatrixMultiply(frame.combined, Placement(*actor));
-    if (Named(frame, "Bip01_Head")) actor->headMatrix = gfx::MatrixMultiply(frame.combined, Placement(*actor));
+    if (frame.role == FRAME_RIGHT_HAND) actor->handMatrix = gfx::MatrixMultiply(frame.combined, Placement(*actor));
+    if (frame.role == FRAME_HEAD) actor->headMatrix = gfx::MatrixMultiply(frame.combined, Placement(*actor));
 
     const gfx::Matrix combined = frame.combined;
     GetBoneMatrices(frame.sibling, parent);

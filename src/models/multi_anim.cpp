@@ -175,6 +175,16 @@ bool CreateMeshContainer(CMultiAnim* model, const XMesh& in, SkinnedMesh* out) {
 
 }  // namespace
 
+FrameRole FrameRoleOf(const std::string& name) {
+    if (name == "Bip01_R_Hand") return FRAME_RIGHT_HAND;
+    if (name == "Bip01_Head") return FRAME_HEAD;
+    if (name == "Bip01_Spine2") return FRAME_SPINE2;
+    if (name == "Bip01_Spine1") return FRAME_SPINE1;
+    if (name == "Bip01") return FRAME_BIP01;
+    if (name == "Bip01_L_Thigh" || name == "Bip01_R_Thigh") return FRAME_THIGH;
+    return FRAME_PLAIN;
+}
+
 // The device buffers are released by the device's shutdown step, before the
 // device goes; at exit only the memory is left to free.
 CMultiAnim::~CMultiAnim() {
@@ -243,7 +253,9 @@ int32_t CMultiAnim::SetupFromData(const XFileData& data, int32_t characterIndex,
     }
     m_frames.reserve(data.frames.size());
     for (const XFrame& f : data.frames) {
-        CharacterFrame frame{f.name, f.transform, f.transform, f.parent, f.firstChild, f.sibling, 0, -1, {}, {}, {}};
+        CharacterFrame frame{
+            f.name, FrameRoleOf(f.name), f.transform, f.transform, f.parent, f.firstChild, f.sibling, 0, -1, {}, {},
+            {}};
         Decompose(f.transform, &frame.bindScale, &frame.bindRotation, &frame.bindPosition);
         m_frames.push_back(frame);
     }

@@ -17,8 +17,21 @@ constexpr uint32_t CHARACTER_PALETTE_SIZE = 55;
 constexpr int32_t X_RESULT_FAIL = static_cast<int32_t>(0x80004005);
 constexpr int32_t X_RESULT_OUT_OF_MEMORY = static_cast<int32_t>(0x8007000E);
 
+// The frames the frame walk treats specially, found by name once at load.
+enum FrameRole : uint8_t {
+    FRAME_PLAIN,
+    FRAME_RIGHT_HAND,  // "Bip01_R_Hand"
+    FRAME_HEAD,        // "Bip01_Head"
+    FRAME_SPINE2,      // "Bip01_Spine2"
+    FRAME_SPINE1,      // "Bip01_Spine1"
+    FRAME_BIP01,       // "Bip01"
+    FRAME_THIGH,       // "Bip01_L_Thigh" or "Bip01_R_Thigh"
+};
+FrameRole FrameRoleOf(const std::string& name);
+
 struct CharacterFrame {
     std::string name;
+    FrameRole role;
     gfx::Matrix transform;  // local, written by the controller
     gfx::Matrix combined;   // local × parent, written by the frame walks
     int32_t parent, firstChild, sibling;

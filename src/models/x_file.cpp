@@ -468,12 +468,15 @@ private:
         const uint32_t width = type == 0 ? 4 : type == 1 || type == 2 ? 3 : type == 4 ? 16 : 0;
         if (width == 0) return m_reader->Fail("AnimationKey: unknown key type %.0f", type);
         if (!v.Count(&count, 2 + width, "AnimationKey")) return false;
+        double lastTime = 0.0;
         for (uint32_t k = 0; k < count; ++k) {
             double time, values;
             if (!v.Number(&time, "AnimationKey") || !v.Number(&values, "AnimationKey")) return false;
             if (values != double(width))
                 return m_reader->Fail("AnimationKey: %.0f values in a key of %u", values, width);
             if (time < 0) return m_reader->Fail("AnimationKey: negative time");
+            if (time < lastTime) return m_reader->Fail("AnimationKey: key times out of order");
+            lastTime = time;
             float f[16];
             for (uint32_t i = 0; i < width; ++i)
                 if (!v.Float(&f[i], "AnimationKey")) return false;

@@ -63,6 +63,20 @@ TEST_F(CharacterAnimation, ASampledSetGivesTheExpectedBoneMatrices) {
                             bip01));
 }
 
+TEST(CharacterKeys, ATimeRoundingOntoTheLastKeyGivesTheLastKey) {
+    XAnimationTrack track;
+    track.positionTimes = {0.0f, 100.0f};
+    track.positions = {gfx::Vec3{0, 0, 0}, gfx::Vec3{0, 8, 0}};
+    gfx::Vec3 scale, position;
+    gfx::Quat rotation;
+    for (double ticks : {99.999999999, 100.0, 150.0, -3.0, 50.0}) {
+        SampleAnimationTrack(track, ticks, gfx::Vec3{1, 1, 1}, gfx::QuatIdentity(), gfx::Vec3{0, 0, 0}, &scale,
+                             &rotation, &position);
+        const float expect = ticks >= 100.0 - 1e-6 ? 8.0f : ticks <= 0.0 ? 0.0f : float(ticks) * 0.08f;
+        EXPECT_NEAR(position.y, expect, 1e-4f) << ticks;
+    }
+}
+
 TEST_F(CharacterAnimation, ACrossFadeBlendsBothTracksAndThenDropsTheOldOne) {
     actor.PlayAnimationSet(lift, 0.0);
     actor.AdvanceTime(0.0);

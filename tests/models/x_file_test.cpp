@@ -124,6 +124,7 @@ TEST_F(XFileRead, HostileFilesAreRefusedWithAReason) {
         {"bone without a frame", Replace(good, "\"Bip01_Spine1\"", "\"Bip01_Tail\""), "names no frame"},
         {"material index past the list", Replace(good, "0,0;; Material", "0,3;; Material"), "index"},
         {"key of the wrong width", Replace(good, "0;4;1,0,0,0;;", "0;5;1,0,0,0;;"), "values in a key"},
+        {"key times out of order", Replace(good, "0;3;0,10,0;;, 200;", "300;3;0,10,0;;, 200;"), "out of order"},
         {"unknown key type", Replace(good, "AnimationKey { 0;", "AnimationKey { 7;"), "key type"},
         {"truncated in a frame", good.substr(0, good.find("Mesh Body")), "ends inside"},
         {"truncated in the numbers", good.substr(0, good.find("0;10;0;,") + 3), "ends inside"},
