@@ -318,6 +318,17 @@ void UpdateAnimatedActors(double timeSeconds) {
     lastTime = timeSeconds;
 }
 
+int32_t RenderAnimatedActors(bool shadow, bool depthPass, const float camera[3]) {
+    int32_t result = 0;
+    for (CAnimatedActor& actor : AnimatedActors) {
+        if (!actor.active || !actor.instance) continue;
+        const gfx::Vec3 d{actor.position[0] - camera[0], actor.position[1] - camera[1], actor.position[2] - camera[2]};
+        const int32_t r = actor.Draw(shadow, depthPass, gfx::Vec3Length(d));
+        if (r != 0) result = r;
+    }
+    return result;
+}
+
 void ResetAnimatedActors() {
     CameraFollowIndex = -1;
     lastTime = -1.0;

@@ -125,6 +125,10 @@ void ResetAnimatedActors();
 int32_t GetAnimIndex(const char* name, const CAnimatedActor* actor);
 // (cos a, 0, -sin a) with a = offset - heading + heading offset.
 gfx::Vec3 GetDirection(const CAnimatedActor* actor, float offset);
+// Draws every active gang character (shadow pass, depth pass or the scene),
+// each with its distance from the camera (the world position, not negated).
+// 0, or the last failure.
+int32_t RenderAnimatedActors(bool shadow, bool depthPass, const float camera[3]);
 // Steps every active gang character by the time since the last call (seconds
 // on the caller's clock; at most a quarter second a step).
 void UpdateAnimatedActors(double timeSeconds);

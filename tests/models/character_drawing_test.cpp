@@ -73,7 +73,8 @@ protected:
         // Centimetres with z up in the file: a 1.8-unit figure standing on y = 0.
         character.instance->m_world =
             gfx::MatrixMultiply(gfx::MatrixScaling(0.01f, 0.01f, 0.01f), gfx::MatrixRotationX(-1.5707963f));
-        EXPECT_EQ(character.Draw(false, false, 3.0f), 0);
+        const float camera[3] = {0, 0.9f, -3};
+        EXPECT_EQ(RenderAnimatedActors(false, false, camera), 0);
         device->EndScene();
         return ReadBackBuffer(device, kSize, kSize);
     }
