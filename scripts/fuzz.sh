@@ -62,7 +62,7 @@ tail -n 1 "$build/fuzz-seeds.log"
 max_len() {
   case "$1" in
     raw_maps) echo 263200 ;;
-    city_map|image|milkshape|package|video|wav|effect|cue_bank) echo 65536 ;;
+    city_map|image|milkshape|package|video|wav|effect|cue_bank|x_file) echo 65536 ;;
     *) echo 4096 ;;
   esac
 }

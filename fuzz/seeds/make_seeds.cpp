@@ -275,6 +275,16 @@ void TextSeeds() {
     FromGame("effect", {".fx"}, 8);
     FromGame("wav", {".wav"}, 6, -1, 16 * 1024);
     FromGame("milkshape", {".ms3d"}, 10, -1, 16 * 1024);
+    FromGame("x_file", {".x"}, 4, -1, 64 * 1024);
+    Seed("x_file", "two_bones.x",
+         Text("xof 0303txt 0032\nAnimTicksPerSecond { 100; }\nFrame Root { FrameTransformMatrix { "
+              "1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n Frame Bip01_Spine1 { FrameTransformMatrix { "
+              "1,0,0,0,0,1,0,0,0,0,1,0,0,5,0,1;; } }\n Mesh M { 3; 0;0;0;, 1;0;0;, 0;160;0;; 1; 3;0,1,2;;\n"
+              "  MeshMaterialList { 1; 1; 0;; Material { 1;0;0;1;; 5; 0;0;0;; 0;0;0;; } }\n"
+              "  SkinWeights { \"Root\"; 2; 0,1; 1,0.5; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n"
+              "  SkinWeights { \"Bip01_Spine1\"; 2; 1,2; 0.5,1; 1,0,0,0,0,1,0,0,0,0,1,0,0,-5,0,1;; } } }\n"
+              "AnimationSet Idle_Generic { Animation { {Bip01_Spine1} AnimationKey { 0; 2; 0;4;1,0,0,0;;, "
+              "100;4;0.7071,0,0,0.7071;;; } } }\n"));
     FromGame("raw_maps", {".raw"}, 2, 0, 300 * 1024);
     for (const char* road : {"1_Road.raw"}) {
         fs::path path = Game / "data" / "heightmaps" / road;

@@ -446,6 +446,7 @@ void CDirect3D::ResetDevice(int force) {
     if (!RunRestore(RESTORE_ROBOTS)) return;
     WriteLog("CGameEngine::[LoadHumanData()...]");
     if (!RunRestore(RESTORE_HUMAN_DATA)) return;
+    if (!RunRestore(RESTORE_CHARACTER_MODELS)) return;
     WriteLog("CGameEngine::[InitParticles()...]");
     if (!RunRestore(RESTORE_GPU_PARTICLES)) return;
     ConsolePrint(&g_engineCore.m_console, "CGameEngine::[LoadScreenSpaceShadows()...]");

@@ -32,6 +32,8 @@
 #include "game/world_host.h"
 #include "models/model.h"
 #include "models/model_loading.h"
+#include "models/multi_anim.h"
+#include "models/skinned_draw.h"
 #include "net/client.h"
 #include "net/lan_search.h"
 #include "physics/havok.h"
@@ -139,6 +141,7 @@ void RegisterDeviceSteps() {
     RegisterPostProcessingDeviceSteps();
     RegisterEnvironmentMapDeviceSteps();
     RegisterGpuParticleDeviceSteps();
+    RegisterCharacterDeviceSteps();
 }
 
 void PlaceWindow(int width, int height) {
@@ -329,6 +332,7 @@ void EnterGame(CGameEngine* engine) {
     InitRobots();
     ShowLoadingScreen(engine, "[80%] Loading human data...", 0);
     LoadHumanData();
+    LoadCharacterModels();
     SetupEnvironmentMap(&g_engineCore);
     LoadEngineTexture(engine, &engine->m_textures[ENGINE_TEXTURE_MICRO_DETAIL], "data\\textures\\lod1\\MicroDetail.tga",
                       true);

@@ -1,41 +1,114 @@
 // The skinned characters: two arrays of character slots (two gang characters
-// and six walking characters), the table of 35 character models, and setting a
-// character up on a model. A character model without an animation controller
-// cannot be set up; the .x loader that gives the models their controllers comes
-// with the character models.
+// and six walking characters), setting a character up on one of the 35
+// character models, its animation control (two-track cross-fades between the
+// named animations), its movement step, and the instanced character table.
 #pragma once
 
 #include <cstdint>
 
+#include "models/anim_instance.h"
+#include "models/multi_anim.h"
+
 constexpr int ANIMATED_ACTOR_SLOTS = 2;
 constexpr int WALKING_CHARACTER_SLOTS = 6;
-constexpr int CHARACTER_MODEL_COUNT = 35;
-constexpr int32_t ANIMATED_SETUP_NO_CONTROLLER = 1;
+constexpr int ANIMATION_KIND_COUNT = 39;
+constexpr int INSTANCED_CHARACTER_SLOTS = 5;
 
-struct CMultiAnim {
-    void* animationController;  // null until the model is loaded
+enum AnimationKind {
+    ANIM_IDLE = 0,
+    ANIM_WALK = 1,  // 1 .. 8: forward, then clockwise in steps of 45 degrees
+    ANIM_WALK_45_RIGHT = 2,
+    ANIM_WALK_45_RIGHT_BACK = 4,
+    ANIM_WALK_45_LEFT_BACK = 6,
+    ANIM_WALK_45_LEFT = 8,
+    ANIM_RUN = 11,
+    ANIM_AK_FIRE_AIM = 13,
+    ANIM_PISTOL_FIRE = 14,
+    ANIM_AK_FIRE = 15,
+    ANIM_SWING_BAT = 16,
+    ANIM_CROUCH_IDLE = 17,
+    ANIM_CROUCH_WALK = 18,
+    ANIM_DEATH = 21,
+    ANIM_TAUNT = 24,
+    ANIM_RELOAD = 34,
 };
-extern CMultiAnim CharacterModels[CHARACTER_MODEL_COUNT];
+// The set name of each animation kind; null for kinds never looked up.
+extern const char* const AnimationKindNames[ANIMATION_KIND_COUNT];
 
+// The run byte of the character's animation, which the world code switches.
 struct AnimationController {
     uint8_t running;
 };
 
 class CAnimatedActor {
 public:
-    // 0 on success; ANIMATED_SETUP_NO_CONTROLLER when the model has no animation
-    // controller.
-    int32_t Setup(CMultiAnim* model, double timeSeconds, int32_t modelIndex);
+    // 0 on success; the out-of-memory code when the model gives no instance.
+    int32_t Setup(CMultiAnim* model, double timeSeconds, int32_t characterKind);
+    void Cleanup();
+    void ResetTime();
+    // Moves the animation clock and the instance on by `seconds`, with this
+    // actor as the one being processed.
+    void AdvanceTime(double seconds);
+    int32_t Draw(bool shadow, bool depthPass, float distance);
+    // One frame of the character: idle loop, animation step, name of the
+    // playing set, and the instance's world matrix from position and heading.
+    void Update(double seconds);
 
-    uint8_t active;
-    AnimationController controller;
-    uint8_t stateByte;
-    int32_t kind;
-    uint8_t gang;
-    float position[3];
-    float heading;
-    int32_t modelIndex;
-    double setupTime;
+    void PlayAnimationSet(int32_t set, double seconds);
+    void PlayIdle(bool restart);
+    void PlayMove(int32_t direction);
+    void PlayDeath();
+    void StopActor();
+    void FaceTarget();
+    float GetTrackSpeed() const;
+    void MoveStep(double seconds);
+    void PickRandomTarget();
+    void CheckIdleLoop();
+    void CopyCurrentAnimationName();
+    // The time between shots in milliseconds for a variation.
+    static float ShotInterval(int32_t variation);
+
+    CMultiAnim* model = nullptr;
+    int32_t instanceIndex = -1;
+    CAnimInstance* instance = nullptr;
+    int32_t animIndex[ANIMATION_KIND_COUNT] = {};
+    double previousTime = 0.0, currentTime = 0.0;
+    uint8_t killed = 0;
+    int32_t currentTrack = 0;
+    int32_t currentSet = -1;
+    int32_t serial = -1;
+    float speed = 0.0f;
+    gfx::Matrix modelTransform = gfx::MatrixIdentity();
+    gfx::Matrix handMatrix = gfx::MatrixIdentity(), headMatrix = gfx::MatrixIdentity();
+    uint8_t active = 0;
+    float position[3] = {};
+    float heading = 0.0f;
+    float aimAngle1 = 0.0f, aimAngle2 = 0.0f;
+    float target[3] = {};
+    float velocity[3] = {};
+    float targetHeading = 0.0f;
+    float walkSpeed = 2.5f, runSpeed = 6.0f, crouchSpeed = 1.9f;
+    uint8_t stopped = 1;
+    uint8_t moveRequested = 0;
+    double stopCountdown = 0.0;
+    int32_t variation = 0;
+    double lastShotTime = -1e9;
+    uint8_t aiming = 0;
+    uint8_t crouching = 0;
+    char animationName[64] = {};
+    float headingOffset = 0.0f;
+    float lookDistance = 0.0f;  // the field after the heading offset: 100 at set-up
+    float cacheFrame = 0.0f;
+    uint8_t tint = 0;
+    int32_t modelIndex = 0;  // the character kind: the character model's slot
+    float randomPause = 0.0f;
+    double deathTime = 0.0;
+
+    // The world's fields of a gang member.
+    AnimationController controller{};
+    uint8_t stateByte = 0;
+    int32_t kind = 0;
+    uint8_t gang = 0;
 };
 
 extern CAnimatedActor AnimatedActors[ANIMATED_ACTOR_SLOTS];
@@ -45,5 +118,36 @@ extern int32_t CameraFollowIndex;
 
 // The first of the two gang character slots that is not active, or -1.
 int32_t GetFreeAnimatedActorSlot();
-// Every character slot released and inactive, no followed character.
+// Every character slot released and inactive, no followed character, the
+// instanced table emptied and every model's instances destroyed.
 void ResetAnimatedActors();
+// The set index of a name in the actor's controller, -1 when missing.
+int32_t GetAnimIndex(const char* name, const CAnimatedActor* actor);
+// (cos a, 0, -sin a) with a = offset - heading + heading offset.
+gfx::Vec3 GetDirection(const CAnimatedActor* actor, float offset);
+// Draws every active gang character (shadow pass, depth pass or the scene),
+// each with its distance from the camera (the world position, not negated).
+// 0, or the last failure.
+int32_t RenderAnimatedActors(bool shadow, bool depthPass, const float camera[3]);
+// Steps every active gang character by the time since the last call (seconds
+// on the caller's clock; at most a quarter second a step).
+void UpdateAnimatedActors(double timeSeconds);
+
+struct AnimatedCharacterSlot {
+    gfx::Matrix world;
+    uint8_t inUse;
+    float position[3];
+    float heading;
+    float target[3];
+    float targetHeading;
+    uint8_t visible;
+    float distance;
+    uint8_t close;
+    int32_t cellX, cellZ;
+    int32_t pathIndex;
+    int32_t kind;
+    float tint[4];
+};
+extern AnimatedCharacterSlot AnimatedCharacterTable[INSTANCED_CHARACTER_SLOTS];
+// The first free row, or -1 with the console line when all five are in use.
+int32_t SpawnInstancedCharacter(float x, float y, float z, int32_t kind);

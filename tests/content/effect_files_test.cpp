@@ -27,6 +27,10 @@ const std::vector<EffectFile>& EffectFiles() {
         {"HDRLighting.fx", {"g_mProjection", "g_fBloomScale", "g_fStarScale"}, {"DownScale2x2", "GaussBlur5x5"}},
         {"planarreflectivewater.fx", {"worldViewProjectionMatrix"}, {"RenderWaterLow"}},
         {"gpuparticles.fx", {"worldViewProjectionMatrix"}, {"RenderParticle"}},
+        {"MultiAnimation.fx",
+         {"amPalette", "CurNumBones", "g_mModelWorld", "g_mworldInverseTranspose", "g_mViewProj", "LightPosition1",
+          "AmbientColor", "g_InstanceColor"},
+         {"Skinning20", "Skinning30", "Skinning20_Shadow", "Skinning20_SSAO", "Skinning20_Instance"}},
     };
     return files;
 }

@@ -40,6 +40,7 @@ const MissingFileLine kMissingFileLines[] = {
     {R"(CGameEngine::\[ERROR! Failed to load '([^']+)' FX file!\])", nullptr},
     {R"(CModel::\[Refused model '([^']+)')", nullptr},
     {R"(CMilkshapeModel::\[Refused model: (.+)\])", nullptr},
+    {R"(CMultiAnim::\[Refused character model '([^']+)')", nullptr},
     {R"(CGameEngine::\[ERROR: FAILED TO LOAD CUBE MAP!\])", "data\\textures\\cubemap.dds"},
     {R"(gfx: can't open '([^']+)')", nullptr},
     {R"(gfx: [A-Za-z]+ '([^']+)' refused: )", nullptr},
@@ -170,6 +171,7 @@ TEST_F(ContentRunTest, FilesTakenAwayOrCutShortAreNamed) {
         {"data/audio/Brontax.xwb", false, "data\\audio\\Brontax.xwb"},
         {"Config.cfg", false, "Config.cfg"},
         {"data/models/referencesphere.ms3d", true, "referencesphere.ms3d"},
+        {"data/models/BlackA.x", true, "BlackA.x"},
     };
     CopyLooseContent();
     for (const Case& c : cases) {

@@ -227,6 +227,8 @@ TEST_F(GameRunTest, DeviceCommandsRunTheirTargets) {
     WriteScript("1 reload_shaders\n1 uncache_textures\n1 resize_vbs\n1 resetdevice\n2 exit\n");
     ASSERT_EQ(Run("play", "BX_CONSOLE_SCRIPT=script.txt BX_FRAME_LIMIT=50"), 0);
     ExpectInOrder(LogLines(), {
+                                  "CConsole::[-Loading character 35 / data\\models\\LatinC.x]",
+                                  "CConsole::[Caching use animations...]",
                                   "[100%] Loading Complete...",
                                   "CConsole::[reload_shaders]",
                                   "CConsole::[Loading Effect file 'data\\shaders\\HDRLighting.fx']",
@@ -239,11 +241,15 @@ TEST_F(GameRunTest, DeviceCommandsRunTheirTargets) {
                                   "CConsole::[resetdevice]",
                                   "CDirect3D::[Attempting device reset...]",
                                   "CDirect3D::[Device reset completed succesfully.]",
+                                  "Deleting Character models...",
+                                  "CConsole::[-Loading character 35 / data\\models\\LatinC.x]",
                                   "CConsole::[exit]",
                                   "CGameEngine::[Engine state changed to '-1']",
                               });
-    for (const std::string& line : LogLines())
+    for (const std::string& line : LogLines()) {
         EXPECT_EQ(line.find("which this build does not have yet"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ERROR! Unable to load character"), std::string::npos) << line;
+    }
 }
 
 TEST_F(GameRunTest, LanSearchSettingsAreReadAtStartUp) {

@@ -8,6 +8,7 @@
 #include "city/tile_types.h"
 #include "game/game_engine.h"
 #include "models/animated_actor.h"
+#include "support/test_characters.h"
 #include "world/actor_damage.h"
 #include "world/gang.h"
 #include "world/gang_definitions.h"
@@ -185,6 +186,7 @@ protected:
         templ.gang = 1;
     }
     void TearDown() override {
+        testing_support::ClearTestCharacterModels();
         delete[] g_city.humanNodes.items;
         g_city.humanNodes.items = nullptr;
         g_city.humanNodes.count = 0;
@@ -195,8 +197,7 @@ protected:
 };
 
 TEST_F(GangSpawn, AGangsterSpawnsWithinReachOfTheHeadquarters) {
-    AnimationController controller{};
-    for (CMultiAnim& model : CharacterModels) model.animationController = &controller;
+    ASSERT_EQ(testing_support::LoadTestCharacterModels(), 0);
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(AddGangMember(gang, &templ, 0), 0);
         const CAnimatedActor& character = AnimatedActors[i];
@@ -214,6 +215,30 @@ TEST_F(GangSpawn, AGangsterSpawnsWithinReachOfTheHeadquarters) {
     EXPECT_EQ(AddGangMember(gang, &templ, 0), -1);
     EXPECT_TRUE(ConsoleHas("ERROR! Failed to spawn character (AT MAX PER WORLD 2)!"));
     EXPECT_TRUE(ConsoleHas("AddGangMember() ERROR: Unable to find spawn node!"));
+}
+
+TEST_F(GangSpawn, SpawnedGangstersPlayTheirAnimationEachWorldStep) {
+    ASSERT_EQ(testing_support::LoadTestCharacterModels(), 0);
+    ASSERT_EQ(AddGangMember(gang, &templ, 0), 0);
+    ASSERT_EQ(AddGangMember(gang, &templ, 0), 0);
+    gfx::Matrix before[2];
+    UpdateAnimatedActors(10.0);
+    for (int i = 0; i < 2; ++i) {
+        const CAnimatedActor& character = AnimatedActors[i];
+        ASSERT_NE(character.instance, nullptr);
+        EXPECT_EQ(character.currentSet, character.animIndex[ANIM_IDLE]);
+        before[i] = character.headMatrix;
+    }
+    UpdateAnimatedActors(10.2);
+    for (int i = 0; i < 2; ++i) {
+        const CAnimatedActor& character = AnimatedActors[i];
+        EXPECT_STREQ(character.animationName, "Idle_Generic");
+        EXPECT_NEAR(character.currentTime - character.previousTime, 0.2, 1e-9);
+        // The head sways with the idle set and the instance stands where the gangster stands.
+        EXPECT_NE(std::memcmp(&before[i], &character.headMatrix, sizeof(gfx::Matrix)), 0);
+        EXPECT_FLOAT_EQ(character.instance->m_world.m[3][0], character.position[0]);
+        EXPECT_FLOAT_EQ(character.instance->m_world.m[3][2], character.position[2]);
+    }
 }
 
 TEST_F(GangSpawn, ACharacterModelWithoutAnimationsFailsTheSpawn) {
@@ -234,8 +259,7 @@ TEST_F(GangSpawn, TheSecondGangsterNeedsAHeadquartersAndTheListHasAnEnd) {
 }
 
 TEST_F(GangSpawn, AnOccupiedNodeIsNotTaken) {
-    AnimationController controller{};
-    for (CMultiAnim& model : CharacterModels) model.animationController = &controller;
+    ASSERT_EQ(testing_support::LoadTestCharacterModels(), 0);
     const int32_t node = GetTile(&g_city, 30, 30)->humanNodes[0];
     CActor& actor = g_world.m_actors[0];
     actor.m_bInUse = 1;

@@ -7,6 +7,7 @@
 
 #include "city/tile_types.h"
 #include "contentgen/basic_models.h"
+#include "contentgen/character_models.h"
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
@@ -358,6 +359,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     AddModel(files, "models/particle.ms3d", BuildParticle());
     const std::string sun = BuildXSphere(1.0f, 16, 8);
     files.push_back({"models/sphere0.x", std::vector<uint8_t>(sun.begin(), sun.end())});
+    AddCharacterModels(files);
     AddTileModels(files);
     AddTerrainContent(files);
 
