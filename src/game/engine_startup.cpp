@@ -179,11 +179,16 @@ namespace {
 
 float TerrainGroundHeight(float x, float z) { return GetTerrainHeight(x, z); }
 
+void ScriptDriverInput(int32_t slot, float steering, float throttle, bool handBrake, bool reverse) {
+    CHavok::SetDriverInput(slot, steering, throttle, handBrake ? 1 : 0, reverse ? 1 : 0);
+}
+
 }  // namespace
 
 void InstallGroundHeight() {
     SetCameraTerrainHeight(TerrainGroundHeight);
     SetLuaGroundHeight(TerrainGroundHeight);
+    SetLuaVehicleHooks(VEHICLE_SLOT_COUNT, CHavok::HasVehicle, ScriptDriverInput);
 }
 
 int32_t ChooseResolutionRow(int32_t current) {
