@@ -188,8 +188,9 @@ void ScriptDriverInput(int32_t slot, float steering, float throttle, bool handBr
 void InstallGroundHeight() {
     SetCameraTerrainHeight(TerrainGroundHeight);
     SetLuaGroundHeight(TerrainGroundHeight);
-    SetLuaVehicleHooks(VEHICLE_SLOT_COUNT, CHavok::HasVehicle, ScriptDriverInput);
 }
+
+void InstallScriptVehicles() { SetLuaVehicleHooks(VEHICLE_SLOT_COUNT, CHavok::HasVehicle, ScriptDriverInput); }
 
 int32_t ChooseResolutionRow(int32_t current) {
     // Every row of the table counts, also those the mode enumeration did not
@@ -260,6 +261,7 @@ void EngineStartup(CGameEngine* engine) {
     InstallWorldHost(engine);
     InstallTerrainServices();
     InstallGroundHeight();
+    InstallScriptVehicles();
 
     EnterGame(engine);
     g_audio.StartGameCues();
