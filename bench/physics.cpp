@@ -49,6 +49,7 @@ void BM_StepWith128LooseBodies(benchmark::State& state) {
     SetModelTrianglesSource(ServeCube);
     PhysicsHeightGrid = &g_grid;
     g_engine.m_fps = static_cast<int32_t>(state.range(0));
+    PhysicsRobotCount = 0;  // loose bodies only; bench_physics_vehicles measures the vehicles
     CHavok::Initialize();
     CHavok::ResetWorld();
     for (int i = 0; i < RIGID_BODY_SLOT_COUNT; ++i) {
@@ -132,6 +133,7 @@ struct StaticLoad {
             VegetationRows[v][3] = float(std::rand() % 3);
         }
         VegetationRowCount = VEGETATION_ROW_LIMIT;
+        PhysicsRobotCount = 0;  // the static load only
         CHavok::Initialize();
     }
 };

@@ -96,6 +96,14 @@ int Panic(lua_State* state) {
 
 void SetLuaWorldHooks(const LuaWorldHooks& hooks) { g_hooks = hooks; }
 
+void SetLuaVehicleHooks(int32_t slotCount, bool (*vehicleInSlot)(int32_t slot),
+                        void (*setDriverInput)(int32_t slot, float steering, float throttle, bool handBrake,
+                                               bool reverse)) {
+    g_hooks.vehicleSlotCount = slotCount;
+    g_hooks.vehicleInSlot = vehicleInSlot;
+    g_hooks.setDriverInput = setDriverInput;
+}
+
 void SetLuaGroundHeight(float (*height)(float x, float z)) { g_hooks.groundHeight = height; }
 
 void ReportLuaError(lua_State* state) {

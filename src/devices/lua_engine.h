@@ -21,6 +21,10 @@ struct LuaWorldHooks {
 };
 
 void SetLuaWorldHooks(const LuaWorldHooks& hooks);
+// Sets only the vehicle hooks; start-up gives them the physics vehicles.
+void SetLuaVehicleHooks(int32_t slotCount, bool (*vehicleInSlot)(int32_t slot),
+                        void (*setDriverInput)(int32_t slot, float steering, float throttle, bool handBrake,
+                                               bool reverse));
 // Sets only the ground-height hook; start-up gives it the terrain's height.
 void SetLuaGroundHeight(float (*height)(float x, float z));
 

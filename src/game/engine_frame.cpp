@@ -72,6 +72,7 @@ void HandleHotKeys(CGameEngine* engine) {
         g_direct3d.SaveBackBuffer(path);
         os::SleepMs(100);
     }
+    HandleRagdollKey();
     if (Held(input::KEY_ESCAPE)) {
         engine->m_gui.m_chatOpen = 0;
         if (!engine->m_gui.m_menuActive && !engine->m_gameOver) {

@@ -182,12 +182,18 @@ namespace {
 
 float TerrainGroundHeight(float x, float z) { return GetTerrainHeight(x, z); }
 
+void ScriptDriverInput(int32_t slot, float steering, float throttle, bool handBrake, bool reverse) {
+    CHavok::SetDriverInput(slot, steering, throttle, handBrake ? 1 : 0, reverse ? 1 : 0);
+}
+
 }  // namespace
 
 void InstallGroundHeight() {
     SetCameraTerrainHeight(TerrainGroundHeight);
     SetLuaGroundHeight(TerrainGroundHeight);
 }
+
+void InstallScriptVehicles() { SetLuaVehicleHooks(VEHICLE_SLOT_COUNT, CHavok::HasVehicle, ScriptDriverInput); }
 
 int32_t ChooseResolutionRow(int32_t current) {
     // Every row of the table counts, also those the mode enumeration did not
@@ -258,6 +264,7 @@ void EngineStartup(CGameEngine* engine) {
     InstallWorldHost(engine);
     InstallTerrainServices();
     InstallGroundHeight();
+    InstallScriptVehicles();
 
     EnterGame(engine);
     g_audio.StartGameCues();

@@ -29,6 +29,8 @@ int LoadCubeMap(CGameEngine* engine);
 // Gives the cameras and the script functions the terrain's height under a point
 // (start-up does it once the terrain services are in place).
 void InstallGroundHeight();
+// Gives the script's "ReturnControllerState" the 64 physics vehicle slots.
+void InstallScriptVehicles();
 // The resolution row for the game: the last 800 x 600 row, overridden by the last
 // row equal to gv_screenwidth x gv_screenheight; `current` when neither exists.
 int32_t ChooseResolutionRow(int32_t current);

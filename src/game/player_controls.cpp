@@ -10,6 +10,7 @@
 #include "game/cameras.h"
 #include "game/game_engine.h"
 #include "net/client.h"
+#include "physics/havok.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
 #include "ui/gui.h"
@@ -35,9 +36,17 @@ void StartChat(CGameEngine* engine, uint8_t team) {
 void ReadDrivingKeys(CGameEngine* engine, CRobot* robot) {
     const input::PadState& pad = g_directInput.m_pads[0].current.pad;
     robot->throttle = Held(input::KEY_W) || pad.thumbLY >= PAD_STICK_DRIVE ? -1.0f : 0.0f;
+    // Reverse lasts while S is held; a flag that stayed set would keep the robot
+    // backing up once S is let go.
+    RobotReverse = 0;
     if (Held(input::KEY_S) || pad.thumbLY <= -PAD_STICK_DRIVE) {
         robot->throttle = 1.0f;
-        if (std::fabs(robot->speed) < ROBOT_REVERSE_SPEED) RobotReverse = 1;
+        if (std::fabs(robot->speed) < ROBOT_REVERSE_SPEED) {
+            RobotReverse = 1;
+            // A slow robot gets a push backwards, against its facing.
+            CHavok::ApplyVehicleImpulse(ControlledRobot, -ROBOT_REVERSE_PUSH * robot->facing[0],
+                                        -ROBOT_REVERSE_PUSH * robot->facing[1], -ROBOT_REVERSE_PUSH * robot->facing[2]);
+        }
     }
     float factor = static_cast<float>(engine->m_frameFactor);
     if (Held(input::KEY_A) || pad.thumbLX <= -PAD_STICK_DRIVE)
@@ -71,6 +80,12 @@ void HandleChatKeys(CGameEngine* engine) {
         StartChat(engine, 1);
 }
 
+void HandleRagdollKey() {
+    if (!Held(input::KEY_Q)) return;
+    CHavok::SpawnRagdoll(-1, 0.0f, 0.0f, 0.0f);
+    os::SleepMs(RAGDOLL_KEY_WAIT_MS);
+}
+
 void DriveControlledRobot(CGameEngine* engine) {
     if (ControlledRobot < 0 || ControlledRobot >= WORLD_ROBOT_COUNT) return;
     CRobot* robot = &g_world.m_robots[ControlledRobot];
@@ -84,6 +99,8 @@ void DriveControlledRobot(CGameEngine* engine) {
     if (robot->steering > 1.0f) robot->steering = 1.0f;
     if (ConsoleVariables[GV_DIAG_CONTROLS].value >= 1.0f)
         ConsolePrint(&engine->m_console, "controls %d %f", ControlledRobot, static_cast<double>(robot->steering));
+    if (CHavok::HasVehicle(ControlledRobot))
+        CHavok::SetDriverInput(ControlledRobot, robot->steering, robot->throttle, robot->handBrake, RobotReverse);
     int last = g_world.m_robotCount < WORLD_ROBOT_COUNT ? g_world.m_robotCount - 1 : WORLD_ROBOT_COUNT - 1;
     if (Held(input::KEY_LBRACKET)) {
         if (ControlledRobot > 0) --ControlledRobot;

@@ -1,6 +1,6 @@
 // The player's keys beyond the camera: starting a chat line, and driving the
 // robot the player controls (throttle, steering, handbrake, lights and
-// switching robots).
+// switching robots), and the test-ragdoll key.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@ constexpr double ROBOT_LIGHTS_DEBOUNCE_MS = 250.0;
 constexpr unsigned ROBOT_SWITCH_WAIT_MS = 60;
 constexpr unsigned CHAT_KEY_WAIT_MS = 125;
 constexpr float ROBOT_REVERSE_SPEED = 10.0f;
+constexpr float ROBOT_REVERSE_PUSH = 200.0f;
+constexpr unsigned RAGDOLL_KEY_WAIT_MS = 10;
 
 // Set while the controlled robot is slow enough to reverse.
 extern uint8_t RobotReverse;
@@ -20,6 +22,8 @@ extern uint8_t RobotReverse;
 // spectating): only when no line is being typed, no GUI text box takes the
 // keys and the client is in the game.
 void HandleChatKeys(CGameEngine* engine);
+// Q drops a test ragdoll that belongs to no human, then waits 10 ms.
+void HandleRagdollKey();
 // One frame of driving input for the controlled robot, while the GUI does not
 // take the input: a paused game or a dead robot stops throttle and handbrake;
 // [ and ] switch to the previous or next robot.

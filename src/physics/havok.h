@@ -16,6 +16,7 @@ constexpr float PHYSICS_WORLD_HALF_SIZE = 2048.0f;  // the world is the cube -20
 constexpr int PHYSICS_MAX_THREADS = 4;
 constexpr int RIGID_BODY_SLOT_COUNT = 128;
 constexpr int32_t PHYSICS_PASSES_BEFORE_DRAWING = 100;
+constexpr int VEHICLE_SLOT_COUNT = 64;
 
 // One loose dynamic body; the row holds its own reference to the body.
 struct RigidBodySlot {
@@ -28,6 +29,13 @@ struct RigidBodySlot {
 extern int32_t PhysicsPassCount;
 extern RigidBodySlot RigidBodySlots[RIGID_BODY_SLOT_COUNT];
 extern int32_t NextRigidBodySlot;  // row of the next loose body, wraps from 127 to 0
+// Robot n's physics vehicle (the slot's reference), or null.
+extern phys::Vehicle* VehicleSlot[VEHICLE_SLOT_COUNT];
+// Engine ms of the player's last tyre-track points.
+extern double LastTyreTrackTime;
+// How many robots get a vehicle when the world is created (the game's robot count
+// unless set otherwise).
+extern int32_t PhysicsRobotCount;
 // The ground the terrain body is built from (the engine's height grid unless set
 // otherwise); null builds no terrain.
 extern const HeightGrid* PhysicsHeightGrid;
@@ -89,11 +97,19 @@ public:
     // The world, or null before Initialize and after Shutdown.
     static phys::World* World();
 
-    // One physics vehicle per robot.
-    // Builds the robot record and its vehicle for `team`; the caller holds the write mark.
+    // One physics vehicle per robot: slot n belongs to robot n. Every call below
+    // ignores a robot index below 0 or at or above VEHICLE_SLOT_COUNT, and a slot
+    // without a vehicle in the world.
+    // Builds the robot record and its vehicle for `team` (the position is not
+    // used): a random kind of 3, 4, 5 and 7 near the team's base, braked.
     static void AddVehicle(int32_t robot, const float position[3], int32_t team);
-    // Stores the driver input of a robot's vehicle for the next step; a robot index
-    // outside the vehicle slots does nothing.
+    // A vehicle for each of the first `robotCount` robots; the upper half is team 1.
+    static void AddRobotVehicles(int32_t robotCount);
+    // Takes every vehicle out of the world and empties the slots.
+    static void ReleaseVehicles();
+    // Stores the driver input of a robot's vehicle for the next step: steering
+    // -1 .. 1, acceleration -1 (forward) .. 1 (brake, or back up when slow). A
+    // hovercraft (kind 7) is also pushed along the robot's facing and turned.
     static void SetDriverInput(int32_t robot, float steering, float acceleration, uint8_t handBrake, uint8_t reverse);
     // Moves the chassis, keeping its rotation.
     static void SetVehiclePosition(int32_t robot, float x, float y, float z);
@@ -101,13 +117,24 @@ public:
     static void ApplyVehicleImpulse(int32_t robot, float x, float y, float z);
     // Stops the chassis: linear and angular velocity zero.
     static void StopVehicle(int32_t robot);
-    // Reads the vehicle back into its robot record (speed, rpm, gear, pose, wheels).
+    // Whether the robot has a vehicle in the world.
+    static bool HasVehicle(int32_t robot);
+    // Reads the vehicle of the record's slot back into it (speed, rpm, gear, pose,
+    // wheels; the player's wheels also lay tyre tracks), once the world has been
+    // drawn PHYSICS_PASSES_BEFORE_DRAWING times.
     static void UpdateVehicle(CRobot* robot);
 
     // Ragdolls of dying humans, in a ring of 32 slots.
     // Turns a human into a ragdoll (human -1 drops a test ragdoll at a random point)
-    // in a free or else the oldest slot.
+    // in the next slot, replacing the oldest, and gives it the impulse (x, y, z).
     static void SpawnRagdoll(int32_t human, float x, float y, float z);
-    // Draws every live ragdoll.
+    // Frees a slot; its human lies dead where the pelvis was.
+    static void RemoveRagdoll(int32_t slot);
+    // Empties every slot without touching the humans (the world is rebuilt or shut down).
+    static void ReleaseRagdolls();
+    // Run by every physics step: removes ragdolls older than 10,000 ms and keeps
+    // each slot's last pelvis position.
+    static void UpdateRagdolls();
+    // Draws every live ragdoll through PhysicsRagdollDrawer.
     static void RenderRagdolls();
 };

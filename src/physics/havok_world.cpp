@@ -11,14 +11,19 @@
 #include "city/height_grid.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"
+#include "physics/ragdolls.h"
 #include "physics/static_collision.h"
 #include "physics/terrain_body.h"
 #include "platform/physkit/messages.h"
+#include "ui/menu_state.h"
 
 namespace {
 
 constexpr float MIN_FRAMES_PER_SECOND = 15.0f;
 constexpr float SUBSTEP_LENGTH = 1.0f / 60.0f;
+// Twice the kit's default: at 10 passes a ragdoll's limb, 0.13 thick and a sixth
+// of the pelvis's weight, is now and then pressed through the ground as it lands.
+constexpr int SOLVER_ITERATIONS = 20;
 constexpr float SHORTEST_STEP = 0.00001f;
 constexpr float LONGEST_STEP = 1.0f;
 
@@ -58,6 +63,7 @@ void OnBodyRemoved(void* user, phys::Body* body) {
 
 int32_t PhysicsPassCount = 0;
 const HeightGrid* PhysicsHeightGrid = &g_heightGrid;
+int32_t PhysicsRobotCount = -1;
 
 void SetStaticCollisionFiller(StaticCollisionFiller filler) {
     g_staticCollisionFiller = filler ? filler : AddWorldStaticCollision;
@@ -101,12 +107,15 @@ void CHavok::Initialize() {
     desc.halfSize = PHYSICS_WORLD_HALF_SIZE;
     desc.maxSubstep = SUBSTEP_LENGTH;
     desc.deactivation = false;
+    desc.solverIterations = SOLVER_ITERATIONS;
     g_world = phys::CreateWorld(desc);
     if (!g_world) {
         WriteLog("CHavok::[The physics world could not be created]");
         return;
     }
     g_world->SetBodyRemovedCallback(OnBodyRemoved, nullptr);
+    ReleaseVehicles();
+    ReleaseRagdolls();
     for (RigidBodySlot& slot : RigidBodySlots) {
         slot = RigidBodySlot{nullptr, -1};
     }
@@ -118,6 +127,7 @@ void CHavok::Initialize() {
 void CHavok::Step() {
     if (g_world) {
         g_world->Step(PhysicsStepLength(g_engineCore.m_fps));
+        UpdateRagdolls();
     }
 }
 
@@ -128,6 +138,8 @@ void CHavok::Shutdown() {
     ConsolePrint(&g_engineCore.m_console, "Shutting down Havok Physics...");
     g_world->MarkForWrite();
     ReleaseRigidBodySlots();
+    ReleaseVehicles();
+    ReleaseRagdolls();
     g_world->RemoveAll();
     ReleaseShapeCaches();
     g_world->UnmarkForWrite();
@@ -152,6 +164,7 @@ void CHavok::CreateWorld() {
     }
     ConsolePrint(&g_engineCore.m_console, "CHavokPhysics::[Adding static collision geometry...]");
     g_staticCollisionFiller();
+    AddRobotVehicles(PhysicsRobotCount >= 0 ? PhysicsRobotCount : RobotCount);
 }
 
 void CHavok::ResetWorld() {
@@ -161,8 +174,11 @@ void CHavok::ResetWorld() {
     }
     PhysicsPassCount = 0;
     g_world->MarkForWrite();
-    // The ring's references go first so no row keeps a body the world has let go.
+    // The rings' and slots' references go first so no row keeps a body the world
+    // has let go, and no vehicle of the old world is read back or removed twice.
     ReleaseRigidBodySlots();
+    ReleaseVehicles();
+    ReleaseRagdolls();
     g_world->RemoveAll();
     CreateWorld();
     g_world->UnmarkForWrite();

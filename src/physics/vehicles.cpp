@@ -1,52 +1,266 @@
+// One physics vehicle per robot: slot n belongs to robot n. Building a robot's
+// vehicle writes its starting record; each frame the driver input steers it and
+// the read-back poses the robot from it.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/engine_core.h"
 #include "base/log.h"
+#include "city/terrain.h"
 #include "physics/havok.h"
+#include "physics/model_collision.h"
+#include "physics/pose_matrix.h"
+#include "physics/vehicle_setup.h"
+#include "world/decal_ring.h"
+#include "world/game_world.h"
+#include "world/world_objects.h"
+
+phys::Vehicle* VehicleSlot[VEHICLE_SLOT_COUNT] = {};
+double LastTyreTrackTime = 0.0;
 
 namespace {
 
-void WaitingOnce(bool* told, const char* what) {
-    if (*told) return;
-    *told = true;
-    WriteLog("CHavok::[%s: not yet]", what);
+constexpr int32_t VEHICLE_KINDS[4] = {3, 4, 5, 7};
+constexpr float START_HEIGHT = 5.0f;
+constexpr float HOVER_THRUST = 350.0f;
+constexpr float HOVER_TURN = 300.0f;
+constexpr double TYRE_TRACK_INTERVAL_MS = 100.0;
+constexpr float TYRE_TRACK_MIN_SPEED = 1.0f;
+constexpr float TYRE_TRACK_LIFT = 0.1f;
+// Until the world's open-point search places robots, the others stand on a grid
+// beside the base point, this far apart, eight to a row.
+constexpr float START_SPACING = 12.0f;
+constexpr int32_t START_ROW = 8;
+// A chassis whose model has no geometry yet drives on a box of these half extents.
+constexpr phys::Vec3 FALLBACK_CHASSIS_HALF{3.0f, 1.0f, 1.8f};
+
+phys::Shape* g_fallbackChassis = nullptr;
+bool g_noChassisModel[8] = {};  // kinds whose model gave no hull since the last release
+
+double Now() { return g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0; }
+
+phys::Shape* ChassisShape(int32_t kind) {
+    if (!g_noChassisModel[kind]) {
+        if (phys::Shape* hull = GetModelConvexShape(kind)) return hull;
+        g_noChassisModel[kind] = true;
+    }
+    if (!g_fallbackChassis) {
+        WriteLog("CHavok::[No chassis model %d: vehicles drive on a box chassis]", kind);
+        g_fallbackChassis = phys::CreateBoxShape(FALLBACK_CHASSIS_HALF, phys::DEFAULT_CONVEX_RADIUS);
+    }
+    return g_fallbackChassis;
+}
+
+// The vehicle of a robot index, or null for an index outside the slots or an
+// empty slot, or a vehicle no longer in the world.
+phys::Vehicle* SlotVehicle(int32_t robot) {
+    if (robot < 0 || robot >= VEHICLE_SLOT_COUNT) return nullptr;
+    phys::Vehicle* vehicle = VehicleSlot[robot];
+    return vehicle && vehicle->GetWorld() == CHavok::World() ? vehicle : nullptr;
+}
+
+// Takes a vehicle and its chassis out of the world and drops the slot's reference.
+void ReleaseSlot(int32_t slot) {
+    phys::Vehicle* vehicle = VehicleSlot[slot];
+    if (!vehicle) return;
+    VehicleSlot[slot] = nullptr;
+    phys::World* world = vehicle->GetWorld();
+    phys::Body* chassis = vehicle->Chassis();
+    if (world) world->RemoveVehicle(vehicle);
+    if (chassis->GetWorld()) chassis->GetWorld()->RemoveBody(chassis);
+    vehicle->RemoveReference();
+}
+
+phys::Vec3 BaseStartPoint(int32_t team) {
+    const float* base = TeamBasePositions[team == 1 ? 1 : 0];
+    return team == 1 ? phys::Vec3{base[0] - 175.0f, 0.0f, base[2] - 90.0f}
+                     : phys::Vec3{base[0] - 115.0f, 0.0f, base[2] - 95.0f};
 }
 
 }  // namespace
 
-void CHavok::AddVehicle(int32_t, const float*, int32_t) {
-    static bool told = false;
-    WaitingOnce(&told, "Physics vehicles (AddVehicle)");
+void CHavok::AddVehicle(int32_t robot, const float*, int32_t team) {
+    phys::World* world = World();
+    if (!world || robot < 0 || robot >= VEHICLE_SLOT_COUNT) {
+        WriteLog("CHavok::[Vehicle for robot %d refused]", robot);
+        return;
+    }
+    CRobot record{};
+    record.chassisKind = VEHICLE_KINDS[std::rand() % 4];
+    record.inUse = 1;
+    record.team = team;
+    record.turretModel = record.chassisKind == 4 ? 19 : (std::rand() % 2 == 0 ? 18 : 17);
+    const phys::Vec3 start = BaseStartPoint(team);
+    record.position[0] = start.x;
+    record.position[1] = GetTerrainHeight(start.x, start.z) + START_HEIGHT;
+    record.position[2] = start.z;
+    std::memcpy(record.home, record.position, sizeof(record.home));
+    record.heading = 180.0f;
+    record.arrivalRadius = record.chassisKind == 3 ? 5.5f : 2.1f;
+    record.armor = 100.0f;
+    record.energy = 100.0f;
+    record.flares = 1000;
+    record.vehicleSlot = robot;
+    g_world.m_robots[robot] = record;
+
+    const int32_t kind = VehicleKindOrDefault(record.chassisKind);
+    SetVehicleKindConstants(kind);
+    phys::BodyDesc body;
+    body.filterInfo = 1;
+    body.shape = ChassisShape(kind);
+    body.mass = VehicleKindData.chassisMass;
+    body.friction = VehicleKindData.chassisFriction;
+    body.motion = phys::MotionType::BoxInertia;
+    phys::Vec3 at{start.x, 0.0f, start.z};
+    if (robot != PlayerRobotIndex) {
+        at.x += static_cast<float>(robot % START_ROW) * START_SPACING;
+        at.z += static_cast<float>(robot / START_ROW % START_ROW) * START_SPACING;
+    }
+    at.y = GetTerrainHeight(at.x, at.z) + START_HEIGHT;
+    body.position = at;
+    phys::Body* chassis = phys::CreateBody(body);
+    if (!chassis) {
+        WriteLog("CHavok::[Chassis of robot %d refused by the physics kit]", robot);
+        return;
+    }
+    world->MarkForWrite();
+    ReleaseSlot(robot);
+    world->AddBody(chassis);
+    chassis->Activate();
+    phys::VehicleDesc desc;
+    BuildVehicleDesc(chassis, &desc);
+    phys::Vehicle* vehicle = phys::CreateVehicle(desc);
+    if (vehicle && world->AddVehicle(vehicle)) {
+        // A robot nothing drives yet stands still with its brake on.
+        vehicle->SetDriverInput(0.0f, 0.0f, true, false);
+        VehicleSlot[robot] = vehicle;
+    } else {
+        WriteLog("CHavok::[Vehicle of robot %d refused by the physics kit]", robot);
+        if (vehicle) vehicle->RemoveReference();
+        world->RemoveBody(chassis);
+    }
+    world->UnmarkForWrite();
+    chassis->RemoveReference();
 }
 
-void CHavok::SetDriverInput(int32_t, float, float, uint8_t, uint8_t) {
-    static bool told = false;
-    WaitingOnce(&told, "Physics vehicles (SetDriverInput)");
+void CHavok::AddRobotVehicles(int32_t robotCount) {
+    const int32_t count = robotCount < VEHICLE_SLOT_COUNT ? robotCount : VEHICLE_SLOT_COUNT;
+    for (int32_t robot = 0; robot < count; ++robot) {
+        AddVehicle(robot, nullptr, robot + 1 > robotCount / 2 ? 1 : 0);
+    }
 }
 
-void CHavok::SetVehiclePosition(int32_t, float, float, float) {
-    static bool told = false;
-    WaitingOnce(&told, "Physics vehicles (SetVehiclePosition)");
+void CHavok::ReleaseVehicles() {
+    phys::World* world = World();
+    if (world) world->MarkForWrite();
+    for (int32_t slot = 0; slot < VEHICLE_SLOT_COUNT; ++slot) ReleaseSlot(slot);
+    if (world) world->UnmarkForWrite();
+    if (g_fallbackChassis) g_fallbackChassis->RemoveReference();
+    g_fallbackChassis = nullptr;
+    for (bool& none : g_noChassisModel) none = false;
+    LastTyreTrackTime = 0.0;
 }
 
-void CHavok::ApplyVehicleImpulse(int32_t, float, float, float) {
-    static bool told = false;
-    WaitingOnce(&told, "Physics vehicles (ApplyVehicleImpulse)");
+void CHavok::SetDriverInput(int32_t robot, float steering, float acceleration, uint8_t handBrake, uint8_t reverse) {
+    phys::Vehicle* vehicle = SlotVehicle(robot);
+    if (!vehicle) return;
+    phys::World* world = World();
+    world->MarkForWrite();
+    vehicle->SetDriverInput(steering, acceleration, handBrake != 0, reverse != 0);
+    CRobot& record = g_world.m_robots[robot];
+    if (record.chassisKind == 7 && std::isfinite(steering) && std::isfinite(acceleration)) {
+        // The hovercraft is pushed along its facing and turned about the up axis.
+        phys::Body* chassis = vehicle->Chassis();
+        const phys::Vec3 at = chassis->Position();
+        record.position[0] = at.x;
+        record.position[1] = at.y;
+        record.position[2] = at.z;
+        chassis->ApplyLinearImpulse(phys::Vec3{-HOVER_THRUST * acceleration * record.facing[0], 0.0f,
+                                               -HOVER_THRUST * acceleration * record.facing[2]});
+        chassis->ApplyAngularImpulse(phys::Vec3{0.0f, -HOVER_TURN * steering, 0.0f});
+        if (handBrake) {
+            chassis->SetLinearVelocity(phys::Vec3{});
+            chassis->SetAngularVelocity(phys::Vec3{});
+        }
+    }
+    world->UnmarkForWrite();
 }
 
-void CHavok::StopVehicle(int32_t) {
-    static bool told = false;
-    WaitingOnce(&told, "Physics vehicles (StopVehicle)");
+bool CHavok::HasVehicle(int32_t robot) { return SlotVehicle(robot) != nullptr; }
+
+void CHavok::SetVehiclePosition(int32_t robot, float x, float y, float z) {
+    phys::Vehicle* vehicle = SlotVehicle(robot);
+    if (!vehicle) return;
+    World()->MarkForWrite();
+    vehicle->Chassis()->SetPosition(phys::Vec3{x, y, z});
+    World()->UnmarkForWrite();
 }
 
-void CHavok::UpdateVehicle(CRobot*) {
-    static bool told = false;
-    WaitingOnce(&told, "Physics vehicles (UpdateVehicle)");
+void CHavok::ApplyVehicleImpulse(int32_t robot, float x, float y, float z) {
+    phys::Vehicle* vehicle = SlotVehicle(robot);
+    if (!vehicle) return;
+    World()->MarkForWrite();
+    vehicle->Chassis()->Activate();
+    vehicle->Chassis()->ApplyLinearImpulse(phys::Vec3{x, y, z});
+    World()->UnmarkForWrite();
 }
 
-void CHavok::SpawnRagdoll(int32_t, float, float, float) {
-    static bool told = false;
-    WaitingOnce(&told, "Ragdolls (SpawnRagdoll)");
+void CHavok::StopVehicle(int32_t robot) {
+    phys::Vehicle* vehicle = SlotVehicle(robot);
+    if (!vehicle) return;
+    World()->MarkForWrite();
+    vehicle->Chassis()->SetLinearVelocity(phys::Vec3{});
+    vehicle->Chassis()->SetAngularVelocity(phys::Vec3{});
+    World()->UnmarkForWrite();
 }
 
-void CHavok::RenderRagdolls() {
-    static bool told = false;
-    WaitingOnce(&told, "Ragdolls (RenderRagdolls)");
+void CHavok::UpdateVehicle(CRobot* robot) {
+    if (!robot || PhysicsPassCount < PHYSICS_PASSES_BEFORE_DRAWING) return;
+    phys::Vehicle* vehicle = SlotVehicle(robot->vehicleSlot);
+    if (!vehicle) return;
+    const bool player = robot->vehicleSlot == PlayerRobotIndex;
+    bool layTracks = false;
+    if (player && robot->speed > TYRE_TRACK_MIN_SPEED && Now() - LastTyreTrackTime > TYRE_TRACK_INTERVAL_MS) {
+        LastTyreTrackTime = Now();
+        layTracks = true;
+    }
+    phys::World* world = World();
+    world->MarkForRead();
+    const int32_t kind = VehicleKindOrDefault(robot->chassisKind);
+    int32_t wheels = VehicleWheelCount(kind);
+    if (wheels > vehicle->WheelCount()) wheels = vehicle->WheelCount();
+    for (int32_t i = 0; i < wheels; ++i) {
+        phys::Vec3 at;
+        phys::Quat turn;
+        vehicle->WheelPose(i, &at, &turn);
+        float* m = robot->wheelMatrices[i];
+        PoseMatrix(turn, at, m);
+        robot->wheelContact[i] = 0;
+        if (!player) {
+            robot->lastTyreTrack[i] = nullptr;
+            continue;
+        }
+        const float ground = GetTerrainHeight(at.x, at.z);
+        const float clearance = WheelGroundClearance(kind);
+        if (std::fabs(at.y - ground) < clearance) {
+            m[13] = ground + clearance;
+            robot->wheelContact[i] = 1;
+            if (layTracks)
+                robot->lastTyreTrack[i] = AddTyreTrack(robot->lastTyreTrack[i], at.x, ground + TYRE_TRACK_LIFT, at.z);
+        } else if (layTracks) {
+            robot->lastTyreTrack[i] = nullptr;
+        }
+    }
+    const phys::Body* chassis = vehicle->Chassis();
+    const phys::Vec3 at = chassis->Position();
+    PoseMatrix(chassis->Rotation(), phys::Vec3{}, robot->bodyMatrix);
+    robot->position[0] = at.x;
+    robot->position[1] = at.y;
+    robot->position[2] = at.z;
+    robot->physicsPosed = 1;
+    robot->speed = vehicle->SpeedMph();
+    robot->engineRpm = vehicle->Rpm();
+    robot->gear = static_cast<int8_t>(vehicle->Gear());
+    world->UnmarkForRead();
 }

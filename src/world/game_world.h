@@ -28,6 +28,8 @@ constexpr int32_t SPAWN_START_HOUR = 7;
 constexpr int32_t SPAWN_START_MINUTE = 45;
 constexpr int32_t BASE_START_HEALTH = 15000;
 
+struct TyreTrackPoint;
+
 struct CRobot {
     uint8_t inUse;  // alive
     uint8_t visible;
@@ -41,6 +43,25 @@ struct CRobot {
     float basePitch;
     float baseYaw;
     int32_t chassisKind;
+
+    // Vehicle read-back: written when the robot's physics vehicle is made and
+    // each frame from the vehicle.
+    int32_t team;
+    int32_t vehicleSlot = -1;  // the robot's own index once it has a vehicle, else -1
+    int32_t turretModel;       // model of part 1: 19 on a tank, else 18 or 17
+    float home[3];             // starting position
+    float heading;             // degrees; 180 at the start
+    float arrivalRadius;
+    float armor;
+    float energy;
+    int32_t flares;
+    uint8_t physicsPosed;        // the matrices below come from the physics
+    float bodyMatrix[16];        // chassis rotation, no translation
+    float wheelMatrices[6][16];  // wheel rotation with the wheel position as translation
+    uint8_t wheelContact[6];
+    TyreTrackPoint* lastTyreTrack[6];
+    float engineRpm;
+    int8_t gear;
 };
 
 struct Projectile {

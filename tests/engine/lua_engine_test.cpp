@@ -12,6 +12,7 @@
 #include "engine_fixture.h"
 #include "game/engine_startup.h"
 #include "game/game_engine.h"
+#include "physics/havok.h"
 
 namespace {
 
@@ -262,3 +263,28 @@ TEST_F(LuaEngineTest, ShippedScriptWandersAndSteers) {
 }
 
 }  // namespace
+
+TEST_F(LuaEngineTest, ScriptDrivesOnlyRobotsWithAPhysicsVehicle) {
+    PhysicsRobotCount = 0;
+    CHavok::Initialize();
+    CHavok::ResetWorld();
+    CHavok::World()->MarkForWrite();
+    CHavok::AddVehicle(2, nullptr, 0);
+    CHavok::World()->UnmarkForWrite();
+    InstallScriptVehicles();
+    StartWith("");
+    const int before = CHavok::World()->AccessViolationCount();
+    for (const char* call :
+         {"ReturnControllerState(0.5, -1, false, false, 2)", "ReturnControllerState(0.5, -1, false, false, 3)",
+          "ReturnControllerState(0.5, -1, false, false, -1)", "ReturnControllerState(0.5, -1, false, false, 64)"}) {
+        ASSERT_TRUE(Run(call)) << call;
+    }
+    // Only robot 2's vehicle drives off.
+    const phys::Vec3 start = VehicleSlot[2]->Chassis()->Position();
+    for (int i = 0; i < 120; ++i) CHavok::Step();
+    const phys::Vec3 end = VehicleSlot[2]->Chassis()->Position();
+    EXPECT_GT(std::hypot(end.x - start.x, end.z - start.z), 3.0f);
+    EXPECT_EQ(CHavok::World()->AccessViolationCount(), before);
+    CHavok::Shutdown();
+    PhysicsRobotCount = -1;
+}

@@ -1,4 +1,5 @@
 // The chat keys and the driving keys of the controlled robot.
+#include <cmath>
 #include <cstring>
 
 #include "devices/graphics_device.h"
@@ -7,6 +8,7 @@
 #include "game/cameras.h"
 #include "game/player_controls.h"
 #include "net/client.h"
+#include "physics/havok.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
@@ -206,4 +208,42 @@ TEST_F(PlayerControlsTest, GunViewKeyNarrowsTheViewOnlyForALiveRobot) {
     Robot().inUse = 0;
     DriveControlledRobot(&g_engine);
     EXPECT_EQ(g_zoom, 0);
+}
+
+// The controlled robot's keys reach its physics vehicle: S at low speed pushes it
+// back against its facing, W drives it forward, and the reverse flag lasts only
+// while S is held.
+TEST_F(PlayerControlsTest, DrivingKeysReachThePhysicsVehicle) {
+    PhysicsRobotCount = 0;
+    CHavok::Initialize();
+    CHavok::ResetWorld();
+    CHavok::World()->MarkForWrite();
+    CHavok::AddVehicle(ControlledRobot, nullptr, 0);
+    CHavok::World()->UnmarkForWrite();
+    ASSERT_TRUE(CHavok::HasVehicle(ControlledRobot));
+    phys::Body* chassis = VehicleSlot[ControlledRobot]->Chassis();
+    for (int i = 0; i < 60; ++i) CHavok::Step();
+    Robot().facing[0] = 0.0f;
+    Robot().facing[2] = 1.0f;
+    const phys::Vec3 before = chassis->LinearVelocity();
+    Press(input::KEY_S);
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(RobotReverse, 1);
+    const float mass = chassis->Mass();
+    // A hovercraft is also pushed by its own throttle, 350 against the facing.
+    const float push = ROBOT_REVERSE_PUSH + (Robot().chassisKind == 7 ? 350.0f : 0.0f);
+    EXPECT_NEAR(chassis->LinearVelocity().z - before.z, -push / mass, 1e-4f);
+    EXPECT_NEAR(chassis->LinearVelocity().x - before.x, 0.0f, 1e-4f);
+    ReleaseAll();
+    Press(input::KEY_W);
+    const phys::Vec3 start = chassis->Position();
+    for (int i = 0; i < 120; ++i) {
+        DriveControlledRobot(&g_engine);
+        CHavok::Step();
+    }
+    EXPECT_EQ(RobotReverse, 0);
+    const phys::Vec3 end = chassis->Position();
+    EXPECT_GT(std::hypot(end.x - start.x, end.z - start.z), 5.0f);
+    CHavok::Shutdown();
+    PhysicsRobotCount = -1;
 }

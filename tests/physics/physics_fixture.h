@@ -96,6 +96,8 @@ protected:
         SetStaticCollisionFiller(NoStaticCollision);
         FillGrid(40);
         PhysicsHeightGrid = &grid;
+        // Tests that want robot vehicles ask for them.
+        PhysicsRobotCount = 0;
         CHavok::Initialize();
     }
 
@@ -104,6 +106,7 @@ protected:
         SetStaticCollisionFiller(nullptr);
         SetModelTrianglesSource(nullptr);
         PhysicsHeightGrid = &g_engine.m_heightGrid;
+        PhysicsRobotCount = -1;
         g_engine.m_logging = 0;
     }
 

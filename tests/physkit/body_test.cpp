@@ -153,3 +153,33 @@ TEST(PhysKitBody, PhantomSeesTheBodiesInsideItsBox) {
     ASSERT_EQ(phantom->OverlappingBodyCount(), 1);
     EXPECT_NE(phantom->OverlappingBody(0), inside);
 }
+
+// A thin plate falling at 60 units/s onto a thin fixed slab moves farther than
+// both are thick in one 1/60 s substep: without the sweep it passes through, with
+// it it lands on top.
+TEST(PhysKitBody, ContinuousCollisionStopsAThinFastBodyOnThinGround) {
+    for (bool sweep : {false, true}) {
+        Held<phys::World> world(phys::CreateWorld(GameWorldDesc()));
+        Held<phys::Shape> slab(phys::CreateBoxShape(phys::Vec3{20.0f, 0.05f, 20.0f}, 0.0f));
+        Held<phys::Shape> plate(phys::CreateBoxShape(phys::Vec3{0.4f, 0.065f, 0.4f}, 0.0f));
+        AddBox(world.get(), slab.get(), phys::Vec3{}, 0.0f);
+        phys::BodyDesc desc;
+        desc.shape = plate.get();
+        desc.motion = phys::MotionType::BoxInertia;
+        desc.mass = 0.1f;
+        desc.restitution = 0.0f;
+        desc.position = phys::Vec3{0.0f, 0.6f, 0.0f};
+        desc.continuousCollision = sweep;
+        phys::Body* body = AddToWorld(world.get(), desc);
+        ASSERT_NE(body, nullptr);
+        world->MarkForWrite();
+        body->SetLinearVelocity(phys::Vec3{0.0f, -60.0f, 0.0f});
+        world->UnmarkForWrite();
+        for (int i = 0; i < 30; ++i) world->Step(1.0f / 60.0f);
+        if (sweep) {
+            EXPECT_GT(body->Position().y, 0.0f);
+        } else {
+            EXPECT_LT(body->Position().y, -1.0f) << "the plate should have tunnelled without the sweep";
+        }
+    }
+}

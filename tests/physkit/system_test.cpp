@@ -177,3 +177,49 @@ TEST(PhysKitSystem, SystemThatLeavesTheCubeIsRemovedAndReported) {
     EXPECT_EQ(system->GetBody(0)->GetWorld(), nullptr);
     EXPECT_TRUE(reports.Contains("system of 2 bodies left the world"));
 }
+
+// Each axis keeps its own lower and upper limit: an arm that swings down (a
+// negative turn about z) stops at the lower z limit, however wide the upper one.
+TEST(PhysKitSystem, AngularLimitJointHoldsEachAxisOwnRange) {
+    struct Case {
+        float zLow, zHigh;
+        float height;
+    } cases[] = {{-0.3f, 1.2f, -std::sin(0.3f)}, {-1.2f, 0.3f, -std::sin(1.2f)}};
+    for (const Case& c : cases) {
+        Held<phys::World> world(phys::CreateWorld(GameWorldDesc()));
+        Held<phys::Shape> anchor(phys::CreateBoxShape(Vec3{0.2f, 0.2f, 0.2f}, 0.0f));
+        Held<phys::Shape> arm(phys::CreateBoxShape(Vec3{1.0f, 0.1f, 0.1f}, 0.0f));
+        Held<phys::System> system(AnchorAndArm(anchor.get(), arm.get()));
+        phys::AngularLimitJointDesc joint;
+        joint.twistAxis = Vec3{1, 0, 0};
+        joint.planeAxis = Vec3{0, 1, 0};
+        joint.minAngles = Vec3{-0.05f, -0.05f, c.zLow};
+        joint.maxAngles = Vec3{0.05f, 0.05f, c.zHigh};
+        ASSERT_TRUE(system->AddAngularLimitJoint(0, 1, joint));
+        EXPECT_NEAR(HangingHeight(world.get(), system.get()), c.height, 0.06f) << c.zLow;
+        const Vec3 at = system->GetBody(1)->Position();
+        EXPECT_NEAR(at.x * at.x + at.y * at.y, 1.0f, 0.02f);
+        EXPECT_NEAR(at.z, 0.0f, 0.05f);
+    }
+}
+
+TEST(PhysKitSystem, BadAngularLimitJointsAreRefused) {
+    Reports reports;
+    Held<phys::Shape> box(phys::CreateBoxShape(Vec3{0.5f, 0.5f, 0.5f}, 0.0f));
+    Held<phys::System> system(AnchorAndArm(box.get(), box.get()));
+    phys::AngularLimitJointDesc reversed;
+    reversed.minAngles = Vec3{0.2f, 0.0f, 0.0f};
+    reversed.maxAngles = Vec3{0.1f, 0.0f, 0.0f};
+    phys::AngularLimitJointDesc beyondRightAngle;
+    beyondRightAngle.maxAngles = Vec3{0.0f, 1.6f, 0.0f};
+    phys::AngularLimitJointDesc parallel;
+    parallel.planeAxis = Vec3{-3, 0, 0};
+    phys::AngularLimitJointDesc notANumber;
+    notANumber.minAngles.z = std::nanf("");
+    for (const phys::AngularLimitJointDesc& bad : {reversed, beyondRightAngle, parallel, notANumber}) {
+        EXPECT_FALSE(system->AddAngularLimitJoint(0, 1, bad));
+    }
+    EXPECT_FALSE(system->AddAngularLimitJoint(1, 1, phys::AngularLimitJointDesc{}));
+    EXPECT_EQ(system->JointCount(), 0);
+    EXPECT_EQ(reports.lines.size(), 5u);
+}

@@ -31,6 +31,10 @@ struct BodyDesc {
     // Collision filter: bodies whose filter infos share the same non-zero upper
     // 16 bits (their system group) never collide with each other.
     uint32_t filterInfo = 0;
+    // Sweeps the body between substeps so a thin, fast body cannot pass through
+    // thin ground in one substep: the sweep uses a sphere of the shape's smallest
+    // half extent and starts once the body moves farther than that in a substep.
+    bool continuousCollision = false;
 };
 
 class Body : public Object {

@@ -1,4 +1,6 @@
 // Rigid bodies on Bullet's btRigidBody.
+#include <algorithm>
+
 #include "platform/physkit/bullet_objects.h"
 #include "platform/physkit/messages.h"
 
@@ -48,6 +50,14 @@ BulletBody::BulletBody(const BodyDesc& desc, BulletShape* shape, float mass, con
     m_body = std::make_unique<btRigidBody>(info);
     m_body->setUserPointer(this);
     m_body->setUserIndex(static_cast<int>(desc.filterInfo));
+    if (desc.continuousCollision && desc.motion != MotionType::Fixed) {
+        btVector3 low, high;
+        shape->Collision()->getAabb(btTransform::getIdentity(), low, high);
+        const btVector3 half = (high - low) * 0.5f;
+        const btScalar thinnest = std::max(half[half.minAxis()], btScalar(0.001f));
+        m_body->setCcdMotionThreshold(thinnest);
+        m_body->setCcdSweptSphereRadius(thinnest);
+    }
 }
 
 BulletBody::~BulletBody() {

@@ -136,6 +136,7 @@ public:
     int AddBody(Body* body) override;
     bool AddRagdollJoint(int parent, int child, const RagdollJointDesc& desc) override;
     bool AddHingeJoint(int bodyA, int bodyB, const HingeJointDesc& desc) override;
+    bool AddAngularLimitJoint(int parent, int child, const AngularLimitJointDesc& desc) override;
     int BodyCount() const override { return static_cast<int>(m_bodies.size()); }
     Body* GetBody(int index) const override;
     int JointCount() const override { return static_cast<int>(m_joints.size()); }

@@ -1,4 +1,6 @@
 // Systems of bodies and joints on Bullet's cone-twist and hinge constraints.
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -89,6 +91,43 @@ bool BulletSystem::AddRagdollJoint(int parent, int child, const RagdollJointDesc
     const float twist = std::max(std::fabs(desc.twistMin), std::fabs(desc.twistMax));
     auto joint = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
     joint->setLimit(plane, desc.coneHalfAngle, twist);
+    m_joints.push_back(std::move(joint));
+    return true;
+}
+
+bool BulletSystem::AddAngularLimitJoint(int parent, int child, const AngularLimitJointDesc& desc) {
+    if (!ValidPair(parent, child, "angular limit joint")) {
+        return false;
+    }
+    btRigidBody& a = *m_bodies[parent]->Rigid();
+    btRigidBody& b = *m_bodies[child]->Rigid();
+    const btVector3 pivot = ToBullet(desc.pivot);
+    const btVector3 low = ToBullet(desc.minAngles), high = ToBullet(desc.maxAngles);
+    constexpr float HALF_PI = SIMD_HALF_PI - 0.01f;
+    btTransform frameA, frameB;
+    if (!IsFinite(desc.pivot) || !IsFinite(desc.minAngles) || !IsFinite(desc.maxAngles) ||
+        !JointFrame(a, pivot, ToBullet(desc.twistAxis), ToBullet(desc.planeAxis), &frameA) ||
+        !JointFrame(b, pivot, ToBullet(desc.twistAxis), ToBullet(desc.planeAxis), &frameB) ||
+        !(low.x() <= high.x() && low.y() <= high.y() && low.z() <= high.z()) || low.y() < -HALF_PI ||
+        high.y() > HALF_PI || !(desc.frictionTorque >= 0.0f)) {
+        Report("angular limit joint refused: bad axes, limits out of order or a plane range beyond a right angle");
+        return false;
+    }
+    // Bullet's six-degree joint with the three linear axes locked; rotations are
+    // measured x first, then y, then z, which keeps y away from its singularity.
+    auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(a, b, frameA, frameB, RO_XYZ);
+    joint->setLinearLowerLimit(btVector3(0, 0, 0));
+    joint->setLinearUpperLimit(btVector3(0, 0, 0));
+    // Bullet measures the angles the other way round: its range is the mirror image.
+    joint->setAngularLowerLimit(-high);
+    joint->setAngularUpperLimit(-low);
+    if (desc.frictionTorque > 0.0f) {
+        for (int axis = 3; axis < 6; ++axis) {
+            joint->enableMotor(axis, true);
+            joint->setTargetVelocity(axis, 0.0f);
+            joint->setMaxMotorForce(axis, desc.frictionTorque);
+        }
+    }
     m_joints.push_back(std::move(joint));
     return true;
 }

@@ -24,6 +24,10 @@ constexpr float MAX_SUSPENSION_FORCE = 1e7f;
 struct WheelRaycaster : btVehicleRaycaster {
     btDynamicsWorld* world = nullptr;
     const btCollisionObject* chassis = nullptr;
+    // Each wheel's ray starts this far above its hardpoint, so a wheel whose
+    // suspension a hard landing pressed to the hardpoint still finds the ground
+    // (as fully compressed) instead of losing it and dropping the chassis onto it.
+    float lift[MAX_VEHICLE_WHEELS] = {};
     const btCollisionObject* hits[MAX_VEHICLE_WHEELS] = {};
     int rays = 0;
 
@@ -47,8 +51,12 @@ struct WheelRaycaster : btVehicleRaycaster {
         if (!world) {
             return nullptr;
         }
-        Closest ray(from, to, chassis);
-        world->rayTest(from, to, ray);
+        const btVector3 along = to - from;
+        const btScalar length = along.length();
+        const btScalar above = wheel < MAX_VEHICLE_WHEELS && length > 0 ? lift[wheel] : 0;
+        const btVector3 start = above > 0 ? from - along * (above / length) : from;
+        Closest ray(start, to, chassis);
+        world->rayTest(start, to, ray);
         const btRigidBody* body = ray.hasHit() ? btRigidBody::upcast(ray.m_collisionObject) : nullptr;
         if (!body || !body->hasContactResponse()) {
             return nullptr;
@@ -56,7 +64,9 @@ struct WheelRaycaster : btVehicleRaycaster {
         result.m_hitPointInWorld = ray.m_hitPointWorld;
         result.m_hitNormalInWorld =
             ray.m_hitNormalWorld.length2() > 0 ? ray.m_hitNormalWorld.normalized() : btVector3(0, 1, 0);
-        result.m_distFraction = ray.m_closestHitFraction;
+        // The fraction of the hardpoint's own ray; a hit above the hardpoint counts as 0.
+        const btScalar fromHardpoint = ray.m_closestHitFraction * (length + above) - above;
+        result.m_distFraction = length > 0 ? std::max(fromHardpoint, btScalar(0)) / length : 0;
         if (wheel < MAX_VEHICLE_WHEELS) {
             hits[wheel] = body;
         }
@@ -98,6 +108,20 @@ float Interpolate(float x, float x0, float y0, float x1, float y1) {
     return y0 + t * (y1 - y0);
 }
 
+// The analog driver input's response to one input of -1 .. 1.
+float DriverResponse(const VehicleDesc& desc, float input) {
+    const float size = std::fabs(input);
+    if (size <= desc.deadZone) {
+        return 0.0f;
+    }
+    const float bend = desc.slopeChangePoint, slope = desc.initialSlope;
+    float out = size * slope;
+    if (bend < 1.0f && size > bend) {
+        out = bend * slope + (size - bend) * (1.0f - bend * slope) / (1.0f - bend);
+    }
+    return std::copysign(std::clamp(out, 0.0f, 1.0f), input);
+}
+
 bool ValidDesc(const VehicleDesc& desc, const char** why) {
     const BulletBody* chassis = static_cast<const BulletBody*>(desc.chassis);
     if (!chassis || chassis->Motion() != MotionType::BoxInertia) {
@@ -108,6 +132,8 @@ bool ValidDesc(const VehicleDesc& desc, const char** why) {
         *why = "the wheel count must be 1 to 6";
     } else if (desc.gearCount < 1 || desc.gearCount > MAX_VEHICLE_GEARS) {
         *why = "the gear count must be 1 to 8";
+    } else if (!(desc.slopeChangePoint > 0.0f) || !(desc.initialSlope >= 0.0f) || !(desc.deadZone >= 0.0f)) {
+        *why = "the driver input's slope or dead zone is out of range";
     } else if (!(desc.maxRpm > desc.minRpm) || !(desc.minRpm >= 0.0f) || !(desc.primaryRatio > 0.0f)) {
         *why = "the engine's rpm range or the primary ratio is empty";
     } else {
@@ -168,6 +194,7 @@ BulletVehicle::BulletVehicle(const VehicleDesc& desc)
         btWheelInfo& wheel = vehicle.addWheel(ToBullet(w.hardpoint), btVector3(0, -1, 0), btVector3(0, 0, 1),
                                               w.suspensionLength, w.radius, tuning, w.steers);
         wheel.m_rollInfluence = desc.rollInfluence;
+        m_parts->raycaster.lift[i] = w.radius;
     }
     vehicle.resetSuspension();
     for (int i = 0; i < desc.wheelCount; ++i) {
@@ -215,8 +242,11 @@ void BulletVehicle::Drive(float dt) {
     const float forwardSpeed = velocity.dot(forward);
     const float speed = velocity.length();
 
+    const float steering = DriverResponse(m_desc, m_steering);
+    const float acceleration = DriverResponse(m_desc, m_acceleration);
+
     // Steering, reduced above the speed for the full angle.
-    float angle = m_steering * m_desc.maxSteeringAngle;
+    float angle = steering * m_desc.maxSteeringAngle;
     if (speed > m_desc.maxSpeedFullSteering && speed > 0.0f) {
         angle *= m_desc.maxSpeedFullSteering / speed;
     }
@@ -226,9 +256,9 @@ void BulletVehicle::Drive(float dt) {
     }
 
     // Driver input: drive or brake, forward or backing up.
-    m_backing = m_reverse || (m_acceleration > 0.0f && forwardSpeed < NEARLY_STOPPED);
-    const float drive = m_backing ? std::max(m_acceleration, 0.0f) : std::max(-m_acceleration, 0.0f);
-    const float brake = m_backing ? std::max(-m_acceleration, 0.0f) : std::max(m_acceleration, 0.0f);
+    m_backing = m_reverse || (m_desc.autoReverse && acceleration > 0.0f && forwardSpeed < NEARLY_STOPPED);
+    const float drive = m_backing ? std::max(acceleration, 0.0f) : std::max(-acceleration, 0.0f);
+    const float brake = m_backing ? std::max(-acceleration, 0.0f) : std::max(acceleration, 0.0f);
 
     // Transmission: the driven wheels' spin gives the engine's rpm.
     const float ratio = (m_backing ? m_desc.reverseRatio : m_desc.gearRatios[m_gear]) * m_desc.primaryRatio;

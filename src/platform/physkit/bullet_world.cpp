@@ -69,8 +69,10 @@ int SubstepCount(float dt, float maxSubstep) {
 }
 
 World* CreateWorld(const WorldDesc& desc) {
-    if (!IsFinite(desc.gravity) || !(desc.halfSize > 0.0f) || !(desc.maxSubstep > 0.0f)) {
-        Report("world refused: half size %g, longest substep %g", desc.halfSize, desc.maxSubstep);
+    if (!IsFinite(desc.gravity) || !(desc.halfSize > 0.0f) || !(desc.maxSubstep > 0.0f) || desc.solverIterations < 1 ||
+        desc.solverIterations > MAX_SOLVER_ITERATIONS) {
+        Report("world refused: half size %g, longest substep %g, %d solver passes", desc.halfSize, desc.maxSubstep,
+               desc.solverIterations);
         return nullptr;
     }
     return new BulletWorld(desc);
@@ -88,6 +90,7 @@ BulletWorld::BulletWorld(const WorldDesc& desc) : m_desc(desc) {
     m_dynamics = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
                                                            m_configuration.get());
     m_dynamics->setGravity(ToBullet(desc.gravity));
+    m_dynamics->getSolverInfo().m_numIterations = desc.solverIterations;
 }
 
 BulletWorld::~BulletWorld() {

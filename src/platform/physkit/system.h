@@ -25,6 +25,21 @@ struct RagdollJointDesc {
     float twistMin = -0.1f, twistMax = 0.1f;
 };
 
+// A joint with its own lower and upper angle about each axis of a frame at the
+// pivot: x is the twist axis, y the plane axis made square to it, z their cross
+// product (x × y). The angles (radians) are those of the child relative to the
+// parent, 0 as the bodies stand when the joint is made; the y range must lie
+// inside -pi/2 .. pi/2. While the joint moves, a friction torque up to
+// `frictionTorque` resists it (0: none). Pivot and axes are in world space.
+struct AngularLimitJointDesc {
+    Vec3 pivot;
+    Vec3 twistAxis{1.0f, 0.0f, 0.0f};
+    Vec3 planeAxis{0.0f, 1.0f, 0.0f};
+    Vec3 minAngles{-0.1f, -0.5f, -0.5f};
+    Vec3 maxAngles{0.1f, 0.5f, 0.5f};
+    float frictionTorque = 0.0f;
+};
+
 // A hinge about one axis with limits on its angle (radians), in world space when made.
 struct HingeJointDesc {
     Vec3 pivot;
@@ -39,6 +54,7 @@ public:
     // Joins two bodies of the system; false after reporting a bad index or axis.
     virtual bool AddRagdollJoint(int parent, int child, const RagdollJointDesc& desc) = 0;
     virtual bool AddHingeJoint(int bodyA, int bodyB, const HingeJointDesc& desc) = 0;
+    virtual bool AddAngularLimitJoint(int parent, int child, const AngularLimitJointDesc& desc) = 0;
 
     virtual int BodyCount() const = 0;
     virtual Body* GetBody(int index) const = 0;  // null outside 0 .. BodyCount() - 1

@@ -34,6 +34,13 @@ struct VehicleDesc {
     Body* chassis = nullptr;  // a moving body; it must be in the world the vehicle joins
     int wheelCount = 0;
     VehicleWheelDesc wheels[MAX_VEHICLE_WHEELS];
+    // Analog driver input: a steering or acceleration input whose size is within
+    // `deadZone` counts as 0; up to `slopeChangePoint` of full deflection the
+    // output is the input times `initialSlope`, above it the output rises in a
+    // straight line to 1 at full deflection. With `autoReverse` a positive
+    // acceleration while nearly stopped or rolling backwards backs up.
+    float deadZone = 0.0f, slopeChangePoint = 1.0f, initialSlope = 1.0f;
+    bool autoReverse = true;
     // Steering: full angle up to the given speed (m/s), falling off above it.
     float maxSteeringAngle = 0.6f;
     float maxSpeedFullSteering = 30.0f;
@@ -68,8 +75,9 @@ class Vehicle : public Object {
 public:
     // steering -1 .. 1, positive turning towards +z. acceleration -1 .. 1: negative
     // drives forward and positive brakes; positive while the vehicle is nearly
-    // stopped or rolling backwards backs up. While `reverse` is held, positive backs
-    // up and negative brakes.
+    // stopped or rolling backwards backs up (with autoReverse). While `reverse` is
+    // held, positive backs up and negative brakes. Both pass through the driver
+    // input's dead zone and slope.
     virtual void SetDriverInput(float steering, float acceleration, bool handBrake, bool reverse) = 0;
     virtual Body* Chassis() const = 0;
     virtual World* GetWorld() const = 0;

@@ -17,6 +17,8 @@
 
 namespace phys {
 
+constexpr int MAX_SOLVER_ITERATIONS = 1000;
+
 struct WorldDesc {
     Vec3 gravity{0.0f, -9.8f, 0.0f};
     // Half the side of the cube centred on the origin. A moving body whose bounding
@@ -26,6 +28,9 @@ struct WorldDesc {
     float maxSubstep = 1.0f / 60.0f;
     // When false no body ever goes to sleep.
     bool deactivation = false;
+    // Passes of the constraint and contact solver per substep; more keep light,
+    // jointed bodies (ragdolls) from being pressed through the ground.
+    int solverIterations = 10;
 };
 
 struct RayHit {
