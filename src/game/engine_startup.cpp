@@ -49,6 +49,8 @@
 #include "world/game_world.h"
 #include "world/path_finder.h"
 #include "world/picking.h"
+#include "world/robot_ai.h"
+#include "world/robot_model_table.h"
 
 namespace {
 
@@ -235,6 +237,7 @@ void EngineStartup(CGameEngine* engine) {
     if (!g_directInput.Init()) ReportError("Unable to initialize DirectInput!");
     g_audio.Init();
 
+    InstallRobotScriptHooks();
     CLuaEngine::Init(&g_lua);  // logs its own start line
     ClientInit();
     LoadLanSearchSettings();
