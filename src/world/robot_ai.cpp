@@ -22,6 +22,8 @@
 
 int32_t VisibleRobotCount = 0;
 double RobotTickTime = 0.0;
+int32_t RobotPathPointsReached = 0;
+int32_t RobotScriptCalls = 0;
 RobotDriverInputFn RobotDriverInput = CHavok::SetDriverInput;
 
 namespace {
@@ -108,6 +110,7 @@ void CallScript(int32_t index, const CRobot& robot) {
         {nullptr, double(robot.m_iTarget)},
         {nullptr, double(WaypointAngle(robot))},
     };
+    ++RobotScriptCalls;
     CallScriptFunction(g_lua, "GeneralAICallback", arguments, 6, 1);
 }
 
@@ -118,6 +121,7 @@ bool FollowPath(CRobot* robot) {
     if (robot->m_iPathNode < 0 || robot->m_iPathNode > path->pointCount) return false;
     const Vec3& point = path->worldPoints[size_t(robot->m_iPathNode)];
     if (GroundDistance(robot->m_vPosition, point) > 1.25f * robot->m_fArrivalRadius) return false;
+    ++RobotPathPointsReached;
     if (robot->m_iPathNode == path->pointCount) {
         SetRobotWaypoint(robot, STOP_X, STOP_Y, STOP_Z);
         return true;

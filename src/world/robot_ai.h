@@ -17,6 +17,9 @@ constexpr float ROBOT_FIRE_RANGE = 400.0f;
 // Robots found visible by the last tick.
 extern int32_t VisibleRobotCount;
 extern double RobotTickTime;
+// Counts for the run's diagnostics: path points the robots reached and calls of the AI script.
+extern int32_t RobotPathPointsReached;
+extern int32_t RobotScriptCalls;
 
 // The way the AI's driving answers reach a robot's vehicle (the physics
 // vehicle's driver input unless replaced).

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "world/game_world.h"
+#include "world/robot_ai.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -134,4 +135,11 @@ void LogWorldHashWhenDue() {
     const WorldClock& c = g_world.m_clock;
     WriteLog("CGameWorld::[World hash %016llx at tick %d, day %d %02d:%02d]",
              static_cast<unsigned long long>(WorldStateHash()), TickCount, c.gameDay, c.gameHour, c.gameMinute);
+    int32_t inUse = 0, withPath = 0;
+    for (const CRobot& r : g_world.m_robots) {
+        inUse += r.m_bInUse;
+        withPath += r.m_bInUse && r.m_pPath ? 1 : 0;
+    }
+    WriteLog("CGameWorld::[Robots: %d in use, %d on a path, %d path points reached, %d script calls]", inUse, withPath,
+             RobotPathPointsReached, RobotScriptCalls);
 }

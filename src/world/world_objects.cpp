@@ -105,12 +105,17 @@ void FlyMissile(IcbmRecord* record, float t, double now) {
     record->velocity.y -= 0.05f * t;
 }
 
-// A missile in flight near a base hits it; one falling below its target hits the ground.
+float Distance(const Vec3& a, const float* b) {
+    float dx = a.x - b[0], dy = a.y - b[1], dz = a.z - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// A missile that has left its pad hits a base it comes near; one falling below
+// its target hits the ground.
 void CheckImpact(IcbmRecord* record) {
+    if (record->phase == ICBM_ON_PAD) return;
     for (int b = 0; b < TEAM_BASE_COUNT; ++b) {
-        if (GroundDistance(record->position, TeamBasePositions[b][0], TeamBasePositions[b][2]) >= BASE_HIT_RADIUS) {
-            continue;
-        }
+        if (Distance(record->position, TeamBasePositions[b]) >= BASE_HIT_RADIUS) continue;
         Blast(*record);
         TeamBaseHealth[b] -= BASE_MISSILE_DAMAGE;
         if (TeamBaseHealth[b] < 0.0f) TeamBaseHealth[b] = 0.0f;
