@@ -41,6 +41,7 @@
 #include "render/post_processing_targets.h"
 #include "render/projective_textures.h"
 #include "render/render_groups.h"
+#include "render/robot_models_gpu.h"
 #include "render/shadow_maps.h"
 #include "render/sprite_effects.h"
 #include "render/tile_mesh_lookup.h"
@@ -329,6 +330,7 @@ void EnterGame(CGameEngine* engine) {
     ShowLoadingScreen(engine, "[17%] Loading GPU particle system...", 0);
     InitGPUParticles();
     ShowLoadingScreen(engine, "[25%] Loading robots...", 0);
+    InstallRobotRenderer();
     InitRobots();
     ShowLoadingScreen(engine, "[80%] Loading human data...", 0);
     LoadHumanData();

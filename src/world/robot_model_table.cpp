@@ -137,6 +137,7 @@ void InitRobots() {
 }
 
 void ReleaseRobotResources() {
+    if (RobotModelGpu.releaseEffect) RobotModelGpu.releaseEffect();
     for (RobotModelRecord& record : RobotModel) ReleaseRobotModel(&record);
     for (CRobot& robot : g_world.m_robots) ReleaseRobotShadowMap(&robot);
 }

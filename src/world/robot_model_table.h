@@ -88,6 +88,7 @@ struct RobotModelGpuHooks {
     void (*build)(int32_t row, const RobotModelRow& source);
     void (*release)(RobotModelRecord* record);
     void (*loadEffect)();
+    void (*releaseEffect)();
 };
 extern RobotModelGpuHooks RobotModelGpu;
 
