@@ -188,8 +188,12 @@ void BuildRobotModelGpu(int32_t row, const RobotModelRow& source) {
         if (!FillBuffer(*full, m, record.m_iTriangles[m], &record.m_pVB[m], false)) record.m_iTriangles[m] = 0;
         if (record.m_iTrianglesLod[m] > 0 && !FillBuffer(*lod, m, record.m_iTrianglesLod[m], &record.m_pVBLod[m], true))
             record.m_iTrianglesLod[m] = 0;
-        const char* name = full->m_pMaterials[m].m_pTextureFilename;
-        if (!name || !*name) continue;
+        const char* file = full->m_pMaterials[m].m_pTextureFilename;
+        if (!file || !*file) continue;
+        // The texture's base name: a stored extension is not part of it.
+        char name[160];
+        std::snprintf(name, sizeof(name), "%s", file);
+        if (char* dot = std::strrchr(name, '.')) *dot = '\0';
         record.m_Textures[m] = {LoadTexture(nearLevel, name, source.colourSuffix),
                                 LoadTexture(farLevel, name, source.colourSuffix)};
         record.m_Normals[m] = {LoadTexture(nearLevel, name, "_n.tga"), LoadTexture(farLevel, name, "_n.tga")};

@@ -163,6 +163,13 @@ void AddRobotContent(std::vector<GeneratedFile>& files) {
         }
     };
     for (const RobotModelRow& row : RobotModelRows) addModel(row);
+    // The terrain's vegetation models name the reference texture.
+    for (const char* suffix : {"_d.tga", "_c.tga", "_n.tga", "_s.tga"}) {
+        const Image plain = Noise(kRobotTextureSize, Argb(255, 110, 100, 70), Argb(255, 160, 150, 110), 5);
+        for (int level = 1; level <= kLevelOfDetailFolders; ++level)
+            files.push_back({"textures/LOD" + std::to_string(level) + "/reference" + suffix,
+                             BuildTga(Downscale(plain, level - 1, 4))});
+    }
     addModel(TitleTextModelRow);
 }
 
