@@ -35,33 +35,34 @@ void StartChat(CGameEngine* engine, uint8_t team) {
 // Throttle, steering, handbrake and lights of a live robot.
 void ReadDrivingKeys(CGameEngine* engine, CRobot* robot) {
     const input::PadState& pad = g_directInput.m_pads[0].current.pad;
-    robot->throttle = Held(input::KEY_W) || pad.thumbLY >= PAD_STICK_DRIVE ? -1.0f : 0.0f;
+    robot->m_fThrottle = Held(input::KEY_W) || pad.thumbLY >= PAD_STICK_DRIVE ? -1.0f : 0.0f;
     // Reverse lasts while S is held; a flag that stayed set would keep the robot
     // backing up once S is let go.
     RobotReverse = 0;
     if (Held(input::KEY_S) || pad.thumbLY <= -PAD_STICK_DRIVE) {
-        robot->throttle = 1.0f;
-        if (std::fabs(robot->speed) < ROBOT_REVERSE_SPEED) {
+        robot->m_fThrottle = 1.0f;
+        if (std::fabs(robot->m_fSpeed) < ROBOT_REVERSE_SPEED) {
             RobotReverse = 1;
             // A slow robot gets a push backwards, against its facing.
-            CHavok::ApplyVehicleImpulse(ControlledRobot, -ROBOT_REVERSE_PUSH * robot->facing[0],
-                                        -ROBOT_REVERSE_PUSH * robot->facing[1], -ROBOT_REVERSE_PUSH * robot->facing[2]);
+            CHavok::ApplyVehicleImpulse(ControlledRobot, -ROBOT_REVERSE_PUSH * robot->m_vForward.x,
+                                        -ROBOT_REVERSE_PUSH * robot->m_vForward.y,
+                                        -ROBOT_REVERSE_PUSH * robot->m_vForward.z);
         }
     }
     float factor = static_cast<float>(engine->m_frameFactor);
     if (Held(input::KEY_A) || pad.thumbLX <= -PAD_STICK_DRIVE)
-        robot->steering += factor * 0.1f;
+        robot->m_fSteering += factor * 0.1f;
     else if (Held(input::KEY_D) || pad.thumbLX >= PAD_STICK_DRIVE)
-        robot->steering -= factor * 0.1f;
+        robot->m_fSteering -= factor * 0.1f;
     else
-        robot->steering *= 0.9f;
-    robot->handBrake = Held(input::KEY_SPACE) ? 1 : 0;
+        robot->m_fSteering *= 0.9f;
+    robot->m_bHandBrake = Held(input::KEY_SPACE) ? 1 : 0;
     // E looks from the gun with the narrow view.
     if (Held(input::KEY_E)) g_zoom = 1;
     if (Held(input::KEY_L)) {
         double now = GetEngineTime(&g_engineCore);
         if (now - LastLightsToggle >= ROBOT_LIGHTS_DEBOUNCE_MS) {
-            robot->lights = robot->lights ? 0 : 1;
+            robot->m_bLightOn = robot->m_bLightOn ? 0 : 1;
             LastLightsToggle = now;
         }
     }
@@ -89,19 +90,20 @@ void HandleRagdollKey() {
 void DriveControlledRobot(CGameEngine* engine) {
     if (ControlledRobot < 0 || ControlledRobot >= WORLD_ROBOT_COUNT) return;
     CRobot* robot = &g_world.m_robots[ControlledRobot];
-    if (engine->m_paused || !robot->inUse) {
-        robot->throttle = 0.0f;
-        robot->handBrake = 0;
+    if (engine->m_paused || !robot->m_bInUse) {
+        robot->m_fThrottle = 0.0f;
+        robot->m_bHandBrake = 0;
     } else {
         ReadDrivingKeys(engine, robot);
     }
-    if (robot->steering < -1.0f) robot->steering = -1.0f;
-    if (robot->steering > 1.0f) robot->steering = 1.0f;
+    if (robot->m_fSteering < -1.0f) robot->m_fSteering = -1.0f;
+    if (robot->m_fSteering > 1.0f) robot->m_fSteering = 1.0f;
     if (ConsoleVariables[GV_DIAG_CONTROLS].value >= 1.0f)
-        ConsolePrint(&engine->m_console, "controls %d %f", ControlledRobot, static_cast<double>(robot->steering));
+        ConsolePrint(&engine->m_console, "controls %d %f", ControlledRobot, static_cast<double>(robot->m_fSteering));
     if (CHavok::HasVehicle(ControlledRobot))
-        CHavok::SetDriverInput(ControlledRobot, robot->steering, robot->throttle, robot->handBrake, RobotReverse);
-    int last = g_world.m_robotCount < WORLD_ROBOT_COUNT ? g_world.m_robotCount - 1 : WORLD_ROBOT_COUNT - 1;
+        CHavok::SetDriverInput(ControlledRobot, robot->m_fSteering, robot->m_fThrottle, robot->m_bHandBrake,
+                               RobotReverse);
+    int last = RobotCount < WORLD_ROBOT_COUNT ? RobotCount - 1 : WORLD_ROBOT_COUNT - 1;
     if (Held(input::KEY_LBRACKET)) {
         if (ControlledRobot > 0) --ControlledRobot;
         os::SleepMs(ROBOT_SWITCH_WAIT_MS);

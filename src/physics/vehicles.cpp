@@ -3,7 +3,6 @@
 // the read-back poses the robot from it.
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "base/engine_core.h"
 #include "base/log.h"
@@ -14,6 +13,7 @@
 #include "physics/vehicle_setup.h"
 #include "world/decal_ring.h"
 #include "world/game_world.h"
+#include "world/robot_life.h"
 #include "world/world_objects.h"
 
 phys::Vehicle* VehicleSlot[VEHICLE_SLOT_COUNT] = {};
@@ -21,17 +21,12 @@ double LastTyreTrackTime = 0.0;
 
 namespace {
 
-constexpr int32_t VEHICLE_KINDS[4] = {3, 4, 5, 7};
 constexpr float START_HEIGHT = 5.0f;
 constexpr float HOVER_THRUST = 350.0f;
 constexpr float HOVER_TURN = 300.0f;
 constexpr double TYRE_TRACK_INTERVAL_MS = 100.0;
 constexpr float TYRE_TRACK_MIN_SPEED = 1.0f;
 constexpr float TYRE_TRACK_LIFT = 0.1f;
-// Until the world's open-point search places robots, the others stand on a grid
-// beside the base point, this far apart, eight to a row.
-constexpr float START_SPACING = 12.0f;
-constexpr int32_t START_ROW = 8;
 // A chassis whose model has no geometry yet drives on a box of these half extents.
 constexpr phys::Vec3 FALLBACK_CHASSIS_HALF{3.0f, 1.0f, 1.8f};
 
@@ -72,12 +67,6 @@ void ReleaseSlot(int32_t slot) {
     vehicle->RemoveReference();
 }
 
-phys::Vec3 BaseStartPoint(int32_t team) {
-    const float* base = TeamBasePositions[team == 1 ? 1 : 0];
-    return team == 1 ? phys::Vec3{base[0] - 175.0f, 0.0f, base[2] - 90.0f}
-                     : phys::Vec3{base[0] - 115.0f, 0.0f, base[2] - 95.0f};
-}
-
 }  // namespace
 
 void CHavok::AddVehicle(int32_t robot, const float*, int32_t team) {
@@ -86,25 +75,10 @@ void CHavok::AddVehicle(int32_t robot, const float*, int32_t team) {
         WriteLog("CHavok::[Vehicle for robot %d refused]", robot);
         return;
     }
-    CRobot record{};
-    record.chassisKind = VEHICLE_KINDS[std::rand() % 4];
-    record.inUse = 1;
-    record.team = team;
-    record.turretModel = record.chassisKind == 4 ? 19 : (std::rand() % 2 == 0 ? 18 : 17);
-    const phys::Vec3 start = BaseStartPoint(team);
-    record.position[0] = start.x;
-    record.position[1] = GetTerrainHeight(start.x, start.z) + START_HEIGHT;
-    record.position[2] = start.z;
-    std::memcpy(record.home, record.position, sizeof(record.home));
-    record.heading = 180.0f;
-    record.arrivalRadius = record.chassisKind == 3 ? 5.5f : 2.1f;
-    record.armor = 100.0f;
-    record.energy = 100.0f;
-    record.flares = 1000;
-    record.vehicleSlot = robot;
-    g_world.m_robots[robot] = record;
+    SetUpRobotRecord(robot, team);
+    const CRobot& record = g_world.m_robots[robot];
 
-    const int32_t kind = VehicleKindOrDefault(record.chassisKind);
+    const int32_t kind = VehicleKindOrDefault(record.m_Parts[ROBOT_SLOT_CHASSIS].m_iModel);
     SetVehicleKindConstants(kind);
     phys::BodyDesc body;
     body.filterInfo = 1;
@@ -112,10 +86,13 @@ void CHavok::AddVehicle(int32_t robot, const float*, int32_t team) {
     body.mass = VehicleKindData.chassisMass;
     body.friction = VehicleKindData.chassisFriction;
     body.motion = phys::MotionType::BoxInertia;
-    phys::Vec3 at{start.x, 0.0f, start.z};
+    // The player's robot starts at its base; the others at a free point of the
+    // map. The record keeps the base position until the first read-back.
+    phys::Vec3 at{record.m_vPosition.x, 0.0f, record.m_vPosition.z};
     if (robot != PlayerRobotIndex) {
-        at.x += static_cast<float>(robot % START_ROW) * START_SPACING;
-        at.z += static_cast<float>(robot / START_ROW % START_ROW) * START_SPACING;
+        const Vec3 open = FindOpenPointInWorld();
+        at.x = open.x;
+        at.z = open.z;
     }
     at.y = GetTerrainHeight(at.x, at.z) + START_HEIGHT;
     body.position = at;
@@ -169,16 +146,16 @@ void CHavok::SetDriverInput(int32_t robot, float steering, float acceleration, u
     world->MarkForWrite();
     vehicle->SetDriverInput(steering, acceleration, handBrake != 0, reverse != 0);
     CRobot& record = g_world.m_robots[robot];
-    if (record.chassisKind == 7 && std::isfinite(steering) && std::isfinite(acceleration)) {
+    if (record.m_Parts[ROBOT_SLOT_CHASSIS].m_iModel == 7 && std::isfinite(steering) && std::isfinite(acceleration)) {
         // The hovercraft is pushed along its facing and turned about the up axis.
         phys::Body* chassis = vehicle->Chassis();
         const phys::Vec3 at = chassis->Position();
-        record.position[0] = at.x;
-        record.position[1] = at.y;
-        record.position[2] = at.z;
-        chassis->ApplyLinearImpulse(phys::Vec3{-HOVER_THRUST * acceleration * record.facing[0], 0.0f,
-                                               -HOVER_THRUST * acceleration * record.facing[2]});
-        chassis->ApplyAngularImpulse(phys::Vec3{0.0f, -HOVER_TURN * steering, 0.0f});
+        record.m_vPosition = Vec3{at.x, at.y, at.z};
+        chassis->ApplyLinearImpulse(phys::Vec3{-HOVER_THRUST * acceleration * record.m_vForward.x, 0.0f,
+                                               -HOVER_THRUST * acceleration * record.m_vForward.z});
+        const Vec3 up = record.m_Parts[ROBOT_SLOT_WEAPON].m_vUp;
+        chassis->ApplyAngularImpulse(
+            phys::Vec3{-HOVER_TURN * steering * up.x, -HOVER_TURN * steering * up.y, -HOVER_TURN * steering * up.z});
         if (handBrake) {
             chassis->SetLinearVelocity(phys::Vec3{});
             chassis->SetAngularVelocity(phys::Vec3{});
@@ -217,50 +194,51 @@ void CHavok::StopVehicle(int32_t robot) {
 
 void CHavok::UpdateVehicle(CRobot* robot) {
     if (!robot || PhysicsPassCount < PHYSICS_PASSES_BEFORE_DRAWING) return;
-    phys::Vehicle* vehicle = SlotVehicle(robot->vehicleSlot);
+    phys::Vehicle* vehicle = SlotVehicle(robot->m_iIndex);
     if (!vehicle) return;
-    const bool player = robot->vehicleSlot == PlayerRobotIndex;
+    const bool player = robot->m_iIndex == PlayerRobotIndex;
     bool layTracks = false;
-    if (player && robot->speed > TYRE_TRACK_MIN_SPEED && Now() - LastTyreTrackTime > TYRE_TRACK_INTERVAL_MS) {
+    if (player && robot->m_fSpeed > TYRE_TRACK_MIN_SPEED && Now() - LastTyreTrackTime > TYRE_TRACK_INTERVAL_MS) {
         LastTyreTrackTime = Now();
         layTracks = true;
     }
     phys::World* world = World();
     world->MarkForRead();
-    const int32_t kind = VehicleKindOrDefault(robot->chassisKind);
+    const int32_t kind = VehicleKindOrDefault(robot->m_Parts[ROBOT_SLOT_CHASSIS].m_iModel);
     int32_t wheels = VehicleWheelCount(kind);
     if (wheels > vehicle->WheelCount()) wheels = vehicle->WheelCount();
     for (int32_t i = 0; i < wheels; ++i) {
         phys::Vec3 at;
         phys::Quat turn;
         vehicle->WheelPose(i, &at, &turn);
-        float* m = robot->wheelMatrices[i];
+        float* m = &robot->m_mWheels[i].m[0][0];
         PoseMatrix(turn, at, m);
-        robot->wheelContact[i] = 0;
+        robot->m_bWheelContact[i] = 0;
         if (!player) {
-            robot->lastTyreTrack[i] = nullptr;
+            robot->m_pLastTyreTrack[i] = nullptr;
             continue;
         }
         const float ground = GetTerrainHeight(at.x, at.z);
         const float clearance = WheelGroundClearance(kind);
         if (std::fabs(at.y - ground) < clearance) {
             m[13] = ground + clearance;
-            robot->wheelContact[i] = 1;
+            robot->m_bWheelContact[i] = 1;
             if (layTracks)
-                robot->lastTyreTrack[i] = AddTyreTrack(robot->lastTyreTrack[i], at.x, ground + TYRE_TRACK_LIFT, at.z);
+                robot->m_pLastTyreTrack[i] =
+                    AddTyreTrack(robot->m_pLastTyreTrack[i], at.x, ground + TYRE_TRACK_LIFT, at.z);
         } else if (layTracks) {
-            robot->lastTyreTrack[i] = nullptr;
+            robot->m_pLastTyreTrack[i] = nullptr;
         }
     }
     const phys::Body* chassis = vehicle->Chassis();
     const phys::Vec3 at = chassis->Position();
-    PoseMatrix(chassis->Rotation(), phys::Vec3{}, robot->bodyMatrix);
-    robot->position[0] = at.x;
-    robot->position[1] = at.y;
-    robot->position[2] = at.z;
-    robot->physicsPosed = 1;
-    robot->speed = vehicle->SpeedMph();
-    robot->engineRpm = vehicle->Rpm();
-    robot->gear = static_cast<int8_t>(vehicle->Gear());
+    PoseMatrix(chassis->Rotation(), phys::Vec3{}, &robot->m_mBody.m[0][0]);
+    robot->m_Parts[ROBOT_SLOT_CHASSIS].m_mLocal = robot->m_mBody;
+    robot->m_vPosition = Vec3{at.x, at.y, at.z};
+    robot->m_bPhysicsPosed = 1;
+    robot->m_fSpeed = vehicle->SpeedMph();
+    robot->m_fEngine = vehicle->Rpm();
+    robot->m_iGear = static_cast<uint8_t>(vehicle->Gear());
+    robot->m_bPhysicsByte = 5;
     world->UnmarkForRead();
 }

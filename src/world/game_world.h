@@ -8,6 +8,7 @@
 #include "world/actor.h"
 #include "world/debris.h"
 #include "world/gang.h"
+#include "world/robot.h"
 #include "world/vehicle.h"
 
 constexpr int WORLD_ACTOR_COUNT = 5;
@@ -26,43 +27,6 @@ constexpr int WORLD_RESERVED_COUNT = 50;
 constexpr float WORLD_DEFAULT_SPEED = 500.0f;  // gv_worldspeed after a reset: ms per game minute
 constexpr int32_t SPAWN_START_HOUR = 7;
 constexpr int32_t SPAWN_START_MINUTE = 45;
-constexpr int32_t BASE_START_HEALTH = 15000;
-
-struct TyreTrackPoint;
-
-struct CRobot {
-    uint8_t inUse;  // alive
-    uint8_t visible;
-    uint8_t lights;
-    float throttle;
-    float steering;
-    uint8_t handBrake;
-    float speed;
-    float position[3];
-    float facing[3];
-    float basePitch;
-    float baseYaw;
-    int32_t chassisKind;
-
-    // Vehicle read-back: written when the robot's physics vehicle is made and
-    // each frame from the vehicle.
-    int32_t team;
-    int32_t vehicleSlot = -1;  // the robot's own index once it has a vehicle, else -1
-    int32_t turretModel;       // model of part 1: 19 on a tank, else 18 or 17
-    float home[3];             // starting position
-    float heading;             // degrees; 180 at the start
-    float arrivalRadius;
-    float armor;
-    float energy;
-    int32_t flares;
-    uint8_t physicsPosed;        // the matrices below come from the physics
-    float bodyMatrix[16];        // chassis rotation, no translation
-    float wheelMatrices[6][16];  // wheel rotation with the wheel position as translation
-    uint8_t wheelContact[6];
-    TyreTrackPoint* lastTyreTrack[6];
-    float engineRpm;
-    int8_t gear;
-};
 
 struct Projectile {
     uint8_t inUse;
@@ -77,11 +41,6 @@ struct Projectile {
 struct InfantryRecord {
     float position[3];
     uint8_t state;
-};
-
-struct IcbmRecord {
-    uint8_t inUse;
-    float position[3];
 };
 
 struct Decal {
@@ -124,7 +83,6 @@ public:
     CActor m_actors[WORLD_ACTOR_COUNT];
     CVehicle m_vehicles[WORLD_VEHICLE_COUNT]{};
     CRobot m_robots[WORLD_ROBOT_COUNT]{};
-    int32_t m_robotCount{};
     InfantryRecord m_infantry[WORLD_INFANTRY_COUNT]{};
     int32_t m_infantryCount{};
     CGang m_gangs[WORLD_GANG_COUNT];
@@ -156,7 +114,6 @@ struct NearestPointTracker {
 };
 
 extern CGameWorld g_world;
-extern IcbmRecord IcbmRecords[WORLD_ICBM_COUNT];
 
 // The robot the player drives, -1 for none.
 extern int32_t ControlledRobot;
@@ -175,9 +132,6 @@ extern float FramesLastMinute;
 extern NearestVehicleTracker NearestVehicles[2];
 extern NearestPointTracker NearestPoints[2];
 
-// Loads the robot effect and part models; called when the game is entered and
-// after a device reset.
-void InitRobots();
 // Loads the infantry model; called when the game is entered and after a device reset.
 void LoadHumanData();
 // Brings the world to the main menu's display state.
@@ -194,7 +148,3 @@ void ResetEffectPool50();
 float DaylightAt(int32_t hour, int32_t minute);
 // 1 at night: before 06:00 and from 18:30.
 uint8_t IsNightAt(int32_t hour, int32_t minute);
-// Takes a robot out of the game: not alive, not driven, no lights.
-void ResetRobot(CRobot* robot);
-// Runs the robots' script callback once per robot in use.
-void RobotAITick();

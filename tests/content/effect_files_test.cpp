@@ -31,6 +31,11 @@ const std::vector<EffectFile>& EffectFiles() {
          {"amPalette", "CurNumBones", "g_mModelWorld", "g_mworldInverseTranspose", "g_mViewProj", "LightPosition1",
           "AmbientColor", "g_InstanceColor"},
          {"Skinning20", "Skinning30", "Skinning20_Shadow", "Skinning20_SSAO", "Skinning20_Instance"}},
+
+        {"robots.fx",
+         {"light.dir", "material.diffuse", "worldAnimationMatrices", "gWorldPos", "gLuminosityColor", "shadowMatrix"},
+         {"NormalMappingDirectionalLightingLuminosityAnimated", "ShadowMap", "BuildingInterior", "SimpleDirLighting",
+          "TerrainNormalMappingDirectionalLighting", "RoadNormalMappingDirectionalLighting", "HumanRagdollLighting"}},
     };
     return files;
 }

@@ -16,7 +16,7 @@ using namespace physics_test;
 
 namespace {
 
-constexpr float GROUND = 40.0f;
+constexpr float GROUND = 60.0f;  // above 50: open points for robots are looked for there
 
 class FixedTimer : public Win32Timer {
 public:
@@ -175,24 +175,27 @@ TEST_F(VehicleFixture, WorldCreationGivesEachRobotItsVehicleAndRecord) {
         const CRobot& r = g_world.m_robots[robot];
         if (robot >= 5) {
             EXPECT_EQ(VehicleSlot[robot], nullptr) << robot;
-            EXPECT_EQ(r.vehicleSlot, -1) << robot;
+            EXPECT_EQ(r.m_iIndex, -1) << robot;
             continue;
         }
         ASSERT_NE(VehicleSlot[robot], nullptr) << robot;
         // 5 / 2 = 2: robots 0 and 1 are team 0, the rest team 1.
-        EXPECT_EQ(r.team, robot < 2 ? 0 : 1) << robot;
-        EXPECT_EQ(r.inUse, 1);
-        EXPECT_EQ(r.vehicleSlot, robot);
-        EXPECT_TRUE(r.chassisKind == 3 || r.chassisKind == 4 || r.chassisKind == 5 || r.chassisKind == 7);
-        EXPECT_EQ(VehicleSlot[robot]->WheelCount(), VehicleWheelCount(r.chassisKind));
-        EXPECT_FLOAT_EQ(r.arrivalRadius, r.chassisKind == 3 ? 5.5f : 2.1f);
-        EXPECT_EQ(r.turretModel == 19, r.chassisKind == 4);
-        EXPECT_FLOAT_EQ(r.armor, 100.0f);
-        EXPECT_FLOAT_EQ(r.energy, 100.0f);
-        EXPECT_EQ(r.flares, 1000);
-        EXPECT_FLOAT_EQ(r.heading, 180.0f);
-        EXPECT_FLOAT_EQ(r.position[1], GROUND + 5.0f);
-        EXPECT_EQ(std::memcmp(r.home, r.position, sizeof(r.home)), 0);
+        EXPECT_EQ(r.m_iTeam, robot < 2 ? 0 : 1) << robot;
+        EXPECT_EQ(r.m_bInUse, 1);
+        EXPECT_EQ(r.m_iIndex, robot);
+        EXPECT_TRUE(r.m_Parts[0].m_iModel == 3 || r.m_Parts[0].m_iModel == 4 || r.m_Parts[0].m_iModel == 5 ||
+                    r.m_Parts[0].m_iModel == 7);
+        EXPECT_EQ(VehicleSlot[robot]->WheelCount(), VehicleWheelCount(r.m_Parts[0].m_iModel));
+        EXPECT_FLOAT_EQ(r.m_fArrivalRadius, r.m_Parts[0].m_iModel == 3 ? 5.5f : 2.1f);
+        EXPECT_EQ(r.m_Parts[1].m_iModel == 19, r.m_Parts[0].m_iModel == 4);
+        EXPECT_FLOAT_EQ(r.m_fArmor, 100.0f);
+        EXPECT_FLOAT_EQ(r.m_fEnergy, 100.0f);
+        EXPECT_EQ(r.m_iFlares, 1000);
+        EXPECT_FLOAT_EQ(r.m_vRotation.y, 180.0f);
+        EXPECT_FLOAT_EQ(r.m_vPosition.y, GROUND + 5.0f);
+        EXPECT_FLOAT_EQ(r.m_vHome.x, r.m_vPosition.x);
+        EXPECT_FLOAT_EQ(r.m_vHome.y, r.m_vPosition.y);
+        EXPECT_FLOAT_EQ(r.m_vHome.z, r.m_vPosition.z);
         // Each robot starts on a spot of its own.
         for (int32_t other = 0; other < robot; ++other) {
             const phys::Vec3 a = Chassis(robot)->Position(), b = Chassis(other)->Position();
@@ -237,10 +240,10 @@ TEST_F(VehicleFixture, RobotIndicesOutsideTheSlotsAreRefused) {
         CHavok::SetVehiclePosition(robot, 0.0f, 0.0f, 0.0f);
         EXPECT_FALSE(CHavok::HasVehicle(robot)) << robot;
         CRobot outside{};
-        outside.vehicleSlot = robot;
+        outside.m_iIndex = robot;
         PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
         CHavok::UpdateVehicle(&outside);
-        EXPECT_EQ(outside.physicsPosed, 0) << robot;
+        EXPECT_EQ(outside.m_bPhysicsPosed, 0) << robot;
     }
     EXPECT_NEAR(Chassis(0)->LinearVelocity().y, before.y, 1e-4f);
     EXPECT_TRUE(CHavok::HasVehicle(VEHICLE_SLOT_COUNT - 1));
@@ -294,9 +297,9 @@ TEST_F(VehicleFixture, HovercraftAnswersItsPushesAndStopsOnTheHandBrake) {
     MakeVehicles(1, 7);
     Steps(90);
     CRobot& robot = g_world.m_robots[0];
-    ASSERT_EQ(robot.chassisKind, 7);
-    robot.facing[0] = 1.0f;
-    robot.facing[2] = 0.0f;
+    ASSERT_EQ(robot.m_Parts[0].m_iModel, 7);
+    robot.m_vForward.x = 1.0f;
+    robot.m_vForward.z = 0.0f;
     const phys::Vec3 before = Chassis(0)->LinearVelocity();
     const phys::Vec3 spinBefore = Chassis(0)->AngularVelocity();
     CHavok::SetDriverInput(0, 0.5f, -1.0f, 0, 0);
@@ -306,7 +309,7 @@ TEST_F(VehicleFixture, HovercraftAnswersItsPushesAndStopsOnTheHandBrake) {
     EXPECT_NEAR(after.z - before.z, 0.0f, 1e-4f);
     EXPECT_LT(Chassis(0)->AngularVelocity().y, spinBefore.y);
     // Its position is copied into the record as the input is written.
-    EXPECT_FLOAT_EQ(robot.position[0], Chassis(0)->Position().x);
+    EXPECT_FLOAT_EQ(robot.m_vPosition.x, Chassis(0)->Position().x);
     CHavok::SetDriverInput(0, 0.5f, -1.0f, 1, 0);
     EXPECT_FLOAT_EQ(Length(Chassis(0)->LinearVelocity()), 0.0f);
     EXPECT_FLOAT_EQ(Length(Chassis(0)->AngularVelocity()), 0.0f);
@@ -345,34 +348,34 @@ TEST_F(VehicleFixture, ReadBackPosesTheRobotOnceTheWorldHasBeenDrawn) {
     CHavok::UpdateVehicle(&player);
     CHavok::UpdateVehicle(&other);
     for (CRobot* r : {&player, &other}) {
-        phys::Vehicle* vehicle = VehicleSlot[r->vehicleSlot];
+        phys::Vehicle* vehicle = VehicleSlot[r->m_iIndex];
         const phys::Vec3 at = vehicle->Chassis()->Position();
-        EXPECT_EQ(r->physicsPosed, 1);
-        EXPECT_FLOAT_EQ(r->position[0], at.x);
-        EXPECT_FLOAT_EQ(r->position[2], at.z);
-        EXPECT_FLOAT_EQ(r->speed, vehicle->SpeedMph());
-        EXPECT_FLOAT_EQ(r->engineRpm, vehicle->Rpm());
-        EXPECT_EQ(r->gear, vehicle->Gear());
+        EXPECT_EQ(r->m_bPhysicsPosed, 1);
+        EXPECT_FLOAT_EQ(r->m_vPosition.x, at.x);
+        EXPECT_FLOAT_EQ(r->m_vPosition.z, at.z);
+        EXPECT_FLOAT_EQ(r->m_fSpeed, vehicle->SpeedMph());
+        EXPECT_FLOAT_EQ(r->m_fEngine, vehicle->Rpm());
+        EXPECT_EQ(r->m_iGear, vehicle->Gear());
         // The body matrix is a rotation without translation.
-        EXPECT_FLOAT_EQ(r->bodyMatrix[12], 0.0f);
-        EXPECT_FLOAT_EQ(r->bodyMatrix[15], 1.0f);
-        const float* x = r->bodyMatrix;
+        EXPECT_FLOAT_EQ(r->m_mBody.m[3][0], 0.0f);
+        EXPECT_FLOAT_EQ(r->m_mBody.m[3][3], 1.0f);
+        const float* x = &r->m_mBody.m[0][0];
         EXPECT_NEAR(x[0] * x[0] + x[1] * x[1] + x[2] * x[2], 1.0f, 1e-4f);
         for (int w = 0; w < 6; ++w) {
             phys::Vec3 wheel;
             vehicle->WheelPose(w, &wheel, nullptr);
-            EXPECT_FLOAT_EQ(r->wheelMatrices[w][12], wheel.x) << w;
-            EXPECT_FLOAT_EQ(r->wheelMatrices[w][14], wheel.z) << w;
+            EXPECT_FLOAT_EQ(r->m_mWheels[w].m[3][0], wheel.x) << w;
+            EXPECT_FLOAT_EQ(r->m_mWheels[w].m[3][2], wheel.z) << w;
         }
     }
-    EXPECT_GT(player.speed, 1.0f);
+    EXPECT_GT(player.m_fSpeed, 1.0f);
     // Only the player's wheels test the ground: standing on it, they are drawn at
     // the kind's clearance above it.
     for (int w = 0; w < 6; ++w) {
-        EXPECT_EQ(player.wheelContact[w], 1) << w;
-        EXPECT_FLOAT_EQ(player.wheelMatrices[w][13], GROUND + 1.2f) << w;
-        EXPECT_EQ(other.wheelContact[w], 0) << w;
-        EXPECT_EQ(other.lastTyreTrack[w], nullptr) << w;
+        EXPECT_EQ(player.m_bWheelContact[w], 1) << w;
+        EXPECT_FLOAT_EQ(player.m_mWheels[w].m[3][1], GROUND + 1.2f) << w;
+        EXPECT_EQ(other.m_bWheelContact[w], 0) << w;
+        EXPECT_EQ(other.m_pLastTyreTrack[w], nullptr) << w;
     }
     EXPECT_DOUBLE_EQ(LastTyreTrackTime, timer.now);
     EXPECT_EQ(World()->AccessViolationCount(), 0);
