@@ -22,6 +22,7 @@
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "render/render_groups.h"
+#include "world/vegetation_table.h"
 
 TerrainState g_terrain{};
 
@@ -379,6 +380,18 @@ void GenerateGrassMap() {
             patch = 1;
         }
     }
+}
+
+void PlaceTerrainVegetation() {
+    int32_t count = MapSettings.foliageDensity;
+    if (count > VEGETATION_ROW_LIMIT) {
+        WriteLog("CGameEngine::[FoliageDensity %d is above the %d environment objects the terrain holds; placing %d]",
+                 count, VEGETATION_ROW_LIMIT, VEGETATION_ROW_LIMIT);
+        count = VEGETATION_ROW_LIMIT;
+    }
+    const int32_t placed = PlaceVegetation(count);
+    ConsolePrint(&g_engineCore.m_console, "Placed %d of %d environment objects", placed, count < 0 ? 0 : count);
+    ClearTerrainChunkFlags();
 }
 
 void ShutdownTerrain() {

@@ -38,6 +38,7 @@
 #include "render/environment_map.h"
 #include "render/gpu_particles.h"
 #include "render/hdr.h"
+#include "render/particles.h"
 #include "render/post_processing_targets.h"
 #include "render/projective_textures.h"
 #include "render/render_groups.h"
@@ -250,6 +251,7 @@ void EngineStartup(CGameEngine* engine) {
     WriteLog("CGameEngine::[Loading skydome/background...]");
     LoadModels(engine, MODEL_SKY_DOME, MODEL_SPRITE);
     LinkCityToRenderGroups();
+    LinkCityToParticles();
     FillTileTypes();
     g_terrain.isPointInView = IsTerrainPointInView;
     InstallWorldHost(engine);

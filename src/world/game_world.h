@@ -7,6 +7,7 @@
 #include "city/city.h"
 #include "world/actor.h"
 #include "world/debris.h"
+#include "world/decal_ring.h"
 #include "world/gang.h"
 #include "world/vehicle.h"
 
@@ -18,8 +19,6 @@ constexpr int WORLD_ROBOT_MODEL_COUNT = 64;
 constexpr int WORLD_PROJECTILE_COUNT = 2000;
 constexpr int WORLD_INFANTRY_COUNT = 6000;
 constexpr int WORLD_ICBM_COUNT = 5;
-constexpr int WORLD_DECAL_COUNT = 250;
-constexpr int WORLD_TYRE_TRACK_COUNT = 700;
 constexpr int WORLD_OBJECT_COUNT = 32;
 constexpr int WORLD_RESERVED_COUNT = 50;
 
@@ -59,17 +58,6 @@ struct InfantryRecord {
 };
 
 struct IcbmRecord {
-    uint8_t inUse;
-    float position[3];
-};
-
-struct Decal {
-    uint8_t active;
-    int32_t kind;
-    float position[3];
-};
-
-struct TyreTrackPoint {
     uint8_t inUse;
     float position[3];
 };
