@@ -21,6 +21,8 @@
 #include "devices/graphics_device_steps.h"
 #include "models/model.h"
 #include "models/model_loading.h"
+#include "render/gpu_particles.h"
+#include "render/grass_instancing.h"
 #include "render/render_groups.h"
 #include "world/vegetation_table.h"
 
@@ -336,10 +338,12 @@ void BuildTerrain() {
     HeightmapAndOcclusionTextures();
     GenerateGrassMap();
     GenerateWalkabilityTable();
-    // The environment objects' buffers are filled by their own owner from these models.
     ConsolePrint(&g_engineCore.m_console, "Generating Bushmdl VB...");
     ConsolePrint(&g_engineCore.m_console, "Generating Treemdl VB...");
     ConsolePrint(&g_engineCore.m_console, "Generating Rockmdl VB...");
+    BuildInstancedBuffers();
+    // The billboards of the vegetation placed when the map was loaded.
+    BuildTerrainParticleVB();
     g_terrain.minimapReady = 0;
 
     TerrainVertex* vertices = new TerrainVertex[TERRAIN_CHUNK_VERTICES];
