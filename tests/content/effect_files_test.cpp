@@ -26,7 +26,9 @@ const std::vector<EffectFile>& EffectFiles() {
     static const std::vector<EffectFile> files = {
         {"HDRLighting.fx", {"g_mProjection", "g_fBloomScale", "g_fStarScale"}, {"DownScale2x2", "GaussBlur5x5"}},
         {"planarreflectivewater.fx", {"worldViewProjectionMatrix"}, {"RenderWaterLow"}},
-        {"gpuparticles.fx", {"worldViewProjectionMatrix"}, {"RenderParticle"}},
+        {"gpuparticles.fx",
+         {"gWVP", "gInverseViewMatrix", "gSystemScale"},
+         {"RenderParticle", "RenderParticle_Post", "RenderParticleShadow"}},
     };
     return files;
 }
