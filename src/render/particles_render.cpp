@@ -39,7 +39,7 @@ int32_t AddParticleQuads(const ParticlePool& pool, bool dust, const float eye[3]
     gfx::Device* device = g_direct3d.m_device;
     int32_t added = 0;
     for (const Particle& p : pool.particles) {
-        QuadRect rect;
+        QuadRect rect{};
         if (p.inUse == 1 && p.visible == 1 && RectOf(p.kind, dust, &rect) && batch.pending < PARTICLE_BATCH_ROOM) {
             float at[3];
             ParticleWorldPosition(p, at);
