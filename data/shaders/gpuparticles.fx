@@ -1,32 +1,95 @@
-# Particles drawn as textured, coloured quads that fade by their alpha.
+# The billboards of the terrain's vegetation: one quad per placed object, its
+# corner offsets turned to face the camera, standing on the ground read from the
+# terrain's height texture. Vertex: position (the billboard corner, in units),
+# texture coordinate (u, v, object x, object z).
 
-param float4x4 worldViewProjectionMatrix
+param float4x4 gWVP
+param float4x4 gInverseViewMatrix
+param float gSystemScale = 4096
+param float4 gEyePosition
+param float4 g_FogColor
+param float4 g_AmbientColor
+param float4 MaterialDiffuse = 1 1 1 1
+param float4 gFog
 
-texture diffuseTexture address=clamp filter=linear mip=linear
+texture ParticleTexture address=clamp filter=linear mip=linear
+texture ParticleTerrainTexture address=clamp filter=linear mip=none
+
+code billboard
+<<<
+in vec3 inPosition;
+in vec4 inTexCoord0;
+out vec2 uv;
+out float eyeDistance;
+void PlaceBillboard() {
+  vec2 ground = (inTexCoord0.zw + vec2(gSystemScale * 0.5)) / gSystemScale;
+  float height = textureLod(ParticleTerrainTexture, ground, 0.0).r * 255.0;
+  vec3 offset = (gInverseViewMatrix * vec4(inPosition.x, inPosition.y, 0.0, 0.0)).xyz;
+  vec3 world = vec3(inTexCoord0.z, height + inPosition.y, inTexCoord0.w) + vec3(offset.x, 0.0, offset.z);
+  gl_Position = gWVP * vec4(world, 1.0);
+  uv = inTexCoord0.xy;
+  eyeDistance = length(world - gEyePosition.xyz);
+}
+>>>
 
 technique RenderParticle
   pass P0
-    vertex
+    vertex billboard
     <<<
-    in vec3 inPosition;
-    in vec4 inColor0;
-    in vec2 inTexCoord0;
-    out vec4 colour;
-    out vec2 uv;
-    void main() {
-      gl_Position = worldViewProjectionMatrix * vec4(inPosition, 1.0);
-      colour = inColor0;
-      uv = inTexCoord0;
-    }
+    void main() { PlaceBillboard(); }
     >>>
     fragment
     <<<
-    in vec4 colour;
     in vec2 uv;
-    void main() { outColor = texture(diffuseTexture, uv) * colour; }
+    in float eyeDistance;
+    void main() {
+      vec4 texel = texture(ParticleTexture, uv);
+      if (texel.a < 0.5) discard;
+      vec3 lit = texel.rgb * (MaterialDiffuse.rgb + g_AmbientColor.rgb);
+      float fog = clamp(eyeDistance * gFog.x, 0.0, 1.0);
+      outColor = vec4(mix(lit, g_FogColor.rgb, fog), texel.a);
+    }
     >>>
-    state AlphaBlendEnable true
-    state ZWriteEnable false
+    state CullMode none
+  end
+end
+
+technique RenderParticle_Post
+  pass P0
+    vertex billboard
+    <<<
+    void main() { PlaceBillboard(); }
+    >>>
+    fragment
+    <<<
+    in vec2 uv;
+    in float eyeDistance;
+    void main() {
+      vec4 texel = texture(ParticleTexture, uv);
+      if (texel.a < 0.5) discard;
+      outColor = vec4(0.0, 0.0, 0.0, texel.a);
+    }
+    >>>
+    state CullMode none
+  end
+end
+
+technique RenderParticleShadow
+  pass P0
+    vertex billboard
+    <<<
+    void main() { PlaceBillboard(); }
+    >>>
+    fragment
+    <<<
+    in vec2 uv;
+    in float eyeDistance;
+    void main() {
+      if (texture(ParticleTexture, uv).a < 0.5) discard;
+      float depth = gl_FragCoord.z;
+      outColor = vec4(depth, depth * depth, 0.0, 1.0);
+    }
+    >>>
     state CullMode none
   end
 end

@@ -21,7 +21,10 @@
 #include "devices/graphics_device_steps.h"
 #include "models/model.h"
 #include "models/model_loading.h"
+#include "render/gpu_particles.h"
+#include "render/grass_instancing.h"
 #include "render/render_groups.h"
+#include "world/vegetation_table.h"
 
 TerrainState g_terrain{};
 
@@ -335,10 +338,12 @@ void BuildTerrain() {
     HeightmapAndOcclusionTextures();
     GenerateGrassMap();
     GenerateWalkabilityTable();
-    // The environment objects' buffers are filled by their own owner from these models.
     ConsolePrint(&g_engineCore.m_console, "Generating Bushmdl VB...");
     ConsolePrint(&g_engineCore.m_console, "Generating Treemdl VB...");
     ConsolePrint(&g_engineCore.m_console, "Generating Rockmdl VB...");
+    BuildInstancedBuffers();
+    // The billboards of the vegetation placed when the map was loaded.
+    BuildTerrainParticleVB();
     g_terrain.minimapReady = 0;
 
     TerrainVertex* vertices = new TerrainVertex[TERRAIN_CHUNK_VERTICES];
@@ -379,6 +384,18 @@ void GenerateGrassMap() {
             patch = 1;
         }
     }
+}
+
+void PlaceTerrainVegetation() {
+    int32_t count = MapSettings.foliageDensity;
+    if (count > VEGETATION_ROW_LIMIT) {
+        WriteLog("CGameEngine::[FoliageDensity %d is above the %d environment objects the terrain holds; placing %d]",
+                 count, VEGETATION_ROW_LIMIT, VEGETATION_ROW_LIMIT);
+        count = VEGETATION_ROW_LIMIT;
+    }
+    const int32_t placed = PlaceVegetation(count);
+    ConsolePrint(&g_engineCore.m_console, "Placed %d of %d environment objects", placed, count < 0 ? 0 : count);
+    ClearTerrainChunkFlags();
 }
 
 void ShutdownTerrain() {

@@ -143,6 +143,11 @@ void BuildTerrain();
 // Marks every chunk stale.
 void ClearTerrainChunkFlags();
 void GenerateGrassMap();
+// Places the map's vegetation ("FoliageDensity" objects, capped at the table's
+// 16,384 with a log line) on the loaded ground and marks its billboards for the
+// next build. Runs when a map's terrain is loaded, before the physics world
+// takes the vegetation's static collision; needs no device.
+void PlaceTerrainVegetation();
 
 // Draws the chunks and, in the main pass (both flags clear), the roads.
 void RenderTerrain(bool reflection, bool post, const gfx::Matrix& world);

@@ -23,6 +23,7 @@
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
 #include "render/environment_map.h"
+#include "render/particles.h"
 #include "render/render_groups.h"
 #include "ui/gui.h"
 #include "ui/menu_state.h"
@@ -51,9 +52,10 @@ void AudioUpdate() {
 void ClientReceiveStep() { ClientReceive(); }
 void UpdateGUIStep() { UpdateGUI(&g_engine.m_gui); }
 void PhysicsStep() { CHavok::Step(); }
-// The particle pool is filled in by the rendering work; until then there is
-// nothing to move.
-void UpdateParticlesStep(double) {}
+void UpdateParticlesStep(double frameFactor) {
+    UpdateParticles(&g_particlePool, static_cast<float>(frameFactor));
+    g_overlayCounters.particles = g_particlePool.liveCount;
+}
 void UpdateRenderGroupsStep() { UpdateRenderGroups(&g_engineCore); }
 void SampleMemoryStep() { SampleMemory(&g_engineCore); }
 

@@ -37,9 +37,12 @@
 #include "net/client.h"
 #include "net/lan_search.h"
 #include "physics/havok.h"
+#include "render/decal_render.h"
 #include "render/environment_map.h"
 #include "render/gpu_particles.h"
 #include "render/hdr.h"
+#include "render/light_shafts_render.h"
+#include "render/particles.h"
 #include "render/post_processing_targets.h"
 #include "render/projective_textures.h"
 #include "render/render_groups.h"
@@ -145,6 +148,17 @@ void RegisterDeviceSteps() {
     RegisterEnvironmentMapDeviceSteps();
     RegisterGpuParticleDeviceSteps();
     RegisterCharacterDeviceSteps();
+}
+
+// The particle, tracer and decal drawing reads these engine textures and the gang colours.
+void LinkEffectTextures(CGameEngine* engine) {
+    const CTextureSlot* t = engine->m_textures;
+    g_effectDrawTextures = EffectDrawTextures{
+        &t[ENGINE_TEXTURE_DUST_CLOUD],       &t[ENGINE_TEXTURE_TRACER],        &t[ENGINE_TEXTURE_LASER_TRACER_BLUE],
+        &t[ENGINE_TEXTURE_LASER_TRACER_RED], &t[ENGINE_TEXTURE_FLARE_STAGE_1], &t[ENGINE_TEXTURE_FLARE_STAGE_2],
+        &t[ENGINE_TEXTURE_BULLET_HOLE],      &t[ENGINE_TEXTURE_BLOOD],         &t[ENGINE_TEXTURE_SCORCH]};
+    g_gangDecalSource.colours = GangColourTable;
+    g_gangDecalSource.colourCount = GANG_COLOUR_COUNT;
 }
 
 void PlaceWindow(int width, int height) {
@@ -263,6 +277,7 @@ void EngineStartup(CGameEngine* engine) {
     WriteLog("CGameEngine::[Loading skydome/background...]");
     LoadModels(engine, MODEL_SKY_DOME, MODEL_SPRITE);
     LinkCityToRenderGroups();
+    LinkCityToParticles();
     FillTileTypes();
     g_terrain.isPointInView = IsTerrainPointInView;
     InstallWorldHost(engine);
@@ -323,6 +338,7 @@ void EnterGame(CGameEngine* engine) {
     if (!LoadCubeMap(engine)) WriteLog("CGameEngine::[ERROR: FAILED TO LOAD CUBE MAP!]");
     for (const EngineTextureLoad& load : kEngineTextureLoads)
         LoadEngineTexture(engine, &engine->m_textures[load.slot], load.path, load.fullChain != 0);
+    LinkEffectTextures(engine);
 
     CreateRenderGroups(&g_engineCore);
     LoadEngineTexture(engine, &engine->m_textures[ENGINE_TEXTURE_LIGHT_FLARE], "data\\textures\\lod1\\lightflare.tga",

@@ -7,6 +7,7 @@
 #include "city/city.h"
 #include "city/road_map.h"
 #include "city/terrain.h"
+#include "city/terrain_build.h"
 #include "models/animated_actor.h"
 #include "net/client.h"
 #include "ui/gui.h"
@@ -53,6 +54,8 @@ void LoadOfflineMap() {
     std::snprintf(path, sizeof(path), "data\\heightmaps\\%d_Road.raw", MapSettings.index);
     LoadRAWRoadmap(path, PlacedSites());
     PlaceEnvironmentBuildings(ENVIRONMENT_PLACE_HEIGHTS);
+    // On the finished ground, before the physics world takes its static collision.
+    PlaceTerrainVegetation();
 }
 
 int32_t ItemNumber(const CGUIControl* control) {

@@ -7,6 +7,7 @@
 #include "city/city.h"
 #include "world/actor.h"
 #include "world/debris.h"
+#include "world/decal_ring.h"
 #include "world/gang.h"
 #include "world/robot.h"
 #include "world/vehicle.h"
@@ -19,8 +20,6 @@ constexpr int WORLD_ROBOT_MODEL_COUNT = 64;
 constexpr int WORLD_PROJECTILE_COUNT = 2000;
 constexpr int WORLD_INFANTRY_COUNT = 6000;
 constexpr int WORLD_ICBM_COUNT = 5;
-constexpr int WORLD_DECAL_COUNT = 250;
-constexpr int WORLD_TYRE_TRACK_COUNT = 700;
 constexpr int WORLD_OBJECT_COUNT = 32;
 constexpr int WORLD_RESERVED_COUNT = 50;
 
@@ -41,17 +40,6 @@ struct Projectile {
 struct InfantryRecord {
     float position[3];
     uint8_t state;
-};
-
-struct Decal {
-    uint8_t active;
-    int32_t kind;
-    float position[3];
-};
-
-struct TyreTrackPoint {
-    uint8_t inUse;
-    float position[3];
 };
 
 // A record of the pool that only the resets touch.

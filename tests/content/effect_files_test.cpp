@@ -26,12 +26,13 @@ const std::vector<EffectFile>& EffectFiles() {
     static const std::vector<EffectFile> files = {
         {"HDRLighting.fx", {"g_mProjection", "g_fBloomScale", "g_fStarScale"}, {"DownScale2x2", "GaussBlur5x5"}},
         {"planarreflectivewater.fx", {"worldViewProjectionMatrix"}, {"RenderWaterLow"}},
-        {"gpuparticles.fx", {"worldViewProjectionMatrix"}, {"RenderParticle"}},
+        {"gpuparticles.fx",
+         {"gWVP", "gInverseViewMatrix", "gSystemScale"},
+         {"RenderParticle", "RenderParticle_Post", "RenderParticleShadow"}},
         {"MultiAnimation.fx",
          {"amPalette", "CurNumBones", "g_mModelWorld", "g_mworldInverseTranspose", "g_mViewProj", "LightPosition1",
           "AmbientColor", "g_InstanceColor"},
          {"Skinning20", "Skinning30", "Skinning20_Shadow", "Skinning20_SSAO", "Skinning20_Instance"}},
-
         {"robots.fx",
          {"light.dir", "material.diffuse", "worldAnimationMatrices", "gWorldPos", "gLuminosityColor", "shadowMatrix"},
          {"NormalMappingDirectionalLightingLuminosityAnimated", "ShadowMap", "BuildingInterior", "SimpleDirLighting",

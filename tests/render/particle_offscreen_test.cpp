@@ -1,0 +1,251 @@
+// Particles, a decal, a tracer and a grass patch drawn with OpenGL offscreen on
+// the generated map's ground, seen from above at an angle, checked by region.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "city/terrain.h"
+#include "city/terrain_build.h"
+#include "city/terrain_vertex.h"
+#include "game/world_host.h"
+#include "models/model.h"
+#include "platform/gfx/math.h"
+#include "render/decal_render.h"
+#include "render/grass_instancing.h"
+#include "render/grass_render.h"
+#include "render/light_shafts_render.h"
+#include "render/particles.h"
+#include "render/particles_render.h"
+#include "render/render_fixture.h"
+#include "support/offscreen_device.h"
+#include "world/decal_ring.h"
+#include "world/game_world.h"
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 300;
+
+// Positions through the view-projection; vertex colours only, so the checks see
+// exactly what was batched.
+const char kSceneEffect[] = R"(param float4x4 worldViewProjectionMatrix
+param float4 gInstancedPositions[64]
+
+technique RenderParticle
+  pass P0
+    vertex
+    <<<
+    in vec3 inPosition;
+    in vec4 inColor0;
+    out vec4 colour;
+    void main() { gl_Position = worldViewProjectionMatrix * vec4(inPosition, 1.0); colour = inColor0; }
+    >>>
+    fragment
+    <<<
+    in vec4 colour;
+    void main() { outColor = vec4(colour.rgb, 1.0); }
+    >>>
+    state CullMode none
+    state ZEnable false
+  end
+end
+
+technique InstancedGrass
+  pass P0
+    vertex
+    <<<
+    in vec3 inPosition;
+    in vec2 inTexCoord1;
+    void main() {
+      vec3 at = inPosition + gInstancedPositions[int(inTexCoord1.x)].xyz;
+      gl_Position = worldViewProjectionMatrix * vec4(at, 1.0);
+    }
+    >>>
+    fragment
+    <<<
+    void main() { outColor = vec4(0.0, 1.0, 0.0, 1.0); }
+    >>>
+    state CullMode none
+    state ZEnable false
+  end
+end
+)";
+
+struct Rgb {
+    int r, g, b;
+};
+
+class ParticlesOffscreen : public RenderFixture {
+protected:
+    bool MakeDevice() override {
+        device = CreateOffscreenDevice(&driver, kWidth, kHeight, gfx::Format::D16);
+        return device != nullptr;
+    }
+    void SetUp() override {
+        RenderFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        InstallWorldHost(&g_engine);
+        const std::string map = std::string(BX_GAME_DIR) + "/data/heightmaps/1.raw";
+        FILE* f = std::fopen(map.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << map;
+        ASSERT_EQ(std::fread(g_heightGrid.heights, 1, sizeof(g_heightGrid.heights), f), sizeof(g_heightGrid.heights));
+        std::fclose(f);
+        char* errors = nullptr;
+        ASSERT_EQ(device->CreateEffect(kSceneEffect, sizeof kSceneEffect - 1, "scene", &effect, &errors), gfx::kOk)
+            << (errors ? errors : "");
+        if (errors) gfx::FreeEffectErrors(errors);
+        ResetParticles(&g_particlePool);
+        ResetDecals();
+        for (Projectile& p : g_world.m_projectiles) p = Projectile{};
+    }
+    void TearDown() override {
+        if (effect) effect->Release();
+        if (grassBuffer) grassBuffer->Release();
+        if (declaration) declaration->Release();
+        g_terrain.environment[ENVIRONMENT_GRASS] = nullptr;
+        g_instancedModels = InstancedModels{};
+        g_effectDrawTextures = EffectDrawTextures{};
+        RenderFixture::TearDown();
+    }
+
+    // Looks at `target` from 120 up and 120 back; the eye also goes to the engine's camera.
+    void Look(const gfx::Vec3& target) {
+        const gfx::Vec3 eye{target.x, target.y + 120.0f, target.z - 120.0f};
+        view = gfx::MatrixLookAtLH(eye, target, gfx::Vec3{0.0f, 1.0f, 0.0f});
+        projection = gfx::MatrixPerspectiveFovLH(0.8f, float(kWidth) / kHeight, 1.0f, 1000.0f);
+        device->SetTransform(gfx::TransformKind::View, view);
+        device->SetTransform(gfx::TransformKind::Projection, projection);
+        effect->SetMatrix("worldViewProjectionMatrix", gfx::MatrixMultiply(view, projection));
+        g_engine.m_camPos[0] = -eye.x;
+        g_engine.m_camPos[1] = -eye.y;
+        g_engine.m_camPos[2] = -eye.z;
+        this->eye = eye;
+    }
+    // The pixel a world point lands on.
+    void Screen(float x, float y, float z, int* sx, int* sy) const {
+        const gfx::Vec4 clip = gfx::Vec4Transform(gfx::Vec4{x, y, z, 1.0f}, gfx::MatrixMultiply(view, projection));
+        *sx = int((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        *sy = int((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+    }
+    // Pixels within `r` of a world point's pixel that pass the test.
+    template <class F>
+    int Around(float x, float y, float z, int r, F test) const {
+        int sx, sy, n = 0;
+        Screen(x, y, z, &sx, &sy);
+        for (int py = sy - r; py <= sy + r; ++py)
+            for (int px = sx - r; px <= sx + r; ++px) {
+                if (px < 0 || py < 0 || px >= kWidth || py >= kHeight) continue;
+                const uint32_t p = pixels[size_t(py) * kWidth + px];
+                if (test(Rgb{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)})) ++n;
+            }
+        return n;
+    }
+    void Pass(const char* technique, void (*draw)(ParticlesOffscreen*)) {
+        effect->SetTechnique(technique);
+        uint32_t passes = 0;
+        effect->Begin(&passes, 0);
+        effect->BeginPass(0);
+        draw(this);
+        effect->EndPass();
+        effect->End();
+    }
+    void MakeGrass(float height) {
+        CModel* model = &grassModel;
+        model->m_NumVertices = 3;
+        model->m_pVertices = new ModelVertex[3]{{-1, {-3, height, -3}}, {-1, {3, height, -3}}, {-1, {0, height, 4}}};
+        model->m_NumTriangles = 1;
+        model->m_pTriangles = new ModelTriangle[1]{};
+        for (int c = 0; c < 3; ++c) model->m_pTriangles[0].m_VertexIndices[c] = c;
+        model->m_NumGroups = 1;
+        model->m_pGroups = new ModelGroup[1]{};
+        model->m_pGroups[0].m_NumTriangles = 1;
+        model->m_pGroups[0].m_pTriangleIndices = new int32_t[1]{0};
+        ASSERT_EQ(device->CreateVertexBuffer(3 * INSTANCE_COPIES * sizeof(TerrainVertex), 0, 0, gfx::Pool::Managed,
+                                             &grassBuffer),
+                  gfx::kOk);
+        g_instancedModels.grassTriangles = BuildInstancedGrass(model, grassBuffer);
+        g_terrain.environment[ENVIRONMENT_GRASS] = grassBuffer;
+        const gfx::VertexElement elements[] = {
+            {0, 0, gfx::DeclType::Float3, gfx::DeclUsage::Position, 0},
+            {0, 12, gfx::DeclType::Float2, gfx::DeclUsage::TexCoord, 0},
+            {0, 20, gfx::DeclType::Float3, gfx::DeclUsage::Normal, 0},
+            {0, 32, gfx::DeclType::Float4, gfx::DeclUsage::Tangent, 0},
+            {0, 48, gfx::DeclType::Float2, gfx::DeclUsage::TexCoord, 1},
+        };
+        ASSERT_EQ(device->CreateVertexDeclaration(elements, 5, &declaration), gfx::kOk);
+    }
+
+public:
+    gfx::Effect* effect = nullptr;
+
+protected:
+    gfx::VertexBuffer* grassBuffer = nullptr;
+    gfx::VertexDeclaration* declaration = nullptr;
+    CModel grassModel;
+    gfx::Matrix view{}, projection{};
+    gfx::Vec3 eye{};
+    std::vector<uint32_t> pixels;
+};
+
+bool Red(Rgb c) { return c.r > 200 && c.g < 40 && c.b < 40; }
+bool White(Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; }
+bool MidGrey(Rgb c) { return c.r > 100 && c.r < 160 && c.r == c.g && c.g == c.b; }
+bool Green(Rgb c) { return c.g > 200 && c.r < 40 && c.b < 40; }
+bool Black(Rgb c) { return c.r < 8 && c.g < 8 && c.b < 8; }
+
+TEST_F(ParticlesOffscreen, ParticlesADecalATracerAndGrassShowWhereTheyStand) {
+    const float ground = GetTerrainHeight(0.0f, 0.0f);
+    Look(gfx::Vec3{0.0f, ground, 0.0f});
+
+    CTextureSlot empty;
+    g_effectDrawTextures.scorch = &empty;
+    AddDecal(0.0f, ground, 0.0f, 16.0f, 16.0f, 1);  // white, on the ground at the centre
+    ASSERT_EQ(g_world.m_decals[0].active, 1);
+
+    ParticleSpec smoke{};
+    smoke.position[0] = 40.0f;
+    smoke.position[1] = GetTerrainHeight(40.0f, 0.0f) + 8.0f;
+    smoke.colour[0] = 1.0f;
+    smoke.kind = PARTICLE_KIND_SMOKE;
+    smoke.size = 14.0f;
+    EmitParticle(&g_particlePool, smoke);
+
+    Projectile& laser = g_world.m_projectiles[0];
+    laser.inUse = 1;
+    laser.kind = PROJECTILE_KIND_LASER_BLUE;
+    laser.brightness = 128.0f;
+    laser.position[0] = -40.0f;
+    laser.position[1] = GetTerrainHeight(-40.0f, 0.0f) + 4.0f;
+    laser.position[2] = 10.0f;
+    laser.direction[2] = 1.0f;
+
+    MakeGrass(GetTerrainHeight(0.0f, 40.0f));
+    g_terrain.grassMap[256 * GRASS_MAP_SIZE + 261] = 1;  // the cell at (0, 40)
+
+    device->Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+    device->SetFvf(0x352);
+    Pass("RenderParticle", [](ParticlesOffscreen* t) { RenderDecals(t->effect); });
+    Pass("RenderParticle", [](ParticlesOffscreen* t) { RenderParticles(t->effect); });
+    device->SetVertexDeclaration(declaration);
+    InstanceView instanceView{};
+    for (int k = 0; k < 3; ++k) instanceView.eye[k] = (&eye.x)[k];
+    instanceView.camCell[0] = 256;
+    instanceView.camCell[1] = 256;
+    instanceView.groundUnderCamera = ground + 60.0f;
+    instanceView.viewPlane[3] = -1.0f;
+    EXPECT_EQ(RenderInstancedGrass(effect, instanceView), 1);
+    device->EndScene();
+    pixels = ReadBackBuffer(device, kWidth, kHeight);
+    ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+
+    EXPECT_GT(Around(0.0f, ground, 0.0f, 6, White), 100);                         // the decal
+    EXPECT_GT(Around(40.0f, smoke.position[1], 0.0f, 6, Red), 100);               // the smoke
+    EXPECT_GT(Around(-40.0f, laser.position[1], 5.0f, 2, MidGrey), 3);            // the tracer
+    EXPECT_GT(Around(0.0f, GetTerrainHeight(0.0f, 40.0f), 40.5f, 3, Green), 20);  // the grass
+    EXPECT_GT(Around(0.0f, ground, -60.0f, 10, Black), 400);                      // bare ground stays dark
+}
+
+}  // namespace
