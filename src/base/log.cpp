@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "base/crash_log.h"
 #include "base/engine_core.h"
 #include "base/memory_sample.h"
+#include "platform/os/clock.h"
 #include "platform/os/log_sink.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
@@ -34,9 +36,12 @@ std::mutex LogLock;
 // The run's log file, held open between lines (opening, resolving and closing it
 // for every line cost far more than the line). Each line goes to the system with
 // one write() before WriteLog returns, so the file is complete if the program dies.
+// Whether the file was removed meanwhile is asked at most every
+// LOG_FILE_CHECK_MS (a stat call cost as much as a third of the line).
 struct LogFile {
     int fd = -1;
     char path[sizeof(g_engineCore.m_logPath)] = {};
+    double checkedAt = 0;  // os::MonotonicMs() of the last look at the file
 };
 LogFile OpenLog;
 
@@ -50,9 +55,14 @@ void CloseLogFile() {
 // removed; -1 when it cannot be opened (tried again on the next line).
 int LogFileFor(const char* path) {
     if (OpenLog.fd >= 0) {
-        struct stat info {};
-        if (std::strcmp(OpenLog.path, path) == 0 && fstat(OpenLog.fd, &info) == 0 && info.st_nlink > 0) {
-            return OpenLog.fd;
+        if (std::strcmp(OpenLog.path, path) == 0) {
+            double now = os::MonotonicMs();
+            if (now >= OpenLog.checkedAt && now - OpenLog.checkedAt < LOG_FILE_CHECK_MS) return OpenLog.fd;
+            struct stat info {};
+            if (fstat(OpenLog.fd, &info) == 0 && info.st_nlink > 0) {
+                OpenLog.checkedAt = now;
+                return OpenLog.fd;
+            }
         }
         CloseLogFile();
     }
@@ -60,7 +70,10 @@ int LogFileFor(const char* path) {
     if (!file) return -1;
     OpenLog.fd = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
     std::fclose(file);
-    if (OpenLog.fd >= 0) std::snprintf(OpenLog.path, sizeof(OpenLog.path), "%s", path);
+    if (OpenLog.fd >= 0) {
+        std::snprintf(OpenLog.path, sizeof(OpenLog.path), "%s", path);
+        OpenLog.checkedAt = os::MonotonicMs();
+    }
     return OpenLog.fd;
 }
 
@@ -90,15 +103,41 @@ void WriteLine(const char* line) {
         return;
     }
     SampleWorkingSet(&g_engineCore);
-    double seconds = GetEngineTime(&g_engineCore) / 1000.0;
-    double gigabytes = static_cast<double>(g_engineCore.m_ramUsed) * BYTES_TO_GIGABYTES;
-    char stamped[LOG_LINE_LENGTH + 64];
-    int length = std::snprintf(stamped, sizeof(stamped), "[%0.3f Seconds] [%0.4f GBytes RAM Used] | %s\n", seconds,
-                               gigabytes, line);
-    if (length > 0) WriteWhole(fd, stamped, std::min(static_cast<size_t>(length), sizeof(stamped) - 1));
+    char stamped[LOG_STAMP_LENGTH + LOG_LINE_LENGTH + 1];
+    int length = FormatLogStamp(stamped, GetEngineTime(&g_engineCore) / 1000.0, g_engineCore.m_ramUsed);
+    size_t text = strnlen(line, LOG_LINE_LENGTH - 1);
+    std::memcpy(stamped + length, line, text);
+    stamped[length + text] = '\n';
+    WriteWhole(fd, stamped, length + text + 1);
 }
 
 void PlatformLogLine(const char* line) { WriteLog("%s", line); }
+
+char* PutText(char* out, const char* text, size_t length) {
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
+// `units` of 10^-places as "<whole>.<places digits>".
+char* PutFixed(char* out, uint64_t units, int places) {
+    uint64_t scale = 1;
+    for (int i = 0; i < places; ++i) scale *= 10;
+    char digits[24];
+    int count = 0;
+    uint64_t whole = units / scale;
+    do {
+        digits[count++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    while (count > 0) *out++ = digits[--count];
+    *out++ = '.';
+    uint64_t fraction = units % scale;
+    for (int i = places - 1; i >= 0; --i) {
+        out[i] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return out + places;
+}
 
 }  // namespace
 
@@ -127,6 +166,30 @@ void BuildLogPath(char* out, size_t size, const char* startDir, const os::Calend
     std::snprintf(gamePath, sizeof(gamePath), "%s\\Data\\LogFiles\\BrontaxOnline_Log_%d-%d-%d_%d-%d.txt",
                   startDir && startDir[0] ? startDir : ".", utc.month, utc.day, utc.year, utc.hour, utc.minute);
     std::snprintf(out, size, "%s", os::ResolvePath(gamePath).c_str());
+}
+
+int FormatLogStamp(char* out, double seconds, uint64_t workingSetBytes) {
+    // printf's floating-point formatting was a third of a line's cost. The same
+    // rounding from integers: seconds × 1000 is exact in long double (a 53-bit
+    // mantissa times 10 bits), and rintl rounds it as printf does (to nearest,
+    // ties to even); bytes × 10^4 / 2^30 is rounded the same way by hand.
+    constexpr uint64_t kMaxBytes = uint64_t(1) << 50;
+    if (!(seconds >= 0.0 && seconds < 1e15) || std::signbit(seconds) || workingSetBytes >= kMaxBytes) {
+        int length = std::snprintf(out, LOG_STAMP_LENGTH, "[%0.3f Seconds] [%0.4f GBytes RAM Used] | ", seconds,
+                                   static_cast<double>(workingSetBytes) * BYTES_TO_GIGABYTES);
+        return std::max(0, std::min(length, LOG_STAMP_LENGTH - 1));
+    }
+    const uint64_t milliseconds = static_cast<uint64_t>(rintl(static_cast<long double>(seconds) * 1000.0L));
+    const uint64_t scaled = workingSetBytes * 10000;
+    uint64_t tenThousandths = scaled >> 30;
+    const uint64_t rest = scaled & ((uint64_t(1) << 30) - 1), half = uint64_t(1) << 29;
+    if (rest > half || (rest == half && (tenThousandths & 1))) ++tenThousandths;
+    char* end = PutText(out, "[", 1);
+    end = PutFixed(end, milliseconds, 3);
+    end = PutText(end, " Seconds] [", 11);
+    end = PutFixed(end, tenThousandths, 4);
+    end = PutText(end, " GBytes RAM Used] | ", 20);
+    return int(end - out);
 }
 
 void BeginLogging() {

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/os/clock.h"
 
 constexpr int LOG_LINE_LENGTH = 1024;  // at most 1023 characters of text per line
+// The log file is held open; a file removed while the game runs is made again
+// on the first line written at least this long after the last look at it.
+constexpr double LOG_FILE_CHECK_MS = 50.0;
 
 void WriteLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Logs "CGameEngine::[Error! ...]" and shows the text in a box titled "Error!".
@@ -20,3 +24,10 @@ void BeginLogging();
 // The run's log file name under `startDir`, named after the UTC start time:
 // <startDir>/Data/LogFiles/BrontaxOnline_Log_<month>-<day>-<year>_<hour>-<minute>.txt
 void BuildLogPath(char* out, size_t size, const char* startDir, const os::CalendarTime& utc);
+
+// The stamp in front of each file line, exactly as
+// "[%0.3f Seconds] [%0.4f GBytes RAM Used] | " prints the seconds and
+// `workingSetBytes` / 2^30; returns its length. `out` holds at least
+// LOG_STAMP_LENGTH bytes; the text is not terminated.
+constexpr int LOG_STAMP_LENGTH = 96;
+int FormatLogStamp(char* out, double seconds, uint64_t workingSetBytes);

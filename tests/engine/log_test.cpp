@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -64,9 +68,74 @@ TEST_F(LogTest, UseLogfileBelowOneKeepsLinesOutOfTheFile) {
     for (const Case& c : cases) {
         std::string path = StartFileLog();
         std::filesystem::remove(path);
+        clock.Advance(LOG_FILE_CHECK_MS);  // the held-open file is looked at again
         ConsoleVariables[GV_USE_LOGFILE].value = c.value;
         WriteLog("line");
         EXPECT_EQ(Exists(path), c.written) << "gv_use_logfile " << c.value;
+    }
+}
+
+// The file stays open between lines; one removed while the game runs is made
+// again once the check interval has passed, and every later line lands in it.
+TEST_F(LogTest, RemovedLogFileIsMadeAgainAfterTheCheckInterval) {
+    std::string path = StartFileLog();
+    WriteLog("first");
+    ASSERT_TRUE(Exists(path));
+    std::filesystem::remove(path);
+    clock.Advance(LOG_FILE_CHECK_MS / 2);
+    WriteLog("within the interval");
+    EXPECT_FALSE(Exists(path));
+    clock.Advance(LOG_FILE_CHECK_MS);
+    WriteLog("second");
+    WriteLog("third");
+    std::string text = ReadFile(path);
+    EXPECT_EQ(text.find("first"), std::string::npos);
+    EXPECT_NE(text.find("| second\n"), std::string::npos);
+    EXPECT_NE(text.find("| third\n"), std::string::npos);
+}
+
+// The stamp is built without printf's floating-point formatting; it must read
+// exactly as "%0.3f" and "%0.4f" print, ties and carries included.
+TEST(LogStamp, MatchesPrintfRoundingForTiesCarriesAndLargeValues) {
+    const double seconds[] = {0.0,    0.0005,  0.0015, 0.0025,     1.0005,  2.9995,      9.9999, 12.345,
+                              0.1235, 99.9995, 1e-9,   123456.789, 86400.0, 4294967.295, 1e14,   3.14159265358979};
+    const uint64_t gib = uint64_t(1) << 30;
+    const uint64_t bytes[] = {0,
+                              1,
+                              gib / 20000,
+                              gib / 20000 + 1,
+                              3 * gib / 20000,
+                              gib - 1,
+                              gib,
+                              gib * 12345 / 10000,
+                              7 * gib + 53687,
+                              123456789,
+                              2147483648u,
+                              17179869183u,
+                              uint64_t(1) << 49,
+                              (uint64_t(1) << 50) + 12345};
+    for (double s : seconds) {
+        for (uint64_t b : bytes) {
+            char expected[128];
+            int expectedLength = std::snprintf(expected, sizeof(expected), "[%0.3f Seconds] [%0.4f GBytes RAM Used] | ",
+                                               s, static_cast<double>(b) / 1073741824.0);
+            char stamp[LOG_STAMP_LENGTH];
+            int length = FormatLogStamp(stamp, s, b);
+            EXPECT_EQ(std::string(stamp, size_t(length)), std::string(expected, size_t(expectedLength)))
+                << "seconds " << s << " bytes " << b;
+        }
+    }
+    std::srand(7);
+    for (int i = 0; i < 20000; ++i) {
+        double s = double(std::rand()) / 997.0 + double(std::rand() % 1000) / 1000.0;
+        uint64_t b = uint64_t(std::rand()) * 4099u + uint64_t(std::rand() % 3);
+        char expected[128];
+        int expectedLength = std::snprintf(expected, sizeof(expected), "[%0.3f Seconds] [%0.4f GBytes RAM Used] | ", s,
+                                           static_cast<double>(b) / 1073741824.0);
+        char stamp[LOG_STAMP_LENGTH];
+        int length = FormatLogStamp(stamp, s, b);
+        ASSERT_EQ(std::string(stamp, size_t(length)), std::string(expected, size_t(expectedLength)))
+            << "seconds " << s << " bytes " << b;
     }
 }
 
