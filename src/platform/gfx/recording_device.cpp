@@ -86,6 +86,24 @@ public:
         *out = new RecordingDevice(*params);
         return kOk;
     }
+    int CheckDeviceFormat(int adapter, uint32_t usage, Format format) override {
+        const RecordingSettings& s = RecordingDriverSettings();
+        if (adapter != 0 || format == Format::Unknown) return kNotAvailable;
+        if ((usage & kUsageDepthStencil) && !FormatIsDepth(format)) return kNotAvailable;
+        if ((usage & kUsageRenderTarget) && (FormatIsDepth(format) || FormatIsCompressed(format))) return kNotAvailable;
+        bool refused =
+            std::find(s.unsupportedFormats.begin(), s.unsupportedFormats.end(), format) != s.unsupportedFormats.end();
+        return refused ? kNotAvailable : kOk;
+    }
+    int CheckDeviceMultiSampleType(int adapter, Format format, bool, int samples, uint32_t* qualityLevels) override {
+        const RecordingSettings& s = RecordingDriverSettings();
+        if (qualityLevels) *qualityLevels = 0;
+        bool listed =
+            std::find(s.multiSampleFormats.begin(), s.multiSampleFormats.end(), format) != s.multiSampleFormats.end();
+        if (adapter != 0 || !listed || samples < 2 || samples > s.maxMultiSamples) return kNotAvailable;
+        if (qualityLevels) *qualityLevels = s.multiSampleQualityLevels;
+        return kOk;
+    }
 };
 
 void FillSurface(SurfaceImpl* s, const Rect& r, Color color) {
