@@ -33,8 +33,10 @@ void SetGroupCoordinate(const CModel* model, int groupIndex, bool u, float value
 void AddGroup(int renderGroup, const CModel* model, const float camera[3], float scale, int modelGroup,
               const Matrix4x4* rotation, float r, float g, float b, float a) {
     if (renderGroup < 0) return;
-    AddToRenderGroup(renderGroup, model, camera[0], camera[1], camera[2], scale, scale, scale, modelGroup, rotation, r,
-                     g, b, a);
+    Matrix4x4 identity{};
+    if (!rotation) MatrixIdentity(&identity);
+    AddToRenderGroup(renderGroup, model, camera[0], camera[1], camera[2], scale, scale, scale, modelGroup,
+                     rotation ? rotation : &identity, r, g, b, a);
 }
 
 Matrix4x4 RotationY(float degrees) {
