@@ -134,18 +134,18 @@ protected:
         return {m.r / n, m.g / n, m.b / n};
     }
     Mean Sky() const { return MeanOf(30, 3, 70, 30); }
-    // The brightest pixel (mean of its channels) of a region given as in MeanOf.
-    double PeakOf(int left, int top, int right, int bottom) const {
-        double peak = 0.0;
+    // The white pixels (every channel 250 or more) of a region given as in MeanOf.
+    int WhiteIn(int left, int top, int right, int bottom) const {
+        int n = 0;
         for (int y = height * top / 100; y < height * bottom / 100; ++y)
             for (int x = width * left / 100; x < width * right / 100; ++x) {
                 uint32_t p = pixels[size_t(y) * width + x];
-                peak = std::fmax(peak, (double((p >> 16) & 0xFF) + double((p >> 8) & 0xFF) + double(p & 0xFF)) / 3.0);
+                n += ((p >> 16) & 0xFF) >= 250 && ((p >> 8) & 0xFF) >= 250 && (p & 0xFF) >= 250;
             }
-        return peak;
+        return n;
     }
-    // Where the sun stands at 18:00 for this camera: on the horizon ahead.
-    double SunsetPeak() const { return PeakOf(45, 28, 55, 40); }
+    // Where the sun stands at 17:00 for this camera: ahead, a little above the horizon.
+    int SunWhite() const { return WhiteIn(42, 5, 58, 36); }
     Mean Ground() const { return MeanOf(35, 80, 65, 97); }
 
     int width = 0, height = 0;
@@ -166,7 +166,6 @@ TEST_F(SceneOffscreen, SkyAndGroundAreDrawnAndDifferAtNoon) {
 
 TEST_F(SceneOffscreen, TimesOfDayAndTheStormLookDifferent) {
     std::vector<Mean> skies;
-    std::vector<double> sunset;
     const struct {
         int hour;
         float storm;
@@ -175,17 +174,24 @@ TEST_F(SceneOffscreen, TimesOfDayAndTheStormLookDifferent) {
         DrawAt(m.hour, 0, m.storm);
         ASSERT_FALSE(HasFatalFailure());
         skies.push_back(Sky());
-        sunset.push_back(SunsetPeak());
-        std::printf("%02d:00 storm %.0f: sky %.1f %.1f %.1f, sunset peak %.1f\n", m.hour, m.storm, skies.back().r,
-                    skies.back().g, skies.back().b, sunset.back());
+        std::printf("%02d:00 storm %.0f: sky %.1f %.1f %.1f\n", m.hour, m.storm, skies.back().r, skies.back().g,
+                    skies.back().b);
     }
     for (size_t i = 0; i < skies.size(); ++i)
         for (size_t j = i + 1; j < skies.size(); ++j)
             EXPECT_GT(skies[i].Distance(skies[j]), 3.0) << "moments " << i << " and " << j;
-    // Dawn and dusk share the sky's colours; the sun tells them apart: it sets
-    // ahead of the camera and rises behind it.
-    EXPECT_GT(sunset[2], sunset[0] + 20.0);
-    EXPECT_GT(sunset[2], 230.0);
+    // Dawn and dusk share the sky's colours; the sun tells them apart. An hour
+    // from the horizon it stands above the backdrop: ahead of the camera in the
+    // evening, behind it in the morning.
+    DrawAt(17, 0, 0.0f);
+    ASSERT_FALSE(HasFatalFailure());
+    const int evening = SunWhite();
+    DrawAt(7, 0, 0.0f);
+    ASSERT_FALSE(HasFatalFailure());
+    const int morning = SunWhite();
+    std::printf("white sun pixels at 17:00 %d, at 07:00 %d\n", evening, morning);
+    EXPECT_GT(evening, 60);
+    EXPECT_LT(morning * 4, evening);
     // The storm greys the noon sky: its channels close up.
     EXPECT_LT(std::fabs(skies[3].b - skies[3].r), std::fabs(skies[1].b - skies[1].r));
 }
