@@ -226,7 +226,9 @@ void PostProcess(gfx::Device* device, gfx::Surface* backBuffer, gfx::Surface* ba
         }
         effect->End();
     }
-    for (int i = 1; i <= 3; ++i) device->SetTexture(i, nullptr);
+    // Every stage lets go of the chain's textures: a device reset needs the
+    // default-pool textures free.
+    for (int i = 0; i < 6; ++i) device->SetTexture(i, nullptr);
 }
 
 }  // namespace
