@@ -18,13 +18,17 @@
 #include "game/loading_screen.h"
 #include "game/overlay.h"
 #include "game/player_controls.h"
+#include "game/scene_host.h"
 #include "net/client.h"
 #include "physics/havok.h"
 #include "platform/input/key_codes.h"
 #include "platform/os/clock.h"
 #include "render/environment_map.h"
 #include "render/particles.h"
+
+#include "render/hdr.h"
 #include "render/render_groups.h"
+#include "render/scene_state.h"
 #include "ui/gui.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
@@ -97,6 +101,22 @@ void HandleHotKeys(CGameEngine* engine) {
             ConsoleToggleTime = now;
         }
     }
+}
+
+// The 3D scene: the frame's values for it, the warm-up steps it always takes,
+// the effect switches and, while the scene effect exists, the scene itself.
+void RenderSceneFrame(CGameEngine* engine, gfx::Device* device) {
+    FillSceneInputs(engine);
+    AdvanceSceneWarmUp(engine->m_gui.m_menuActive, ConsoleVariables[GV_RENDERING_SAFE_MODE].value != 0.0f,
+                       DayLightFactor);
+    // The menu scene shows the world's clock at 07:45 with a grey ambient light.
+    if (engine->m_gui.m_menuActive) {
+        g_world.m_clock.gameHour = SPAWN_START_HOUR;
+        g_world.m_clock.gameMinute = SPAWN_START_MINUTE;
+    }
+    CHDR::SetEffectSwitches();
+    if (g_hdr.effect) CHDR::Render(device);
+    TakeSceneTimings(engine);
 }
 
 }  // namespace
@@ -210,6 +230,7 @@ void FrameRender(CGameEngine* engine) {
     device->SetRenderState(gfx::RenderState::ZEnable, 1);
     engine->m_sceneBegun = 1;
     UpdateFrameClock();
+    RenderSceneFrame(engine, device);
 
     double t1 = Now(engine);
     if (ConsoleVariables[GV_FREELOOK].value != 1.0f) RenderHUD(&engine->m_gui);

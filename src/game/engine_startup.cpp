@@ -29,6 +29,7 @@
 #include "game/game_engine.h"
 #include "game/loading_screen.h"
 #include "game/overlay.h"
+#include "game/scene_host.h"
 #include "game/world_host.h"
 #include "models/model.h"
 #include "models/model_loading.h"
@@ -281,6 +282,7 @@ void EngineStartup(CGameEngine* engine) {
     FillTileTypes();
     g_terrain.isPointInView = IsTerrainPointInView;
     InstallWorldHost(engine);
+    InstallSceneHost(engine);
     InstallTerrainServices();
     InstallGroundHeight();
     InstallScriptVehicles();

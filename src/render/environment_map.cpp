@@ -13,6 +13,9 @@
 #include "platform/gfx/math.h"
 #include "render/device_objects.h"
 #include "render/effects.h"
+#include "render/scene_render.h"
+#include "render/scene_state.h"
+#include "render/water_surface.h"
 
 EnvironmentMap g_environmentMap{};
 
@@ -184,16 +187,18 @@ int SetupEnvironmentMap(CEngineCore* engine) {
     CPackage::LoadTexture("data\\textures\\lod1\\SeaFoam.tga", &engine->m_package[0], &e.seaFoam, 1,
                           TEXTURE_COLOUR_KEY_MAGENTA);
 
+    // A target that cannot be made is reported as the failure it is, whatever the
+    // cube texture's result was.
     if (!CreateWaterTarget(device, &e.reflection) || !CreateWaterTarget(device, &e.refraction)) {
         WriteLog("ERROR! - CGameEngine::[FAILED to create planar reflection texture!]");
-        return cubeResult;
+        return gfx::Failed(cubeResult) ? cubeResult : gfx::kFail;
     }
     if (gfx::Failed(device->CreateDepthStencilSurface(ENVIRONMENT_MAP_SIZE, ENVIRONMENT_MAP_SIZE, gfx::Format::D16,
                                                       &e.reflectionDepth)) ||
         !e.reflectionDepth) {
         e.reflectionDepth = nullptr;
         WriteLog("CGameEngine::[ERROR: Failed to create reflection depth buffer!]");
-        return cubeResult;
+        return gfx::Failed(cubeResult) ? cubeResult : gfx::kFail;
     }
     WriteLog("CGameEngine::[Setting up ocean water...]");
     CreateOceanBuffers(device);
@@ -240,13 +245,26 @@ void RenderToEnvMap(CEngineCore* engine) {
             continue;
         device->SetRenderTarget(0, surface);
         device->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000, 1.0f, 0);
-        device->SetTransform(gfx::TransformKind::View, gfx::MatrixMultiply(position, GetCubeMapViewMatrix(face)));
+        const gfx::Matrix view = gfx::MatrixMultiply(position, GetCubeMapViewMatrix(face));
+        device->SetTransform(gfx::TransformKind::View, view);
         device->SetTransform(gfx::TransformKind::Projection, projection);
+        g_scene.view = view;
+        g_scene.projection = projection;
+        RenderScene(0);
+        device->SetRenderState(gfx::RenderState::AlphaRef, 0);
+        if (g_scenePasses.renderGibModels) g_scenePasses.renderGibModels(-1, 0);
+        RenderWaterPass();
+        if (g_scenePasses.renderGpuParticles) g_scenePasses.renderGpuParticles(0);
+        if (g_scenePasses.renderInstancedTrees) g_scenePasses.renderInstancedTrees(0);
+        if (g_scenePasses.renderInstancedGrass) g_scenePasses.renderInstancedGrass();
+        RenderSceneMeshes();
         surface->Release();
     }
 
     device->SetTransform(gfx::TransformKind::View, oldView);
     device->SetTransform(gfx::TransformKind::Projection, oldProjection);
+    g_scene.view = oldView;
+    g_scene.projection = oldProjection;
     device->SetRenderTarget(0, oldTarget);
     device->SetDepthStencilSurface(oldDepth);
     if (oldTarget) oldTarget->Release();

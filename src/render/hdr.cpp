@@ -7,11 +7,14 @@
 #include "base/loading_progress.h"
 #include "base/log.h"
 #include "base/package.h"
+#include "city/terrain_build.h"
 #include "devices/graphics_device.h"
 #include "devices/graphics_device_steps.h"
 #include "platform/os/message_box.h"
 #include "render/device_objects.h"
 #include "render/effects.h"
+#include "render/scene_services.h"
+#include "render/scene_sun_mesh.h"
 
 HdrState g_hdr{};
 
@@ -39,6 +42,32 @@ int CreateTarget(gfx::Device* device, int width, int height, gfx::Format format,
     WriteLog("CHDR::[Error! %s]", failure);
     os::ShowMessageBox("Error!", failure, os::MessageBoxIcon::Warning);
     return gfx::kFail;
+}
+
+// The float target the scene is drawn into where the device offers multisampled
+// float targets; without it (or its depth surface) the scene texture is drawn into.
+void CreateFloatTarget(gfx::Device* device, int w, int h) {
+    CConsole* console = &g_engineCore.m_console;
+    if (gfx::Failed(device->CreateRenderTarget(w, h, gfx::Format::A16B16G16R16F, &g_hdr.floatTarget)) ||
+        !g_hdr.floatTarget) {
+        g_hdr.floatTarget = nullptr;
+        ConsolePrint(
+            console,
+            "CHDR::[ERROR! Unable to create HDR MSAA render target surface! #1  Going to fallback!  Max = %d | "
+            "Quality = %d]",
+            g_hdr.maxSamples, g_hdr.sampleQuality);
+        g_hdr.floatTargetSupport = 0;
+        return;
+    }
+    if (gfx::Failed(device->CreateDepthStencilSurface(w, h, gfx::Format::D24X8, &g_hdr.floatTargetDepth)) ||
+        !g_hdr.floatTargetDepth) {
+        g_hdr.floatTargetDepth = nullptr;
+        ConsolePrint(console,
+                     "CHDR::[ERROR! Unable to create FALLBACK HDR MSAA depth stencil surface! Max = %d | Quality = %d]",
+                     g_hdr.maxSamples, g_hdr.sampleQuality);
+        g_hdr.floatTargetSupport = 0;
+        ReleaseAndClear(g_hdr.floatTarget);
+    }
 }
 
 void ClearToBlack(gfx::Device* device, gfx::Texture* texture) {
@@ -76,18 +105,31 @@ int CHDR::CreateSurfaces(gfx::Device* device) {
     ShowLoadingProgress("Creating HDR Surfaces...");
     g_hdr.device = device;
     if (!device || !g_direct3d.m_d3d) return gfx::kFail;
-    // Every device of the drawing layer renders into 16-bit float targets; none
-    // offers multisampled float targets, so the scene is drawn straight into
-    // the scene texture.
-    g_hdr.luminanceFormat = gfx::Format::R16F;
+    // The luminance chain takes 16-bit floats where the device can render into
+    // them; a multisampled float target is used only where the device offers one.
+    gfx::Driver* driver = g_direct3d.m_d3d;
+    g_hdr.luminanceFormat = driver->CheckDeviceFormat(0, gfx::kUsageRenderTarget, gfx::Format::R16F) == gfx::kOk
+                                ? gfx::Format::R16F
+                                : gfx::Format::R32F;
     g_hdr.floatTargetSupport = 0;
     g_hdr.maxSamples = 0;
     g_hdr.sampleQuality = 0;
+    for (int samples = 2; samples <= 16; ++samples) {
+        uint32_t levels = 0;
+        if (driver->CheckDeviceMultiSampleType(0, gfx::Format::A16B16G16R16F, g_engineCore.m_windowed != 0, samples,
+                                               &levels) != gfx::kOk)
+            continue;
+        g_hdr.floatTargetSupport = 1;
+        ConsolePrint(&g_engineCore.m_console, "Multisampling floating point buffer possible %d!", samples);
+        g_hdr.maxSamples = samples;
+        g_hdr.sampleQuality = levels > 0 ? static_cast<int32_t>(levels) - 1 : 0;
+    }
 
     ReleaseAndClear(g_hdr.effect);
     CEffectFile effect(&g_hdr.effect);
     CPackage::LoadEffect(HDR_EFFECT_PATH, &g_engineCore.m_package[0], &effect);
     ReleaseAndClear(g_hdr.secondEffect);
+    LoadTerrainEffect();
     if (g_hdr.effect) {
         gfx::Matrix projection{};
         device->GetTransform(gfx::TransformKind::Projection, &projection);
@@ -107,6 +149,7 @@ int CHDR::ResetSurfaces(gfx::Device* device, const gfx::SurfaceDesc& backBuffer)
         if (gfx::Failed(result)) return result;
     }
     const int w = backBuffer.width, h = backBuffer.height;
+    if (g_hdr.floatTargetSupport) CreateFloatTarget(device, w, h);
     g_hdr.cropWidth = w - w % 8;
     g_hdr.cropHeight = h - h % 8;
     const int cw = g_hdr.cropWidth, ch = g_hdr.cropHeight;
@@ -148,11 +191,19 @@ int CHDR::ResetSurfaces(gfx::Device* device, const gfx::SurfaceDesc& backBuffer)
          {g_hdr.adaptedLuminanceCurrent, g_hdr.adaptedLuminanceLast, g_hdr.bloomSource, g_hdr.brightPass,
           g_hdr.starSource, g_hdr.blooms[0], g_hdr.blooms[1], g_hdr.blooms[2]})
         ClearToBlack(device, texture);
+    // The final pass samples the first star texture, which no pass of the frame
+    // draws: every star texture starts black rather than with leftover memory.
+    for (gfx::Texture* star : g_hdr.stars) ClearToBlack(device, star);
+    // The sun's sphere: built here until ".x" meshes can be read.
+    if (!CreateSunMesh(device)) {
+        ConsolePrint(&g_engineCore.m_console, "ERROR! Failed to load sphere0.x!");
+        return gfx::kFail;
+    }
     return gfx::kOk;
 }
 
 void CHDR::ReleaseSurfaces() {
-    for (gfx::Effect* effect : {g_hdr.effect, g_hdr.secondEffect})
+    for (gfx::Effect* effect : {g_hdr.effect, g_hdr.secondEffect, g_terrain.effect})
         if (effect) effect->OnLostDevice();
     ReleaseAndClear(g_hdr.floatTarget);
     ReleaseAndClear(g_hdr.floatTargetDepth);
@@ -163,6 +214,7 @@ void CHDR::ReleaseSurfaces() {
     for (gfx::Texture*& t : g_hdr.toneMaps) ReleaseAndClear(t);
     for (gfx::Texture*& t : g_hdr.blooms) ReleaseAndClear(t);
     for (gfx::Texture*& t : g_hdr.stars) ReleaseAndClear(t);
+    ReleaseSunMesh();
 }
 
 // The scene effect lives as long as the device: released with the surfaces at shutdown.
@@ -171,6 +223,7 @@ void RegisterHdrDeviceSteps() {
         CHDR::ReleaseSurfaces();
         ReleaseAndClear(g_hdr.effect);
         ReleaseAndClear(g_hdr.secondEffect);
+        ReleaseSceneResources();
     };
     g_resetReleaseSteps[RESET_HDR_SURFACES] = ReleaseStep;
     g_restoreSteps[RESTORE_HDR_RELEASE_SURFACES] = RestoreRelease;

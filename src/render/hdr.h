@@ -69,6 +69,12 @@ public:
     // Makes every surface for the back-buffer size and clears the ones that are read first.
     static int ResetSurfaces(gfx::Device* device, const gfx::SurfaceDesc& backBuffer);
     static void ReleaseSurfaces();
+    // Once a frame before Render: the menu camera, the adaptation request and the
+    // effect's switches.
+    static void SetEffectSwitches();
+    // The frame's scene into the HDR target, then the chain and the final pass
+    // onto the back buffer.
+    static void Render(gfx::Device* device);
 };
 
 // Registers the release and re-make steps of the device reset and shutdown.

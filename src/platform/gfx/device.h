@@ -261,6 +261,14 @@ public:
     virtual int GetDisplayMode(int adapter, DisplayMode* out) = 0;
     virtual int CreateDevice(int adapter, DeviceKind kind, VertexProcessing vp, PresentParams* params,
                              Device** out) = 0;
+    // Whether a texture or surface of `format` with `usage` (0, kUsageRenderTarget or
+    // kUsageDepthStencil) can be made: kOk, or kNotAvailable.
+    virtual int CheckDeviceFormat(int adapter, uint32_t usage, Format format) = 0;
+    // Whether render targets of `format` can be made with `samples` samples (2..16)
+    // in windowed or full-screen mode: kOk with the number of quality levels in
+    // *qualityLevels (when given), or kNotAvailable.
+    virtual int CheckDeviceMultiSampleType(int adapter, Format format, bool windowed, int samples,
+                                           uint32_t* qualityLevels) = 0;
 
 protected:
     virtual ~Driver() = default;

@@ -1149,6 +1149,21 @@ public:
         return kOk;
     }
 
+    // Every format of the backend's table can be a texture; colour and float
+    // formats can be render targets, depth formats depth surfaces.
+    int CheckDeviceFormat(int adapter, uint32_t usage, Format format) override {
+        if (adapter != 0 || format == Format::Unknown || format == Format::Index16 || format == Format::Index32)
+            return kNotAvailable;
+        if ((usage & kUsageRenderTarget) && (FormatIsDepth(format) || FormatIsCompressed(format))) return kNotAvailable;
+        if ((usage & kUsageDepthStencil) && !FormatIsDepth(format)) return kNotAvailable;
+        return kOk;
+    }
+    // The backend's render targets are single-sampled textures: no multisampled kind exists.
+    int CheckDeviceMultiSampleType(int, Format, bool, int, uint32_t* qualityLevels) override {
+        if (qualityLevels) *qualityLevels = 0;
+        return kNotAvailable;
+    }
+
 private:
     bool offscreen_;
 };

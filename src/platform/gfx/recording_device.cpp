@@ -86,16 +86,37 @@ public:
         *out = new RecordingDevice(*params);
         return kOk;
     }
+    int CheckDeviceFormat(int adapter, uint32_t usage, Format format) override {
+        const RecordingSettings& s = RecordingDriverSettings();
+        if (adapter != 0 || format == Format::Unknown) return kNotAvailable;
+        if ((usage & kUsageDepthStencil) && !FormatIsDepth(format)) return kNotAvailable;
+        if ((usage & kUsageRenderTarget) && (FormatIsDepth(format) || FormatIsCompressed(format))) return kNotAvailable;
+        bool refused =
+            std::find(s.unsupportedFormats.begin(), s.unsupportedFormats.end(), format) != s.unsupportedFormats.end();
+        return refused ? kNotAvailable : kOk;
+    }
+    int CheckDeviceMultiSampleType(int adapter, Format format, bool, int samples, uint32_t* qualityLevels) override {
+        const RecordingSettings& s = RecordingDriverSettings();
+        if (qualityLevels) *qualityLevels = 0;
+        bool listed =
+            std::find(s.multiSampleFormats.begin(), s.multiSampleFormats.end(), format) != s.multiSampleFormats.end();
+        if (adapter != 0 || !listed || samples < 2 || samples > s.maxMultiSamples) return kNotAvailable;
+        if (qualityLevels) *qualityLevels = s.multiSampleQualityLevels;
+        return kOk;
+    }
 };
 
+// Fills the rectangle's first row pixel by pixel, then copies that row down:
+// large targets (the 2048 x 2048 light map) are cleared every frame.
 void FillSurface(SurfaceImpl* s, const Rect& r, Color color) {
     uint8_t pixel[16];
-    if (!EncodePixel(s->format, color, pixel)) return;
-    int bytes = FormatBytes(s->format);
-    uint8_t* base = s->Pixels();
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            std::memcpy(base + size_t(y) * s->Pitch() + size_t(x) * bytes, pixel, size_t(bytes));
+    if (!EncodePixel(s->format, color, pixel) || r.right <= r.left || r.bottom <= r.top) return;
+    const size_t bytes = size_t(FormatBytes(s->format));
+    const size_t pitch = size_t(s->Pitch());
+    uint8_t* first = s->Pixels() + size_t(r.top) * pitch + size_t(r.left) * bytes;
+    for (int x = r.left; x < r.right; ++x) std::memcpy(first + size_t(x - r.left) * bytes, pixel, bytes);
+    const size_t rowBytes = size_t(r.right - r.left) * bytes;
+    for (int y = r.top + 1; y < r.bottom; ++y) std::memcpy(first + size_t(y - r.top) * pitch, first, rowBytes);
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ struct RecordingSettings {
     // Device creation fails for these (kind, vertex processing) pairs.
     std::vector<std::pair<DeviceKind, VertexProcessing>> refused;
     bool failReset = false;
+    // Formats CheckDeviceFormat refuses, and the highest multisample count render
+    // targets of the listed formats offer (0: none) with its quality levels.
+    std::vector<Format> unsupportedFormats;
+    std::vector<Format> multiSampleFormats;
+    int maxMultiSamples = 0;
+    uint32_t multiSampleQualityLevels = 1;
     // Every CreateDevice attempt, as "Hardware/Mixed" etc.
     std::vector<std::string> attempts;
 };

@@ -1,0 +1,15 @@
+// The top's side of the scene: the view from the engine's camera, and what the
+// frame hands the scene each frame.
+#pragma once
+
+class CGameEngine;
+
+// Installs the camera view and the sky model into the scene's links.
+void InstallSceneHost(CGameEngine* engine);
+// The frame's values for the scene (menu, camera, screen, zoom, timings back).
+void FillSceneInputs(CGameEngine* engine);
+// Copies the scene's pass timings into the engine's timing slots.
+void TakeSceneTimings(CGameEngine* engine);
+// The device view of the engine's camera: from the camera position (stored
+// negated) along pitch and yaw in degrees.
+void SetViewFromCamera();
