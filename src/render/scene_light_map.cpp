@@ -94,8 +94,8 @@ int GatherLights(int pass) {
     } else if (pass == 1) {
         for (int i = 0; i < WORLD_ROBOT_COUNT; ++i) {
             const CRobot& r = g_world.m_robots[i];
-            if (r.inUse == 1 && r.lights == 1)
-                add(r.position[0], r.position[2], 0.196078f, 1.0f, 1.0f, 0.501961f, BEAM_SIDE, i);
+            if (r.m_bInUse == 1 && r.m_bLightOn == 1)
+                add(r.m_vPosition.x, r.m_vPosition.z, 0.196078f, 1.0f, 1.0f, 0.501961f, BEAM_SIDE, i);
         }
     } else if (g_scenePasses.markerLights) {
         float markers[MARKER_LIMIT][2];
@@ -135,10 +135,10 @@ int BuildLightVertices(const LightMapLight* lights, int count, LightMapVertex* o
         float c = 1.0f, s = 0.0f, aheadX = 0.0f, aheadZ = 0.0f;
         if (l.source >= 0 && l.source < WORLD_ROBOT_COUNT) {
             const CRobot& robot = g_world.m_robots[l.source];
-            float turn = (robot.baseYaw + 180.0f) * kPiF / 180.0f;
+            float turn = (robot.m_vRotation.y + 180.0f) * kPiF / 180.0f;
             c = std::cos(turn);
             s = std::sin(turn);
-            float fx = robot.facing[0], fz = robot.facing[2];
+            float fx = robot.m_vForward.x, fz = robot.m_vForward.z;
             float length = std::sqrt(fx * fx + fz * fz);
             if (length > 0.0f) {
                 aheadX = fx / length * BEAM_AHEAD;
@@ -222,7 +222,7 @@ void GenerateShadows(uint8_t menuMode) {
         device->SetRenderState(gfx::RenderState::ColorWriteEnable, COLOUR_WRITE_GREEN);
         for (int i = 0; i < WORLD_ROBOT_COUNT; ++i) {
             const CRobot& robot = g_world.m_robots[i];
-            if (robot.inUse != 1 || robot.visible != 1) continue;
+            if (robot.m_bInUse != 1 || robot.m_bVisible != 1) continue;
             if (g_scenePasses.renderRobotShadow)
                 g_scenePasses.renderRobotShadow(i);
             else

@@ -227,9 +227,8 @@ TEST(SceneLightMap, CameraRegionAndRobotBeams) {
     EXPECT_NEAR(region.centreX, 0.0f, 0.01f);
 
     // A robot's beam turns with its heading and sits 38 units ahead of it.
-    g_world.m_robots[3].baseYaw = 0.0f;  // turned by 180 degrees
-    g_world.m_robots[3].facing[0] = 1.0f;
-    g_world.m_robots[3].facing[2] = 0.0f;
+    g_world.m_robots[3].m_vRotation.y = 0.0f;  // turned by 180 degrees
+    g_world.m_robots[3].m_vForward = Vec3{1.0f, 0.0f, 0.0f};
     const LightMapLight beam{100.0f, 200.0f, {0.2f, 1.0f, 1.0f, 0.5f}, 55.0f, 3};
     LightMapVertex v[6];
     ASSERT_EQ(BuildLightVertices(&beam, 1, v, 6), 6);
