@@ -199,7 +199,10 @@ void UpdateControls(CGameEngine* engine) {
     if (ConsoleVariables[GV_FREELOOK].value == 1.0f || SpectatorMode == 1) {
         ControlledRobot = -1;
         if (SpectatorMode == 1) {
+            // The chase zoom and angles; the camera's own mouse look runs once, in
+            // SelectSpectatorTarget.
             if (engine->m_gui.m_openCount == 0 && !engine->m_gui.m_spectatorOverlay) ChaseLook(engine);
+            SelectSpectatorTarget(engine);
             UpdateGUIInput(&engine->m_gui);
             KeepSpectatorInBounds(engine);
             return;

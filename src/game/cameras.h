@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/gfx/math.h"
+
 class CGameEngine;
 struct CRobot;
 
@@ -54,3 +56,35 @@ void KeepChaseCameraAboveGround(CGameEngine* engine);
 void UpdateCameraView(CGameEngine* engine);
 // The control part of the frame: picks free look, spectator or the robot mode.
 void UpdateControls(CGameEngine* engine);
+
+// The spectator camera, run by the spectator mode every frame after the mouse
+// has been read: mouse look (pitch within -50 .. 50) while no window is open and
+// the robot-choice screen is not shown; free-look flies with the keys, follow
+// chases the followed robot; Space toggles the two (300 ms apart), the right
+// and left mouse buttons cycle the target (100 ms apart); then the view.
+void SelectSpectatorTarget(CGameEngine* engine);
+// The camera fields applied to the view (cell, pitch limit, wedge and planes).
+void UpdateSpectatorView(CGameEngine* engine);
+// The chase camera behind a spectated robot; an index outside the pool is ignored.
+void UpdateChaseCamera(CGameEngine* engine, int32_t robot);
+
+// Follow camera.
+constexpr float FOLLOW_BLEND_STEP = 0.033f;
+// The animated character the follow camera stays behind, -1 for none.
+extern int32_t FollowCharacter;
+extern float FollowDistance;
+extern float FollowBlend;  // 1 = no blend in progress
+extern float FollowBlendStart[3];
+extern float LastCameraPosition[3];
+
+// The view matrix of a stored (negated) camera position and pitch, yaw, roll in
+// degrees: translation by the position, then yaw about y, roll about z, pitch about x.
+gfx::Matrix CameraViewMatrix(const float storedPosition[3], const float angles[3]);
+// Every frame before the scene: blends the camera from a stored start, builds
+// the view matrix from the camera fields, sets it as the device's view
+// transform and eases the zoom value.
+void UpdateFollowCamera(CGameEngine* engine);
+// Starts a blend of about 30 frames from the camera's current position.
+void StartCameraTransition(CGameEngine* engine);
+// The camera jumps above a world point chosen in a menu.
+void SetMenuCameraPosition(CGameEngine* engine, float x, float y, float z);

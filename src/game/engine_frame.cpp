@@ -206,6 +206,7 @@ void FrameRender(CGameEngine* engine) {
     device->SetRenderState(gfx::RenderState::ZEnable, 1);
     engine->m_sceneBegun = 1;
     UpdateFrameClock();
+    UpdateFollowCamera(engine);
 
     double t1 = Now(engine);
     if (ConsoleVariables[GV_FREELOOK].value != 1.0f) RenderHUD(&engine->m_gui);

@@ -41,6 +41,15 @@ struct CRobot {
     float basePitch;
     float baseYaw;
     int32_t chassisKind;
+    // Scoreboard and HUD
+    uint8_t team;  // 0 blue, 1 red
+    int32_t kills;
+    int32_t deaths;
+    int32_t points;
+    int32_t armour;       // 0..100
+    int32_t energy;       // 0..100
+    int32_t engineSpeed;  // revolutions per minute shown on the gauges
+    int8_t gear;          // negative: reverse
 };
 
 struct Projectile {

@@ -9,6 +9,7 @@
 #include "contentgen/basic_models.h"
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
+#include "contentgen/hud_textures.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/sky_colours.h"
@@ -369,6 +370,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     }
     AddImages(files, "textures/LOD1", FullSizeOnlyTextures());
     AddImages(files, "textures/gui", GuiTextures(), true);
+    AddHudTextures(files);
     AddImages(files, "textures/environment", EnvironmentTextures());
     AddImages(files, "textures/decals", DecalTextures());
     for (int i = 0; i < 32; ++i)
