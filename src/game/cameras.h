@@ -68,14 +68,29 @@ void UpdateSpectatorView(CGameEngine* engine);
 // The chase camera behind a spectated robot; an index outside the pool is ignored.
 void UpdateChaseCamera(CGameEngine* engine, int32_t robot);
 
-// Follow camera.
+// Follow camera: behind the character CameraFollowIndex names (models'
+// animated characters), at FollowDistance, turned by the mouse offsets.
 constexpr float FOLLOW_BLEND_STEP = 0.033f;
-// The animated character the follow camera stays behind, -1 for none.
-extern int32_t FollowCharacter;
+constexpr float FOLLOW_EYE_HEIGHT = 2.55f;
 extern float FollowDistance;
-extern float FollowBlend;  // 1 = no blend in progress
+extern float FollowYawOffset;     // radians, from the mouse
+extern float FollowPitchOffset;   // radians, from the mouse
+extern float FollowDirection[3];  // the smoothed facing the camera trails
+extern float FollowBlend;         // 1 = no blend in progress
 extern float FollowBlendStart[3];
+extern float StoredCameraPosition[3];  // where the camera was before following began
+extern float StoredCameraAngles[3];
 extern float LastCameraPosition[3];
+
+// Places the camera behind a followed character: stored (negated) position and angles.
+void PlaceFollowCamera(const float characterPosition[3], float heading, float outPosition[3], float outAngles[3]);
+// Keeps the camera where it is as the place to return to after following.
+void StoreCameraDefaults(CGameEngine* engine);
+// The camera back at the stored place.
+void RestoreCameraDefaults(CGameEngine* engine);
+// Escape while the camera follows a character: back to the stored camera at
+// height 10 with a fade from black; false when no character is followed.
+bool StopFollowingCharacter(CGameEngine* engine);
 
 // The view matrix of a stored (negated) camera position and pitch, yaw, roll in
 // degrees: translation by the position, then yaw about y, roll about z, pitch about x.

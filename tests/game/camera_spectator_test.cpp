@@ -15,6 +15,8 @@
 #include "devices/input_device.h"
 #include "game/cameras.h"
 #include "game/game_engine.h"
+#include "game/loading_screen.h"
+#include "models/animated_actor.h"
 #include "platform/gfx/math.h"
 #include "platform/input/key_codes.h"
 #include "support/recording_device.h"
@@ -272,4 +274,60 @@ TEST_F(SpectatorCamera, StartAndStopSpectatingFromTheMenu) {
     StopSpectating(&g_engine.m_gui);
     EXPECT_EQ(SpectatorMode, 0);
     EXPECT_EQ(g_engine.m_gui.m_scoreboard, 0);
+}
+
+TEST_F(SpectatorCamera, TheFollowCameraStaysBehindTheFollowedCharacterLookingAtIt) {
+    CAnimatedActor& character = AnimatedActors[1];
+    character.active = 1;
+    character.position[0] = 40.0f;
+    character.position[1] = 3.0f;
+    character.position[2] = -70.0f;
+    CameraFollowIndex = 1;
+    for (float heading : {0.0f, 1.2f, 3.0f, -2.2f}) {
+        character.heading = heading;
+        FollowPitchOffset = 0.0f;
+        for (int i = 0; i < 200; ++i) UpdateFollowCamera(&g_engine);  // the trailing direction settles
+        const float head[3] = {40.0f, 3.0f + FOLLOW_EYE_HEIGHT, -70.0f};
+        const gfx::Vec3 v = InDeviceView(head);
+        EXPECT_NEAR(v.z, FollowDistance, 0.05f) << "heading " << heading;
+        EXPECT_NEAR(v.x, 0.0f, 0.01f) << "heading " << heading;
+        EXPECT_NEAR(v.y, 0.0f, 0.01f) << "heading " << heading;
+        const float behind[3] = {40.0f + std::sin(heading) * 5.0f, 3.0f, -70.0f + std::cos(heading) * 5.0f};
+        EXPECT_GT(InDeviceView(behind).z, v.z) << "the character faces away from the camera";
+    }
+    FollowPitchOffset = 1.5f;  // looking far up would put the camera under the ground
+    UpdateFollowCamera(&g_engine);
+    EXPECT_FLOAT_EQ(-g_engine.m_camPos[1], 3.1f);
+    FollowPitchOffset = 0.0f;
+
+    // An index outside the slots, or an inactive slot, leaves the camera to its mode.
+    const float kept[3] = {1.0f, -50.0f, 2.0f};
+    for (int32_t index : {7, -3, 0}) {
+        CameraFollowIndex = index;
+        AnimatedActors[0].active = 0;
+        std::memcpy(g_engine.m_camPos, kept, sizeof(kept));
+        UpdateFollowCamera(&g_engine);
+        EXPECT_FLOAT_EQ(g_engine.m_camPos[1], -50.0f) << index;
+    }
+    character.active = 0;
+    CameraFollowIndex = -1;
+}
+
+TEST_F(SpectatorCamera, EscapeStopsFollowingBackAtTheStoredCamera) {
+    EXPECT_FALSE(StopFollowingCharacter(&g_engine)) << "nothing followed";
+    g_engine.m_camPos[0] = 12.0f;
+    g_engine.m_camPos[2] = -34.0f;
+    g_engine.m_camAngles[1] = 77.0f;
+    StoreCameraDefaults(&g_engine);
+    CameraFollowIndex = 0;
+    g_engine.m_camPos[0] = 500.0f;
+    g_engine.m_camAngles[1] = 5.0f;
+    ScreenFade = 0.0f;
+    EXPECT_TRUE(StopFollowingCharacter(&g_engine));
+    EXPECT_EQ(CameraFollowIndex, -1);
+    EXPECT_FLOAT_EQ(g_engine.m_camPos[0], 12.0f);
+    EXPECT_FLOAT_EQ(g_engine.m_camPos[1], -10.0f) << "at height 10";
+    EXPECT_FLOAT_EQ(g_engine.m_camPos[2], -34.0f);
+    EXPECT_FLOAT_EQ(g_engine.m_camAngles[1], 77.0f);
+    EXPECT_FLOAT_EQ(ScreenFade, 1.0f);
 }
