@@ -58,13 +58,13 @@ struct HudSetUp {
         for (int i = 0; i < WORLD_ROBOT_COUNT; ++i) {
             CRobot& robot = g_world.m_robots[i];
             robot = CRobot{};
-            robot.inUse = 1;
-            robot.team = uint8_t(i % 2);
+            robot.m_bInUse = 1;
+            robot.m_iTeam = int8_t(i % 2);
             const float angle = float(i) * 0.098f;
-            robot.position[0] = std::cos(angle) * 60.0f;
-            robot.position[2] = std::sin(angle) * 60.0f;
-            robot.armour = robot.energy = 75;
-            robot.kills = i;
+            robot.m_vPosition.x = std::cos(angle) * 60.0f;
+            robot.m_vPosition.z = std::sin(angle) * 60.0f;
+            robot.m_fArmor = robot.m_fEnergy = 75.0f;
+            robot.m_iKills = i;
         }
         PlayerRobotIndex = 0;
         float* position = g_engine.m_camPos;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "base/geometry_types.h"
 #include "platform/gfx/math.h"
 
 class CGameEngine;
@@ -49,8 +50,10 @@ void UpdateFreeCameraKeys(CGameEngine* engine, const uint8_t* keys);
 // and within -2048 .. 2048 in x and z.
 void KeepSpectatorInBounds(CGameEngine* engine);
 // Places the camera behind a robot, looking at the point `lead` ahead of it
-// from `distance` away at the chase angles, plus the decaying camera shake.
-void PlaceChaseCamera(CGameEngine* engine, const CRobot& robot, float lead, float distance);
+// (raised by `offset` from its position) from `distance` away at the chase
+// angles, plus the decaying camera shake.
+void PlaceChaseCamera(CGameEngine* engine, const CRobot& robot, float lead, float distance,
+                      const Vec3& offset = Vec3{});
 // Raises a chase camera to 0.3 above the larger of the ground and 45; no upper limit.
 void KeepChaseCameraAboveGround(CGameEngine* engine);
 void UpdateCameraView(CGameEngine* engine);

@@ -14,6 +14,7 @@
 #include "ui/hud_spectator.h"
 #include "ui/menu_state.h"
 #include "world/game_world.h"
+#include "world/robot_weapons.h"
 
 namespace {
 
@@ -97,9 +98,15 @@ void SelectSpectatorTarget(CGameEngine* engine) {
 void UpdateChaseCamera(CGameEngine* engine, int32_t robot) {
     if (!SpectatorTargetValid(robot)) return;
     const CRobot& r = g_world.m_robots[robot];
-    // The muzzle is taken at the robot's own height until the robot records carry
-    // a gun point, so the lead is the plain chase lead.
-    const float lead = ChaseDistance / 100.0f * 5.0f + 0.1f;
+    // The lead grows with the gun's height over the robot; the gun view looks
+    // from the muzzle itself.
+    Vec3 muzzle{};
+    GetRobotMuzzle(r, &muzzle, nullptr);
     const bool gunView = SpectatorMode == 0 && ButtonHeld(1);
-    PlaceChaseCamera(engine, r, gunView ? 0.925f : lead, gunView ? 1.0f : ChaseDistance);
+    if (gunView) {
+        PlaceChaseCamera(engine, r, 0.925f, 1.0f, muzzle);
+    } else {
+        const float lead = (ChaseDistance / 100.0f * 5.0f + 0.1f) * (muzzle.y + 1.0f);
+        PlaceChaseCamera(engine, r, lead, ChaseDistance);
+    }
 }

@@ -50,6 +50,7 @@ void InstallWorldHost(CGameEngine* engine) {
     host.spectatorMode = &SpectatorMode;
     host.started = &engine->m_logging;
     host.paused = &engine->m_paused;
+    host.frameFactor = &engine->m_frameFactor;
     host.console = &engine->m_console;
     host.notifications = &engine->m_gui.m_notifications;
     host.cameraPosition = engine->m_camPos;

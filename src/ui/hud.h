@@ -25,9 +25,7 @@ extern gfx::Viewport HudViewport;
 // The last projected point, shared by the marker passes.
 extern float HudScreenPoint[3];
 
-extern int32_t damageFlash;    // 0..255: alpha of the red flash
-extern float damageIndicator;  // strength of the damage direction image
-extern float damageSource[3];  // world point the player's robot was last hit from
+extern int32_t damageFlash;  // 0..255: alpha of the red flash
 
 // The fog overlays, rebuilt one at a time; fogOverlayIndex is the one finished last.
 extern gfx::Texture* fogOverlays[FOG_OVERLAY_COUNT];
@@ -50,6 +48,12 @@ int32_t HudColourByte(float c);
 uint32_t HudTeamColour(int32_t team, int32_t alpha);
 // Labels fade towards the screen sides: 1 at the centre, 0 a third of the width away.
 float HudSideFade(float sx, int32_t textWidth, int32_t screenWidth);
+// A command point's label colour from its capture meter: cyan above 10 (team 0
+// holds it), red below -10 (team 1), white between.
+uint32_t CommandPointLabelColour(float meter, int32_t alpha);
+// Which of the three command-point flags shows: 1 above 100 (team 0 owns the
+// point), 2 below -100 (team 1), 0 neutral.
+int32_t CommandPointFlagState(float meter);
 // Which damage image (1..4) a hit from the projected point shows: 1 ahead,
 // 2 right, 4 left, 3 behind.
 int32_t DamageOverlayImage(bool inFront, float sx, int32_t screenWidth);

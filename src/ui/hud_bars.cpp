@@ -36,16 +36,37 @@ void DrawClock(CGUI* gui, int32_t w) {
     GuiDrawText(font, x, 100, 0xC8FFFFFFu, text);
 }
 
+void DrawCommandPointLabels(CGUI* gui, int32_t w) {
+    CTextureFont* font = gui->m_fonts[GUI_FONT_ARIAL_7];
+    for (const CommandPoint& commandPoint : CommandPoints) {
+        const float point[3] = {commandPoint.position.x, commandPoint.position.y, commandPoint.position.z};
+        if (!HudInFront(point)) continue;
+        float sx = 0, sy = 0;
+        HudProject(point, &sx, &sy);
+        char text[32];
+        std::snprintf(text, sizeof(text), "%0.2f", double(commandPoint.meter));
+        int32_t tw = 0, th = 0;
+        GuiTextSize(font, text, &tw, &th);
+        const int32_t fade = HudColourByte(HudSideFade(sx, tw, w));
+        GuiDrawText(font, sx - float(tw / 2), sy - float(th / 2) + 15,
+                    CommandPointLabelColour(commandPoint.meter, fade), text);
+    }
+}
+
 void DrawRobotLabels(CGUI* gui, int32_t w) {
     CTextureFont* font = gui->m_fonts[GUI_FONT_ARIAL_7];
     const int32_t count = RobotCount < WORLD_ROBOT_COUNT ? RobotCount : WORLD_ROBOT_COUNT;
     for (int32_t i = 0; i < count; ++i) {
         const CRobot& robot = g_world.m_robots[i];
-        if (!robot.inUse) continue;
-        const float distance = EyeDistance(robot.position);
+        if (!robot.m_bInUse) continue;
+        const Vec3& at = robot.m_vPosition;
+        const float position[3] = {at.x, at.y, at.z};
+        const float distance = EyeDistance(position);
         if (distance >= HUD_LABEL_RANGE) continue;
-        // Upright robots carry the label 5 units above their position.
-        const float point[3] = {robot.position[0], robot.position[1] + 5.0f, robot.position[2]};
+        // The label stands 5 units out along the chassis' up axis (straight up
+        // for an upright robot).
+        const Vec3& up = robot.m_Parts[ROBOT_SLOT_CHASSIS].m_vUp;
+        const float point[3] = {at.x + up.x * 5.0f, at.y + up.y * 5.0f, at.z + up.z * 5.0f};
         if (!HudInFront(point)) continue;
         float sx = 0, sy = 0;
         HudProject(point, &sx, &sy);
@@ -62,7 +83,7 @@ void DrawRobotLabels(CGUI* gui, int32_t w) {
         const int32_t fade = HudColourByte(HudSideFade(sx, tw, w));
         GuiDrawText(font, sx - float(tw / 2) + 1, sy - float(th / 2) + 1, GuiArgb(int32_t(255 - 255 * near), 0, 0, 0),
                     text);
-        GuiDrawText(font, sx - float(tw / 2), sy - float(th / 2), HudTeamColour(robot.team, fade), text);
+        GuiDrawText(font, sx - float(tw / 2), sy - float(th / 2), HudTeamColour(robot.m_iTeam, fade), text);
     }
 }
 
@@ -95,29 +116,31 @@ void DrawGauges(CGUI* gui, int32_t w, int32_t h) {
     CTextureFont* impact = gui->m_fonts[GUI_FONT_IMPACT_24];
     CTextureFont* arial = gui->m_fonts[GUI_FONT_ARIAL_7];
     int32_t tw = 0, th = 0;
-    if (!robot.inUse) {
+    if (!robot.m_bInUse) {
         GuiTextSize(impact, "DEAD", &tw, &th);
         Shadowed(impact, float(w / 2 - tw / 2), float(h / 2 + th / 2), 0xB4000000u, 0xDCFFFFFFu, "DEAD");
     }
     char text[16];
     const float fh = float(h);
     CentredAt(arial, 91, fh - 164, 0xFFFFFFFFu, "ARMOR");
-    std::snprintf(text, sizeof(text), "%d%%", robot.armour);
+    std::snprintf(text, sizeof(text), "%d%%", int32_t(robot.m_fArmor));
     CentredAt(arial, 16, fh - 154, 0xFFFFFFFFu, text);
     CentredAt(arial, 91, fh - 123, 0xFFFFFFFFu, "ENERGY");
-    std::snprintf(text, sizeof(text), "%d%%", robot.energy);
+    std::snprintf(text, sizeof(text), "%d%%", int32_t(robot.m_fEnergy));
     CentredAt(arial, 16, fh - 113, 0xFFFFFFFFu, text);
-    const uint32_t team = HudTeamColour(robot.team, 255);
+    const uint32_t team = HudTeamColour(robot.m_iTeam, 255);
     GuiTextSize(impact, "0", &tw, &th);
     const float top = fh - 50 - float(th / 2);
-    std::snprintf(text, sizeof(text), "%d", int32_t(robot.speed / 2.0f));
+    std::snprintf(text, sizeof(text), "%d", int32_t(robot.m_fSpeed / 2.0f));
     Shadowed(impact, 25, top, kShadow, team, text);
-    std::snprintf(text, sizeof(text), "%d", robot.engineSpeed);
+    std::snprintf(text, sizeof(text), "%d", int32_t(robot.m_fEngine));
     Shadowed(impact, 100, top, kShadow, team, text);
-    if (robot.gear < 0)
+    // The gear byte read as signed: negative is reverse.
+    const int32_t gear = int8_t(robot.m_iGear);
+    if (gear < 0)
         std::snprintf(text, sizeof(text), "R");
     else
-        std::snprintf(text, sizeof(text), "%d", robot.gear + 1);
+        std::snprintf(text, sizeof(text), "%d", gear + 1);
     Shadowed(impact, 210, top, kShadow, team, text);
     CentredAt(arial, 40, fh - 75, 0xFFFFFFFFu, "MPH");
     CentredAt(arial, 137, fh - 75, 0xFFFFFFFFu, "RPM");
@@ -126,13 +149,22 @@ void DrawGauges(CGUI* gui, int32_t w, int32_t h) {
 
 }  // namespace
 
+uint32_t CommandPointLabelColour(float meter, int32_t alpha) {
+    if (meter > 10.0f) return GuiArgb(alpha, 124, 255, 255);
+    if (meter < -10.0f) return GuiArgb(alpha, 255, 50, 50);
+    return GuiArgb(alpha, 255, 255, 255);
+}
+
 void DrawHUDBars(CGUI* gui) {
     if (GuiGameOver()) return;
     int32_t w = 0, h = 0;
     GuiScreenSize(&w, &h);
     DrawClock(gui, w);
     const bool worldShown = !gui->m_menuActive && gui->m_openCount == 0;
-    if (worldShown) DrawRobotLabels(gui, w);
+    if (worldShown) {
+        DrawCommandPointLabels(gui, w);
+        DrawRobotLabels(gui, w);
+    }
     if (gui->m_openCount == 0) DrawBaseLabels(gui);
     if (!gui->m_menuActive && PlayerRobotIndex >= 0 && PlayerRobotIndex < WORLD_ROBOT_COUNT) DrawGauges(gui, w, h);
     // The spectator's help texts are drawn once, by the spectator overlay.

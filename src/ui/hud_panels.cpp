@@ -12,12 +12,12 @@
 #include "ui/menu_state.h"
 #include "ui/side_panels.h"
 #include "world/game_world.h"
+#include "world/robot_life.h"
 #include "world/world_objects.h"
 
 namespace {
 
 constexpr double kPadHintStepMs = 33.0;
-constexpr int32_t kBaseHealth = 15000;
 
 float padHintFade = 255.0f;
 uint8_t scoreboardShown = 0;
@@ -41,7 +41,7 @@ void DrawValueBar(float y, int32_t value) {
 }
 
 void DrawRobotPanels(CGUI* gui, const CRobot& robot, int32_t w, int32_t h) {
-    const uint32_t team = HudTeamColour(robot.team, 255);
+    const uint32_t team = HudTeamColour(robot.m_iTeam, 255);
     const float fh = float(h);
     AdditiveSpriteFlag = 1;
     GuiDrawSprite(Texture(gui, GUI_TEXTURE_MINIMAP_GUI), nullptr, 1.15f, 1.15f, 10, 10, team);
@@ -49,16 +49,28 @@ void DrawRobotPanels(CGUI* gui, const CRobot& robot, int32_t w, int32_t h) {
         GuiDrawSprite(Texture(gui, GUI_TEXTURE_LEFT_GUI_SIDE), nullptr, 0.25f, 0.25f, 0, fh - 179, team);
         GuiDrawSprite(Texture(gui, GUI_TEXTURE_WEAPON_HUD), nullptr, 1, 1, 2, fh - 88, team);
     }
-    if (robot.inUse) {
+    if (robot.m_bInUse) {
         if (GuiButtonDown(1))
             GuiDrawSprite(Texture(gui, GUI_TEXTURE_TARGET_ICON), nullptr, 0.25f, 0.25f, w * 0.5f - 26, h * 0.5f - 24,
                           team);
         else
             GuiDrawSprite(Texture(gui, GUI_TEXTURE_CROSSHAIR), nullptr, 1, 1, w * 0.5f - 16, h * 0.5f - 16, team);
     }
-    DrawValueBar(fh - 159, robot.armour);
-    DrawValueBar(fh - 119, robot.energy);
+    DrawValueBar(fh - 159, int32_t(robot.m_fArmor));
+    DrawValueBar(fh - 119, int32_t(robot.m_fEnergy));
     AdditiveSpriteFlag = 0;
+}
+
+void DrawCommandPointFlags(CGUI* gui) {
+    for (const CommandPoint& commandPoint : CommandPoints) {
+        const float point[3] = {commandPoint.position.x, commandPoint.position.y, commandPoint.position.z};
+        if (!HudInFront(point)) continue;
+        float sx = 0, sy = 0;
+        HudProject(point, &sx, &sy);
+        const int state = CommandPointFlagState(commandPoint.meter);
+        const gfx::Rect source{32 * state, 0, 32 * state + 32, 32};
+        GuiDrawSprite(Texture(gui, GUI_TEXTURE_COMMAND_POINT_FLAGS), &source, 0.5f, 0.5f, sx - 8, sy - 8, 0xFFFFFFFFu);
+    }
 }
 
 float MinimapX(float x) { return (-x * 0.125f + 256.0f) / 512.0f * 0.669f * 256.0f + 36.0f; }
@@ -79,8 +91,8 @@ void DrawMinimap(CGUI* gui) {
     const int32_t count = RobotCount < WORLD_ROBOT_COUNT ? RobotCount : WORLD_ROBOT_COUNT;
     for (int32_t i = 0; i < count; ++i) {
         const CRobot& robot = g_world.m_robots[i];
-        const uint32_t colour = robot.team == 1 ? GuiArgb(230, 255, 20, 20) : GuiArgb(230, 20, 255, 255);
-        GuiDrawRect(MinimapX(robot.position[0]) - 1, MinimapY(robot.position[2]), 2, 2, colour);
+        const uint32_t colour = robot.m_iTeam == 1 ? GuiArgb(230, 255, 20, 20) : GuiArgb(230, 20, 255, 255);
+        GuiDrawRect(MinimapX(robot.m_vPosition.x) - 1, MinimapY(robot.m_vPosition.z), 2, 2, colour);
     }
     const float* camera = GuiCameraPosition();
     const float* angles = GuiCameraAngles();
@@ -93,16 +105,23 @@ void DrawMinimap(CGUI* gui) {
 
 }  // namespace
 
+int32_t CommandPointFlagState(float meter) {
+    if (meter > COMMAND_METER_LAUNCH) return 1;
+    if (meter < -COMMAND_METER_LAUNCH) return 2;
+    return 0;
+}
+
 void DrawGUIPanels(CGUI* gui) {
     int32_t w = 0, h = 0;
     GuiScreenSize(&w, &h);
+    if (!gui->m_menuActive) DrawCommandPointFlags(gui);
     const bool playing = !gui->m_menuActive && !GuiGameOver();
     if (playing && PlayerRobotIndex >= 0 && PlayerRobotIndex < WORLD_ROBOT_COUNT)
         DrawRobotPanels(gui, g_world.m_robots[PlayerRobotIndex], w, h);
     if (playing) {
         GuiDrawSprite(Texture(gui, GUI_TEXTURE_FORCEFIELD_HUD), nullptr, 1, 1, float(w / 2 - 128), 0, 0xD2FFFFFFu);
-        const float blue = 173.0f * float(TeamBaseHealth[0]) / kBaseHealth;
-        const float red = 173.0f * float(TeamBaseHealth[1]) / kBaseHealth;
+        const float blue = 173.0f * TeamBaseHealth[0] / BASE_FULL_HEALTH;
+        const float red = 173.0f * TeamBaseHealth[1] / BASE_FULL_HEALTH;
         GuiDrawRect(float(w / 2 - 59), 16, blue, 2, 0xFF00FF00u);
         GuiDrawRect(float(w / 2 + 56) - red, 83, red, 2, 0xFF00FF00u);
         DrawMinimap(gui);

@@ -12,8 +12,6 @@ gfx::Viewport HudViewport{0, 0, 1, 1, 0.0f, 1.0f};
 float HudScreenPoint[3] = {};
 
 int32_t damageFlash = 0;
-float damageIndicator = 0.0f;
-float damageSource[3] = {0.0f, 1.0f, 0.0f};
 
 void CaptureHudTransforms(gfx::Device* device) {
     if (!device) return;

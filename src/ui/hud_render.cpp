@@ -14,6 +14,7 @@
 #include "ui/scoreboard.h"
 #include "ui/side_panels.h"
 #include "world/game_world.h"
+#include "world/robot_life.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,15 +77,15 @@ void DrawViewfinder(CGUI* gui, const CRobot& robot, int32_t w, int32_t h) {
     const float margin = float(w - h) / 2;
     GuiDrawRect(0, 0, margin, float(h), 0xFF000000u);
     GuiDrawRect(float(w) - margin, 0, margin, float(h), 0xFF000000u);
-    const uint32_t team = HudTeamColour(robot.team, 255);
+    const uint32_t team = HudTeamColour(robot.m_iTeam, 255);
     GuiDrawSprite(Texture(gui, GUI_TEXTURE_VIEWFINDER_HUD), nullptr, s, s, left, top, team);
     char text[48];
     const float* ground = gui->m_cursorWorldPoint;
     if (ground[0] == -9999.0f) {
         std::snprintf(text, sizeof(text), "[ RANGE TO TARGET: N/A ]");
     } else {
-        const float dx = ground[0] - robot.position[0], dy = ground[1] - robot.position[1],
-                    dz = ground[2] - robot.position[2];
+        const Vec3& p = robot.m_vPosition;
+        const float dx = ground[0] - p.x, dy = ground[1] - p.y, dz = ground[2] - p.z;
         std::snprintf(text, sizeof(text), "[ RANGE TO TARGET: %dm ]",
                       int32_t(HUD_METRES_PER_UNIT * std::sqrt(dx * dx + dy * dy + dz * dz)));
     }
@@ -93,8 +94,10 @@ void DrawViewfinder(CGUI* gui, const CRobot& robot, int32_t w, int32_t h) {
 
 void DrawDamageDirection(CGUI* gui, int32_t w, int32_t h) {
     float sx = 0, sy = 0;
-    const bool inFront = HudInFront(damageSource);
-    if (inFront) HudProject(damageSource, &sx, &sy);
+    // damageIndicator and damageSource: set by the world when the player's robot is hit.
+    const float source[3] = {damageSource.x, damageSource.y, damageSource.z};
+    const bool inFront = HudInFront(source);
+    if (inFront) HudProject(source, &sx, &sy);
     const int32_t image = DamageOverlayImage(inFront, sx, w);
     const float s = float(h) / 256.0f;
     GuiDrawSprite(Texture(gui, GUI_TEXTURE_DAMAGE_OVERLAY_1 + image - 1), nullptr, s, s, float(w) / 2 - 128 * s,

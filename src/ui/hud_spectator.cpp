@@ -31,7 +31,7 @@ bool SpectatorTargetValid(int32_t target) { return target >= 0 && target < WORLD
 
 int32_t FirstSpectatorTarget() {
     for (int32_t i = 0; i < WORLD_ROBOT_COUNT; ++i)
-        if (g_world.m_robots[i].inUse) return i;
+        if (g_world.m_robots[i].m_bInUse) return i;
     return -1;
 }
 
@@ -40,7 +40,7 @@ int32_t CycleSpectatorTarget(int32_t current, int32_t step) {
     int32_t i = current;
     for (int32_t k = 0; k < WORLD_ROBOT_COUNT; ++k) {
         i = (i + step + WORLD_ROBOT_COUNT) % WORLD_ROBOT_COUNT;
-        if (g_world.m_robots[i].inUse) return i;
+        if (g_world.m_robots[i].m_bInUse) return i;
     }
     return -1;
 }

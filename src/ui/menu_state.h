@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "world/robot.h"  // RobotCount
+
 // The Car Dealership window stores its window kind as its frame style.
 constexpr int32_t MENU_WINDOW_CAR_DEALERSHIP_STYLE = 17;
 constexpr uint8_t MAP_POINT_NONE = 255;
@@ -33,7 +35,6 @@ extern int32_t drugChoice;
 // the lobby's game-mode vote; -1 for none.
 extern int32_t PlayerChoice;
 extern int32_t previousChoice;
-extern int32_t RobotCount;
 extern int32_t InfantryCount;
 // The tile picked on the "Map Selection" window; -1 for none.
 extern int32_t selectedMapTile;

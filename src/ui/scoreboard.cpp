@@ -62,11 +62,11 @@ int32_t LayOutScoreboard(int32_t x0, int32_t y0, ScoreboardRow* rows, int32_t ca
         const CRobot& robot = g_world.m_robots[i];
         ScoreboardRow& row = rows[written++];
         row.slot = i;
-        row.column = robot.team == 0 ? 0 : 1;
+        row.column = robot.m_iTeam == 0 ? 0 : 1;
         row.x = columnX[row.column];
         row.y = nextY[row.column];
         nextY[row.column] += SCOREBOARD_ROW_HEIGHT;
-        const char* dead = robot.inUse ? "" : "*DEAD* ";
+        const char* dead = robot.m_bInUse ? "" : "*DEAD* ";
         if (i == PlayerRobotIndex)
             std::snprintf(row.name, sizeof(row.name), "%sPlayer 1", dead);
         else
@@ -112,11 +112,11 @@ void DrawScoreboard(CGUI* gui) {
         const float c = float(row.x), ry = float(row.y);
         char cell[24];
         ShadowedText(font, c, ry, colour, row.name);
-        std::snprintf(cell, sizeof(cell), "%d", robot.kills);
+        std::snprintf(cell, sizeof(cell), "%d", robot.m_iKills);
         CentredText(font, c + 115, ry, colour, cell);
-        std::snprintf(cell, sizeof(cell), "%d", robot.deaths);
+        std::snprintf(cell, sizeof(cell), "%d", robot.m_iDeaths);
         CentredText(font, c + 172, ry, colour, cell);
-        std::snprintf(cell, sizeof(cell), "%d", robot.points);
+        std::snprintf(cell, sizeof(cell), "%d", robot.m_iPoints);
         CentredText(font, c + 230, ry, colour, cell);
         // No frame rate or ping is kept per robot.
         CentredText(font, c + 302, ry, colour, "0|0");

@@ -8,6 +8,7 @@
 #include "world/actor.h"
 #include "world/debris.h"
 #include "world/gang.h"
+#include "world/robot.h"
 #include "world/vehicle.h"
 
 constexpr int WORLD_ACTOR_COUNT = 5;
@@ -26,31 +27,6 @@ constexpr int WORLD_RESERVED_COUNT = 50;
 constexpr float WORLD_DEFAULT_SPEED = 500.0f;  // gv_worldspeed after a reset: ms per game minute
 constexpr int32_t SPAWN_START_HOUR = 7;
 constexpr int32_t SPAWN_START_MINUTE = 45;
-constexpr int32_t BASE_START_HEALTH = 15000;
-
-struct CRobot {
-    uint8_t inUse;  // alive
-    uint8_t visible;
-    uint8_t lights;
-    float throttle;
-    float steering;
-    uint8_t handBrake;
-    float speed;
-    float position[3];
-    float facing[3];
-    float basePitch;
-    float baseYaw;
-    int32_t chassisKind;
-    // Scoreboard and HUD
-    uint8_t team;  // 0 blue, 1 red
-    int32_t kills;
-    int32_t deaths;
-    int32_t points;
-    int32_t armour;       // 0..100
-    int32_t energy;       // 0..100
-    int32_t engineSpeed;  // revolutions per minute shown on the gauges
-    int8_t gear;          // negative: reverse
-};
 
 struct Projectile {
     uint8_t inUse;
@@ -65,11 +41,6 @@ struct Projectile {
 struct InfantryRecord {
     float position[3];
     uint8_t state;
-};
-
-struct IcbmRecord {
-    uint8_t inUse;
-    float position[3];
 };
 
 struct Decal {
@@ -112,7 +83,6 @@ public:
     CActor m_actors[WORLD_ACTOR_COUNT];
     CVehicle m_vehicles[WORLD_VEHICLE_COUNT]{};
     CRobot m_robots[WORLD_ROBOT_COUNT]{};
-    int32_t m_robotCount{};
     InfantryRecord m_infantry[WORLD_INFANTRY_COUNT]{};
     int32_t m_infantryCount{};
     CGang m_gangs[WORLD_GANG_COUNT];
@@ -144,7 +114,6 @@ struct NearestPointTracker {
 };
 
 extern CGameWorld g_world;
-extern IcbmRecord IcbmRecords[WORLD_ICBM_COUNT];
 
 // The robot the player drives, -1 for none.
 extern int32_t ControlledRobot;
@@ -163,9 +132,6 @@ extern float FramesLastMinute;
 extern NearestVehicleTracker NearestVehicles[2];
 extern NearestPointTracker NearestPoints[2];
 
-// Loads the robot effect and part models; called when the game is entered and
-// after a device reset.
-void InitRobots();
 // Loads the infantry model; called when the game is entered and after a device reset.
 void LoadHumanData();
 // Brings the world to the main menu's display state.
@@ -182,7 +148,3 @@ void ResetEffectPool50();
 float DaylightAt(int32_t hour, int32_t minute);
 // 1 at night: before 06:00 and from 18:30.
 uint8_t IsNightAt(int32_t hour, int32_t minute);
-// Takes a robot out of the game: not alive, not driven, no lights.
-void ResetRobot(CRobot* robot);
-// Runs the robots' script callback once per robot in use.
-void RobotAITick();

@@ -24,6 +24,10 @@ int32_t WorldClientPlayerGang(int32_t) { return -1; }
 uint8_t WorldEngineStarted() { return Byte(g_worldHost.started); }
 CConsole* WorldConsole() { return g_worldHost.console; }
 
+uint8_t WorldPaused() { return g_worldHost.paused ? *g_worldHost.paused : 0; }
+
+float WorldFrameFactor() { return g_worldHost.frameFactor ? static_cast<float>(*g_worldHost.frameFactor) : 1.0f; }
+
 void WorldSetPaused(uint8_t paused) {
     if (g_worldHost.paused) *g_worldHost.paused = paused;
 }

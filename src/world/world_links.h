@@ -23,10 +23,11 @@ struct WorldHost {
     uint8_t* paused;
     CConsole* console;
     NotificationTables* notifications;
-    float* cameraPosition;   // 3 floats, the negated world position
-    float* cameraAngles;     // pitch, yaw, roll in degrees
-    const float* viewPlane;  // a, b, c, d through the camera along the view
-    float* cameraShake;      // 3 floats
+    float* cameraPosition;      // 3 floats, the negated world position
+    float* cameraAngles;        // pitch, yaw, roll in degrees
+    const float* viewPlane;     // a, b, c, d through the camera along the view
+    float* cameraShake;         // 3 floats
+    const double* frameFactor;  // the last frame's ms / 33.3333 (1 at 30 frames per second)
     float (*viewZoom)();
     void (*updateView)(float headingDegrees);
     bool (*viewTransforms)(gfx::Matrix* projection, gfx::Matrix* view);
@@ -44,6 +45,9 @@ int32_t WorldClientPlayerGang(int32_t player);
 uint8_t WorldEngineStarted();
 CConsole* WorldConsole();
 void WorldSetPaused(uint8_t paused);
+uint8_t WorldPaused();
+// The last frame's length in 1/30-second frames; 1 without a host.
+float WorldFrameFactor();
 
 // The HUD's texts: a floating notification, a game message (the console gets it
 // too) and the centre message. Nothing without the tables.

@@ -24,6 +24,7 @@
 #include "ui/hud_spectator.h"
 #include "ui/menu_state.h"
 #include "world/game_world.h"
+#include "world/robot_weapons.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
         rec.Release();
     }
     static void Alive(std::initializer_list<int> slots) {
-        for (int slot : slots) g_world.m_robots[slot].inUse = 1;
+        for (int slot : slots) g_world.m_robots[slot].m_bInUse = 1;
     }
     static bool ConsoleHas(const char* text) {
         for (const auto& line : g_engine.m_console.m_lines)
@@ -108,13 +109,13 @@ TEST(SpectatorTargets, CyclingSkipsDestroyedRobotsAndWrapsAtBothEnds) {
         {"a negative index starts at 0", {2, 9}, -4, -1, 9},
     };
     for (const Case& c : cases) {
-        for (CRobot& robot : g_world.m_robots) robot.inUse = 0;
-        for (int slot : c.alive) g_world.m_robots[slot].inUse = 1;
+        for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 0;
+        for (int slot : c.alive) g_world.m_robots[slot].m_bInUse = 1;
         EXPECT_EQ(CycleSpectatorTarget(c.from, c.step), c.expected) << c.name;
     }
-    for (CRobot& robot : g_world.m_robots) robot.inUse = 0;
+    for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 0;
     EXPECT_EQ(FirstSpectatorTarget(), -1);
-    g_world.m_robots[12].inUse = g_world.m_robots[40].inUse = 1;
+    g_world.m_robots[12].m_bInUse = g_world.m_robots[40].m_bInUse = 1;
     EXPECT_EQ(FirstSpectatorTarget(), 12);
 }
 
@@ -196,14 +197,17 @@ TEST_F(SpectatorCamera, TheRobotChoiceScreenHoldsTheKeys) {
 }
 
 // Each mode leaves a view in which what it looks at lies ahead of the camera:
-// the followed robot in follow, a robot's chase camera, and the free camera's
-// line of flight.
+// the point just ahead of the followed robot in follow (further ahead the higher
+// its gun sits), a robot's chase camera, and the free camera's line of flight.
 TEST_F(SpectatorCamera, EachModeSetsAViewLookingAtItsSubject) {
     Alive({6});
     CRobot& robot = g_world.m_robots[6];
-    const float position[3] = {300.0f, 12.0f, -450.0f};
-    std::memcpy(robot.position, position, sizeof(position));
-    robot.facing[0] = 1.0f;
+    robot.m_vPosition = Vec3{300.0f, 12.0f, -450.0f};
+    robot.m_vForward = Vec3{1.0f, 0.0f, 0.0f};
+    Vec3 muzzle{};
+    GetRobotMuzzle(robot, &muzzle, nullptr);
+    const float lead = (ChaseDistance / 100.0f * 5.0f + 0.1f) * (muzzle.y + 1.0f);
+    const float position[3] = {300.0f + lead, 12.0f, -450.0f};
     for (float yaw : {0.0f, 1.0f, 2.5f, -2.0f}) {
         ChaseYaw = yaw;
         g_spectator.subMode = SPECTATOR_FOLLOW;
@@ -228,6 +232,37 @@ TEST_F(SpectatorCamera, EachModeSetsAViewLookingAtItsSubject) {
     ASSERT_GT(std::fabs(after[0] - before[0]) + std::fabs(after[2] - before[2]), 1.0f) << "W flew the camera";
     // The point the camera came from lies behind it.
     EXPECT_LT(InDeviceView(before).z, 0.0f);
+}
+
+// Outside the spectator, the right mouse button gives the gun view: the camera
+// sits one unit (twice that sideways at chase yaw 0) behind the point 0.925
+// ahead of the muzzle; without it the chase camera keeps its full distance
+// behind the lead point.
+TEST_F(SpectatorCamera, TheGunViewLooksFromTheMuzzle) {
+    Alive({6});
+    CRobot& robot = g_world.m_robots[6];
+    robot.m_vPosition = Vec3{300.0f, 12.0f, -450.0f};
+    robot.m_vForward = Vec3{1.0f, 0.0f, 0.0f};
+    Vec3 muzzle{};
+    GetRobotMuzzle(robot, &muzzle, nullptr);
+    ASSERT_GT(muzzle.y, 0.5f) << "the muzzle sits above the robot's origin";
+    SpectatorMode = 0;
+    struct Case {
+        bool rightButton;
+        float x, y;  // expected stored camera position (negated world)
+    };
+    const float lead = (ChaseDistance / 100.0f * 5.0f + 0.1f) * (muzzle.y + 1.0f);
+    const Case cases[] = {
+        {true, -(300.0f + muzzle.x) - 0.925f - 2.0f, -(12.0f + muzzle.y)},
+        {false, -300.0f - lead - 2.0f * ChaseDistance, -12.0f},
+    };
+    for (const Case& c : cases) {
+        g_directInput.m_mouse.buttons[1] = c.rightButton ? input::kPressed : 0;
+        UpdateChaseCamera(&g_engine, 6);
+        EXPECT_NEAR(g_engine.m_camPos[0], c.x, 1e-3f) << "right button " << c.rightButton;
+        EXPECT_NEAR(g_engine.m_camPos[1], c.y, 1e-3f) << "right button " << c.rightButton;
+        EXPECT_NEAR(g_engine.m_camPos[2], 450.0f - muzzle.z * (c.rightButton ? 1.0f : 0.0f), 1e-3f);
+    }
 }
 
 TEST_F(SpectatorCamera, TheViewMatrixTranslatesByTheStoredPositionThenTurns) {

@@ -27,6 +27,7 @@
 #include "ui/scoreboard.h"
 #include "ui/unit_labels.h"
 #include "world/game_world.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -103,11 +104,11 @@ TEST_F(Hud, ScoreboardListsEverySlotInOrderInItsTeamsColumn) {
     EXPECT_EQ(x0, 162);
     EXPECT_EQ(y0, 126);
     for (int i = 0; i < 64; ++i) {
-        g_world.m_robots[i].team = uint8_t(i % 2);
-        g_world.m_robots[i].inUse = 1;
+        g_world.m_robots[i].m_iTeam = int8_t(i % 2);
+        g_world.m_robots[i].m_bInUse = 1;
     }
-    g_world.m_robots[4].team = 1;
-    g_world.m_robots[4].inUse = 0;
+    g_world.m_robots[4].m_iTeam = 1;
+    g_world.m_robots[4].m_bInUse = 0;
     PlayerRobotIndex = 9;
     std::vector<ScoreboardRow> rows(64);
     ASSERT_EQ(LayOutScoreboard(x0, y0, rows.data(), 64), 64);
@@ -135,11 +136,11 @@ TEST_F(Hud, ScoreboardListsEverySlotInOrderInItsTeamsColumn) {
     }
     for (size_t k = 1; k < rows.size(); ++k) EXPECT_LT(rows[k - 1].slot, rows[k].slot) << "slot order";
 
-    g_world.m_robots[9].inUse = 0;
+    g_world.m_robots[9].m_bInUse = 0;
     LayOutScoreboard(x0, y0, rows.data(), 64);
     EXPECT_STREQ(RowOf(rows, 9)->name, "*DEAD* Player 1");
 
-    for (CRobot& robot : g_world.m_robots) robot.team = 0;
+    for (CRobot& robot : g_world.m_robots) robot.m_iTeam = 0;
     LayOutScoreboard(x0, y0, rows.data(), 64);
     EXPECT_EQ(rows[63].y, y0 + 35 + 63 * 15) << "one team's column runs past the panel's bottom";
     EXPECT_GT(rows[63].y, y0 + SCOREBOARD_HEIGHT);
@@ -318,6 +319,39 @@ TEST_F(Hud, TheGuiSurfaceRefreshesEvery33MsWithNoGangsterSteered) {
     Rec()->calls.clear();
     RenderHUD(gui.get());
     EXPECT_EQ(Rec()->CountCalls("SetRenderTarget"), once);
+}
+
+// A command point's flag turns only once its meter is past 100 either way; its
+// label takes the colour of the team that leads by more than 10.
+TEST(HudCommandPoints, FlagAndLabelColourFollowTheMeter) {
+    const struct {
+        float meter;
+        int32_t flag;
+        uint32_t colour;
+    } cases[] = {
+        {0.0f, 0, 0xFFFFFFFFu},    {10.0f, 0, 0xFFFFFFFFu},  {10.5f, 0, 0xFF7CFFFFu},   {-10.0f, 0, 0xFFFFFFFFu},
+        {-10.5f, 0, 0xFFFF3232u},  {100.0f, 0, 0xFF7CFFFFu}, {100.5f, 1, 0xFF7CFFFFu},  {-100.0f, 0, 0xFFFF3232u},
+        {-100.5f, 2, 0xFFFF3232u}, {110.0f, 1, 0xFF7CFFFFu}, {-110.0f, 2, 0xFFFF3232u},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CommandPointFlagState(c.meter), c.flag) << c.meter;
+        EXPECT_EQ(CommandPointLabelColour(c.meter, 255), c.colour) << c.meter;
+    }
+}
+
+// Flags are drawn for the command points in front of the camera, none for those behind.
+TEST_F(Hud, CommandPointFlagsAreDrawnForThePointsInFront) {
+    LookAlongZ();
+    for (CommandPoint& point : CommandPoints) point = CommandPoint{Vec3{0.0f, 0.0f, -50.0f}, 0.0f};
+    Rec()->calls.clear();
+    DrawGUIPanels(gui.get());
+    const int behind = Rec()->CountCalls("DrawPrimitiveUP");
+    CommandPoints[2] = CommandPoint{Vec3{5.0f, 0.0f, 50.0f}, 105.0f};
+    CommandPoints[4] = CommandPoint{Vec3{-5.0f, 2.0f, 80.0f}, -105.0f};
+    Rec()->calls.clear();
+    DrawGUIPanels(gui.get());
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitiveUP"), behind + 2);
+    for (CommandPoint& point : CommandPoints) point = CommandPoint{};
 }
 
 TEST_F(Hud, TheDamageFlashFadesInFourteenFrames) {
