@@ -124,9 +124,10 @@ void UpdateFreeCameraKeys(CGameEngine* engine, const uint8_t* keys) {
     }
 }
 
-void PlaceChaseCamera(CGameEngine* engine, const CRobot& robot, float lead, float distance) {
+void PlaceChaseCamera(CGameEngine* engine, const CRobot& robot, float lead, float distance, const Vec3& offset) {
     float p[3], c[3];
-    const float position[3] = {robot.m_vPosition.x, robot.m_vPosition.y, robot.m_vPosition.z};
+    const Vec3& at = robot.m_vPosition;
+    const float position[3] = {at.x + offset.x, at.y + offset.y, at.z + offset.z};
     const float facing[3] = {robot.m_vForward.x, robot.m_vForward.y, robot.m_vForward.z};
     for (int i = 0; i < 3; ++i) p[i] = -position[i] - facing[i] * lead;
     const float away[3] = {std::cos(ChaseYaw) * 2.0f * distance, std::sin(ChasePitch) * distance,
@@ -201,7 +202,10 @@ void UpdateControls(CGameEngine* engine) {
     if (ConsoleVariables[GV_FREELOOK].value == 1.0f || SpectatorMode == 1) {
         ControlledRobot = -1;
         if (SpectatorMode == 1) {
+            // The chase zoom and angles; the camera's own mouse look runs once, in
+            // SelectSpectatorTarget.
             if (engine->m_gui.m_openCount == 0 && !engine->m_gui.m_spectatorOverlay) ChaseLook(engine);
+            SelectSpectatorTarget(engine);
             UpdateGUIInput(&engine->m_gui);
             KeepSpectatorInBounds(engine);
             return;

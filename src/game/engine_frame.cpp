@@ -66,7 +66,8 @@ void SampleMemoryStep() { SampleMemory(&g_engineCore); }
 bool Held(int code) { return (g_directInput.m_keys[code] & 0x80) != 0; }
 
 // Hot keys work with the console open too; each waits to debounce its key.
-void HandleHotKeys(CGameEngine* engine) {
+// False when the frame's update ends here.
+bool HandleHotKeys(CGameEngine* engine) {
     if (Held(input::KEY_F6)) RenderToEnvMap(&g_engineCore);
     if (Held(input::KEY_PAUSE)) {
         engine->m_paused = engine->m_paused ? 0 : 1;
@@ -82,6 +83,10 @@ void HandleHotKeys(CGameEngine* engine) {
     HandleRagdollKey();
     if (Held(input::KEY_ESCAPE)) {
         engine->m_gui.m_chatOpen = 0;
+        if (StopFollowingCharacter(engine)) {
+            os::SleepMs(190);
+            return false;
+        }
         if (!engine->m_gui.m_menuActive && !engine->m_gameOver) {
             engine->m_gui.m_spectatorOverlay = 0;
             robotChoiceActive = 0;
@@ -101,6 +106,7 @@ void HandleHotKeys(CGameEngine* engine) {
             ConsoleToggleTime = now;
         }
     }
+    return true;
 }
 
 // The 3D scene: the frame's values for it, the warm-up steps it always takes,
@@ -198,7 +204,7 @@ void FrameUpdate(CGameEngine* engine) {
     }
     g_zoom = 0;
 
-    HandleHotKeys(engine);
+    if (!HandleHotKeys(engine)) return;
 
     double now = Now(engine);
     engine->m_frameFactor = FrameFactorFor(now - engine->m_lastUpdateTime);
@@ -230,6 +236,7 @@ void FrameRender(CGameEngine* engine) {
     device->SetRenderState(gfx::RenderState::ZEnable, 1);
     engine->m_sceneBegun = 1;
     UpdateFrameClock();
+    UpdateFollowCamera(engine);
     RenderSceneFrame(engine, device);
 
     double t1 = Now(engine);

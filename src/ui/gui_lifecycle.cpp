@@ -12,8 +12,10 @@
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
+#include "ui/hud.h"
 #include "ui/menu_state.h"
 #include "ui/side_panels.h"
+#include "ui/unit_labels.h"
 #include "world/game_world.h"
 #include "world/gang.h"
 
@@ -108,6 +110,8 @@ void CreateGUI(CGUI* gui) {
         gui->m_fonts[row.member] = GuiDevice() ? GuiCreateFont(row.face, row.points, row.style) : nullptr;
     }
     for (int member = GUI_TEXTURE_SUN + 1; member < GUI_TEXTURE_LOADED_COUNT; ++member) LoadGuiTexture(gui, member);
+    LoadUnitLabelTextures();
+    CreateFogOverlays();
     gui->m_timeSpeed = kNormalTimeSpeed;
 }
 
@@ -115,6 +119,8 @@ void DeleteGUI(CGUI* gui) {
     WriteLog("CGUI::[Deleting GUI...]");
     for (CTextureSlot& texture : gui->m_textures) texture.Clear();
     for (CTextureFont*& font : gui->m_fonts) DestroyFont(font);
+    ReleaseUnitLabelTextures();
+    ReleaseFogOverlays();
 }
 
 void ResetGUIState(CGUI* gui) {
@@ -154,6 +160,8 @@ void ResetGUIView(CGUI* gui) {
 
 void UpdateGUI(CGUI* gui) {
     UpdateNotifications(&gui->m_notifications, GuiFrameFactor());
+    UpdateHudLogic(gui);
+    GenerateOverlays(gui, 0);
     GuiCameraAngles()[2] = 0.0f;
     const int32_t top = TopWindow(gui);
     if (gui->m_draggingWindow && top >= 0) {

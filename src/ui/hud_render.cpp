@@ -1,22 +1,43 @@
-// The HUD pass's windows: at a limited rate the robot-choice screen or the
-// window frames are drawn into the off-screen GUI surface, which is composited
-// over the screen every frame.
+// The HUD pass: the damage flash, the viewfinder or the damage direction, and
+// at a limited rate the panels, bars, windows, spectator overlay and scoreboard
+// drawn into the off-screen GUI surface, which is composited over the screen
+// every frame.
 #include "base/console_variables.h"
 #include "base/log.h"
 #include "devices/graphics_device.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
+#include "ui/gui_text.h"
+#include "ui/hud.h"
+#include "ui/hud_spectator.h"
 #include "ui/menu_state.h"
+#include "ui/scoreboard.h"
 #include "ui/side_panels.h"
+#include "world/game_world.h"
+#include "world/robot_life.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace {
 
-// The surface is refreshed every 250 ms while a gangster is under direct control
-// and no menu holds the world, else every 33 ms; this build has no direct control
-// of gangsters yet, so it always takes the short interval.
-constexpr double kRefreshMs = 33.0;
-
 double lastGuiRefresh = -1.0e9;
+
+gfx::Texture* Texture(CGUI* gui, int member) { return gui->m_textures[member].GetFlat(); }
+
+void DrawSurfaceContents(CGUI* gui) {
+    if (robotChoiceActive && !gui->m_menuActive && !GuiGameOver()) {
+        if (!gui->m_scoreboard) DrawRobotChoiceScreen(gui, 0);
+    } else {
+        DrawGUIPanels(gui);
+        if (!gui->m_menuActive) DrawHUDBars(gui);
+    }
+    // While watching, the overlay draws the marks, the help and the scoreboard.
+    if (GuiSpectatorMode() && !robotChoiceActive && !gui->m_menuActive)
+        DrawSpectatorOverlay(gui);
+    else if (gui->m_scoreboard)
+        DrawScoreboard(gui);
+}
 
 void RefreshGuiSurface(CGUI* gui, gfx::Device* device) {
     gfx::Surface* savedTarget = nullptr;
@@ -38,14 +59,7 @@ void RefreshGuiSurface(CGUI* gui, gfx::Device* device) {
         const gfx::Rect screen{0, 0, w, h};
         device->Clear(1, &screen, gfx::kClearTarget, 0, 1.0f, 0);
     }
-    if (robotChoiceActive && !gui->m_menuActive && !GuiGameOver()) {
-        if (!gui->m_scoreboard) {
-            DrawRobotChoiceScreen(gui, 0);
-            DrawRobotChoiceScreen(gui, 1);
-        }
-    } else {
-        DrawWindowFrames(gui);
-    }
+    DrawSurfaceContents(gui);
     if (savedTarget) device->SetRenderTarget(0, savedTarget);
     if (savedDepth) device->SetDepthStencilSurface(savedDepth);
     device->SetViewport(savedViewport);
@@ -54,7 +68,49 @@ void RefreshGuiSurface(CGUI* gui, gfx::Device* device) {
     if (savedDepth) savedDepth->Release();
 }
 
+// The narrow view from the gun: the other robots' markers, the scope and its
+// range to the ground point under the screen's centre.
+void DrawViewfinder(CGUI* gui, const CRobot& robot, int32_t w, int32_t h) {
+    const float s = float(h) / 256.0f;
+    const float left = float(w) / 2 - 128 * s, top = float(h) / 2 - 128 * s;
+    GuiDrawSprite(Texture(gui, GUI_TEXTURE_VIEWFINDER_OVERLAY), nullptr, s, s, left, top, 0xFFFFFFFFu);
+    const float margin = float(w - h) / 2;
+    GuiDrawRect(0, 0, margin, float(h), 0xFF000000u);
+    GuiDrawRect(float(w) - margin, 0, margin, float(h), 0xFF000000u);
+    const uint32_t team = HudTeamColour(robot.m_iTeam, 255);
+    GuiDrawSprite(Texture(gui, GUI_TEXTURE_VIEWFINDER_HUD), nullptr, s, s, left, top, team);
+    char text[48];
+    const float* ground = gui->m_cursorWorldPoint;
+    if (ground[0] == -9999.0f) {
+        std::snprintf(text, sizeof(text), "[ RANGE TO TARGET: N/A ]");
+    } else {
+        const Vec3& p = robot.m_vPosition;
+        const float dx = ground[0] - p.x, dy = ground[1] - p.y, dz = ground[2] - p.z;
+        std::snprintf(text, sizeof(text), "[ RANGE TO TARGET: %dm ]",
+                      int32_t(HUD_METRES_PER_UNIT * std::sqrt(dx * dx + dy * dy + dz * dz)));
+    }
+    GuiDrawText(gui->m_fonts[GUI_FONT_ARIAL_7], left + 37 * s, top + 171 * s, team, text);
+}
+
+void DrawDamageDirection(CGUI* gui, int32_t w, int32_t h) {
+    float sx = 0, sy = 0;
+    // damageIndicator and damageSource: set by the world when the player's robot is hit.
+    const float source[3] = {damageSource.x, damageSource.y, damageSource.z};
+    const bool inFront = HudInFront(source);
+    if (inFront) HudProject(source, &sx, &sy);
+    const int32_t image = DamageOverlayImage(inFront, sx, w);
+    const float s = float(h) / 256.0f;
+    GuiDrawSprite(Texture(gui, GUI_TEXTURE_DAMAGE_OVERLAY_1 + image - 1), nullptr, s, s, float(w) / 2 - 128 * s,
+                  float(h) / 2 - 128 * s, 0xC8FFFFFFu);
+}
+
+bool DrivingRobot() { return PlayerRobotIndex >= 0 && PlayerRobotIndex < WORLD_ROBOT_COUNT; }
+
 }  // namespace
+
+double GuiRefreshInterval(const CGUI* gui) {
+    return ControlledActor == nullptr || gui->m_menuActive ? HUD_FAST_REFRESH_MS : HUD_REFRESH_MS;
+}
 
 void RenderHUD(CGUI* gui) {
     gfx::Device* device = GuiDevice();
@@ -65,17 +121,25 @@ void RenderHUD(CGUI* gui) {
     device->SetRenderState(gfx::RenderState::AlphaTestEnable, 1);
     device->SetRenderState(gfx::RenderState::AlphaRef, 0);
     device->SetRenderState(gfx::RenderState::AlphaFunc, gfx::kCmpGreaterEqual);
+    int32_t w = 0, h = 0;
+    GuiScreenSize(&w, &h);
+    damageFlash = damageFlash - 15 > 0 ? damageFlash - 15 : 0;
+    GuiDrawRect(0, 0, float(w), float(h), GuiArgb(damageFlash, 255, 0, 0));
+    CaptureHudTransforms(device);
     if (GuiEditorMode()) {
         DrawWindowFrames(gui);
         return;
     }
+    if (g_zoom && DrivingRobot()) {
+        DrawViewfinder(gui, g_world.m_robots[PlayerRobotIndex], w, h);
+        return;
+    }
+    if (DrivingRobot() && damageIndicator >= 0.02f) DrawDamageDirection(gui, w, h);
     const double now = GuiNow();
-    if (now - lastGuiRefresh >= kRefreshMs || now < lastGuiRefresh) {
+    if (now - lastGuiRefresh >= GuiRefreshInterval(gui) || now < lastGuiRefresh) {
         RefreshGuiSurface(gui, device);
         lastGuiRefresh = now;
     }
-    int32_t w = 0, h = 0;
-    GuiScreenSize(&w, &h);
     device->SetRenderState(gfx::RenderState::AlphaRef, 0);
     const gfx::Rect source{0, 0, w, h};
     GuiDrawSprite(g_guiRenderTarget, &source, 1, 1, 0, 0, 0xFFFFFFFFu);

@@ -16,6 +16,7 @@
 #include "net/web_browser.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
+#include "ui/hud_spectator.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
 #include "world/game_world.h"
@@ -250,14 +251,10 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             dealershipVehicle = dealershipVehicle > 0 ? dealershipVehicle - 1 : 0;
             return 0;
         case 51:
-            GuiSetSpectatorMode(1);
-            CloseAllWindows(gui);
-            TargetMissing(51, "the spectator camera (the local gang stays in the game)");
+            StartSpectating(gui);
             return 0;
         case 52:
-            GuiSetSpectatorMode(0);
-            CloseAllWindows(gui);
-            ResetGUIState(gui);
+            StopSpectating(gui);
             return 0;
         case 58:
             TargetMissing(58, "the game messages");

@@ -54,7 +54,8 @@ void DrawRobotChoiceScreen(CGUI* gui, int32_t keysOnly) {
     GuiScreenSize(&w, &h);
     const float s = h / kRobotChoiceImageSize;
     const double now = GuiNow();
-    if (now - robotChoicePollTime > kRobotChoicePollMs) {
+    // The keys are read by the frame's update (keysOnly 1); drawing only draws.
+    if (keysOnly && now - robotChoicePollTime > kRobotChoicePollMs) {
         robotChoicePollTime = now;
         if (GuiKeyHeld(input::KEY_SPACE)) {
             GuiSetSpectatorMode(0);

@@ -17,8 +17,8 @@ extern uint8_t mapPreviewsLoaded;
 bool IsOutsideOrderPanels(float x, float y);
 // Whether a screen point lies outside the bottom strip and the minimap corner.
 bool IsOutsideHUDPanels(float x, float y);
-// The robot-choice screen: Space (polled at most every 33 ms) takes a robot at
-// random; with keysOnly 0 the picture is drawn too.
+// The robot-choice screen: with keysOnly 1 Space (polled at most every 33 ms)
+// takes a robot at random; with keysOnly 0 the picture is drawn.
 void DrawRobotChoiceScreen(CGUI* gui, int32_t keysOnly);
 // The four map previews, loaded once until released.
 void LoadMapPreviews();

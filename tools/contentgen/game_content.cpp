@@ -10,6 +10,7 @@
 #include "contentgen/character_models.h"
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
+#include "contentgen/hud_textures.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/robot_models.h"
@@ -373,6 +374,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     }
     AddImages(files, "textures/LOD1", FullSizeOnlyTextures());
     AddImages(files, "textures/gui", GuiTextures(), true);
+    AddHudTextures(files);
     AddImages(files, "textures/environment", EnvironmentTextures());
     AddImages(files, "textures/decals", DecalTextures());
     for (int i = 0; i < 32; ++i)
