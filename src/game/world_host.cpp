@@ -44,6 +44,7 @@ void UpdateSkyColours() { UpdateDayNightColour(); }
 void InstallWorldHost(CGameEngine* engine) {
     WorldHost& host = g_worldHost;
     host.now = EngineNow;
+    host.frameFactor = &engine->m_frameFactor;
     host.menuHold = &engine->m_gui.m_menuActive;
     host.editorMode = &engine->m_editorMode;
     host.gameOver = &engine->m_gameOver;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "world/infantry.h"  // InfantryCount, which the game set-up writes
+
 // The Car Dealership window stores its window kind as its frame style.
 constexpr int32_t MENU_WINDOW_CAR_DEALERSHIP_STYLE = 17;
 constexpr uint8_t MAP_POINT_NONE = 255;
@@ -34,7 +36,6 @@ extern int32_t drugChoice;
 extern int32_t PlayerChoice;
 extern int32_t previousChoice;
 extern int32_t RobotCount;
-extern int32_t InfantryCount;
 // The tile picked on the "Map Selection" window; -1 for none.
 extern int32_t selectedMapTile;
 // 1 while the robot-choice screen of offline practice is shown.

@@ -8,6 +8,8 @@
 #include "world/actor.h"
 #include "world/debris.h"
 #include "world/gang.h"
+#include "world/infantry.h"
+#include "world/projectiles.h"
 #include "world/vehicle.h"
 
 constexpr int WORLD_ACTOR_COUNT = 5;
@@ -41,21 +43,12 @@ struct CRobot {
     float basePitch;
     float baseYaw;
     int32_t chassisKind;
-};
-
-struct Projectile {
-    uint8_t inUse;
-    int32_t kind;
-    float timer;
-    double spawnTime;
-    float position[3];
-    float direction[3];
-    float brightness;
-};
-
-struct InfantryRecord {
-    float position[3];
-    uint8_t state;
+    // Combat: what projectiles, explosions and the infantry read and credit.
+    int8_t m_iTeam;
+    float m_fEnergy;  // 0 .. 100; destroyed at 0
+    int32_t m_iKills;
+    int32_t m_iPoints;
+    float m_vForward3D[3];  // unit forward direction including the slope
 };
 
 struct IcbmRecord {

@@ -16,6 +16,7 @@ const float NO_VIEW_PLANE[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 }  // namespace
 
 double WorldNow() { return g_worldHost.now ? g_worldHost.now() : 0.0; }
+double WorldFrameFactor() { return g_worldHost.frameFactor ? *g_worldHost.frameFactor : 1.0; }
 uint8_t WorldMenuHold() { return Byte(g_worldHost.menuHold); }
 uint8_t WorldEditorActive() { return Byte(g_worldHost.editorMode); }
 uint8_t WorldClientConnected() { return g_client.IsConnected() ? 1 : 0; }

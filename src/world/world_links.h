@@ -14,9 +14,10 @@ struct Matrix;
 }
 
 struct WorldHost {
-    double (*now)();      // engine-timer milliseconds
-    uint8_t* menuHold;    // 1 while an open menu window holds the world
-    uint8_t* editorMode;  // 1 while the city editor runs
+    double (*now)();            // engine-timer milliseconds
+    const double* frameFactor;  // the last frame's milliseconds / 33.3333 (1 at 30 frames per second)
+    uint8_t* menuHold;          // 1 while an open menu window holds the world
+    uint8_t* editorMode;        // 1 while the city editor runs
     uint8_t* gameOver;
     uint8_t* spectatorMode;
     uint8_t* started;  // 1 once start-up has begun
@@ -36,6 +37,8 @@ struct WorldHost {
 extern WorldHost g_worldHost;
 
 double WorldNow();
+// The last frame's length in 1/30-second frames; 1 without a host.
+double WorldFrameFactor();
 uint8_t WorldMenuHold();
 uint8_t WorldEditorActive();
 uint8_t WorldClientConnected();

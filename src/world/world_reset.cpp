@@ -8,6 +8,7 @@
 #include "physics/havok.h"
 #include "render/particles.h"
 #include "render/sprite_effects.h"
+#include "world/debris.h"
 #include "world/decal_ring.h"
 #include "world/game_world.h"
 #include "world/world_links.h"
@@ -39,12 +40,7 @@ void ResetUnits() {
 
 void ClearDebris() {
     ResetPropCounter();
-    DebrisWriteIndex = 0;
-    for (DebrisPiece& piece : g_world.m_debris) ClearDebrisPiece(&piece);
-}
-
-void ClearProjectiles() {
-    for (Projectile& projectile : g_world.m_projectiles) projectile = Projectile{};
+    ClearAllDebris();
 }
 
 void ClearSpriteEffects() {
@@ -80,7 +76,7 @@ void ResetWorld() {
     WriteLog("CGameWorld::[Resetting Ageia PhysX]");
     ClearDebris();
     SetGangColours();
-    ClearProjectiles();
+    ClearProjectiles(&g_world);
     ResetEffectPool50();
     CImposterSystem::Reset();
     ResetParticles();
@@ -112,12 +108,12 @@ void SpawnAll() {
     SetGangColours();
     GenerateHireableGangsters(1);
     ControlledActor = nullptr;
-    ClearProjectiles();
+    ClearProjectiles(&g_world);
     ResetEffectPool50();
     ResetParticles();
     ClearSpriteEffects();
     ResetDecals();
-    ClearProjectiles();
+    ClearProjectiles(&g_world);
     CImposterSystem::Reset();
     ResetDecals();
     ConsolePrint(WorldConsole(), "CGameWorld::[Spawn Completed]");

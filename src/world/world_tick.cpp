@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "base/console_variables.h"
+#include "world/debris.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
 #include "world/projectiles.h"
@@ -90,6 +91,7 @@ void WorldTick() {
         UpdateProjectiles();
         DamageBase();
         UpdateInfantry();
+        UpdateDebris();
     }
     ResetNearestTrackers();
     WorldUpdateSkyColours();

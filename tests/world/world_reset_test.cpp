@@ -21,7 +21,7 @@ protected:
         }
         for (CVehicle& vehicle : g_world.m_vehicles) vehicle.m_bInUse = 1;
         for (CRobot& robot : g_world.m_robots) robot.inUse = 1;
-        g_world.m_projectiles[1999].inUse = 1;
+        g_world.m_projectiles[1999].m_bInUse = 1;
         g_world.m_reserved[49].inUse = 1;
         g_world.m_reserved[49].scale = 0.0f;
         g_world.m_debris[199].inUse = 1;
@@ -41,7 +41,7 @@ protected:
         }
         for (const CVehicle& vehicle : g_world.m_vehicles) EXPECT_EQ(vehicle.m_bInUse, 0);
         for (const CRobot& robot : g_world.m_robots) EXPECT_EQ(robot.inUse, 0);
-        EXPECT_EQ(g_world.m_projectiles[1999].inUse, 0);
+        EXPECT_EQ(g_world.m_projectiles[1999].m_bInUse, 0);
         EXPECT_EQ(g_world.m_reserved[49].inUse, 0);
         EXPECT_EQ(g_world.m_reserved[49].scale, 1.0f);
         EXPECT_EQ(g_world.m_debris[199].inUse, 0);
