@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/console_variables.h"
+#include "base/log.h"
 #include "base/random_seed.h"
 #include "city/terrain.h"
 #include "devices/cue_player.h"
@@ -184,6 +185,7 @@ void PlaceInfantry() {
         soldier.m_iTarget = -1;
         soldier.m_iState = INFANTRY_ADVANCING;
     }
+    WriteLog("CGameWorld::[Infantry laid out: %d blue, %d red]", half, count - half);
 }
 
 void SpawnInfantry(float x, float, float z, int32_t team) {

@@ -1,0 +1,101 @@
+// The battle's per-tick cost: 2,000 projectiles in flight and 6,000 soldiers
+// updated, on a virtual clock with frames of 1/30 s.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "base/console_variables.h"
+#include "base/timer.h"
+#include "game/game_engine.h"
+#include "game/world_host.h"
+#include "physics/havok.h"
+#include "platform/os/virtual_clock.h"
+#include "world/game_world.h"
+#include "world/infantry.h"
+#include "world/projectiles.h"
+
+namespace {
+
+struct BattleClock {
+    BattleClock() {
+        os::SetClock(&clock);
+        g_engine.m_pTimer = &timer;
+        InstallWorldHost(&g_engine);
+        g_engine.m_gui.m_menuActive = 0;
+        g_engine.m_frameFactor = 1.0;
+        g_engine.m_camPos[1] = -3000.0f;
+    }
+    ~BattleClock() {
+        g_engine.m_pTimer = nullptr;
+        os::SetClock(nullptr);
+    }
+    os::VirtualClock clock;
+    Win32Timer timer;
+};
+
+// Every record flying high above the field, bullets, rockets, shells, flares and
+// lasers mixed, so none ends during the run; 32 robots stand in the way.
+void FillProjectiles() {
+    ClearProjectiles(&g_world);
+    for (int i = 0; i < WORLD_PROJECTILE_COUNT; ++i) {
+        const int32_t kinds[] = {PROJECTILE_BULLET,      PROJECTILE_ROCKET,      PROJECTILE_SHELL,
+                                 PROJECTILE_LASER_TEAM0, PROJECTILE_LASER_TEAM1, PROJECTILE_FLARE};
+        const float x = static_cast<float>(i % 40) * 20.0f - 400.0f;
+        const float z = static_cast<float>(i / 40) * 20.0f - 500.0f;
+        AddProjectile(&g_world, x, 500.0f, z, 0.0f, 0.0f, 1.0f, 0.001f, kinds[i % 6], i % 2, -1);
+    }
+}
+
+void PlaceRobots() {
+    for (int r = 0; r < WORLD_ROBOT_COUNT; ++r) {
+        CRobot& robot = g_world.m_robots[r];
+        robot = CRobot{};
+        robot.inUse = r < 32 ? 1 : 0;
+        robot.m_iTeam = static_cast<int8_t>(r % 2);
+        robot.m_fEnergy = 100.0f;
+        robot.position[0] = static_cast<float>(r * 10 - 160);
+        robot.position[2] = static_cast<float>(r * 7 - 100);
+    }
+}
+
+void UpdateProjectilesPerTick(benchmark::State& state) {
+    BattleClock battle;
+    PlaceRobots();
+    FillProjectiles();
+    for (auto _ : state) {
+        UpdateProjectiles();
+        state.PauseTiming();
+        // Keep the pool full: shots that ended are fired again.
+        for (Projectile& p : g_world.m_projectiles) {
+            if (p.m_bInUse) continue;
+            FillProjectiles();
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["projectiles"] = WORLD_PROJECTILE_COUNT;
+}
+BENCHMARK(UpdateProjectilesPerTick);
+
+// One update step of the whole table (the clock moves 40 ms, past the 30 ms the
+// update waits for); soldiers fire, and killed ones are brought back between runs.
+void UpdateInfantryPerTick(benchmark::State& state) {
+    BattleClock battle;
+    std::srand(3);
+    PlaceRobots();
+    ConsoleVariables[GV_O_HUMANS].value = 1.0f;
+    InfantryCount = INFANTRY_RECORD_COUNT;
+    InfantryPlaced = 0;
+    PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
+    for (auto _ : state) {
+        battle.clock.Advance(40.0);
+        UpdateInfantry();
+        state.PauseTiming();
+        ClearProjectiles(&g_world);
+        state.ResumeTiming();
+    }
+    state.counters["soldiers"] = INFANTRY_RECORD_COUNT;
+}
+BENCHMARK(UpdateInfantryPerTick);
+
+}  // namespace
