@@ -19,7 +19,8 @@ namespace {
 struct BattleClock {
     BattleClock() {
         os::SetClock(&clock);
-        g_engine.m_pTimer = &timer;
+        timer = new Win32Timer();  // after the clock, so it counts virtual time
+        g_engine.m_pTimer = timer;
         InstallWorldHost(&g_engine);
         g_engine.m_gui.m_menuActive = 0;
         g_engine.m_frameFactor = 1.0;
@@ -27,10 +28,11 @@ struct BattleClock {
     }
     ~BattleClock() {
         g_engine.m_pTimer = nullptr;
+        delete timer;
         os::SetClock(nullptr);
     }
     os::VirtualClock clock;
-    Win32Timer timer;
+    Win32Timer* timer = nullptr;
 };
 
 // Every record flying high above the field, bullets, rockets, shells, flares and

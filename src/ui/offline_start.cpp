@@ -70,7 +70,6 @@ void StartOfflinePractice(CGUI* gui) {
     GuiConsolePrint("Starting offline practice...");
     GuiShowLoadingScreen("Starting offline practice...");
     GuiSetGameOver(0);
-    InfantryPlaced = 0;
     PLAYER_GANG = 0;
     GuiSetScreenFade(1.0f);
     LoadOfflineMap();

@@ -30,7 +30,6 @@ constexpr float RUN_OVER_PUSH = 90.0f;
 constexpr float RUN_OVER_LIFT = 20.0f;
 constexpr float RUN_OVER_FULL_SPEED = 100.0f;
 constexpr float LASER_SPREAD = 0.05f;
-constexpr int32_t PLAYER_ROBOT_ALWAYS = 1;
 
 bool Alive(const InfantryRecord& soldier) {
     return soldier.m_iState != INFANTRY_DEAD && soldier.m_iState != INFANTRY_RAGDOLL &&
@@ -54,13 +53,29 @@ void TeamHalf(int32_t team, int32_t count, int32_t* first, int32_t* end) {
     *end = team == 0 ? half : count;
 }
 
-// Robots near a soldier halt it and, closer still, run it over. Every robot in
-// play takes part, whatever the camera sees, so the battle does not depend on
-// the view; each robot other than the player's takes part in two updates of three.
-void RunOver(int32_t index, const uint8_t* robotActive) {
-    InfantryRecord& soldier = g_world.m_infantry[index];
+// The robots that take part in one update's run-over test. Every robot in play
+// takes part, whatever the camera sees, so the battle does not depend on the
+// view; each robot other than the player's takes part in two updates of three.
+struct RunOverRobots {
+    int32_t count = 0;
+    int32_t index[WORLD_ROBOT_COUNT];
+};
+
+RunOverRobots ChooseRunOverRobots() {
+    RunOverRobots robots;
     for (int32_t r = 0; r < WORLD_ROBOT_COUNT; ++r) {
-        if (!robotActive[r] || !Alive(soldier) || !soldier.m_bSeen) continue;
+        if (!g_world.m_robots[r].inUse) continue;
+        if (r == PlayerRobotIndex || std::rand() % 3 != 0) robots.index[robots.count++] = r;
+    }
+    return robots;
+}
+
+// Robots near a soldier halt it and, closer still, run it over.
+void RunOver(int32_t index, const RunOverRobots& robots) {
+    InfantryRecord& soldier = g_world.m_infantry[index];
+    for (int32_t k = 0; k < robots.count; ++k) {
+        if (!Alive(soldier) || !soldier.m_bSeen) return;
+        const int32_t r = robots.index[k];
         const CRobot& robot = g_world.m_robots[r];
         const float dx = robot.position[0] - soldier.m_vPosition[0];
         const float dy = robot.position[1] - soldier.m_vPosition[1];
@@ -222,13 +237,9 @@ void UpdateInfantry() {
     if (elapsed > INFANTRY_UPDATE_STEP_MS) {
         if (elapsed > INFANTRY_UPDATE_CAP_MS) elapsed = INFANTRY_UPDATE_CAP_MS;
         const int32_t half = count / 2;
-        uint8_t robotActive[WORLD_ROBOT_COUNT] = {};
-        for (int32_t r = 0; r < WORLD_ROBOT_COUNT; ++r) {
-            if (!g_world.m_robots[r].inUse) continue;
-            robotActive[r] = (r == PlayerRobotIndex) ? PLAYER_ROBOT_ALWAYS : (std::rand() % 3 != 0 ? 1 : 0);
-        }
+        const RunOverRobots robots = ChooseRunOverRobots();
         for (int32_t i = 0; i < count; ++i) {
-            RunOver(i, robotActive);
+            RunOver(i, robots);
             if (!Alive(g_world.m_infantry[i])) continue;
             ChooseTargetAndFace(i, half);
             MaybeFire(i, half);

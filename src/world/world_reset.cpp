@@ -11,6 +11,7 @@
 #include "world/debris.h"
 #include "world/decal_ring.h"
 #include "world/game_world.h"
+#include "world/infantry.h"
 #include "world/world_links.h"
 #include "world/world_objects.h"
 
@@ -99,6 +100,9 @@ void SpawnAll() {
     for (int32_t& health : TeamBaseHealth) health = BASE_START_HEALTH;
     ResetAnimatedActors();
     ClearDebris();
+    // Every game starts with the armies laid out afresh, whichever command started it.
+    InfantryPlaced = 0;
+    InfantryUpdateTime = WorldNow();
     WorldUpdateView(SPAWN_VIEW_HEADING);
     if (float* shake = WorldCameraShake()) shake[0] = shake[1] = shake[2] = 0.0f;
     if (!WorldClientConnected()) {
