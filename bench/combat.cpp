@@ -2,14 +2,21 @@
 // updated, on a virtual clock with frames of 1/30 s.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "base/console_variables.h"
 #include "base/timer.h"
 #include "game/game_engine.h"
 #include "game/world_host.h"
+#include "models/milkshape_model.h"
 #include "physics/havok.h"
+#include "platform/gfx/device.h"
+#include "platform/gfx/effect.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/os/virtual_clock.h"
+#include "render/infantry_render.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
 #include "world/projectiles.h"
@@ -99,5 +106,62 @@ void UpdateInfantryPerTick(benchmark::State& state) {
     state.counters["soldiers"] = INFANTRY_RECORD_COUNT;
 }
 BENCHMARK(UpdateInfantryPerTick);
+
+const char kInstancedEffect[] =
+    "param float4 gInstancedPositions[32]\n"
+    "technique InstancedHumans\n"
+    "  pass P0\n"
+    "    vertex\n    <<<\n    void main() { gl_Position = vec4(0.0); }\n    >>>\n"
+    "    fragment\n    <<<\n    void main() { outColor = vec4(1.0); }\n    >>>\n"
+    "  end\n"
+    "end\n";
+
+// The drawing of all 6,000 soldiers standing within sight of the camera on the
+// recording device: the visible list, the batches of 32 and their draws.
+void DrawInfantryInstanced(benchmark::State& state) {
+    BattleClock battle;
+    char oldDir[4096];
+    if (!getcwd(oldDir, sizeof(oldDir)) || chdir(BX_GAME_DIR) != 0) {
+        state.SkipWithError("no game folder");
+        return;
+    }
+    gfx::Driver* driver = gfx::CreateRecordingDriver();
+    gfx::PresentParams params{};
+    params.backBufferWidth = 320;
+    params.backBufferHeight = 240;
+    gfx::Device* device = nullptr;
+    gfx::Effect* effect = nullptr;
+    if (driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &params, &device) !=
+            gfx::kOk ||
+        device->CreateEffect(kInstancedEffect, sizeof kInstancedEffect - 1, "humans.fx", &effect, nullptr) !=
+            gfx::kOk ||
+        LoadHumanDataOn(device) != 1) {
+        state.SkipWithError("no device, effect or soldier model");
+    } else {
+        InfantryDrawing.effect = effect;
+        ConsoleVariables[GV_O_HUMANS].value = 1.0f;
+        InfantryCount = INFANTRY_RECORD_COUNT;
+        PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
+        g_engine.m_camPos[1] = 0.0f;
+        for (int32_t i = 0; i < INFANTRY_RECORD_COUNT; ++i) {
+            InfantryRecord& s = g_world.m_infantry[i];
+            s.m_vPosition[0] = static_cast<float>(i % 100) * 3.0f - 150.0f;
+            s.m_vPosition[2] = static_cast<float>(i / 100) * 3.0f - 90.0f;
+            s.m_iTeam = static_cast<int8_t>(i < INFANTRY_RECORD_COUNT / 2 ? 0 : 1);
+            s.m_iState = static_cast<uint8_t>(i % 3 == 2 ? INFANTRY_DEAD : i % 3);
+        }
+        int32_t draws = 0;
+        for (auto _ : state) draws = RenderInfantry(0);
+        state.counters["draws"] = draws;
+    }
+    ReleaseHumanData();
+    InfantryModel.Clear();
+    InfantryDrawing = InfantryDrawSetup{};
+    if (effect) effect->Release();
+    if (device) device->Release();
+    driver->Release();
+    if (chdir(oldDir) != 0) state.SkipWithError("could not return to the start folder");
+}
+BENCHMARK(DrawInfantryInstanced);
 
 }  // namespace

@@ -20,8 +20,6 @@ CGameWorld::~CGameWorld() = default;
 
 void InitRobots() { g_world.m_robotsReady = 1; }
 
-void LoadHumanData() { g_world.m_humanDataReady = 1; }
-
 void ResetRobot(CRobot* robot) {
     static bool told = false;
     if (!told) {
