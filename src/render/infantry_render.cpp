@@ -13,10 +13,12 @@
 #include "devices/graphics_device.h"
 #include "devices/graphics_device_steps.h"
 #include "models/milkshape_model.h"
+#include "models/model.h"
 #include "physics/havok.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/math.h"
+#include "world/debris.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
 #include "world/world_links.h"
@@ -41,6 +43,24 @@ public:
     void AdvanceAnimation() override {}
     bool loaded = false;
 };
+
+// The debris pieces' gib model, read the same way.
+class GibModelFile : public CModelTarget {
+public:
+    void LoadFromFile(const char* diskPath) override { loaded = GibModel.LoadMS3D(diskPath) == 1; }
+    void AdvanceAnimation() override {}
+    bool loaded = false;
+    static CModel GibModel;
+};
+CModel GibModelFile::GibModel;
+
+void LoadGibModel() {
+    DebrisGibModel = nullptr;
+    GibModelFile::GibModel.Free();
+    GibModelFile file;
+    CPackage::LoadModel(DEBRIS_GIB_MODEL_PATH, &g_engineCore.m_package[0], &file);
+    if (file.loaded) DebrisGibModel = &GibModelFile::GibModel;
+}
 
 void Release(gfx::Resource* resource) {
     if (resource) resource->Release();
@@ -104,6 +124,7 @@ int32_t DrawGroup(gfx::Device* device, gfx::Effect* effect, const int32_t* visib
 
 void LoadHumanData() {
     RegisterDeviceSteps();
+    LoadGibModel();
     LoadHumanDataOn(g_direct3d.m_device);
 }
 

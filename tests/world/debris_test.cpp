@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "combat_fixture.h"
+#include "models/model.h"
 
 namespace {
 
@@ -60,6 +61,20 @@ TEST_F(Debris, The201stPieceReplacesTheFirst) {
     ClearAllDebris();
     EXPECT_EQ(DebrisWriteIndex, 0);
     for (const DebrisPiece& piece : g_world.m_debris) EXPECT_EQ(piece.inUse, 0);
+}
+
+TEST_F(Debris, APieceStartsAtTheJointOfItsGroupInTheGibModel) {
+    CModel gibs;
+    ASSERT_EQ(gibs.LoadMS3D(BX_GAME_DIR "/data/models/GangsterGibs.ms3d"), 1);
+    DebrisGibModel = &gibs;
+    SpawnDebris(10, 10, 10, 0, 1, 0, 0, 0);   // piece 0: the head, 1.7 up
+    SpawnDebris(10, 10, 10, 0, 1, 0, 3, 3);   // piece 3: 0.3 to the side, 1.4 up
+    SpawnDebris(10, 10, 10, 0, 1, 0, 0, 99);  // no such group: no offset
+    DebrisGibModel = nullptr;
+    EXPECT_FLOAT_EQ(g_world.m_debris[0].position[1], 10.0f + 1.7f - DEBRIS_DROP);
+    EXPECT_FLOAT_EQ(g_world.m_debris[1].position[0], 10.3f);
+    EXPECT_FLOAT_EQ(g_world.m_debris[1].position[1], 10.0f + 1.4f - DEBRIS_DROP);
+    EXPECT_FLOAT_EQ(g_world.m_debris[2].position[1], 10.0f - DEBRIS_DROP);
 }
 
 }  // namespace
