@@ -59,11 +59,11 @@ void PlaceRobots() {
     for (int r = 0; r < WORLD_ROBOT_COUNT; ++r) {
         CRobot& robot = g_world.m_robots[r];
         robot = CRobot{};
-        robot.inUse = r < 32 ? 1 : 0;
+        robot.m_bInUse = r < 32 ? 1 : 0;
+        robot.m_iIndex = r;
         robot.m_iTeam = static_cast<int8_t>(r % 2);
-        robot.m_fEnergy = 100.0f;
-        robot.position[0] = static_cast<float>(r * 10 - 160);
-        robot.position[2] = static_cast<float>(r * 7 - 100);
+        robot.m_fArmor = robot.m_fEnergy = 100.0f;
+        robot.m_vPosition = Vec3{static_cast<float>(r * 10 - 160), 0.0f, static_cast<float>(r * 7 - 100)};
     }
 }
 

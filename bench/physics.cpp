@@ -109,7 +109,7 @@ struct StaticLoad {
     StaticLoad() {
         ResetConsoleVariables();  // tree collision on
         for (int row : {8, 14, 10, 11, 12, 30, 31, 32, 33, 34, 35}) {
-            RobotModel[row].model = BoxModel(row == 8 || row == 14 ? 20.0f : 1.5f);
+            RobotModel[row].m_pModel = BoxModel(row == 8 || row == 14 ? 20.0f : 1.5f);
         }
         HeightGrid& ground = g_engine.m_heightGrid;
         for (int i = 0; i < HEIGHT_GRID_SIZE; ++i) {

@@ -14,8 +14,8 @@ namespace {
 void FillPools() {
     for (CActor& a : g_world.m_actors) a.m_bInUse = 1;
     for (CVehicle& v : g_world.m_vehicles) v.m_bInUse = 1;
-    for (CRobot& r : g_world.m_robots) r.inUse = 1;
-    g_world.m_robotCount = WORLD_ROBOT_COUNT;
+    for (CRobot& r : g_world.m_robots) r.m_bInUse = 1;
+    RobotCount = WORLD_ROBOT_COUNT;
     g_world.m_infantryCount = WORLD_INFANTRY_COUNT;
     InfantryCount = WORLD_INFANTRY_COUNT;
     for (CGang& g : g_world.m_gangs) {

@@ -126,7 +126,9 @@ void UpdateFreeCameraKeys(CGameEngine* engine, const uint8_t* keys) {
 
 void PlaceChaseCamera(CGameEngine* engine, const CRobot& robot, float lead, float distance) {
     float p[3], c[3];
-    for (int i = 0; i < 3; ++i) p[i] = -robot.position[i] - robot.facing[i] * lead;
+    const float position[3] = {robot.m_vPosition.x, robot.m_vPosition.y, robot.m_vPosition.z};
+    const float facing[3] = {robot.m_vForward.x, robot.m_vForward.y, robot.m_vForward.z};
+    for (int i = 0; i < 3; ++i) p[i] = -position[i] - facing[i] * lead;
     const float away[3] = {std::cos(ChaseYaw) * 2.0f * distance, std::sin(ChasePitch) * distance,
                            std::sin(ChaseYaw) * 2.0f * distance};
     for (int i = 0; i < 3; ++i) {

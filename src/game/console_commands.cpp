@@ -16,6 +16,7 @@
 #include "render/render_groups.h"
 #include "world/game_world.h"
 #include "world/gang_definitions.h"
+#include "world/robot_life.h"
 
 namespace {
 
@@ -193,7 +194,8 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             CHavok::ResetWorld();
             break;
         case CMD_KILL:
-            NotAvailable(line.name, "the player's robot (RespawnRobot)");
+            // Destroys the player's robot, which returns at its home after the respawn delay.
+            if (PlayerRobotIndex >= 0) DestroyRobot(PlayerRobotIndex);
             break;
         case CMD_RELOAD_SHADERS:
             ReloadEffects(&g_engineCore);

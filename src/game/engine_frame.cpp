@@ -29,6 +29,7 @@
 #include "ui/menu_windows.h"
 #include "world/game_world.h"
 #include "world/picking.h"
+#include "world/robot_ai.h"
 
 float ScanLineIntensity = 0.0f;
 

@@ -41,6 +41,7 @@
 #include "render/post_processing_targets.h"
 #include "render/projective_textures.h"
 #include "render/render_groups.h"
+#include "render/robot_models_gpu.h"
 #include "render/shadow_maps.h"
 #include "render/sprite_effects.h"
 #include "render/tile_mesh_lookup.h"
@@ -50,6 +51,8 @@
 #include "world/game_world.h"
 #include "world/path_finder.h"
 #include "world/picking.h"
+#include "world/robot_ai.h"
+#include "world/robot_model_table.h"
 
 namespace {
 
@@ -236,6 +239,7 @@ void EngineStartup(CGameEngine* engine) {
     if (!g_directInput.Init()) ReportError("Unable to initialize DirectInput!");
     g_audio.Init();
 
+    InstallRobotScriptHooks();
     CLuaEngine::Init(&g_lua);  // logs its own start line
     ClientInit();
     LoadLanSearchSettings();
@@ -328,6 +332,7 @@ void EnterGame(CGameEngine* engine) {
     ShowLoadingScreen(engine, "[17%] Loading GPU particle system...", 0);
     InitGPUParticles();
     ShowLoadingScreen(engine, "[25%] Loading robots...", 0);
+    InstallRobotRenderer();
     InitRobots();
     ShowLoadingScreen(engine, "[80%] Loading human data...", 0);
     LoadHumanData();

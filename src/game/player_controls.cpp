@@ -36,25 +36,25 @@ void StartChat(CGameEngine* engine, uint8_t team) {
 // Throttle, steering, handbrake and lights of a live robot.
 void ReadDrivingKeys(CGameEngine* engine, CRobot* robot) {
     const input::PadState& pad = g_directInput.m_pads[0].current.pad;
-    robot->throttle = Held(input::KEY_W) || pad.thumbLY >= PAD_STICK_DRIVE ? -1.0f : 0.0f;
+    robot->m_fThrottle = Held(input::KEY_W) || pad.thumbLY >= PAD_STICK_DRIVE ? -1.0f : 0.0f;
     if (Held(input::KEY_S) || pad.thumbLY <= -PAD_STICK_DRIVE) {
-        robot->throttle = 1.0f;
-        if (std::fabs(robot->speed) < ROBOT_REVERSE_SPEED) RobotReverse = 1;
+        robot->m_fThrottle = 1.0f;
+        if (std::fabs(robot->m_fSpeed) < ROBOT_REVERSE_SPEED) RobotReverse = 1;
     }
     float factor = static_cast<float>(engine->m_frameFactor);
     if (Held(input::KEY_A) || pad.thumbLX <= -PAD_STICK_DRIVE)
-        robot->steering += factor * 0.1f;
+        robot->m_fSteering += factor * 0.1f;
     else if (Held(input::KEY_D) || pad.thumbLX >= PAD_STICK_DRIVE)
-        robot->steering -= factor * 0.1f;
+        robot->m_fSteering -= factor * 0.1f;
     else
-        robot->steering *= 0.9f;
-    robot->handBrake = Held(input::KEY_SPACE) ? 1 : 0;
+        robot->m_fSteering *= 0.9f;
+    robot->m_bHandBrake = Held(input::KEY_SPACE) ? 1 : 0;
     // E looks from the gun with the narrow view.
     if (Held(input::KEY_E)) g_zoom = 1;
     if (Held(input::KEY_L)) {
         double now = Now(engine);
         if (now - LastLightsToggle >= ROBOT_LIGHTS_DEBOUNCE_MS) {
-            robot->lights = robot->lights ? 0 : 1;
+            robot->m_bLightOn = robot->m_bLightOn ? 0 : 1;
             LastLightsToggle = now;
         }
     }
@@ -76,17 +76,17 @@ void HandleChatKeys(CGameEngine* engine) {
 void DriveControlledRobot(CGameEngine* engine) {
     if (ControlledRobot < 0 || ControlledRobot >= WORLD_ROBOT_COUNT) return;
     CRobot* robot = &g_world.m_robots[ControlledRobot];
-    if (engine->m_paused || !robot->inUse) {
-        robot->throttle = 0.0f;
-        robot->handBrake = 0;
+    if (engine->m_paused || !robot->m_bInUse) {
+        robot->m_fThrottle = 0.0f;
+        robot->m_bHandBrake = 0;
     } else {
         ReadDrivingKeys(engine, robot);
     }
-    if (robot->steering < -1.0f) robot->steering = -1.0f;
-    if (robot->steering > 1.0f) robot->steering = 1.0f;
+    if (robot->m_fSteering < -1.0f) robot->m_fSteering = -1.0f;
+    if (robot->m_fSteering > 1.0f) robot->m_fSteering = 1.0f;
     if (ConsoleVariables[GV_DIAG_CONTROLS].value >= 1.0f)
-        ConsolePrint(&engine->m_console, "controls %d %f", ControlledRobot, static_cast<double>(robot->steering));
-    int last = g_world.m_robotCount < WORLD_ROBOT_COUNT ? g_world.m_robotCount - 1 : WORLD_ROBOT_COUNT - 1;
+        ConsolePrint(&engine->m_console, "controls %d %f", ControlledRobot, static_cast<double>(robot->m_fSteering));
+    int last = RobotCount < WORLD_ROBOT_COUNT ? RobotCount - 1 : WORLD_ROBOT_COUNT - 1;
     if (Held(input::KEY_LBRACKET)) {
         if (ControlledRobot > 0) --ControlledRobot;
         os::SleepMs(ROBOT_SWITCH_WAIT_MS);

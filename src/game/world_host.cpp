@@ -44,13 +44,13 @@ void UpdateSkyColours() { UpdateDayNightColour(); }
 void InstallWorldHost(CGameEngine* engine) {
     WorldHost& host = g_worldHost;
     host.now = EngineNow;
-    host.frameFactor = &engine->m_frameFactor;
     host.menuHold = &engine->m_gui.m_menuActive;
     host.editorMode = &engine->m_editorMode;
     host.gameOver = &engine->m_gameOver;
     host.spectatorMode = &SpectatorMode;
     host.started = &engine->m_logging;
     host.paused = &engine->m_paused;
+    host.frameFactor = &engine->m_frameFactor;
     host.console = &engine->m_console;
     host.notifications = &engine->m_gui.m_notifications;
     host.cameraPosition = engine->m_camPos;

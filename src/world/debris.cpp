@@ -102,7 +102,7 @@ void SpawnDebris(float x, float y, float z, float vx, float vy, float vz, int32_
 
 void UpdateDebris() {
     const double now = WorldNow();
-    const float t = static_cast<float>(WorldFrameFactor());
+    const float t = WorldFrameFactor();
     for (DebrisPiece& piece : g_world.m_debris) {
         if (!piece.inUse) continue;
         float* p = piece.position;

@@ -1,13 +1,13 @@
-// Placement of the environment buildings on the loaded terrain: first by the
-// heights alone, then in full once the road map has been read.
+// Placement of the bases, command points, environment buildings, silos and craft
+// on the loaded terrain: in full when a map starts, then once more for the heights
+// alone after the road map has changed the ground.
 #pragma once
 
 #include <cstdint>
 
-constexpr int32_t ENVIRONMENT_PLACE_HEIGHTS = 0;
-constexpr int32_t ENVIRONMENT_PLACE_FULL = 1;
+constexpr int32_t ENVIRONMENT_PLACE_FULL = 0;
+constexpr int32_t ENVIRONMENT_PLACE_HEIGHTS = 1;
 
-// Places the environment buildings (0: their heights only; 1: in full). The
-// placement rules belong to the robots' world objects, which this build does not
-// have yet: the call logs that it waits and leaves every building unplaced.
-void PlaceEnvironmentBuildings(int32_t full);
+// Places every world object (recalcHeightsOnly 0), or keeps their positions and
+// takes their heights again from the ground (1).
+void PlaceEnvironmentBuildings(int32_t recalcHeightsOnly);

@@ -127,18 +127,19 @@ void HitRobots(CGameWorld* world, const float at[3], int32_t team, float radius,
     const bool friendlyFire = ConsoleVariables[GV_FRIENDLY_FIRE].value != 0.0f;
     for (int32_t r = 0; r < WORLD_ROBOT_COUNT; ++r) {
         CRobot& robot = world->m_robots[r];
-        if (!robot.inUse) continue;
+        if (!robot.m_bInUse) continue;
         if (robot.m_iTeam == team && !friendlyFire) continue;
-        const float dist = Distance(at, robot.position);
+        const float position[3] = {robot.m_vPosition.x, robot.m_vPosition.y, robot.m_vPosition.z};
+        const float dist = Distance(at, position);
         if (!(dist < range)) continue;
         const float f = 1.0f - dist / range;
         const float push = f * PUSH_STRENGTH;
-        CHavok::ApplyVehicleImpulse(r, (robot.position[0] - at[0]) * push, (robot.position[1] - at[1]) * push,
-                                    (robot.position[2] - at[2]) * push);
+        CHavok::ApplyVehicleImpulse(r, (position[0] - at[0]) * push, (position[1] - at[1]) * push,
+                                    (position[2] - at[2]) * push);
         const float damage = (f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f)) * range * 0.5f;
         char text[32];
         std::snprintf(text, sizeof(text), "%d dmg", static_cast<int>(damage));
-        PostNotification(text, robot.position, WHITE);
+        PostNotification(text, position, WHITE);
         DamageRobot(r, damage, at[0], at[1], at[2]);
         Credit(world, attacker, damage, robot);
     }

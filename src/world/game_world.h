@@ -10,6 +10,7 @@
 #include "world/gang.h"
 #include "world/infantry.h"
 #include "world/projectiles.h"
+#include "world/robot.h"
 #include "world/vehicle.h"
 
 constexpr int WORLD_ACTOR_COUNT = 5;
@@ -28,33 +29,6 @@ constexpr int WORLD_RESERVED_COUNT = 50;
 constexpr float WORLD_DEFAULT_SPEED = 500.0f;  // gv_worldspeed after a reset: ms per game minute
 constexpr int32_t SPAWN_START_HOUR = 7;
 constexpr int32_t SPAWN_START_MINUTE = 45;
-constexpr int32_t BASE_START_HEALTH = 15000;
-
-struct CRobot {
-    uint8_t inUse;  // alive
-    uint8_t visible;
-    uint8_t lights;
-    float throttle;
-    float steering;
-    uint8_t handBrake;
-    float speed;
-    float position[3];
-    float facing[3];
-    float basePitch;
-    float baseYaw;
-    int32_t chassisKind;
-    // Combat: what projectiles, explosions and the infantry read and credit.
-    int8_t m_iTeam;
-    float m_fEnergy;  // 0 .. 100; destroyed at 0
-    int32_t m_iKills;
-    int32_t m_iPoints;
-    float m_vForward3D[3];  // unit forward direction including the slope
-};
-
-struct IcbmRecord {
-    uint8_t inUse;
-    float position[3];
-};
 
 struct Decal {
     uint8_t active;
@@ -96,7 +70,6 @@ public:
     CActor m_actors[WORLD_ACTOR_COUNT];
     CVehicle m_vehicles[WORLD_VEHICLE_COUNT]{};
     CRobot m_robots[WORLD_ROBOT_COUNT]{};
-    int32_t m_robotCount{};
     InfantryRecord m_infantry[WORLD_INFANTRY_COUNT]{};
     int32_t m_infantryCount{};
     CGang m_gangs[WORLD_GANG_COUNT];
@@ -128,7 +101,6 @@ struct NearestPointTracker {
 };
 
 extern CGameWorld g_world;
-extern IcbmRecord IcbmRecords[WORLD_ICBM_COUNT];
 
 // The robot the player drives, -1 for none.
 extern int32_t ControlledRobot;
@@ -147,9 +119,6 @@ extern float FramesLastMinute;
 extern NearestVehicleTracker NearestVehicles[2];
 extern NearestPointTracker NearestPoints[2];
 
-// Loads the robot effect and part models; called when the game is entered and
-// after a device reset.
-void InitRobots();
 // Loads the infantry model; called when the game is entered and after a device reset.
 void LoadHumanData();
 // Brings the world to the main menu's display state.
@@ -166,7 +135,3 @@ void ResetEffectPool50();
 float DaylightAt(int32_t hour, int32_t minute);
 // 1 at night: before 06:00 and from 18:30.
 uint8_t IsNightAt(int32_t hour, int32_t minute);
-// Takes a robot out of the game: not alive, not driven, no lights.
-void ResetRobot(CRobot* robot);
-// Runs the robots' script callback once per robot in use.
-void RobotAITick();

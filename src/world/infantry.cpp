@@ -64,7 +64,7 @@ struct RunOverRobots {
 RunOverRobots ChooseRunOverRobots() {
     RunOverRobots robots;
     for (int32_t r = 0; r < WORLD_ROBOT_COUNT; ++r) {
-        if (!g_world.m_robots[r].inUse) continue;
+        if (!g_world.m_robots[r].m_bInUse) continue;
         if (r == PlayerRobotIndex || std::rand() % 3 != 0) robots.index[robots.count++] = r;
     }
     return robots;
@@ -77,21 +77,22 @@ void RunOver(int32_t index, const RunOverRobots& robots) {
         if (!Alive(soldier) || !soldier.m_bSeen) return;
         const int32_t r = robots.index[k];
         const CRobot& robot = g_world.m_robots[r];
-        const float dx = robot.position[0] - soldier.m_vPosition[0];
-        const float dy = robot.position[1] - soldier.m_vPosition[1];
-        const float dz = robot.position[2] - soldier.m_vPosition[2];
+        const float dx = robot.m_vPosition.x - soldier.m_vPosition[0];
+        const float dy = robot.m_vPosition.y - soldier.m_vPosition[1];
+        const float dz = robot.m_vPosition.z - soldier.m_vPosition[2];
         const float d2 = dx * dx + dy * dy + dz * dz;
         if (d2 >= INFANTRY_HALT_RANGE * INFANTRY_HALT_RANGE) continue;
         if (soldier.m_iState == INFANTRY_ADVANCING) soldier.m_iState = INFANTRY_HALTED;
-        const float reach =
-            robot.chassisKind == HOVERCRAFT_CHASSIS_MODEL ? INFANTRY_RUN_OVER_RANGE_HOVER : INFANTRY_RUN_OVER_RANGE;
+        const float reach = RobotSlotModel(robot, ROBOT_SLOT_CHASSIS) == HOVERCRAFT_CHASSIS_MODEL
+                                ? INFANTRY_RUN_OVER_RANGE_HOVER
+                                : INFANTRY_RUN_OVER_RANGE;
         if (d2 >= reach * reach) continue;
         if (robot.m_iTeam != soldier.m_iTeam) g_world.m_robots[r].m_iPoints += 1;
-        float speed = robot.speed / RUN_OVER_FULL_SPEED;
+        float speed = robot.m_fSpeed / RUN_OVER_FULL_SPEED;
         if (speed > 1.0f) speed = 1.0f;
-        KillInfantry(index, 1, 0, robot.m_vForward3D[0] * RUN_OVER_PUSH * speed,
-                     (robot.m_vForward3D[1] * RUN_OVER_PUSH + RUN_OVER_LIFT) * speed,
-                     robot.m_vForward3D[2] * RUN_OVER_PUSH * speed);
+        const Vec3& forward = robot.m_vForward3D;
+        KillInfantry(index, 1, 0, forward.x * RUN_OVER_PUSH * speed,
+                     (forward.y * RUN_OVER_PUSH + RUN_OVER_LIFT) * speed, forward.z * RUN_OVER_PUSH * speed);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <type_traits>
 
 #include "base/console_variables.h"
 #include "base/random_seed.h"
@@ -132,11 +131,10 @@ void Flare(Projectile& p, double age, float t) {
     }
 }
 
-// Lowers a base's health, never below 0, whatever number type the base keeps it in.
+// Lowers a base's health, never below 0.
 void DamageTeamBase(int32_t base, float amount) {
-    using Health = std::remove_reference_t<decltype(TeamBaseHealth[0])>;
-    float health = static_cast<float>(TeamBaseHealth[base]) - amount;
-    TeamBaseHealth[base] = static_cast<Health>(health > 0.0f ? health : 0.0f);
+    const float health = TeamBaseHealth[base] - amount;
+    TeamBaseHealth[base] = health > 0.0f ? health : 0.0f;
 }
 
 bool HitsEnemyBase(CGameWorld* world, Projectile& p) {
@@ -170,9 +168,10 @@ bool HitsRobots(CGameWorld* world, Projectile& p) {
     bool hit = false;
     for (int32_t r = 0; r < WORLD_ROBOT_COUNT; ++r) {
         CRobot& robot = world->m_robots[r];
-        if (!robot.inUse) continue;
+        if (!robot.m_bInUse) continue;
         if (robot.m_iTeam == p.m_iTeam && !friendlyFire) continue;
-        if (DistanceSquared(robot.position, p.m_vPosition) >= PROJECTILE_ROBOT_HIT_RANGE * PROJECTILE_ROBOT_HIT_RANGE) {
+        const float at[3] = {robot.m_vPosition.x, robot.m_vPosition.y, robot.m_vPosition.z};
+        if (DistanceSquared(at, p.m_vPosition) >= PROJECTILE_ROBOT_HIT_RANGE * PROJECTILE_ROBOT_HIT_RANGE) {
             continue;
         }
         hit = true;
@@ -181,7 +180,7 @@ bool HitsRobots(CGameWorld* world, Projectile& p) {
         CRobot* shooter = Shooter(world, p);
         if (p.m_iKind == PROJECTILE_BULLET) {
             DamageRobot(r, BULLET_DAMAGE, source[0], source[1], source[2]);
-            PostNotification("5 dmg", robot.position, WHITE);
+            PostNotification("5 dmg", at, WHITE);
             if (shooter && robot.m_fEnergy <= 0.0f) {
                 shooter->m_iKills += 1;
                 shooter->m_iPoints += BULLET_KILL_POINTS;
@@ -316,7 +315,7 @@ void AddProjectile(CGameWorld* world, float x, float y, float z, float dx, float
 
 void UpdateProjectiles(CGameWorld* world) {
     const double now = WorldNow();
-    const float t = static_cast<float>(WorldFrameFactor());
+    const float t = WorldFrameFactor();
     for (Projectile& p : world->m_projectiles) {
         if (p.m_bInUse) UpdateOne(world, p, now, t);
     }

@@ -5,6 +5,8 @@
 
 #include "base/log.h"
 #include "world/game_world.h"
+#include "world/robot_ai.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -63,8 +65,26 @@ uint64_t WorldStateHash() {
         h.Bytes(v.m_vPosition, sizeof(v.m_vPosition));
     }
     for (const CRobot& r : g_world.m_robots) {
-        h.Add(r.inUse);
-        h.Bytes(r.position, sizeof(r.position));
+        h.Add(r.m_bInUse);
+        h.Add(r.m_iTeam);
+        h.Add(r.m_vPosition);
+        h.Add(r.m_vRotation);
+        h.Add(r.m_fArmor);
+        h.Add(r.m_fEnergy);
+        h.Add(r.m_iTarget);
+        h.Add(r.m_iPathState);
+        h.Add(r.m_iPathNode);
+        h.Add(r.m_iCellX);
+        h.Add(r.m_iCellZ);
+        h.Add(r.m_iKills);
+        h.Add(r.m_iDeaths);
+        h.Add(r.m_iFlares);
+        h.Add(r.m_fLastFire);
+        for (const RobotPartSlot& part : r.m_Parts) {
+            h.Add(part.m_iModel);
+            h.Add(part.m_fPitch);
+            h.Add(part.m_fYaw);
+        }
     }
     for (const CGang& g : g_world.m_gangs) {
         h.Add(g.active);
@@ -101,6 +121,22 @@ uint64_t WorldStateHash() {
         h.Bytes(d.position, sizeof(d.position));
     }
     h.Add(PlayerRobotIndex);
+    h.Add(RobotCount);
+    for (float health : TeamBaseHealth) h.Add(health);
+    for (const CommandPoint& point : CommandPoints) {
+        h.Add(point.position);
+        h.Add(point.meter);
+    }
+    for (const IcbmRecord& record : IcbmRecords) {
+        h.Add(record.inFlight);
+        h.Add(record.phase);
+        h.Add(record.position);
+    }
+    for (const EnvironmentBuilding& building : EnvironmentBuildings) {
+        h.Bytes(building.position, sizeof(building.position));
+        h.Add(building.kind);
+    }
+    for (const Vec3& craft : CraftPositions) h.Add(craft);
     const WorldClock& c = g_world.m_clock;
     h.Add(c.gameDay);
     h.Add(c.gameHour);
@@ -117,4 +153,11 @@ void LogWorldHashWhenDue() {
     const WorldClock& c = g_world.m_clock;
     WriteLog("CGameWorld::[World hash %016llx at tick %d, day %d %02d:%02d]",
              static_cast<unsigned long long>(WorldStateHash()), TickCount, c.gameDay, c.gameHour, c.gameMinute);
+    int32_t inUse = 0, withPath = 0;
+    for (const CRobot& r : g_world.m_robots) {
+        inUse += r.m_bInUse;
+        withPath += r.m_bInUse && r.m_pPath ? 1 : 0;
+    }
+    WriteLog("CGameWorld::[Robots: %d in use, %d on a path, %d path points reached, %d script calls]", inUse, withPath,
+             RobotPathPointsReached, RobotScriptCalls);
 }

@@ -16,7 +16,6 @@ const float NO_VIEW_PLANE[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 }  // namespace
 
 double WorldNow() { return g_worldHost.now ? g_worldHost.now() : 0.0; }
-double WorldFrameFactor() { return g_worldHost.frameFactor ? *g_worldHost.frameFactor : 1.0; }
 uint8_t WorldMenuHold() { return Byte(g_worldHost.menuHold); }
 uint8_t WorldEditorActive() { return Byte(g_worldHost.editorMode); }
 uint8_t WorldClientConnected() { return g_client.IsConnected() ? 1 : 0; }
@@ -24,6 +23,10 @@ uint8_t WorldClientConnected() { return g_client.IsConnected() ? 1 : 0; }
 int32_t WorldClientPlayerGang(int32_t) { return -1; }
 uint8_t WorldEngineStarted() { return Byte(g_worldHost.started); }
 CConsole* WorldConsole() { return g_worldHost.console; }
+
+uint8_t WorldPaused() { return g_worldHost.paused ? *g_worldHost.paused : 0; }
+
+float WorldFrameFactor() { return g_worldHost.frameFactor ? static_cast<float>(*g_worldHost.frameFactor) : 1.0f; }
 
 void WorldSetPaused(uint8_t paused) {
     if (g_worldHost.paused) *g_worldHost.paused = paused;

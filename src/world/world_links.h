@@ -14,20 +14,20 @@ struct Matrix;
 }
 
 struct WorldHost {
-    double (*now)();            // engine-timer milliseconds
-    const double* frameFactor;  // the last frame's milliseconds / 33.3333 (1 at 30 frames per second)
-    uint8_t* menuHold;          // 1 while an open menu window holds the world
-    uint8_t* editorMode;        // 1 while the city editor runs
+    double (*now)();      // engine-timer milliseconds
+    uint8_t* menuHold;    // 1 while an open menu window holds the world
+    uint8_t* editorMode;  // 1 while the city editor runs
     uint8_t* gameOver;
     uint8_t* spectatorMode;
     uint8_t* started;  // 1 once start-up has begun
     uint8_t* paused;
     CConsole* console;
     NotificationTables* notifications;
-    float* cameraPosition;   // 3 floats, the negated world position
-    float* cameraAngles;     // pitch, yaw, roll in degrees
-    const float* viewPlane;  // a, b, c, d through the camera along the view
-    float* cameraShake;      // 3 floats
+    float* cameraPosition;      // 3 floats, the negated world position
+    float* cameraAngles;        // pitch, yaw, roll in degrees
+    const float* viewPlane;     // a, b, c, d through the camera along the view
+    float* cameraShake;         // 3 floats
+    const double* frameFactor;  // the last frame's ms / 33.3333 (1 at 30 frames per second)
     float (*viewZoom)();
     void (*updateView)(float headingDegrees);
     bool (*viewTransforms)(gfx::Matrix* projection, gfx::Matrix* view);
@@ -37,8 +37,6 @@ struct WorldHost {
 extern WorldHost g_worldHost;
 
 double WorldNow();
-// The last frame's length in 1/30-second frames; 1 without a host.
-double WorldFrameFactor();
 uint8_t WorldMenuHold();
 uint8_t WorldEditorActive();
 uint8_t WorldClientConnected();
@@ -47,6 +45,9 @@ int32_t WorldClientPlayerGang(int32_t player);
 uint8_t WorldEngineStarted();
 CConsole* WorldConsole();
 void WorldSetPaused(uint8_t paused);
+uint8_t WorldPaused();
+// The last frame's length in 1/30-second frames; 1 without a host.
+float WorldFrameFactor();
 
 // The HUD's texts: a floating notification, a game message (the console gets it
 // too) and the centre message. Nothing without the tables.

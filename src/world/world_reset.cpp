@@ -12,6 +12,7 @@
 #include "world/decal_ring.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
+#include "world/robot_life.h"
 #include "world/world_links.h"
 #include "world/world_objects.h"
 
@@ -36,7 +37,7 @@ void SetGangColours() {
 void ResetUnits() {
     for (CActor& actor : g_world.m_actors) ResetActor(&actor);
     for (CVehicle& vehicle : g_world.m_vehicles) ResetVehicle(&vehicle);
-    for (CRobot& robot : g_world.m_robots) ResetRobot(&robot);
+    for (CRobot& robot : g_world.m_robots) ClearRobot(&robot);
 }
 
 void ClearDebris() {
@@ -54,7 +55,7 @@ void ClearSpriteEffects() {
 int32_t ChoosePlayerRobot() {
     for (int draw = 0; draw < PLAYER_ROBOT_DRAWS; ++draw) {
         int32_t robot = std::rand() % WORLD_ROBOT_COUNT;
-        if (g_world.m_robots[robot].chassisKind != EMPTY_CHASSIS_MODEL) return robot;
+        if (g_world.m_robots[robot].m_Parts[ROBOT_SLOT_CHASSIS].m_iModel != EMPTY_CHASSIS_MODEL) return robot;
     }
     WriteLog("CGameWorld::[No robot with a chassis to drive]");
     return -1;
@@ -97,7 +98,7 @@ void SpawnAll() {
     WorldSetPaused(0);
     ResetUnits();
     for (CGang& gang : g_world.m_gangs) LeaveGame(&gang);
-    for (int32_t& health : TeamBaseHealth) health = BASE_START_HEALTH;
+    for (float& health : TeamBaseHealth) health = BASE_FULL_HEALTH;
     ResetAnimatedActors();
     ClearDebris();
     // Every game starts with the armies laid out afresh, whichever command started it.
@@ -107,6 +108,7 @@ void SpawnAll() {
     if (float* shake = WorldCameraShake()) shake[0] = shake[1] = shake[2] = 0.0f;
     if (!WorldClientConnected()) {
         CHavok::ResetWorld();
+        PlaceRobots();
         PlayerRobotIndex = ChoosePlayerRobot();
     }
     SetGangColours();

@@ -90,6 +90,8 @@ void WorldTick() {
     if (!WorldMenuHold() && !WorldEditorActive()) {
         UpdateProjectiles();
         DamageBase();
+        // The craft step with the world: the same in a drawn and a headless game.
+        UpdateTransportCraft();
         UpdateInfantry();
         UpdateDebris();
     }

@@ -27,6 +27,10 @@ const std::vector<EffectFile>& EffectFiles() {
         {"HDRLighting.fx", {"g_mProjection", "g_fBloomScale", "g_fStarScale"}, {"DownScale2x2", "GaussBlur5x5"}},
         {"planarreflectivewater.fx", {"worldViewProjectionMatrix"}, {"RenderWaterLow"}},
         {"gpuparticles.fx", {"worldViewProjectionMatrix"}, {"RenderParticle"}},
+        {"robots.fx",
+         {"light.dir", "material.diffuse", "worldAnimationMatrices", "gWorldPos", "gLuminosityColor", "shadowMatrix"},
+         {"NormalMappingDirectionalLightingLuminosityAnimated", "ShadowMap", "BuildingInterior", "SimpleDirLighting",
+          "TerrainNormalMappingDirectionalLighting", "RoadNormalMappingDirectionalLighting", "HumanRagdollLighting"}},
     };
     return files;
 }

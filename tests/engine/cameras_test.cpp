@@ -144,10 +144,10 @@ TEST_F(CamerasTest, FreeCameraKeysMoveAndResetTheCamera) {
 
 TEST_F(CamerasTest, ChaseCameraSitsBehindTheRobotAndLooksAtIt) {
     CRobot robot{};
-    robot.position[0] = 100.0f;
-    robot.position[1] = 50.0f;
-    robot.position[2] = 200.0f;
-    robot.facing[0] = 1.0f;
+    robot.m_vPosition.x = 100.0f;
+    robot.m_vPosition.y = 50.0f;
+    robot.m_vPosition.z = 200.0f;
+    robot.m_vForward.x = 1.0f;
     ChaseYaw = 0.0f;
     ChasePitch = 0.0f;
     CameraShake[0] = 1.0f;

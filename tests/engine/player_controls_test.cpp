@@ -24,8 +24,8 @@ protected:
         g_client.m_state = CLIENT_STATE_IN_GAME;
         SpectatorMode = 0;
         for (CRobot& robot : g_world.m_robots) robot = CRobot{};
-        g_world.m_robotCount = 3;
-        for (int i = 0; i < 3; ++i) g_world.m_robots[i].inUse = 1;
+        RobotCount = 3;
+        for (int i = 0; i < 3; ++i) g_world.m_robots[i].m_bInUse = 1;
         ControlledRobot = 1;
         RobotReverse = 0;
         g_engine.m_paused = 0;
@@ -121,13 +121,13 @@ TEST_F(PlayerControlsTest, KeysAndStickDriveTheRobot) {
         g_directInput.m_pads[0].current.pad.thumbLX = c.stickX;
         g_directInput.m_pads[0].current.pad.thumbLY = c.stickY;
         RobotReverse = 0;
-        Robot().speed = c.speed;
-        Robot().steering = 0.5f;
-        Robot().handBrake = 0;
+        Robot().m_fSpeed = c.speed;
+        Robot().m_fSteering = 0.5f;
+        Robot().m_bHandBrake = 0;
         DriveControlledRobot(&g_engine);
-        EXPECT_FLOAT_EQ(Robot().throttle, c.throttle) << c.name;
-        EXPECT_NEAR(Robot().steering, c.steering, 1e-6f) << c.name;
-        EXPECT_EQ(Robot().handBrake, c.handBrake) << c.name;
+        EXPECT_FLOAT_EQ(Robot().m_fThrottle, c.throttle) << c.name;
+        EXPECT_NEAR(Robot().m_fSteering, c.steering, 1e-6f) << c.name;
+        EXPECT_EQ(Robot().m_bHandBrake, c.handBrake) << c.name;
         EXPECT_EQ(RobotReverse, c.reverse) << c.name;
     }
 }
@@ -135,40 +135,40 @@ TEST_F(PlayerControlsTest, KeysAndStickDriveTheRobot) {
 TEST_F(PlayerControlsTest, PausedOrDeadRobotStopsButSteeringStaysLimited) {
     for (int dead = 0; dead < 2; ++dead) {
         g_engine.m_paused = dead ? 0 : 1;
-        Robot().inUse = dead ? 0 : 1;
-        Robot().throttle = -1.0f;
-        Robot().handBrake = 1;
-        Robot().steering = 3.0f;
+        Robot().m_bInUse = dead ? 0 : 1;
+        Robot().m_fThrottle = -1.0f;
+        Robot().m_bHandBrake = 1;
+        Robot().m_fSteering = 3.0f;
         Press(input::KEY_A);
         DriveControlledRobot(&g_engine);
-        EXPECT_FLOAT_EQ(Robot().throttle, 0.0f);
-        EXPECT_EQ(Robot().handBrake, 0);
-        EXPECT_FLOAT_EQ(Robot().steering, 1.0f);
+        EXPECT_FLOAT_EQ(Robot().m_fThrottle, 0.0f);
+        EXPECT_EQ(Robot().m_bHandBrake, 0);
+        EXPECT_FLOAT_EQ(Robot().m_fSteering, 1.0f);
     }
 }
 
 TEST_F(PlayerControlsTest, SteeringNeverLeavesItsRange) {
-    Robot().steering = 0.95f;
+    Robot().m_fSteering = 0.95f;
     Press(input::KEY_A);
     g_engine.m_frameFactor = 3.0;
     DriveControlledRobot(&g_engine);
-    EXPECT_FLOAT_EQ(Robot().steering, 1.0f);
+    EXPECT_FLOAT_EQ(Robot().m_fSteering, 1.0f);
     ReleaseAll();
     Press(input::KEY_D);
     for (int i = 0; i < 10; ++i) DriveControlledRobot(&g_engine);
-    EXPECT_FLOAT_EQ(Robot().steering, -1.0f);
+    EXPECT_FLOAT_EQ(Robot().m_fSteering, -1.0f);
 }
 
 TEST_F(PlayerControlsTest, LightsToggleAtMostFourTimesASecond) {
     Press(input::KEY_L);
     DriveControlledRobot(&g_engine);
-    EXPECT_EQ(Robot().lights, 1);
+    EXPECT_EQ(Robot().m_bLightOn, 1);
     clock.Advance(100.0);
     DriveControlledRobot(&g_engine);
-    EXPECT_EQ(Robot().lights, 1);
+    EXPECT_EQ(Robot().m_bLightOn, 1);
     clock.Advance(160.0);
     DriveControlledRobot(&g_engine);
-    EXPECT_EQ(Robot().lights, 0);
+    EXPECT_EQ(Robot().m_bLightOn, 0);
 }
 
 TEST_F(PlayerControlsTest, BracketsSwitchRobotsWithinTheCount) {
@@ -190,7 +190,7 @@ TEST_F(PlayerControlsTest, DiagnosticLinePrintsTheRobotAndSteering) {
     g_engine.m_logging = 1;
     ConsoleVariables[GV_USE_LOGFILE].value = 0;
     ConsoleVariables[GV_DIAG_CONTROLS].value = 1;
-    Robot().steering = 0.25f;
+    Robot().m_fSteering = 0.25f;
     DriveControlledRobot(&g_engine);
     std::vector<std::string> lines = ConsoleLines();
     ASSERT_FALSE(lines.empty());
@@ -203,7 +203,7 @@ TEST_F(PlayerControlsTest, GunViewKeyNarrowsTheViewOnlyForALiveRobot) {
     DriveControlledRobot(&g_engine);
     EXPECT_EQ(g_zoom, 1);
     g_zoom = 0;
-    Robot().inUse = 0;
+    Robot().m_bInUse = 0;
     DriveControlledRobot(&g_engine);
     EXPECT_EQ(g_zoom, 0);
 }

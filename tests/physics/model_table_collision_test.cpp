@@ -35,12 +35,12 @@ protected:
         const std::string path = dir + "/bunker.ms3d";
         ASSERT_TRUE(content::SaveMs3d(path, bunker));
         ASSERT_EQ(model.LoadMS3D(path.c_str()), 1);
-        RobotModel[8].model = &model;
+        RobotModel[8].m_pModel = &model;
         SetModelTrianglesSource(nullptr);  // the game's source: the model table
     }
 
     void TearDown() override {
-        RobotModel[8].model = nullptr;
+        RobotModel[8].m_pModel = nullptr;
         PhysicsFixture::TearDown();
         model.Free();
         std::error_code ignored;

@@ -40,18 +40,17 @@ protected:
         InfantryUpdateTime = 0.0;
         PhysicsPassCount = 0;
         ClearWorldObjectPositions();
-        for (auto& health : TeamBaseHealth) health = 15000;
+        for (float& health : TeamBaseHealth) health = BASE_FULL_HEALTH;
     }
 
     // A robot in use of `team` standing at (x, y, z) with full energy.
     CRobot& Robot(int32_t index, int8_t team, float x, float y, float z) {
         CRobot& robot = g_world.m_robots[index];
-        robot.inUse = 1;
+        robot.m_bInUse = 1;
+        robot.m_iIndex = index;
         robot.m_iTeam = team;
-        robot.m_fEnergy = 100.0f;
-        robot.position[0] = x;
-        robot.position[1] = y;
-        robot.position[2] = z;
+        robot.m_fArmor = robot.m_fEnergy = 100.0f;
+        robot.m_vPosition = Vec3{x, y, z};
         return robot;
     }
 

@@ -26,45 +26,53 @@ TEST_F(Explosions, RobotDamageFallsOffLinearlyToTheEdgeOfTheRange) {
         for (CRobot& robot : g_world.m_robots) robot = CRobot{};
         ResetNotifications(&g_engine.m_gui.m_notifications);
         CRobot& attacker = Robot(0, 0, -900, 0, -900);
-        Robot(9, 1, 100 + c.distance, 10, 100);
+        CRobot& target = Robot(9, 1, 100 + c.distance, 10, 100);
         Explosion(&g_world, 100, 10, 100, 0, c.radius, 0, 0);
         if (c.points < 0) {
             EXPECT_EQ(Notifications(), "") << c.distance;
             EXPECT_EQ(attacker.m_iPoints, 0) << c.distance;
+            EXPECT_EQ(target.m_fEnergy, 100.0f) << c.distance;
         } else {
             EXPECT_EQ(Notifications(), std::to_string(c.points) + " dmg|") << c.distance;
             EXPECT_EQ(attacker.m_iPoints, c.points) << c.distance;
+            EXPECT_LE(target.m_fEnergy, 100.0f - static_cast<float>(c.points)) << c.distance;
+            EXPECT_GT(target.m_fEnergy, 99.0f - static_cast<float>(c.points)) << c.distance;
         }
         EXPECT_EQ(attacker.m_iKills, 0);
     }
 }
 
-TEST_F(Explosions, AnAttackerGetsAKillForARobotWithoutEnergy) {
+TEST_F(Explosions, AnAttackerGetsAKillForTheBlastThatTakesTheLastEnergy) {
     CRobot& attacker = Robot(0, 0, -900, 0, -900);
-    Robot(9, 1, 10, 0, 0).m_fEnergy = 0.0f;
+    CRobot& target = Robot(9, 1, 10, 0, 0);
+    target.m_fEnergy = 30.0f;  // the blast takes 45
     Explosion(&g_world, 0, 0, 0, 0, 1.0f, 0, 0);
+    EXPECT_EQ(target.m_fEnergy, 0.0f);
     EXPECT_EQ(attacker.m_iKills, 1);
 }
 
 TEST_F(Explosions, OwnTeamIsSparedUnlessFriendlyFireIsOn) {
-    Robot(3, 1, 10, 0, 0);
+    CRobot& own = Robot(3, 1, 10, 0, 0);
     Soldier(0, 1, 5, 0, 0);
     Explosion(&g_world, 0, 0, 0, 1, 1.0f, 0, -1);
     EXPECT_EQ(Notifications(), "");
+    EXPECT_EQ(own.m_fEnergy, 100.0f);
     EXPECT_EQ(g_world.m_infantry[0].m_iState, INFANTRY_ADVANCING);
 
     ConsoleVariables[GV_FRIENDLY_FIRE].value = 1.0f;
     Explosion(&g_world, 0, 0, 0, 1, 1.0f, 0, -1);
     EXPECT_EQ(Notifications(), "45 dmg|");
+    EXPECT_FLOAT_EQ(own.m_fEnergy, 55.0f);
     EXPECT_NE(g_world.m_infantry[0].m_iState, INFANTRY_ADVANCING);
 }
 
 TEST_F(Explosions, WithoutDamageOnlyTheScorchMarkAndEffectsRemain) {
-    Robot(3, 1, 10, 0, 0);
+    CRobot& enemy = Robot(3, 1, 10, 0, 0);
     Soldier(0, 1, 1, 0, 0);
     const int32_t write = g_world.m_decalWrite;
     Explosion(&g_world, 0, 0, 0, 0, 3.0f, 1, -1);
     EXPECT_EQ(Notifications(), "");
+    EXPECT_EQ(enemy.m_fEnergy, 100.0f);
     EXPECT_EQ(g_world.m_infantry[0].m_iState, INFANTRY_ADVANCING);
     EXPECT_EQ(g_world.m_decals[write].active, 1);
     EXPECT_EQ(g_world.m_decals[write].kind, EXPLOSION_DECAL_KIND);
@@ -115,10 +123,13 @@ TEST_F(Explosions, BlastsAtCloseRangeBlowMostSoldiersApart) {
 TEST_F(Explosions, TheCityBlowsUpBuildingsThroughTheExplosion) {
     LinkCityToExplosions();
     ASSERT_NE(CityServices.explosion, nullptr);
-    Robot(3, 0, 10, 0, 0);
-    Robot(4, 1, 10, 0, 10);
+    CRobot& near = Robot(3, 0, 10, 0, 0);
+    CRobot& further = Robot(4, 1, 10, 0, 10);
     CityServices.explosion(0, 0, 0, 2.0f);  // a building blast belongs to no team
     EXPECT_EQ(Notifications(), "95 dmg|92 dmg|");
+    EXPECT_FLOAT_EQ(near.m_fEnergy, 5.0f);
+    EXPECT_LT(further.m_fEnergy, 9.0f);
+    EXPECT_GT(further.m_fEnergy, 7.0f);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(Infantry, ARobotHaltsSoldiersNearItAndRunsOverThoseItTouches) {
     Soldier(2, 0, 0, 0, 3);
     Soldier(3, 0, 500, 0, 500);
     CRobot& robot = Robot(4, 0, 0, 0, 0);
-    robot.speed = 50.0f;
+    robot.m_fSpeed = 50.0f;
     PlayerRobotIndex = 4;  // the player's robot always takes part
     Step();
     PlayerRobotIndex = -1;

@@ -122,46 +122,55 @@ TEST_F(Projectiles, ABaseNeverGoesBelowZero) {
 
 TEST_F(Projectiles, BulletsHitEnemyRobotsAndCreditTheShooter) {
     CRobot& shooter = Robot(0, 0, -500, 20, 0);
-    Robot(5, 1, 3, 20, 0);    // enemy, in reach after one step
-    Robot(6, 0, 3, 20, 1);    // same team as the shot
-    Robot(7, 1, 300, 20, 0);  // enemy, far away
+    CRobot& enemy = Robot(5, 1, 3, 20, 0);     // in reach after one step
+    CRobot& friendly = Robot(6, 0, 3, 20, 1);  // same team as the shot
+    CRobot& far = Robot(7, 1, 300, 20, 0);     // enemy, far away
     AddProjectile(&g_world, 0, 20, 0, 1, 0, 0, 1, PROJECTILE_BULLET, 0, 0);
     UpdateProjectiles();
     EXPECT_EQ(g_world.m_projectiles[0].m_bInUse, 0);
     EXPECT_EQ(Notifications(), "5 dmg|");
+    EXPECT_FLOAT_EQ(enemy.m_fEnergy, 95.0f);
+    EXPECT_FLOAT_EQ(enemy.m_fArmor, 95.0f);
+    EXPECT_FLOAT_EQ(friendly.m_fEnergy, 100.0f);
+    EXPECT_FLOAT_EQ(far.m_fEnergy, 100.0f);
     EXPECT_EQ(shooter.m_iPoints, 5);
     EXPECT_EQ(shooter.m_iKills, 0);
 
-    // A robot whose energy is gone counts as a kill.
-    g_world.m_robots[5].m_fEnergy = 0.0f;
+    // The bullet that takes a robot's last energy counts as a kill.
+    enemy.m_fEnergy = 3.0f;
     AddProjectile(&g_world, 0, 20, 0, 1, 0, 0, 1, PROJECTILE_BULLET, 0, 0);
     UpdateProjectiles();
+    EXPECT_EQ(enemy.m_fEnergy, 0.0f);  // never below 0
     EXPECT_EQ(shooter.m_iKills, 1);
     EXPECT_EQ(shooter.m_iPoints, 105);
 }
 
 TEST_F(Projectiles, FriendlyFireLetsAShotHitItsOwnTeam) {
     CRobot& shooter = Robot(0, 0, -500, 20, 0);
-    Robot(6, 0, 3, 20, 0);
+    CRobot& friendly = Robot(6, 0, 3, 20, 0);
     ConsoleVariables[GV_FRIENDLY_FIRE].value = 1.0f;
     AddProjectile(&g_world, 0, 20, 0, 1, 0, 0, 1, PROJECTILE_BULLET, 0, 0);
     UpdateProjectiles();
     EXPECT_EQ(g_world.m_projectiles[0].m_bInUse, 0);
+    EXPECT_FLOAT_EQ(friendly.m_fEnergy, 95.0f);
     EXPECT_EQ(shooter.m_iPoints, 5);
 }
 
 TEST_F(Projectiles, AShellAlwaysCreditsAKillAndLasersOnlyStop) {
     CRobot& shooter = Robot(0, 0, -500, 20, 0);
-    Robot(5, 1, 3, 20, 0);
+    CRobot& enemy = Robot(5, 1, 3, 20, 0);
     AddProjectile(&g_world, 0, 20, 0, 1, 0, 0, 1, PROJECTILE_SHELL, 0, 0);
     UpdateProjectiles();
     EXPECT_EQ(g_world.m_projectiles[0].m_bInUse, 0);
+    EXPECT_EQ(enemy.m_fEnergy, 0.0f);  // a shell takes all of it
     EXPECT_EQ(shooter.m_iKills, 1);
     EXPECT_EQ(shooter.m_iPoints, 150);
 
+    enemy.m_fArmor = enemy.m_fEnergy = 100.0f;
     AddProjectile(&g_world, 0, 20, 0, 1, 0, 0, 1, PROJECTILE_LASER_TEAM0, 0, -1);
     UpdateProjectiles();
     EXPECT_EQ(g_world.m_projectiles[0].m_bInUse, 0);
+    EXPECT_FLOAT_EQ(enemy.m_fEnergy, 100.0f);
     EXPECT_EQ(shooter.m_iPoints, 150);
     EXPECT_EQ(Notifications().find("5 dmg"), std::string::npos);
 }
@@ -189,11 +198,13 @@ TEST_F(Projectiles, ABulletBouncesOffTheGroundKillingEnemyInfantryNearby) {
 
 TEST_F(Projectiles, ARocketLandingNearARobotDamagesItThroughItsExplosion) {
     CRobot& shooter = Robot(0, 0, -500, 20, 0);
-    Robot(5, 1, 50, 0, 0);
+    CRobot& enemy = Robot(5, 1, 50, 0, 0);
     AddProjectile(&g_world, 0, 0.5f, 0, 0, -1, 0, 2, PROJECTILE_ROCKET, 0, 0);
     UpdateProjectiles();
     EXPECT_EQ(g_world.m_projectiles[0].m_bInUse, 0);
     EXPECT_NE(Notifications().find(" dmg"), std::string::npos);
+    EXPECT_GT(enemy.m_fEnergy, 70.0f);
+    EXPECT_LT(enemy.m_fEnergy, 80.0f);
     EXPECT_GT(shooter.m_iPoints, 20);  // about half of the 50 a hit at the centre gives
     EXPECT_LT(shooter.m_iPoints, 30);
 }

@@ -6,6 +6,7 @@
 
 #include "base/random_seed.h"
 #include "world/world_hash.h"
+#include "world/world_objects.h"
 #include "world_fixture.h"
 
 namespace {
@@ -16,6 +17,7 @@ protected:
     uint64_t RunFrom(uint32_t seed) {
         HireableGangsters.sortColumn = -1;  // as a fresh start leaves the list
         SeedRandom(seed);
+        ClearWorldObjects();  // as a map start leaves them
         ResetWorld();
         SpawnAll();
         for (int frame = 0; frame < 60 * 16; ++frame) {

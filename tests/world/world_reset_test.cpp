@@ -20,7 +20,7 @@ protected:
             actor.m_Items[3].item = 5;
         }
         for (CVehicle& vehicle : g_world.m_vehicles) vehicle.m_bInUse = 1;
-        for (CRobot& robot : g_world.m_robots) robot.inUse = 1;
+        for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 1;
         g_world.m_projectiles[1999].m_bInUse = 1;
         g_world.m_reserved[49].inUse = 1;
         g_world.m_reserved[49].scale = 0.0f;
@@ -32,7 +32,8 @@ protected:
             gang.hqX = gang.hqY = 20.0f;
         }
     }
-    void ExpectUnitsEmpty() {
+    // A game has its robots (0 .. RobotCount - 1) in the world; the menu none.
+    void ExpectUnitsEmpty(bool robotsInGame = false) {
         for (const CActor& actor : g_world.m_actors) {
             EXPECT_EQ(actor.m_bInUse, 0);
             EXPECT_EQ(actor.m_iOrder, ORDER_NONE);
@@ -40,7 +41,9 @@ protected:
             EXPECT_EQ(actor.m_Items[3].item, -1);
         }
         for (const CVehicle& vehicle : g_world.m_vehicles) EXPECT_EQ(vehicle.m_bInUse, 0);
-        for (const CRobot& robot : g_world.m_robots) EXPECT_EQ(robot.inUse, 0);
+        for (int32_t i = 0; i < WORLD_ROBOT_COUNT; ++i) {
+            EXPECT_EQ(g_world.m_robots[i].m_bInUse, robotsInGame && i < RobotCount ? 1 : 0) << i;
+        }
         EXPECT_EQ(g_world.m_projectiles[1999].m_bInUse, 0);
         EXPECT_EQ(g_world.m_reserved[49].inUse, 0);
         EXPECT_EQ(g_world.m_reserved[49].scale, 1.0f);
@@ -69,17 +72,19 @@ TEST_F(WorldResets, TheMainMenuDisplayEmptiesThePools) {
 TEST_F(WorldResets, AGameStartsWithEmptyGangsFullBasesAndHireableGangsters) {
     Dirty();
     g_engine.m_paused = 1;
+    RobotCount = 10;
     SpawnAll();
-    ExpectUnitsEmpty();
+    ExpectUnitsEmpty(true);
     for (const CGang& gang : g_world.m_gangs) {
         EXPECT_EQ(gang.money, 0);
         EXPECT_EQ(gang.hqX, 0.0f);
         EXPECT_EQ(gang.eliminated, 1);
     }
-    for (int32_t health : TeamBaseHealth) EXPECT_EQ(health, BASE_START_HEALTH);
+    for (float health : TeamBaseHealth) EXPECT_EQ(health, BASE_FULL_HEALTH);
     for (const GangMember& row : HireableGangsters.rows) EXPECT_EQ(row.used, 1);
     EXPECT_GE(PlayerRobotIndex, 0);
     EXPECT_LT(PlayerRobotIndex, WORLD_ROBOT_COUNT);
+    RobotCount = WORLD_ROBOT_COUNT;
     EXPECT_EQ(ControlledActor, nullptr);
     EXPECT_EQ(g_engine.m_paused, 0);
     EXPECT_TRUE(ConsoleHas("CGameWorld::[Spawn Completed]"));

@@ -12,6 +12,7 @@
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
+#include "contentgen/robot_models.h"
 #include "contentgen/sky_colours.h"
 #include "contentgen/terrain_content.h"
 #include "contentgen/tile_models.h"
@@ -362,6 +363,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     files.push_back({"models/sphere0.x", std::vector<uint8_t>(sun.begin(), sun.end())});
     AddTileModels(files);
     AddTerrainContent(files);
+    AddRobotContent(files);
 
     for (const NamedImage& entry : LevelTextures()) {
         Image full = entry.paint();
