@@ -17,12 +17,13 @@ void FillPools() {
     for (CRobot& r : g_world.m_robots) r.m_bInUse = 1;
     RobotCount = WORLD_ROBOT_COUNT;
     g_world.m_infantryCount = WORLD_INFANTRY_COUNT;
+    InfantryCount = WORLD_INFANTRY_COUNT;
     for (CGang& g : g_world.m_gangs) {
         g.active = 1;
         for (GangMember& m : g.members) m.used = 1;
     }
     for (DebrisPiece& d : g_world.m_debris) d.inUse = 1;
-    for (Projectile& p : g_world.m_projectiles) p.inUse = 1;
+    for (Projectile& p : g_world.m_projectiles) p.m_bInUse = 1;
     for (Decal& d : g_world.m_decals) d.active = 1;
 }
 

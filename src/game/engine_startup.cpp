@@ -53,6 +53,7 @@
 #include "render/tile_mesh_lookup.h"
 #include "ui/gui.h"
 #include "ui/menu_commands.h"
+#include "world/explosion.h"
 #include "world/game_world.h"
 #include "world/path_finder.h"
 #include "world/picking.h"
@@ -279,6 +280,7 @@ void EngineStartup(CGameEngine* engine) {
     LoadModels(engine, MODEL_SKY_DOME, MODEL_SPRITE);
     LinkCityToRenderGroups();
     LinkCityToParticles();
+    LinkCityToExplosions();
     FillTileTypes();
     g_terrain.isPointInView = IsTerrainPointInView;
     InstallWorldHost(engine);

@@ -13,7 +13,6 @@ int32_t physicsSpawnKind = 0;
 int32_t drugChoice = 0;
 int32_t PlayerChoice = -1;
 int32_t previousChoice = -1;
-int32_t InfantryCount = 6000;
 int32_t selectedMapTile = -1;
 uint8_t robotChoiceActive = 0;
 uint8_t physicsEditorOpen = 0;

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "world/robot.h"  // RobotCount
+#include "world/infantry.h"  // InfantryCount, which the game set-up writes
+#include "world/robot.h"     // RobotCount
 
 // The Car Dealership window stores its window kind as its frame style.
 constexpr int32_t MENU_WINDOW_CAR_DEALERSHIP_STYLE = 17;
@@ -35,7 +36,6 @@ extern int32_t drugChoice;
 // the lobby's game-mode vote; -1 for none.
 extern int32_t PlayerChoice;
 extern int32_t previousChoice;
-extern int32_t InfantryCount;
 // The tile picked on the "Map Selection" window; -1 for none.
 extern int32_t selectedMapTile;
 // 1 while the robot-choice screen of offline practice is shown.

@@ -1,7 +1,5 @@
 #include "world/game_world.h"
 
-#include "base/log.h"
-
 CGameWorld g_world;
 CCity& g_city = g_world.m_city;
 int32_t ControlledRobot = -1;
@@ -15,5 +13,3 @@ CGameWorld::CGameWorld() {
 }
 
 CGameWorld::~CGameWorld() = default;
-
-void LoadHumanData() { g_world.m_humanDataReady = 1; }

@@ -9,6 +9,8 @@
 #include "world/debris.h"
 #include "world/decal_ring.h"
 #include "world/gang.h"
+#include "world/infantry.h"
+#include "world/projectiles.h"
 #include "world/robot.h"
 #include "world/vehicle.h"
 
@@ -26,21 +28,6 @@ constexpr int WORLD_RESERVED_COUNT = 50;
 constexpr float WORLD_DEFAULT_SPEED = 500.0f;  // gv_worldspeed after a reset: ms per game minute
 constexpr int32_t SPAWN_START_HOUR = 7;
 constexpr int32_t SPAWN_START_MINUTE = 45;
-
-struct Projectile {
-    uint8_t inUse;
-    int32_t kind;
-    float timer;
-    double spawnTime;
-    float position[3];
-    float direction[3];
-    float brightness;
-};
-
-struct InfantryRecord {
-    float position[3];
-    uint8_t state;
-};
 
 // A record of the pool that only the resets touch.
 struct ReservedRecord {

@@ -102,6 +102,24 @@ uint64_t WorldStateHash() {
         h.Add(row.wage);
         h.Bytes(row.skills, sizeof(row.skills));
     }
+    for (const Projectile& p : g_world.m_projectiles) {
+        if (!p.m_bInUse) continue;
+        h.Add(p.m_iKind);
+        h.Add(p.m_iTeam);
+        h.Bytes(p.m_vPosition, sizeof(p.m_vPosition));
+        h.Add(p.m_fSpeed);
+    }
+    for (const InfantryRecord& s : g_world.m_infantry) {
+        h.Bytes(s.m_vPosition, sizeof(s.m_vPosition));
+        h.Add(s.m_fHeading);
+        h.Add(s.m_iTeam);
+        h.Add(s.m_iState);
+        h.Add(s.m_iTarget);
+    }
+    for (const DebrisPiece& d : g_world.m_debris) {
+        h.Add(d.inUse);
+        h.Bytes(d.position, sizeof(d.position));
+    }
     h.Add(PlayerRobotIndex);
     h.Add(RobotCount);
     for (float health : TeamBaseHealth) h.Add(health);

@@ -8,8 +8,10 @@
 #include "physics/havok.h"
 #include "render/particles.h"
 #include "render/sprite_effects.h"
+#include "world/debris.h"
 #include "world/decal_ring.h"
 #include "world/game_world.h"
+#include "world/infantry.h"
 #include "world/robot_life.h"
 #include "world/world_links.h"
 #include "world/world_objects.h"
@@ -40,12 +42,7 @@ void ResetUnits() {
 
 void ClearDebris() {
     ResetPropCounter();
-    DebrisWriteIndex = 0;
-    for (DebrisPiece& piece : g_world.m_debris) ClearDebrisPiece(&piece);
-}
-
-void ClearProjectiles() {
-    for (Projectile& projectile : g_world.m_projectiles) projectile = Projectile{};
+    ClearAllDebris();
 }
 
 void ClearSpriteEffects() {
@@ -81,7 +78,7 @@ void ResetWorld() {
     WriteLog("CGameWorld::[Resetting Ageia PhysX]");
     ClearDebris();
     SetGangColours();
-    ClearProjectiles();
+    ClearProjectiles(&g_world);
     ResetEffectPool50();
     CImposterSystem::Reset();
     ResetParticles();
@@ -104,6 +101,9 @@ void SpawnAll() {
     for (float& health : TeamBaseHealth) health = BASE_FULL_HEALTH;
     ResetAnimatedActors();
     ClearDebris();
+    // Every game starts with the armies laid out afresh, whichever command started it.
+    InfantryPlaced = 0;
+    InfantryUpdateTime = WorldNow();
     WorldUpdateView(SPAWN_VIEW_HEADING);
     if (float* shake = WorldCameraShake()) shake[0] = shake[1] = shake[2] = 0.0f;
     if (!WorldClientConnected()) {
@@ -114,12 +114,12 @@ void SpawnAll() {
     SetGangColours();
     GenerateHireableGangsters(1);
     ControlledActor = nullptr;
-    ClearProjectiles();
+    ClearProjectiles(&g_world);
     ResetEffectPool50();
     ResetParticles();
     ClearSpriteEffects();
     ResetDecals();
-    ClearProjectiles();
+    ClearProjectiles(&g_world);
     CImposterSystem::Reset();
     ResetDecals();
     ConsolePrint(WorldConsole(), "CGameWorld::[Spawn Completed]");

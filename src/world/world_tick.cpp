@@ -2,6 +2,7 @@
 
 #include "base/console_variables.h"
 #include "models/animated_actor.h"
+#include "world/debris.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
 #include "world/projectiles.h"
@@ -94,6 +95,7 @@ void WorldTick() {
         UpdateTransportCraft();
         UpdateInfantry();
         UpdateAnimatedActors(WorldNow() / 1000.0);
+        UpdateDebris();
     }
     ResetNearestTrackers();
     WorldUpdateSkyColours();

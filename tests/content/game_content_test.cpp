@@ -208,3 +208,49 @@ TEST(GameFolderTest, EveryTileModelIsThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameContentTest, TheBattlesModelsLoadWithTheTexturesTheirRowsOpen) {
+    os::VirtualClock clock;
+    os::SetClock(&clock);
+    struct Row {
+        const char* model;
+        const char* colour;  // the material's texture with the row's colour suffix
+    };
+    const Row rows[] = {{"MarineBlueRagdoll", "MarineBlue_c.tga"},
+                        {"MarineRedRagdoll", "MarineRed_c.tga"},
+                        {"Rocket", "Rocket_d.tga"},
+                        {"HumanGib", "HumanGib_c.tga"},
+                        {"DirtGib", "DirtGib_c.tga"},
+                        {"RobotGib", "RobotGib_c.tga"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.model);
+        CModel model;
+        ASSERT_EQ(model.LoadMS3D((dir + "/data/models/" + row.model + ".ms3d").c_str()), 1);
+        ASSERT_GT(model.m_NumTriangles, 0);
+        // The material names the texture stem the rows' suffixes are added to.
+        const std::string texture = model.m_pMaterials[0].m_pTextureFilename;
+        EXPECT_EQ(std::string(row.colour).rfind(texture, 0), 0u) << texture;
+        for (int level = 1; level <= kLevelOfDetailFolders; ++level) {
+            const std::string folder = "textures/LOD" + std::to_string(level) + "/";
+            EXPECT_TRUE(Exists(folder + row.colour)) << level;
+            EXPECT_TRUE(Exists(folder + texture + "_n.tga")) << level;
+            EXPECT_TRUE(Exists(folder + texture + "_s.tga")) << level;
+        }
+    }
+    // The debris pieces' model: one group per piece, each moved by its own joint.
+    CModel gibs;
+    ASSERT_EQ(gibs.LoadMS3D((dir + "/data/models/GangsterGibs.ms3d").c_str()), 1);
+    ASSERT_EQ(gibs.m_NumGroups, 13);
+    ASSERT_EQ(gibs.m_NumJoints, 13);
+    for (int g = 0; g < gibs.m_NumGroups; ++g) {
+        const ModelGroup& group = gibs.m_pGroups[g];
+        ASSERT_GT(group.m_NumTriangles, 0);
+        const int vertex = gibs.m_pTriangles[group.m_pTriangleIndices[0]].m_VertexIndices[0];
+        EXPECT_EQ(gibs.m_pVertices[vertex].m_BoneIndex, g);
+    }
+    os::SetClock(nullptr);
+}
+
+}  // namespace

@@ -21,7 +21,7 @@ protected:
         }
         for (CVehicle& vehicle : g_world.m_vehicles) vehicle.m_bInUse = 1;
         for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 1;
-        g_world.m_projectiles[1999].inUse = 1;
+        g_world.m_projectiles[1999].m_bInUse = 1;
         g_world.m_reserved[49].inUse = 1;
         g_world.m_reserved[49].scale = 0.0f;
         g_world.m_debris[199].inUse = 1;
@@ -44,7 +44,7 @@ protected:
         for (int32_t i = 0; i < WORLD_ROBOT_COUNT; ++i) {
             EXPECT_EQ(g_world.m_robots[i].m_bInUse, robotsInGame && i < RobotCount ? 1 : 0) << i;
         }
-        EXPECT_EQ(g_world.m_projectiles[1999].inUse, 0);
+        EXPECT_EQ(g_world.m_projectiles[1999].m_bInUse, 0);
         EXPECT_EQ(g_world.m_reserved[49].inUse, 0);
         EXPECT_EQ(g_world.m_reserved[49].scale, 1.0f);
         EXPECT_EQ(g_world.m_debris[199].inUse, 0);

@@ -8,6 +8,7 @@
 #include "city/tile_types.h"
 #include "contentgen/basic_models.h"
 #include "contentgen/character_models.h"
+#include "contentgen/combat_models.h"
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
 #include "contentgen/hud_textures.h"
@@ -359,6 +360,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     for (int i = 0; i < 9; ++i) AddModel(files, kBasicModelFiles[i], models[i]);
     AddModel(files, kMarineModelFile, BuildMarineAnimated());
     AddModel(files, "models/particle.ms3d", BuildParticle());
+    AddCombatContent(files);
     const std::string sun = BuildXSphere(1.0f, 16, 8);
     files.push_back({"models/sphere0.x", std::vector<uint8_t>(sun.begin(), sun.end())});
     AddCharacterModels(files);

@@ -136,7 +136,10 @@ Ms3dModel BuildRobotModel(int row, bool lowDetail) {
 
 void AddRobotContent(std::vector<GeneratedFile>& files) {
     std::set<std::string> textures;
+    std::set<std::string> made;  // models an earlier generator already wrote keep their own shape and textures
+    for (const GeneratedFile& file : files) made.insert(file.path);
     auto addModel = [&](const RobotModelRow& row) {
+        if (made.count(std::string("models/") + row.file)) return;
         struct Variant {
             const char* file;
             bool lowDetail;
