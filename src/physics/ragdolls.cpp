@@ -10,6 +10,7 @@
 #include "physics/havok.h"
 #include "physics/pose_matrix.h"
 #include "world/game_world.h"
+#include "world/infantry.h"
 
 RagdollSlot RagdollSlots[RAGDOLL_SLOT_COUNT] = {};
 int32_t NextRagdollSlot = 0;
@@ -166,10 +167,10 @@ void CHavok::RemoveRagdoll(int32_t index) {
     if (slot.human >= 0 && slot.human < WORLD_INFANTRY_COUNT) {
         // The human lies dead where the pelvis was.
         InfantryRecord& human = g_world.m_infantry[slot.human];
-        human.state = HUMAN_STATE_DEAD;
-        human.position[0] = slot.lastPelvis[0];
-        human.position[1] = GetTerrainHeight(slot.lastPelvis[0], slot.lastPelvis[2]);
-        human.position[2] = slot.lastPelvis[2];
+        human.m_iState = INFANTRY_DEAD;
+        human.m_vPosition[0] = slot.lastPelvis[0];
+        human.m_vPosition[1] = GetTerrainHeight(slot.lastPelvis[0], slot.lastPelvis[2]);
+        human.m_vPosition[2] = slot.lastPelvis[2];
     }
     if (slot.system) {
         phys::World* world = slot.system->GetWorld();
@@ -198,13 +199,13 @@ void CHavok::SpawnRagdoll(int32_t human, float x, float y, float z) {
         WriteLog("CHavok::[Ragdoll for human %d refused]", human);
         return;
     }
-    if (human != -1) g_world.m_infantry[human].state = HUMAN_STATE_RAGDOLL;
+    if (human != -1) g_world.m_infantry[human].m_iState = INFANTRY_RAGDOLL;
     world->Lock();
     RemoveRagdoll(NextRagdollSlot);
     RagdollDesc desc;
     desc.height = RAGDOLL_HEIGHT;
     if (human != -1) {
-        const float* at = g_world.m_infantry[human].position;
+        const float* at = g_world.m_infantry[human].m_vPosition;
         desc.position = phys::Vec3{at[0], at[1] + PELVIS_LIFT, at[2]};
     } else {
         const float dropX = static_cast<float>(std::rand() % TEST_DROP_SPREAD);
@@ -234,7 +235,7 @@ void CHavok::SpawnRagdoll(int32_t human, float x, float y, float z) {
         pelvis->Activate();
         pelvis->ApplyLinearImpulse(phys::Vec3{x, y, z});
     } else if (human != -1) {
-        g_world.m_infantry[human].state = HUMAN_STATE_DEAD;
+        g_world.m_infantry[human].m_iState = INFANTRY_DEAD;
     }
     world->Unlock();
     NextRagdollSlot = (NextRagdollSlot + 1) % RAGDOLL_SLOT_COUNT;

@@ -11,8 +11,6 @@ constexpr int RAGDOLL_BODY_COUNT = 11;
 constexpr int RAGDOLL_JOINT_COUNT = 10;
 constexpr double RAGDOLL_LIFETIME_MS = 10000.0;
 constexpr float RAGDOLL_HEIGHT = 3.4f;
-constexpr uint8_t HUMAN_STATE_DEAD = 3;
-constexpr uint8_t HUMAN_STATE_RAGDOLL = 4;
 
 struct RagdollSlot {
     phys::System* system;  // the slot's reference, or null while free

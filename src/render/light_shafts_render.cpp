@@ -119,13 +119,12 @@ int32_t DrawTracers(gfx::Effect* effect, gfx::Device* device, const Projectile* 
         bool flareSinking = false;
         for (int i = 0; i < count; ++i) {
             const Projectile& shot = projectiles[i];
-            if (shot.inUse != 1 || shot.kind != kind) continue;
+            if (shot.m_bInUse != 1 || shot.m_iKind != kind) continue;
             if (batch.pending + 10 >= BILLBOARD_VERTEX_LIMIT) continue;
-            const uint32_t colour = TracerColour(shot.brightness);
+            const uint32_t colour = TracerColour(shot.m_fAlpha);
             if (kind == PROJECTILE_KIND_FLARE) {
-                // The record does not say yet whether a flare rises or sinks: every
-                // flare is drawn rising until it does.
-                const bool sinking = false;
+                // A flare's speed turns negative once it sinks.
+                const bool sinking = shot.m_fSpeed < 0.0f;
                 if (!flareTextureSet || sinking != flareSinking) {
                     DrawBillboardBatch(device);
                     SetTextureAndMultiplier(
@@ -135,19 +134,19 @@ int32_t DrawTracers(gfx::Effect* effect, gfx::Device* device, const Projectile* 
                     flareTextureSet = true;
                     flareSinking = sinking;
                 }
-                const float size = FlareSize(sinking, now - shot.spawnTime);
-                const float top[3] = {shot.position[0], shot.position[1] + size * 0.5f, shot.position[2]};
-                const float bottom[3] = {shot.position[0], shot.position[1] - size * 0.5f, shot.position[2]};
+                const float size = FlareSize(sinking, now - shot.m_fSpawnTime);
+                const float top[3] = {shot.m_vPosition[0], shot.m_vPosition[1] + size * 0.5f, shot.m_vPosition[2]};
+                const float bottom[3] = {shot.m_vPosition[0], shot.m_vPosition[1] - size * 0.5f, shot.m_vPosition[2]};
                 added += AddBillboardQuad(top, bottom, size * 0.5f, colour, FULL_QUAD_RECT, eye) ? 1 : 0;
             } else {
-                const float* d = shot.direction;
+                const float* d = shot.m_vDirection;
                 const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
                 const float unit = length > 0.0f ? 1.0f / length : 0.0f;
                 const bool bullet = kind == PROJECTILE_KIND_BULLET;
-                const float tail = shot.brightness / 255.0f * (bullet ? BULLET_LENGTH : LASER_LENGTH);
-                const float p[3] = {shot.position[0] - d[0] * unit * tail, shot.position[1] - d[1] * unit * tail,
-                                    shot.position[2] - d[2] * unit * tail};
-                added += AddBillboardQuad(p, shot.position, bullet ? BULLET_HALF_WIDTH : LASER_HALF_WIDTH, colour,
+                const float tail = shot.m_fAlpha / 255.0f * (bullet ? BULLET_LENGTH : LASER_LENGTH);
+                const float p[3] = {shot.m_vPosition[0] - d[0] * unit * tail, shot.m_vPosition[1] - d[1] * unit * tail,
+                                    shot.m_vPosition[2] - d[2] * unit * tail};
+                added += AddBillboardQuad(p, shot.m_vPosition, bullet ? BULLET_HALF_WIDTH : LASER_HALF_WIDTH, colour,
                                           FULL_QUAD_RECT, eye)
                              ? 1
                              : 0;

@@ -89,8 +89,8 @@ int GatherLights(int pass) {
     };
     if (pass == 0) {
         for (const Projectile& p : g_world.m_projectiles)
-            if (p.inUse && p.kind == FLARE_KIND && p.timer <= 0.0f)
-                add(p.position[0], p.position[2], 0.588235f, 0.0f, 0.0f, 1.0f, FLARE_SIDE, -1);
+            if (p.m_bInUse && p.m_iKind == FLARE_KIND && p.m_fSpeed <= 0.0f)
+                add(p.m_vPosition[0], p.m_vPosition[2], 0.588235f, 0.0f, 0.0f, 1.0f, FLARE_SIDE, -1);
     } else if (pass == 1) {
         for (int i = 0; i < WORLD_ROBOT_COUNT; ++i) {
             const CRobot& r = g_world.m_robots[i];
@@ -256,8 +256,8 @@ void Render2DShadows() {
     const float half = BLOB_SIDE * 0.5f;
     for (int i = 0; i < count; ++i) {
         const InfantryRecord& r = g_world.m_infantry[i];
-        if (r.state == 4 || r.state == 5) continue;
-        const float x = r.position[0], y = r.position[1], z = r.position[2];
+        if (r.m_iState == 4 || r.m_iState == 5) continue;
+        const float x = r.m_vPosition[0], y = r.m_vPosition[1], z = r.m_vPosition[2];
         const LightMapVertex quad[6] = {
             {x - half, y, z - half, 0, 0, 1, 1}, {x + half, y, z - half, 1, 0, 1, 1},
             {x + half, y, z + half, 1, 1, 1, 1}, {x - half, y, z - half, 0, 0, 1, 1},

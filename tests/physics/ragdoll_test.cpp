@@ -117,7 +117,7 @@ TEST_F(RagdollFixture, TheThirtyThirdTakesTheOldestSlotAndItsHumanLiesDead) {
     InfantryRecord& human = g_world.m_infantry[7];
     human = InfantryRecord{{30.0f, GROUND, -12.0f}, 0};
     CHavok::SpawnRagdoll(7, 0.0f, 5.0f, 0.0f);
-    EXPECT_EQ(human.state, HUMAN_STATE_RAGDOLL);
+    EXPECT_EQ(human.m_iState, INFANTRY_RAGDOLL);
     EXPECT_EQ(RagdollSlots[0].human, 7);
     const phys::Vec3 pelvis = RagdollSlots[0].system->GetBody(0)->Position();
     EXPECT_FLOAT_EQ(pelvis.x, 30.0f);
@@ -135,9 +135,9 @@ TEST_F(RagdollFixture, TheThirtyThirdTakesTheOldestSlotAndItsHumanLiesDead) {
     EXPECT_EQ(World()->SystemCount(), RAGDOLL_SLOT_COUNT);
     EXPECT_EQ(RagdollSlots[0].human, -1);
     EXPECT_EQ(NextRagdollSlot, 1);
-    EXPECT_EQ(human.state, HUMAN_STATE_DEAD);
-    EXPECT_FLOAT_EQ(human.position[0], lastX);
-    EXPECT_FLOAT_EQ(human.position[1], GROUND);
+    EXPECT_EQ(human.m_iState, INFANTRY_DEAD);
+    EXPECT_FLOAT_EQ(human.m_vPosition[0], lastX);
+    EXPECT_FLOAT_EQ(human.m_vPosition[1], GROUND);
     // Bad human indices are refused and take no slot.
     CHavok::SpawnRagdoll(-2, 0.0f, 0.0f, 0.0f);
     CHavok::SpawnRagdoll(WORLD_INFANTRY_COUNT, 0.0f, 0.0f, 0.0f);
@@ -163,8 +163,8 @@ TEST_F(RagdollFixture, ExpiresAfterTenSecondsInTheStepNotTheDrawing) {
     CHavok::Step();
     EXPECT_EQ(LiveRagdolls(), 0);
     EXPECT_EQ(World()->SystemCount(), 0);
-    EXPECT_EQ(human.state, HUMAN_STATE_DEAD);
-    EXPECT_FLOAT_EQ(human.position[1], GROUND);
+    EXPECT_EQ(human.m_iState, INFANTRY_DEAD);
+    EXPECT_FLOAT_EQ(human.m_vPosition[1], GROUND);
 }
 
 TEST_F(RagdollFixture, DrawingHandsElevenBonesPerRagdollToTheDrawer) {

@@ -128,14 +128,14 @@ TEST_F(ParticleDrawing, RenderParticlesDrawsTracersAndParticlesAndCountsTheirQua
     const Shot shots[] = {{0, 255.0f}, {1, 255.0f}, {2, 255.0f}, {3, 255.0f}, {4, 200.0f}, {5, 100.0f}, {6, 0.0f}};
     for (int i = 0; i < 7; ++i) {
         Projectile& p = g_world.m_projectiles[i];
-        p.inUse = 1;
-        p.kind = shots[i].kind;
-        p.brightness = shots[i].brightness;
-        p.direction[0] = 3.0f;
-        p.position[1] = 5.0f;
+        p.m_bInUse = 1;
+        p.m_iKind = shots[i].kind;
+        p.m_fAlpha = shots[i].brightness;
+        p.m_vDirection[0] = 3.0f;
+        p.m_vPosition[1] = 5.0f;
     }
     g_world.m_projectiles[7] = g_world.m_projectiles[0];
-    g_world.m_projectiles[7].inUse = 2;  // only 1 counts as in flight
+    g_world.m_projectiles[7].m_bInUse = 2;  // only 1 counts as in flight
     const int before = Rec()->CountCalls("DrawPrimitiveUP");
     // Kinds 0, 4, 5 and 6 and the two particles; kinds 1 to 3 never.
     EXPECT_EQ(RenderParticles(effect), 6);
@@ -146,13 +146,13 @@ TEST_F(ParticleDrawing, RenderParticlesDrawsTracersAndParticlesAndCountsTheirQua
 TEST_F(ParticleDrawing, TracerAndFlareShapes) {
     const float eye[3] = {0.0f, 100.0f, 0.0f};
     Projectile shots[2]{};
-    shots[0].inUse = 1;
-    shots[0].kind = 0;
-    shots[0].brightness = 127.5f;
-    shots[0].direction[2] = 10.0f;
-    shots[1].inUse = 1;
-    shots[1].kind = 6;
-    shots[1].brightness = 0.0f;
+    shots[0].m_bInUse = 1;
+    shots[0].m_iKind = 0;
+    shots[0].m_fAlpha = 127.5f;
+    shots[0].m_vDirection[2] = 10.0f;
+    shots[1].m_bInUse = 1;
+    shots[1].m_iKind = 6;
+    shots[1].m_fAlpha = 0.0f;
     BillboardVertexArray.quadCount = 0;
     EXPECT_EQ(DrawTracers(effect, device, shots, 2, 0.0, eye), 2);
 

@@ -213,13 +213,13 @@ TEST_F(ParticlesOffscreen, ParticlesADecalATracerAndGrassShowWhereTheyStand) {
     EmitParticle(&g_particlePool, smoke);
 
     Projectile& laser = g_world.m_projectiles[0];
-    laser.inUse = 1;
-    laser.kind = PROJECTILE_KIND_LASER_BLUE;
-    laser.brightness = 128.0f;
-    laser.position[0] = -40.0f;
-    laser.position[1] = GetTerrainHeight(-40.0f, 0.0f) + 4.0f;
-    laser.position[2] = 10.0f;
-    laser.direction[2] = 1.0f;
+    laser.m_bInUse = 1;
+    laser.m_iKind = PROJECTILE_KIND_LASER_BLUE;
+    laser.m_fAlpha = 128.0f;
+    laser.m_vPosition[0] = -40.0f;
+    laser.m_vPosition[1] = GetTerrainHeight(-40.0f, 0.0f) + 4.0f;
+    laser.m_vPosition[2] = 10.0f;
+    laser.m_vDirection[2] = 1.0f;
 
     MakeGrass(GetTerrainHeight(0.0f, 40.0f));
     g_terrain.grassMap[256 * GRASS_MAP_SIZE + 261] = 1;  // the cell at (0, 40)
@@ -243,7 +243,7 @@ TEST_F(ParticlesOffscreen, ParticlesADecalATracerAndGrassShowWhereTheyStand) {
 
     EXPECT_GT(Around(0.0f, ground, 0.0f, 6, White), 100);                         // the decal
     EXPECT_GT(Around(40.0f, smoke.position[1], 0.0f, 6, Red), 100);               // the smoke
-    EXPECT_GT(Around(-40.0f, laser.position[1], 5.0f, 2, MidGrey), 3);            // the tracer
+    EXPECT_GT(Around(-40.0f, laser.m_vPosition[1], 5.0f, 2, MidGrey), 3);         // the tracer
     EXPECT_GT(Around(0.0f, GetTerrainHeight(0.0f, 40.0f), 40.5f, 3, Green), 20);  // the grass
     EXPECT_GT(Around(0.0f, ground, -60.0f, 10, Black), 400);                      // bare ground stays dark
 }
