@@ -1,38 +1,45 @@
 #include "game/scene_host.h"
 
-#include <cmath>
-
 #include "base/console_variables.h"
 #include "devices/graphics_device.h"
 #include "game/cameras.h"
 #include "game/engine_frame.h"
 #include "game/game_engine.h"
 #include "game/overlay.h"
+#include "physics/havok.h"
 #include "platform/gfx/math.h"
+#include "render/decal_render.h"
+#include "render/hdr.h"
+#include "render/infantry_render.h"
+#include "render/particles_render.h"
+#include "render/robot_render.h"
 #include "render/scene_services.h"
 #include "render/scene_state.h"
-
-namespace {
-
-constexpr double kDegreesToRadians = 3.14159265358979 / 180.0;
-
-}  // namespace
+#include "ui/hud.h"
 
 void SetViewFromCamera() {
     gfx::Device* device = g_direct3d.m_device;
     if (!device) return;
-    const float* stored = g_engine.m_camPos;
-    const double pitch = g_engine.m_camAngles[0] * kDegreesToRadians;
-    const double yaw = g_engine.m_camAngles[1] * kDegreesToRadians;
-    const gfx::Vec3 eye{-stored[0], -stored[1], -stored[2]};
-    const gfx::Vec3 ahead{static_cast<float>(-std::sin(yaw) * std::cos(pitch)), static_cast<float>(std::sin(pitch)),
-                          static_cast<float>(std::cos(yaw) * std::cos(pitch))};
-    device->SetTransform(gfx::TransformKind::View, gfx::MatrixLookAtLH(eye, eye + ahead, {0.0f, 1.0f, 0.0f}));
+    // The same view the follow camera sets each frame, from the stored camera.
+    device->SetTransform(gfx::TransformKind::View, CameraViewMatrix(g_engine.m_camPos, g_engine.m_camAngles));
     g_direct3d.SetProjection();
+}
+
+// The scene's passes drawn by the subsystems that own what they draw. Decals,
+// tyre tracks and particles draw inside the scene effect's own techniques.
+void InstallScenePasses() {
+    g_scenePasses.renderRobots = [](int skip, int pass) { RenderRobots(skip, pass); };
+    g_scenePasses.renderInfantry = [] { RenderInfantry(0); };
+    g_scenePasses.renderPhysicsVehicles = [](int shadow, int post) { CHavok::RenderRigidBodies(shadow, post); };
+    g_scenePasses.renderDecals = [] { RenderDecals(g_hdr.effect); };
+    g_scenePasses.renderTyreTracks = [] { RenderTyreTracks(g_hdr.effect); };
+    g_scenePasses.renderParticles = [] { RenderParticles(g_hdr.effect); };
+    g_scenePasses.fogOfWarTexture = []() -> gfx::BaseTexture* { return CurrentFogOverlay(); };
 }
 
 void InstallSceneHost(CGameEngine* engine) {
     g_scenePasses.updateFollowCamera = SetViewFromCamera;
+    InstallScenePasses();
     InstallSceneServices(engine->m_models[MODEL_SKY_DOME]);
 }
 

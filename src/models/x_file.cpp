@@ -30,7 +30,7 @@ enum class TokenKind { End, Open, Close, Name, Number, String, Bad };
 struct Token {
     TokenKind kind;
     std::string text;
-    double number;
+    double number = 0;
 };
 
 class Reader {
@@ -184,7 +184,7 @@ class Values {
 public:
     Values(const XNode& node, Reader* reader) : m_node(node), m_reader(reader) {}
     bool Count(uint32_t* out, size_t perItem, const char* what) {
-        double v;
+        double v = 0;
         if (!Number(&v, what)) return false;
         if (v < 0 || v != std::floor(v) || v * double(perItem) > double(Left()))
             return m_reader->Fail("%s: count %.0f is more than the values given", what, v);
@@ -197,13 +197,13 @@ public:
         return true;
     }
     bool Float(float* out, const char* what) {
-        double v;
+        double v = 0;
         if (!Number(&v, what)) return false;
         *out = static_cast<float>(v);
         return true;
     }
     bool Index(uint32_t* out, uint32_t limit, const char* what) {
-        double v;
+        double v = 0;
         if (!Number(&v, what)) return false;
         if (v < 0 || v >= double(limit) || v != std::floor(v))
             return m_reader->Fail("%s: index %.0f is past the table of %u", what, v, limit);
@@ -225,11 +225,11 @@ private:
 
 // Faces of a mesh as corner lists, each checked against the vertex count.
 bool ReadFaces(Values& v, uint32_t vertexCount, std::vector<std::vector<uint32_t>>* faces, const char* what) {
-    uint32_t faceCount;
+    uint32_t faceCount = 0;
     if (!v.Count(&faceCount, 1, what)) return false;
     faces->resize(faceCount);
     for (auto& face : *faces) {
-        uint32_t corners;
+        uint32_t corners = 0;
         if (!v.Count(&corners, 1, what)) return false;
         face.resize(corners);
         for (uint32_t& index : face)
@@ -317,7 +317,7 @@ private:
         mesh.frame = frame;
         mesh.normalsRead = false;
         Values v(node, m_reader);
-        uint32_t vertexCount;
+        uint32_t vertexCount = 0;
         if (!v.Count(&vertexCount, 3, "Mesh vertices")) return false;
         mesh.positions.resize(vertexCount);
         for (gfx::Vec3& p : mesh.positions)
@@ -332,7 +332,7 @@ private:
                 if (!ReadNormals(child, faces, &mesh)) return false;
             } else if (child.type == "MeshTextureCoords") {
                 Values t(child, m_reader);
-                uint32_t count;
+                uint32_t count = 0;
                 if (!t.Count(&count, 2, "MeshTextureCoords")) return false;
                 if (count != vertexCount)
                     return m_reader->Fail("MeshTextureCoords: %u for %u vertices", count, vertexCount);
@@ -360,7 +360,7 @@ private:
 
     bool ReadNormals(const XNode& node, const std::vector<std::vector<uint32_t>>& faces, XMesh* mesh) {
         Values v(node, m_reader);
-        uint32_t count;
+        uint32_t count = 0;
         if (!v.Count(&count, 3, "MeshNormals")) return false;
         std::vector<gfx::Vec3> normals(count);
         for (gfx::Vec3& n : normals)
@@ -380,7 +380,7 @@ private:
 
     bool ReadMaterials(const XNode& node, std::vector<uint32_t>* faceMaterial, XMesh* mesh) {
         Values v(node, m_reader);
-        uint32_t materialCount, indexCount;
+        uint32_t materialCount = 0, indexCount = 0;
         if (!v.Number(&m_scratch, "MeshMaterialList")) return false;
         if (m_scratch < 0 || m_scratch > 4096 || m_scratch != std::floor(m_scratch))
             return m_reader->Fail("MeshMaterialList: bad material count");
@@ -388,7 +388,7 @@ private:
         if (!v.Count(&indexCount, 1, "MeshMaterialList")) return false;
         if (materialCount == 0 && indexCount > 0) return m_reader->Fail("MeshMaterialList: faces but no materials");
         for (uint32_t i = 0; i < indexCount; ++i) {
-            uint32_t index;
+            uint32_t index = 0;
             if (!v.Index(&index, materialCount, "MeshMaterialList")) return false;
             if (i < faceMaterial->size()) (*faceMaterial)[i] = index;
         }
@@ -414,7 +414,7 @@ private:
         if (node.strings.empty()) return m_reader->Fail("SkinWeights without a bone name");
         bone.name = node.strings[0];
         Values v(node, m_reader);
-        uint32_t count;
+        uint32_t count = 0;
         if (!v.Count(&count, 2, "SkinWeights")) return false;
         bone.vertices.resize(count);
         bone.weights.resize(count);
@@ -462,15 +462,15 @@ private:
 
     bool ReadKeys(const XNode& node, XAnimationTrack* track, double* period) {
         Values v(node, m_reader);
-        double type;
-        uint32_t count;
+        double type = 0;
+        uint32_t count = 0;
         if (!v.Number(&type, "AnimationKey")) return false;
         const uint32_t width = type == 0 ? 4 : type == 1 || type == 2 ? 3 : type == 4 ? 16 : 0;
         if (width == 0) return m_reader->Fail("AnimationKey: unknown key type %.0f", type);
         if (!v.Count(&count, 2 + width, "AnimationKey")) return false;
         double lastTime = 0.0;
         for (uint32_t k = 0; k < count; ++k) {
-            double time, values;
+            double time = 0, values = 0;
             if (!v.Number(&time, "AnimationKey") || !v.Number(&values, "AnimationKey")) return false;
             if (values != double(width))
                 return m_reader->Fail("AnimationKey: %.0f values in a key of %u", values, width);

@@ -6,17 +6,12 @@
 #include "city/city_links.h"
 #include "city/terrain_build.h"
 #include "render/effects.h"
-#include "render/particles.h"
 #include "render/scene_light_map.h"
 #include "render/sky_render_groups.h"
 #include "render/water_surface.h"
-#include "world/explosion.h"
 #include "world/game_world.h"
 
 namespace {
-
-constexpr int32_t SMOKE_KIND = 2;
-constexpr float SMOKE_FADE = 0.01f;
 
 gfx::Effect* TerrainEffect = nullptr;
 // The water cells of the current terrain are written: set when written after a
@@ -24,18 +19,6 @@ gfx::Effect* TerrainEffect = nullptr;
 uint8_t WaterWritten = 0;
 
 void AddSky(const float cameraValue[3], float scale) { AddSkyToRenderGroupsNow(cameraValue, scale); }
-
-void EmitSmoke(const float position[3], const float colour[4], float size) {
-    ParticleSpec smoke{};
-    for (int i = 0; i < 3; ++i) smoke.position[i] = position[i];
-    for (int i = 0; i < 4; ++i) smoke.colour[i] = colour[i];
-    smoke.fade = SMOKE_FADE;
-    smoke.kind = SMOKE_KIND;
-    smoke.size = size;
-    EmitParticle(smoke);
-}
-
-void CityExplosion(float x, float y, float z, float radius) { Explosion(&g_world, x, y, z, -1, radius, 0, -1); }
 
 }  // namespace
 
@@ -56,8 +39,6 @@ void InstallSceneServices(const CModel* skyDome) {
     g_sky.skyDome = skyDome;
     CityServices.addSkyToRenderGroups = AddSky;
     CityServices.renderTerrainChunks = RenderTerrainChunks;
-    CityServices.emitSmoke = EmitSmoke;
-    CityServices.explosion = CityExplosion;
 }
 
 void LoadTerrainEffect() {

@@ -1,7 +1,6 @@
 // What the scene hands the city and the terrain: the sky fill, the terrain's
-// per-frame rebuild (with the water cells), smoke and explosions at the city's
-// request, and the effect the terrain draws with until the robot effect
-// carries the terrain techniques.
+// per-frame rebuild (with the water cells), and the effect the terrain draws
+// with until the robot effect carries the terrain techniques.
 #pragma once
 
 class CModel;

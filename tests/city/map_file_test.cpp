@@ -160,18 +160,18 @@ TEST_F(MapFileTest, DamagedFilesAreRefusedAndTheCityStaysAsItWas) {
         std::string bytes;
     } cases[] = {
         {"empty", ""},
-        {"no size", "Zore" + valid},
-        {"size 0", "0" + valid.substr(1)},
-        {"size 513", "513" + valid.substr(1)},
-        {"huge size", "99999999999" + valid.substr(1)},
-        {"negative size", "-2" + valid.substr(1)},
+        {"no size", std::string("Zore").append(valid, 0)},
+        {"size 0", std::string("0").append(valid, 1)},
+        {"size 513", std::string("513").append(valid, 1)},
+        {"huge size", std::string("99999999999").append(valid, 1)},
+        {"negative size", std::string("-2").append(valid, 1)},
         {"13 named points", pointCountAt + Le32(13) + std::string(13 * 131, '\0')},
         {"negative count", pointCountAt + Le32(0xFFFFFFFF)},
         {"cut in the cells", valid.substr(0, 100)},
         {"cut in the heights", valid.substr(0, valid.size() - 1030)},
         {"missing water level", valid.substr(0, valid.size() - 1)},
         {"bytes past the end", valid + "x"},
-        {"name runs to the end", "4" + std::string(5000, 'a')},
+        {"name runs to the end", std::string("4").append(5000, 'a')},
     };
     BuildSmallCity();
     const std::vector<std::string> before = GridText();

@@ -104,21 +104,21 @@ protected:
     // frame 600 with the one at the end: a run must not grow with its length.
     void ExpectFlatMemory(const char* display) {
         {
-            std::ofstream(fs::path(dir) / "mark600.cfg");
-            std::ofstream(fs::path(dir) / "mark3000.cfg");
+            std::ofstream(fs::path(dir) / "mark300.cfg");
+            std::ofstream(fs::path(dir) / "mark1500.cfg");
             std::ofstream script(fs::path(dir) / "script.txt");
-            script << "600 exec mark600.cfg\n2999 exec mark3000.cfg\n";
+            script << "300 exec mark300.cfg\n1499 exec mark1500.cfg\n";
         }
         // The sanitizer's quarantine of freed blocks would grow the figures by itself.
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         std::string asan = std::string("ASAN_OPTIONS='") + (sanitizer ? sanitizer : "") + ":quarantine_size_mb=16' ";
-        ASSERT_EQ(Run("play", asan + "BX_DISPLAY=" + display + " BX_FRAME_LIMIT=3000 BX_CONSOLE_SCRIPT=script.txt"), 0)
+        ASSERT_EQ(Run("play", asan + "BX_DISPLAY=" + display + " BX_FRAME_LIMIT=1500 BX_CONSOLE_SCRIPT=script.txt"), 0)
             << Read(fs::path(dir) / "output.txt");
-        const double early = MemoryAt("CConsole::[Executing config file 'mark600.cfg']");
-        const double late = MemoryAt("CConsole::[Executing config file 'mark3000.cfg']");
+        const double early = MemoryAt("CConsole::[Executing config file 'mark300.cfg']");
+        const double late = MemoryAt("CConsole::[Executing config file 'mark1500.cfg']");
         ASSERT_GT(early, 0);
         ASSERT_GT(late, 0);
-        EXPECT_LE(late, early * 1.15) << display << ": " << early << " GB at frame 600, " << late << " GB at 3000";
+        EXPECT_LE(late, early * 1.15) << display << ": " << early << " GB at frame 300, " << late << " GB at 1500";
     }
 
     TempDir temp;

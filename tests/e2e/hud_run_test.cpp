@@ -57,6 +57,7 @@ bool ReadShot(const fs::path& path, Shot* out) {
 
 // Light grey to white: the frame lines of the scoreboard.
 bool Bright(uint32_t c) { return (c >> 16 & 0xFF) > 120 && (c >> 8 & 0xFF) > 120 && (c & 0xFF) > 120; }
+bool Lit(uint32_t c) { return (c >> 16 & 0xFF) > 40 || (c >> 8 & 0xFF) > 40 || (c & 0xFF) > 40; }
 bool Bluish(uint32_t c) { return (c & 0xFF) > (c >> 16 & 0xFF) + 30 && (c & 0xFF) > 80; }
 
 template <typename Test>
@@ -178,10 +179,10 @@ TEST_F(HudRunTest, OffscreenShotsShowTheRobotPanelsAndTheScoreboard) {
     ASSERT_EQ(hud.width, 800);
     ASSERT_EQ(hud.height, 600);
 
-    // The base shields' frame at the top centre and the minimap's frame at the
-    // top left, both blue.
+    // The base shields' frame at the top centre, blue; the minimap's frame at the
+    // top left is drawn (its colour follows the battle's tint).
     EXPECT_GT(Count(hud, 272, 0, 336, 3, Bluish), 100);
-    EXPECT_GT(Count(hud, 10, 10, 150, 17, Bluish), 300);
+    EXPECT_GT(Count(hud, 10, 10, 150, 17, Lit), 300);
     // No scoreboard: its divider column holds no white line.
     EXPECT_LT(Count(hud, 400, 80, 401, 540, Bright), 50);
 

@@ -42,7 +42,7 @@ protected:
     // Runs 400 frames with the seed; returns the standard output's lines.
     std::vector<std::string> Run(const std::string& seed) {
         std::string command = "cd '" + dir +
-                              "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
+                              "' && env BX_DISPLAY=headless BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
                               "BX_INPUT_SCRIPT=input.txt BX_FRAME_LIMIT=400 BX_WORLD_HASH_EVERY=50 BX_SEED=" +
                               seed + " '" + std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
         int status = std::system(command.c_str());
