@@ -21,7 +21,7 @@ void FillPool() {
     g_engineCore.m_logging = 1;
     ResetParticles(&g_particlePool);
     for (int i = 0; i < PARTICLE_POOL_SIZE; ++i) {
-        ParticleSpec s{};
+        ParticleDesc s{};
         s.position[0] = float(i % 200);
         s.position[2] = float(i / 200);
         s.velocity[1] = 4.0f;

@@ -26,7 +26,7 @@ constexpr float DUST_ALPHA_PER_LIFE = 0.1f;
 constexpr float CITY_SMOKE_FADE = 0.01f;
 
 void EmitCitySmoke(const float position[3], const float colour[4], float size) {
-    ParticleSpec s{};
+    ParticleDesc s{};
     for (int k = 0; k < 3; ++k) s.position[k] = position[k];
     for (int k = 0; k < 4; ++k) s.colour[k] = colour[k];
     s.fade = CITY_SMOKE_FADE;
@@ -49,7 +49,7 @@ void ParticleWorldPosition(const Particle& p, float out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = p.position[k] + (p.follow ? p.follow[k] : 0.0f);
 }
 
-void EmitParticle(ParticlePool* pool, const ParticleSpec& s) {
+void EmitParticle(ParticlePool* pool, const ParticleDesc& s) {
     if (!g_engineCore.m_logging) return;
     if (pool->write < 0 || pool->write >= PARTICLE_POOL_SIZE) pool->write = 0;
     Particle& p = pool->particles[pool->write];
@@ -74,7 +74,7 @@ void EmitParticle(ParticlePool* pool, const ParticleSpec& s) {
     pool->write = pool->write + 1 >= PARTICLE_POOL_SIZE ? 0 : pool->write + 1;
 }
 
-void EmitParticle(const ParticleSpec& particle) { EmitParticle(&g_particlePool, particle); }
+void EmitParticle(const ParticleDesc& particle) { EmitParticle(&g_particlePool, particle); }
 
 void ResetParticles(ParticlePool* pool) {
     for (Particle& p : pool->particles) {

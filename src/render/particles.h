@@ -14,7 +14,7 @@ constexpr uint8_t PARTICLE_KIND_BLOOD = 5;
 constexpr uint8_t PARTICLE_KIND_DUST = 6;
 constexpr uint8_t PARTICLE_KIND_TRAIL = 7;
 
-struct ParticleSpec {
+struct ParticleDesc {
     float position[3];  // with `follow`: the offset from the followed point
     float colour[4];
     float velocity[3];
@@ -55,8 +55,8 @@ extern ParticlePool g_particlePool;
 
 // Writes the particle into the slot at the write index and advances it; nothing
 // happens before start-up has begun.
-void EmitParticle(const ParticleSpec& particle);
-void EmitParticle(ParticlePool* pool, const ParticleSpec& particle);
+void EmitParticle(const ParticleDesc& particle);
+void EmitParticle(ParticlePool* pool, const ParticleDesc& particle);
 // Frees every slot and sets the write index to 0.
 void ResetParticles();
 void ResetParticles(ParticlePool* pool);

@@ -50,7 +50,7 @@ int32_t SpectatorHelpLines(int32_t subMode, int32_t target, char* followText, in
     SpectatorHelpLine all[5];
     int32_t n = 0;
     all[n++] = {"Spectator Mode", 105, 106, kShadow, kText, 0};
-    all[n++] = {"Press 'Escape' to Leave game. | Press 'Space Bar' to change spec. modes | Press 'TAB' For scores",
+    all[n++] = {"Press 'Escape' to Leave game. | Press 'Space Bar' to change spectator modes | Press 'TAB' For scores",
                 13,
                 14,
                 kShadow,

@@ -36,7 +36,7 @@ int32_t MemberGang(const CActor* actor) { return actor->m_pGangMember ? actor->m
 
 void Bleed(CActor* target) {
     for (int i = 0; i < BLOOD_PARTICLES; ++i) {
-        ParticleSpec p{};
+        ParticleDesc p{};
         std::memcpy(p.position, target->m_vPosition, sizeof(p.position));
         int a = std::rand() % 50, b = std::rand() % 50, c = std::rand() % 50;
         p.velocity[0] = (25 - a) * 1.5f;

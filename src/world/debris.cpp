@@ -50,7 +50,7 @@ bool GroupJointPosition(const CModel* model, int32_t group, float out[3]) {
 }
 
 void EmitTrailSmoke(const DebrisPiece& piece, double now) {
-    ParticleSpec p{};
+    ParticleDesc p{};
     for (int k = 0; k < 3; ++k) {
         p.position[k] = piece.position[k] + static_cast<float>(CosmeticRandom() % 100 - 50) * 0.008f;
         p.colour[k] = SMOKE_COLOUR[k];

@@ -51,8 +51,8 @@ void Shake(const float at[3]) {
     for (int k = 0; k < 3; ++k) shake[k] += f * static_cast<float>(CosmeticRandom() % 10 - 5);
 }
 
-ParticleSpec Particle(const float at[3], int32_t kind, float r, float g, float b, float a, float size) {
-    ParticleSpec p{};
+ParticleDesc Particle(const float at[3], int32_t kind, float r, float g, float b, float a, float size) {
+    ParticleDesc p{};
     for (int k = 0; k < 3; ++k) p.position[k] = at[k];
     p.colour[0] = r;
     p.colour[1] = g;
@@ -67,7 +67,7 @@ ParticleSpec Particle(const float at[3], int32_t kind, float r, float g, float b
 // changes the picture.
 void Bursts(const float at[3], float radius) {
     for (int i = 0; i < 10; ++i) {
-        ParticleSpec p = Particle(at, 2, 0.392157f, 0.392157f, 0.392157f, 1.0f, Rand(50) / 900.0f + 0.11f);
+        ParticleDesc p = Particle(at, 2, 0.392157f, 0.392157f, 0.392157f, 1.0f, Rand(50) / 900.0f + 0.11f);
         p.position[0] += (Rand(100) - 50.0f) * 0.08f * radius;
         p.position[2] += (Rand(100) - 50.0f) * 0.08f * radius;
         p.position[1] += (Rand(100) - 50.0f) * 0.1f * radius + 3.0f;
@@ -77,7 +77,7 @@ void Bursts(const float at[3], float radius) {
         EmitParticle(p);
     }
     for (int angle = 0; angle < 750; angle += 50) {
-        ParticleSpec p = Particle(at, 6, 0.509804f, 0.509804f, 0.509804f, 0.313726f, 0.02f);
+        ParticleDesc p = Particle(at, 6, 0.509804f, 0.509804f, 0.509804f, 0.313726f, 0.02f);
         const float speed = Rand(5) + 25.0f;
         const float radians = static_cast<float>(angle) * 3.14159265f / 180.0f;
         p.velocity[0] = std::sin(radians) * speed;
@@ -96,7 +96,7 @@ void Bursts(const float at[3], float radius) {
                              {3, 0.392157f, 0.392157f, 0.392157f, 0.196078f, 0.13f}};
     for (const Smoke& s : smokes) {
         for (int i = 0; i < s.count; ++i) {
-            ParticleSpec p = Particle(at, 6, s.r, s.g, s.b, s.a, 0.0075f);
+            ParticleDesc p = Particle(at, 6, s.r, s.g, s.b, s.a, 0.0075f);
             p.position[0] += (Rand(100) - 50.0f) * s.spread;
             p.position[2] += (Rand(100) - 50.0f) * s.spread;
             p.velocity[1] = Rand(15) + 10.0f;
@@ -105,7 +105,7 @@ void Bursts(const float at[3], float radius) {
         }
     }
     for (int i = 0; i < 55; ++i) {
-        ParticleSpec p = Particle(at, 4, 0.960784f, 0.862745f, 0.501961f, 0.501961f, Rand(50) / 1650.0f + 0.06f);
+        ParticleDesc p = Particle(at, 4, 0.960784f, 0.862745f, 0.501961f, 0.501961f, Rand(50) / 1650.0f + 0.06f);
         p.velocity[0] = (Rand(50) - 25.0f) * 0.05f;
         p.velocity[1] = (Rand(50) - 25.0f) * 0.55f;
         p.velocity[2] = (Rand(50) - 25.0f) * 0.05f;

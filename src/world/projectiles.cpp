@@ -60,22 +60,22 @@ float DistanceSquared(const float a[3], const float b[3]) {
 // own velocity. Their random terms only change the picture.
 void Emit(const Projectile& p, int32_t kind, const float colour[4], float spread, bool flameVelocity, float fade,
           float size) {
-    ParticleSpec spec{};
-    for (int k = 0; k < 3; ++k) spec.position[k] = p.m_vPosition[k] + (Rand(100) - 50.0f) * spread;
-    for (int k = 0; k < 4; ++k) spec.colour[k] = colour[k];
+    ParticleDesc puff{};
+    for (int k = 0; k < 3; ++k) puff.position[k] = p.m_vPosition[k] + (Rand(100) - 50.0f) * spread;
+    for (int k = 0; k < 4; ++k) puff.colour[k] = colour[k];
     if (flameVelocity) {
-        spec.velocity[0] = (Rand(50) - 25.0f) * -0.05f;
-        spec.velocity[1] = (Rand(50) - 25.0f) * 0.55f;
-        spec.velocity[2] = (Rand(50) - 25.0f) * -0.05f;
+        puff.velocity[0] = (Rand(50) - 25.0f) * -0.05f;
+        puff.velocity[1] = (Rand(50) - 25.0f) * 0.55f;
+        puff.velocity[2] = (Rand(50) - 25.0f) * -0.05f;
     } else {
-        spec.velocity[0] = (Rand(50) - 26.0f) * -0.5f;
-        spec.velocity[1] = Rand(50) * 1.5f;
-        spec.velocity[2] = (Rand(50) - 25.0f) * -0.5f;
+        puff.velocity[0] = (Rand(50) - 26.0f) * -0.5f;
+        puff.velocity[1] = Rand(50) * 1.5f;
+        puff.velocity[2] = (Rand(50) - 25.0f) * -0.5f;
     }
-    spec.kind = kind;
-    spec.fade = fade;
-    spec.size = size;
-    EmitParticle(spec);
+    puff.kind = kind;
+    puff.fade = fade;
+    puff.size = size;
+    EmitParticle(puff);
 }
 
 void RocketTrail(const Projectile& p, double age) {

@@ -135,7 +135,7 @@ void EmitDust(const CRobot& robot, bool quarterSecond) {
     const int32_t chassis = robot.m_Parts[ROBOT_SLOT_CHASSIS].m_iModel;
     if (chassis == HOVERCRAFT_MODEL) {
         for (int k = 0; k < 4; ++k) {
-            ParticleSpec p{};
+            ParticleDesc p{};
             p.kind = 6;
             for (int c = 0; c < 4; ++c) p.colour[c] = DUST_COLOUR[c];
             p.position[0] = robot.m_vPosition.x + float(random() % 100 - 50) / 50.0f * 5.8f;
@@ -157,7 +157,7 @@ void EmitDust(const CRobot& robot, bool quarterSecond) {
     if (f < 0.0f) f = 0.0f;
     for (int w = 0; w < wheels; ++w) {
         if (!robot.m_bWheelContact[w] || random() % chance != 0) continue;
-        ParticleSpec p{};
+        ParticleDesc p{};
         p.kind = 6;
         for (int c = 0; c < 4; ++c) p.colour[c] = DUST_COLOUR[c];
         for (int a = 0; a < 3; ++a) p.position[a] = robot.m_mWheels[w].m[3][a] + float(random() % 100 - 50) * 0.008f;

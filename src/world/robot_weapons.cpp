@@ -51,7 +51,7 @@ Vec3 SlotJoint(const CRobot& robot) {
 void MuzzleFlash(const CRobot& robot, const Vec3& muzzle, const Vec3& aim) {
     auto random = [] { return CosmeticRandom(); };
     for (int k = 0; k < 5; ++k) {
-        ParticleSpec p{};
+        ParticleDesc p{};
         p.kind = 4;
         for (int c = 0; c < 4; ++c) p.colour[c] = FLASH_COLOUR[c];
         // Offsets from the robot's position, which the particle follows.

@@ -61,7 +61,7 @@ void UpdateMeters() {
 
 void TrailSmoke(const IcbmRecord& record) {
     for (int k = 0; k < 2; ++k) {
-        ParticleSpec p{};
+        ParticleDesc p{};
         p.kind = 2;
         p.colour[0] = p.colour[1] = p.colour[2] = 0.235294f;
         p.colour[3] = 0.501961f;

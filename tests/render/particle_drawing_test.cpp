@@ -39,7 +39,7 @@ protected:
         RenderFixture::TearDown();
     }
     static void Emit(uint8_t kind, float x, float size) {
-        ParticleSpec s{};
+        ParticleDesc s{};
         s.position[0] = x;
         s.colour[0] = 1.0f;
         s.kind = kind;

@@ -204,7 +204,7 @@ TEST_F(ParticlesOffscreen, ParticlesADecalATracerAndGrassShowWhereTheyStand) {
     AddDecal(0.0f, ground, 0.0f, 16.0f, 16.0f, 1);  // white, on the ground at the centre
     ASSERT_EQ(g_world.m_decals[0].active, 1);
 
-    ParticleSpec smoke{};
+    ParticleDesc smoke{};
     smoke.position[0] = 40.0f;
     smoke.position[1] = GetTerrainHeight(40.0f, 0.0f) + 8.0f;
     smoke.colour[0] = 1.0f;

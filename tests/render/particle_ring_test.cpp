@@ -17,8 +17,8 @@ protected:
         g_engineCore.m_logging = 1;
         ResetParticles(&g_particlePool);
     }
-    static ParticleSpec Spec(uint8_t kind, float fade, float size = 1.0f) {
-        ParticleSpec s{};
+    static ParticleDesc Emitted(uint8_t kind, float fade, float size = 1.0f) {
+        ParticleDesc s{};
         s.position[0] = 1.0f;
         s.position[1] = 2.0f;
         s.position[2] = 3.0f;
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(ParticleRing, EmissionFillsTheSlotAtTheWriteIndexAndWraps) {
-    ParticleSpec s = Spec(PARTICLE_KIND_SMOKE, 0.1f, 4.0f);
+    ParticleDesc s = Emitted(PARTICLE_KIND_SMOKE, 0.1f, 4.0f);
     s.velocity[1] = 8.0f;
     s.acceleration[2] = -3.0f;
     EmitParticle(&pool, s);
@@ -53,28 +53,28 @@ TEST_F(ParticleRing, EmissionFillsTheSlotAtTheWriteIndexAndWraps) {
     EXPECT_EQ(pool.write, 1);
 
     // 50,000 more emissions without an update: the last overwrites slot 0.
-    for (int i = 0; i < PARTICLE_POOL_SIZE - 1; ++i) EmitParticle(&pool, Spec(PARTICLE_KIND_DUST, 0.0f));
+    for (int i = 0; i < PARTICLE_POOL_SIZE - 1; ++i) EmitParticle(&pool, Emitted(PARTICLE_KIND_DUST, 0.0f));
     EXPECT_EQ(pool.write, 0);
     EXPECT_EQ(pool.particles[0].kind, PARTICLE_KIND_SMOKE);
-    EmitParticle(&pool, Spec(PARTICLE_KIND_TRAIL, 0.0f));
+    EmitParticle(&pool, Emitted(PARTICLE_KIND_TRAIL, 0.0f));
     EXPECT_EQ(pool.particles[0].kind, PARTICLE_KIND_TRAIL);
     EXPECT_EQ(pool.write, 1);
 
     // A write index knocked out of range starts again at slot 0.
     pool.write = PARTICLE_POOL_SIZE + 7;
-    EmitParticle(&pool, Spec(PARTICLE_KIND_FLASH, 0.0f));
+    EmitParticle(&pool, Emitted(PARTICLE_KIND_FLASH, 0.0f));
     EXPECT_EQ(pool.particles[0].kind, PARTICLE_KIND_FLASH);
     EXPECT_EQ(pool.write, 1);
 }
 
 TEST_F(ParticleRing, NothingIsEmittedBeforeStartUpAndResetFreesEverySlot) {
     g_engineCore.m_logging = 0;
-    EmitParticle(&pool, Spec(PARTICLE_KIND_SMOKE, 0.1f));
+    EmitParticle(&pool, Emitted(PARTICLE_KIND_SMOKE, 0.1f));
     EXPECT_EQ(pool.write, 0);
     EXPECT_EQ(pool.particles[0].inUse, 0);
 
     g_engineCore.m_logging = 1;
-    for (int i = 0; i < 10; ++i) EmitParticle(&pool, Spec(PARTICLE_KIND_SMOKE, 0.1f));
+    for (int i = 0; i < 10; ++i) EmitParticle(&pool, Emitted(PARTICLE_KIND_SMOKE, 0.1f));
     pool.particles[3].rotation = 12.0f;
     ResetParticles(&pool);
     EXPECT_EQ(pool.write, 0);
@@ -115,7 +115,7 @@ TEST_F(ParticleRing, OneUpdateByKindTable) {
     for (const UpdateCase& c : cases) {
         SCOPED_TRACE(c.name);
         ResetParticles(&pool);
-        ParticleSpec s = Spec(c.kind, c.fade);
+        ParticleDesc s = Emitted(c.kind, c.fade);
         s.velocity[0] = 400.0f;
         EmitParticle(&pool, s);
         pool.particles[0].life = c.startLife;
@@ -131,8 +131,8 @@ TEST_F(ParticleRing, OneUpdateByKindTable) {
 }
 
 TEST_F(ParticleRing, TheUpdateCountsLiveParticlesAndSpinsWithoutTheWorldsGenerator) {
-    for (int i = 0; i < 5; ++i) EmitParticle(&pool, Spec(PARTICLE_KIND_SMOKE, 0.0f));
-    EmitParticle(&pool, Spec(PARTICLE_KIND_SMOKE, 2.0f));  // dies in this update
+    for (int i = 0; i < 5; ++i) EmitParticle(&pool, Emitted(PARTICLE_KIND_SMOKE, 0.0f));
+    EmitParticle(&pool, Emitted(PARTICLE_KIND_SMOKE, 2.0f));  // dies in this update
     std::srand(99);
     const int expected = std::rand();
     std::srand(99);
@@ -151,8 +151,8 @@ TEST_F(ParticleRing, TheUpdateCountsLiveParticlesAndSpinsWithoutTheWorldsGenerat
     ParticlePool* other = new ParticlePool{};
     ResetParticles(other);
     ResetParticles(&pool);
-    EmitParticle(&pool, Spec(PARTICLE_KIND_SMOKE, 0.0f));
-    EmitParticle(other, Spec(PARTICLE_KIND_SMOKE, 0.0f));
+    EmitParticle(&pool, Emitted(PARTICLE_KIND_SMOKE, 0.0f));
+    EmitParticle(other, Emitted(PARTICLE_KIND_SMOKE, 0.0f));
     const float before[2] = {pool.particles[0].rotation, other->particles[0].rotation};
     SeedRandom(7);
     UpdateParticles(&pool, 1.0f);
@@ -165,7 +165,7 @@ TEST_F(ParticleRing, TheUpdateCountsLiveParticlesAndSpinsWithoutTheWorldsGenerat
 TEST_F(ParticleRing, AFollowingParticleStaysAtItsOffsetFromTheMovingPointAndLetsGoWhenItDies) {
     float robot[3] = {100.0f, 10.0f, -50.0f};
     uint8_t alive = 1;
-    ParticleSpec s = Spec(PARTICLE_KIND_FLASH, 0.01f);
+    ParticleDesc s = Emitted(PARTICLE_KIND_FLASH, 0.01f);
     s.position[0] = 0.0f;
     s.position[1] = 2.0f;
     s.position[2] = 0.0f;
