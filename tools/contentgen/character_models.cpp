@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <string>
 
+#include "models/multi_anim.h"
 #include "platform/gfx/math.h"
 
 namespace content {
@@ -270,40 +272,11 @@ std::string BuildCharacterX(const CharacterLook& look, bool allAnimations) {
 }
 
 void AddCharacterModels(std::vector<GeneratedFile>& files) {
-    static const char* const kFiles[] = {"RussianA_All_Anims.x",
-                                         "BlackA.x",
-                                         "LatinA.x",
-                                         "ItalianA.x",
-                                         "ItalianB.x",
-                                         "ItalianC.x",
-                                         "BlackB.x",
-                                         "IrishA.x",
-                                         "LatinB.x",
-                                         "CubanA.x",
-                                         "BikerA.x",
-                                         "SWAT.x",
-                                         "YakuzaA.x",
-                                         "JapaneseA.x",
-                                         "CubanB.x",
-                                         "Civ1.x",
-                                         "Civ2.x",
-                                         "Civ3.x",
-                                         "Policeman1.x",
-                                         "RussianB.x",
-                                         "RussianC.x",
-                                         "IrishB.x",
-                                         "IrishC.x",
-                                         "JapaneseB.x",
-                                         "JapaneseC.x",
-                                         "YakuzaB.x",
-                                         "YakuzaC.x",
-                                         "CubanC.x",
-                                         "BikerB.x",
-                                         "BikerC.x",
-                                         "BlackC.x",
-                                         "LatinC.x"};
+    // Each file of the game's character table once, in the table's order.
+    std::set<std::string> written;
     int i = 0;
-    for (const char* name : kFiles) {
+    for (const char* name : CharacterModelFiles) {
+        if (!written.insert(name).second) continue;
         const CharacterLook look{
             0.9f + 0.03f * float(i % 5),
             0.95f + 0.02f * float(i % 4),
