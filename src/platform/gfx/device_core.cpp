@@ -56,10 +56,19 @@ void DeviceCore::Record(const char* fmt, ...) {
     char line[512];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(line, sizeof line, fmt, ap);
+    int length = vsnprintf(line, sizeof line, fmt, ap);
     va_end(ap);
-    if (calls.size() >= kCallLogLimit) calls.pop_front();
-    calls.emplace_back(line);
+    length = std::clamp(length, 0, int(sizeof line) - 1);
+    ++recordedCalls;
+    if (calls.size() < kCallLogLimit) {
+        calls.emplace_back(line, size_t(length));
+        return;
+    }
+    // A full log reuses the oldest line's storage for the newest.
+    std::string reused = std::move(calls.front());
+    calls.pop_front();
+    reused.assign(line, size_t(length));
+    calls.push_back(std::move(reused));
 }
 
 uint32_t DeviceCore::Release() {
@@ -678,6 +687,37 @@ int DeviceCore::SetIndices(IndexBuffer* ib) {
     return kOk;
 }
 
+namespace {
+
+// Ranges remembered per index buffer; past this a buffer's further ranges are
+// scanned on every draw.
+constexpr size_t kMaxDrawnRanges = 256;
+
+// The lowest and highest of `count` indices from `start`.
+void IndexRangeBounds(const uint8_t* indices, uint32_t indexBytes, uint32_t start, uint32_t count, uint32_t* lowest,
+                      uint32_t* highest) {
+    uint32_t lo = UINT32_MAX, hi = 0;
+    if (indexBytes == 2) {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint16_t v;
+            std::memcpy(&v, indices + (size_t(start) + i) * 2, 2);
+            lo = std::min<uint32_t>(lo, v);
+            hi = std::max<uint32_t>(hi, v);
+        }
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, indices + (size_t(start) + i) * 4, 4);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+    }
+    *lowest = lo;
+    *highest = hi;
+}
+
+}  // namespace
+
 // Every draw is checked against the bound buffers so no backend reads past them.
 int DeviceCore::Draw(DrawCall call) {
     if (call.primCount <= 0) return kInvalidCall;
@@ -718,27 +758,30 @@ int DeviceCore::Draw(DrawCall call) {
             return kInvalidCall;
         }
         // Indices themselves are checked against the vertices on the CPU copy.
-        const uint8_t* idx = call.userIndices ? static_cast<const uint8_t*>(call.userIndices)
-                                              : static_cast<IndexBufferImpl*>(state_.indices)->data.bytes.data();
-        int64_t highest = -1;
-        for (int i = 0; i < call.vertexCount; ++i) {
-            size_t at = size_t(call.startIndex + i);
-            uint32_t v;
-            if (indexBytes == 2) {
-                uint16_t s;
-                std::memcpy(&s, idx + at * 2, 2);
-                v = s;
+        uint32_t lowest = 0, highest = 0;
+        if (call.userIndices) {
+            IndexRangeBounds(static_cast<const uint8_t*>(call.userIndices), indexBytes, uint32_t(call.startIndex),
+                             uint32_t(call.vertexCount), &lowest, &highest);
+        } else {
+            auto* ib = static_cast<IndexBufferImpl*>(state_.indices);
+            const uint32_t start = uint32_t(call.startIndex), count = uint32_t(call.vertexCount);
+            auto known = std::find_if(
+                ib->drawnRanges.begin(), ib->drawnRanges.end(),
+                [&](const IndexBufferImpl::DrawnRange& r) { return r.start == start && r.count == count; });
+            if (known != ib->drawnRanges.end()) {
+                lowest = known->lowest;
+                highest = known->highest;
             } else {
-                std::memcpy(&v, idx + at * 4, 4);
+                IndexRangeBounds(ib->data.bytes.data(), indexBytes, start, count, &lowest, &highest);
+                if (ib->drawnRanges.size() < kMaxDrawnRanges)
+                    ib->drawnRanges.push_back({start, count, lowest, highest});
             }
-            int64_t vertex = int64_t(v) + call.baseVertex;
-            if (vertex < 0) {
-                os::Log("gfx: draw with a negative vertex index");
-                return kInvalidCall;
-            }
-            if (vertex > highest) highest = vertex;
         }
-        lastVertex = uint64_t(highest);
+        if (int64_t(lowest) + call.baseVertex < 0) {
+            os::Log("gfx: draw with a negative vertex index");
+            return kInvalidCall;
+        }
+        lastVertex = uint64_t(int64_t(highest) + call.baseVertex);
     } else {
         if (call.startVertex < 0) return kInvalidCall;
         lastVertex = uint64_t(call.startVertex) + call.vertexCount - 1;

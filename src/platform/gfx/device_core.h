@@ -81,6 +81,12 @@ public:
     int face = 0, level = 0;
     bool locked = false;
     std::vector<uint8_t> pixels;
+    // A fill of the whole surface with one encoded pixel, written into `pixels`
+    // only when Pixels() is next called: targets cleared every frame and never
+    // read cost nothing.
+    void FillLater(const uint8_t* pixel, size_t bytes);
+    bool fillPending = false;
+    uint8_t fillPixel[16] = {};
 };
 
 // Levels (and faces) of a flat or cube texture.
@@ -163,6 +169,12 @@ public:
     int Unlock() override;
     BufferData data;
     Format format = Format::Index16;
+    // Lowest and highest index of each range drawn since the buffer was last
+    // locked: a static buffer's ranges are scanned once, not on every draw.
+    struct DrawnRange {
+        uint32_t start, count, lowest, highest;
+    };
+    std::vector<DrawnRange> drawnRanges;
 };
 
 class VertexDeclarationImpl : public Counted<VertexDeclaration> {
@@ -386,6 +398,7 @@ public:
     static constexpr size_t kCallLogLimit = size_t(1) << 16;
     bool recording = false;
     std::deque<std::string> calls;
+    uint64_t recordedCalls = 0;  // every call recorded since the device was made
     void Record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 protected:

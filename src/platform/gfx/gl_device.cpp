@@ -403,9 +403,9 @@ protected:
         Counted(glPixelStorei)(GL_UNPACK_ALIGNMENT, 1);
         if (FormatIsCompressed(s->format))
             Counted(glCompressedTexSubImage2D)(target, s->level, 0, 0, s->width, s->height, g.internal,
-                                               GLsizei(s->ByteSize()), s->pixels.data());
+                                               GLsizei(s->ByteSize()), s->Pixels());
         else
-            Counted(glTexSubImage2D)(target, s->level, 0, 0, s->width, s->height, g.format, g.type, s->pixels.data());
+            Counted(glTexSubImage2D)(target, s->level, 0, 0, s->width, s->height, g.format, g.type, s->Pixels());
     }
 
     void BackendUploadBuffer(TrackedResource* r, BufferData* d, uint32_t offset, uint32_t size) override {

@@ -106,12 +106,18 @@ public:
     }
 };
 
-// Fills the rectangle's first row pixel by pixel, then copies that row down:
-// large targets (the 2048 x 2048 light map) are cleared every frame.
+// Fills the rectangle's first row pixel by pixel, then copies that row down. A
+// fill of the whole surface is left for the surface to write when its pixels are
+// next read: large targets (the 2048 x 2048 light map) are cleared every frame.
 void FillSurface(SurfaceImpl* s, const Rect& r, Color color) {
     uint8_t pixel[16];
     if (!EncodePixel(s->format, color, pixel) || r.right <= r.left || r.bottom <= r.top) return;
     const size_t bytes = size_t(FormatBytes(s->format));
+    if (r.left == 0 && r.top == 0 && r.right == s->width && r.bottom == s->height && bytes <= sizeof pixel &&
+        !FormatIsCompressed(s->format)) {
+        s->FillLater(pixel, bytes);
+        return;
+    }
     const size_t pitch = size_t(s->Pitch());
     uint8_t* first = s->Pixels() + size_t(r.top) * pitch + size_t(r.left) * bytes;
     for (int x = r.left; x < r.right; ++x) std::memcpy(first + size_t(x - r.left) * bytes, pixel, bytes);

@@ -39,7 +39,19 @@ void SurfaceImpl::GetDesc(SurfaceDesc* desc) const {
 
 uint8_t* SurfaceImpl::Pixels() {
     if (pixels.size() != ByteSize()) pixels.assign(ByteSize(), 0);
+    if (fillPending) {
+        fillPending = false;
+        const size_t bytes = size_t(FormatBytes(format)), pitch = size_t(Pitch());
+        uint8_t* first = pixels.data();
+        for (int x = 0; x < width; ++x) std::memcpy(first + size_t(x) * bytes, fillPixel, bytes);
+        for (int y = 1; y < height; ++y) std::memcpy(first + size_t(y) * pitch, first, size_t(width) * bytes);
+    }
     return pixels.data();
+}
+
+void SurfaceImpl::FillLater(const uint8_t* pixel, size_t bytes) {
+    std::memcpy(fillPixel, pixel, std::min(bytes, sizeof fillPixel));
+    fillPending = true;
 }
 
 int SurfaceImpl::LockRect(LockedRect* out, const Rect* rect, uint32_t flags) {
@@ -217,12 +229,14 @@ int VertexBufferImpl::Unlock() {
 }
 
 int IndexBufferImpl::Lock(uint32_t offset, uint32_t size, void** out, uint32_t flags) {
+    drawnRanges.clear();
     return LockBuffer(&data, debugName, offset, size, out);
 }
 
 int IndexBufferImpl::Unlock() {
     if (!data.locked) return kInvalidCall;
     data.locked = false;
+    drawnRanges.clear();
     if (device) device->BufferUnlocked(this, &data);
     return kOk;
 }

@@ -1,0 +1,121 @@
+// One whole engine frame of an offline match with every pool full, headless on
+// the recording device: 64 robots with their vehicles, 6,000 infantry, 2,000
+// projectiles in flight and 50,000 live particles, on a virtual clock moving
+// 33.3 ms per frame. The pools are topped up between frames (not timed), so every
+// frame runs the AI, physics, world tick, particles and the whole drawn frame at
+// full load. Run it on one core (taskset) for the single-core figure.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "base/timer.h"
+#include "game/world_host.h"
+#include "platform/os/virtual_clock.h"
+#include "render/particles.h"
+#include "scene_setup.h"
+#include "world/infantry.h"
+#include "world/projectiles.h"
+#include "world/robot.h"
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 30.0;
+
+// Shots high above the field, flying slowly, every kind mixed; only the records
+// that ended since the last frame are fired again.
+void TopUpProjectiles() {
+    const int32_t kinds[] = {PROJECTILE_BULLET,      PROJECTILE_ROCKET,      PROJECTILE_SHELL,
+                             PROJECTILE_LASER_TEAM0, PROJECTILE_LASER_TEAM1, PROJECTILE_FLARE};
+    int32_t missing = 0;
+    for (const Projectile& p : g_world.m_projectiles) missing += p.m_bInUse ? 0 : 1;
+    for (int32_t i = 0; i < missing; ++i) {
+        const float x = static_cast<float>(i % 40) * 20.0f - 400.0f;
+        const float z = static_cast<float>(i / 40 % 50) * 20.0f - 500.0f;
+        AddProjectile(&g_world, x, 500.0f, z, 0.0f, 0.0f, 1.0f, 0.001f, kinds[i % 6], i % 2, -1);
+    }
+}
+
+// Smoke and dust in front of the camera that never fades; the ring is refilled
+// wherever a slot died.
+void TopUpParticles() {
+    if (g_particlePool.liveCount >= PARTICLE_POOL_SIZE) return;
+    for (int i = 0; i < PARTICLE_POOL_SIZE; ++i) {
+        ParticleDesc s{};
+        s.position[0] = float(i % 250) - 125.0f;
+        s.position[1] = 60.0f + float(i % 7);
+        s.position[2] = float(i / 250) - 100.0f;
+        s.colour[0] = s.colour[1] = s.colour[2] = 0.5f;
+        s.colour[3] = 1.0f;
+        s.kind = (i % 3 == 0) ? PARTICLE_KIND_DUST : PARTICLE_KIND_SMOKE;
+        s.size = 2.0f;
+        EmitParticle(&g_particlePool, s);
+    }
+}
+
+// Fallen soldiers rise again where they fell, through the game's own spawn.
+void TopUpInfantry() {
+    for (int32_t i = 0; i < ActiveInfantryCount(); ++i) {
+        const InfantryRecord& soldier = g_world.m_infantry[i];
+        if (soldier.m_iState == INFANTRY_DEAD)
+            SpawnInfantry(soldier.m_vPosition[0], 0.0f, soldier.m_vPosition[2], soldier.m_iTeam);
+    }
+}
+
+int32_t LiveInfantry() {
+    int32_t live = 0;
+    for (int32_t i = 0; i < ActiveInfantryCount(); ++i) live += g_world.m_infantry[i].m_iState != INFANTRY_DEAD;
+    return live;
+}
+
+void BM_FullMatchFrameHeadless(benchmark::State& state) {
+    static os::VirtualClock clock;
+    os::SetClock(&clock);
+    static Win32Timer* timer = new Win32Timer();  // after the clock, so it counts virtual time
+    g_engine.m_pTimer = timer;
+    RobotCount = WORLD_ROBOT_COUNT;
+    InfantryCount = INFANTRY_RECORD_COUNT;
+    ConsoleVariables[GV_O_HUMANS].value = 1.0f;
+    if (!EnterSceneGame("headless")) {
+        state.SkipWithError("the game could not be entered headless");
+        return;
+    }
+    InstallWorldHost(&g_engine);
+    g_engine.SetEngineState(ENGINE_STATE_GAME);
+    g_engine.m_gui.m_menuActive = 0;
+    // The warm-up: vehicles settle, the infantry are laid out.
+    for (int i = 0; i < 120; ++i) {
+        clock.Advance(kFrameMs);
+        EngineFrame(&g_engine);
+    }
+    auto* recording = static_cast<gfx::RecordingDevice*>(g_direct3d.m_device);
+    int32_t robots = 0;
+    for (const CRobot& r : g_world.m_robots) robots += r.m_bInUse ? 1 : 0;
+    uint64_t calls = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TopUpProjectiles();
+        TopUpParticles();
+        TopUpInfantry();
+        clock.Advance(kFrameMs);
+        state.ResumeTiming();
+        const uint64_t before = recording->recordedCalls;
+        EngineFrame(&g_engine);
+        calls = recording->recordedCalls - before;
+    }
+    // The last frame's draws, from its end of the call log.
+    int32_t draws = 0;
+    const size_t logged = recording->calls.size();
+    for (size_t i = logged - std::min<size_t>(logged, calls); i < logged; ++i)
+        draws += recording->calls[i].compare(0, 4, "Draw") == 0 ? 1 : 0;
+    int32_t projectiles = 0;
+    for (const Projectile& p : g_world.m_projectiles) projectiles += p.m_bInUse ? 1 : 0;
+    state.counters["robots"] = robots;
+    state.counters["infantry"] = LiveInfantry();
+    state.counters["projectiles"] = projectiles;
+    state.counters["particles"] = g_particlePool.liveCount;
+    state.counters["device_calls"] = double(calls);
+    state.counters["draws"] = draws;
+}
+BENCHMARK(BM_FullMatchFrameHeadless)->Unit(benchmark::kMillisecond);
+
+}  // namespace
