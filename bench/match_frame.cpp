@@ -67,7 +67,10 @@ int32_t LiveInfantry() {
     return live;
 }
 
+// Argument: 0 as the executable runs headless (no call log), 1 with the call log
+// tests read.
 void BM_FullMatchFrameHeadless(benchmark::State& state) {
+    gfx::RecordingDriverSettings().keepCallLog = state.range(0) != 0;
     static os::VirtualClock clock;
     os::SetClock(&clock);
     static Win32Timer* timer = new Win32Timer();  // after the clock, so it counts virtual time
@@ -88,6 +91,7 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
         EngineFrame(&g_engine);
     }
     auto* recording = static_cast<gfx::RecordingDevice*>(g_direct3d.m_device);
+    recording->recording = state.range(0) != 0;
     int32_t robots = 0;
     for (const CRobot& r : g_world.m_robots) robots += r.m_bInUse ? 1 : 0;
     uint64_t calls = 0;
@@ -102,7 +106,7 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
         EngineFrame(&g_engine);
         calls = recording->recordedCalls - before;
     }
-    // The last frame's draws, from its end of the call log.
+    // The last frame's draws, from its end of the call log (when kept).
     int32_t draws = 0;
     const size_t logged = recording->calls.size();
     for (size_t i = logged - std::min<size_t>(logged, calls); i < logged; ++i)
@@ -114,8 +118,8 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     state.counters["projectiles"] = projectiles;
     state.counters["particles"] = g_particlePool.liveCount;
     state.counters["device_calls"] = double(calls);
-    state.counters["draws"] = draws;
+    if (recording->recording) state.counters["draws"] = draws;
 }
-BENCHMARK(BM_FullMatchFrameHeadless)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullMatchFrameHeadless)->ArgName("call_log")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/texture_lod_generator.h"
 #include "net/client.h"
 #include "physics/havok.h"
+#include "platform/gfx/recording_device.h"
 #include "platform/os/events.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
@@ -97,6 +98,8 @@ int ProgramMain(int argc, char** argv) {
     }
 
     RegisterExitTeardown();
+    // Only tests read the headless device's call log.
+    gfx::RecordingDriverSettings().keepCallLog = false;
     SetupScriptedRun();
     EngineStartup(&g_engine);
     g_windowsInterface.ShowAppWindow();

@@ -52,6 +52,7 @@ void DeviceCore::InitCore(const PresentParams& params) {
 }
 
 void DeviceCore::Record(const char* fmt, ...) {
+    ++recordedCalls;
     if (!recording) return;
     char line[512];
     va_list ap;
@@ -59,7 +60,6 @@ void DeviceCore::Record(const char* fmt, ...) {
     int length = vsnprintf(line, sizeof line, fmt, ap);
     va_end(ap);
     length = std::clamp(length, 0, int(sizeof line) - 1);
-    ++recordedCalls;
     if (calls.size() < kCallLogLimit) {
         calls.emplace_back(line, size_t(length));
         return;

@@ -398,7 +398,7 @@ public:
     static constexpr size_t kCallLogLimit = size_t(1) << 16;
     bool recording = false;
     std::deque<std::string> calls;
-    uint64_t recordedCalls = 0;  // every call recorded since the device was made
+    uint64_t recordedCalls = 0;  // calls made since the device was made, logged or not
     void Record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 protected:

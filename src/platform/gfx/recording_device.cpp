@@ -137,7 +137,7 @@ void ResetRecordingSettings() { RecordingDriverSettings() = MakeDefaults(); }
 Driver* CreateRecordingDriver() { return new RecordingDriver; }
 
 RecordingDevice::RecordingDevice(const PresentParams& params) {
-    recording = true;
+    recording = RecordingDriverSettings().keepCallLog;
     InitCore(params);
 }
 

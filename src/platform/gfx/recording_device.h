@@ -29,6 +29,10 @@ struct RecordingSettings {
     uint32_t multiSampleQualityLevels = 1;
     // Every CreateDevice attempt, as "Hardware/Mixed" etc.
     std::vector<std::string> attempts;
+    // Whether new devices keep the call log. Formatting every call costs about a
+    // tenth of a microsecond; the game itself never reads the log, so its headless
+    // runs turn it off.
+    bool keepCallLog = true;
 };
 RecordingSettings& RecordingDriverSettings();
 void ResetRecordingSettings();
