@@ -10,6 +10,7 @@
 
 #include "base/timer.h"
 #include "game/world_host.h"
+#include "physics/havok.h"
 #include "platform/os/virtual_clock.h"
 #include "render/particles.h"
 #include "scene_setup.h"
@@ -73,7 +74,8 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     gfx::RecordingDriverSettings().keepCallLog = state.range(0) != 0;
     static os::VirtualClock clock;
     os::SetClock(&clock);
-    static Win32Timer* timer = new Win32Timer();  // after the clock, so it counts virtual time
+    static Win32Timer* const original = g_engine.m_pTimer;
+    static Win32Timer* const timer = new Win32Timer();  // after the clock, so it counts virtual time
     g_engine.m_pTimer = timer;
     RobotCount = WORLD_ROBOT_COUNT;
     InfantryCount = INFANTRY_RECORD_COUNT;
@@ -85,11 +87,14 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     InstallWorldHost(&g_engine);
     g_engine.SetEngineState(ENGINE_STATE_GAME);
     g_engine.m_gui.m_menuActive = 0;
-    // The warm-up: vehicles settle, the infantry are laid out.
-    for (int i = 0; i < 120; ++i) {
+    // The warm-up, once per program: the robots finish their physics passes
+    // before they are drawn, the infantry are laid out.
+    static bool warm = false;
+    for (int i = 0; i <= PHYSICS_PASSES_BEFORE_DRAWING && !warm; ++i) {
         clock.Advance(kFrameMs);
         EngineFrame(&g_engine);
     }
+    warm = true;
     auto* recording = static_cast<gfx::RecordingDevice*>(g_direct3d.m_device);
     recording->recording = state.range(0) != 0;
     int32_t robots = 0;
@@ -113,6 +118,7 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
         draws += recording->calls[i].compare(0, 4, "Draw") == 0 ? 1 : 0;
     int32_t projectiles = 0;
     for (const Projectile& p : g_world.m_projectiles) projectiles += p.m_bInUse ? 1 : 0;
+    g_engine.m_pTimer = original;
     state.counters["robots"] = robots;
     state.counters["infantry"] = LiveInfantry();
     state.counters["projectiles"] = projectiles;
