@@ -2,11 +2,12 @@
 // the recording device: 64 robots with their vehicles, 6,000 infantry, 2,000
 // projectiles in flight and 50,000 live particles, on a virtual clock moving
 // 33.3 ms per frame. The pools are topped up between frames (not timed), so every
-// frame runs the AI, physics, world tick, particles and the whole drawn frame at
-// full load. Run it on one core (taskset) for the single-core figure.
+// frame runs the AI, the physics of the robots' vehicles, world tick, particles
+// and the whole drawn frame at full load. Run it on one core (taskset) for the single-core figure.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/timer.h"
 #include "game/world_host.h"
@@ -80,10 +81,20 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     RobotCount = WORLD_ROBOT_COUNT;
     InfantryCount = INFANTRY_RECORD_COUNT;
     ConsoleVariables[GV_O_HUMANS].value = 1.0f;
+    static bool physics = false;
+    if (!physics) {
+        // The physics world, as start-up makes it; gone before the device at exit,
+        // as the game's own exit does.
+        CHavok::Initialize();
+        physics = true;
+    }
     if (!EnterSceneGame("headless")) {
         state.SkipWithError("the game could not be entered headless");
         return;
     }
+    static bool registered = false;
+    if (!registered) std::atexit([] { CHavok::Shutdown(); });
+    registered = true;
     InstallWorldHost(&g_engine);
     g_engine.SetEngineState(ENGINE_STATE_GAME);
     g_engine.m_gui.m_menuActive = 0;
@@ -120,6 +131,7 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     for (const Projectile& p : g_world.m_projectiles) projectiles += p.m_bInUse ? 1 : 0;
     g_engine.m_pTimer = original;
     state.counters["robots"] = robots;
+    state.counters["vehicles"] = CHavok::World() ? CHavok::World()->VehicleCount() : 0;
     state.counters["infantry"] = LiveInfantry();
     state.counters["projectiles"] = projectiles;
     state.counters["particles"] = g_particlePool.liveCount;
