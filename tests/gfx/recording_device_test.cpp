@@ -284,3 +284,112 @@ TEST_F(RecordingDeviceTest, CallLogKeepsOnlyTheLatestCalls) {
     device_->Present();
     EXPECT_EQ(device_->FindCall("Present"), 0);
 }
+
+TEST_F(RecordingDeviceTest, RewrittenIndicesAreCheckedAgainOnTheNextDraw) {
+    // A range drawn once is remembered; writing the buffer again forgets it, so
+    // indices rewritten past the vertices are refused on the very next draw.
+    VertexBuffer* vb = nullptr;
+    IndexBuffer* ib = nullptr;
+    ASSERT_EQ(device_->CreateVertexBuffer(52 * 4, 0, 0x352, Pool::Managed, &vb), kOk);
+    ASSERT_EQ(device_->CreateIndexBuffer(12, 0, Format::Index16, Pool::Managed, &ib), kOk);
+    auto write = [&](const uint16_t(&values)[6]) {
+        uint16_t* idx = nullptr;
+        ASSERT_EQ(ib->Lock(0, 0, reinterpret_cast<void**>(&idx), 0), kOk);
+        std::memcpy(idx, values, sizeof values);
+        ib->Unlock();
+    };
+    write({0, 1, 2, 2, 1, 3});
+    device_->SetFvf(0x352);
+    ASSERT_EQ(device_->SetStreamSource(0, vb, 0, 52), kOk);
+    device_->SetIndices(ib);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(device_->DrawIndexedPrimitive(Primitive::TriangleList, 0, 0, 4, 0, 2), kOk);
+        EXPECT_EQ(device_->DrawIndexedPrimitive(Primitive::TriangleList, 1, 0, 4, 0, 2), kInvalidCall);
+        EXPECT_EQ(device_->DrawIndexedPrimitive(Primitive::TriangleList, 0, 0, 4, 3, 1), kOk);
+    }
+    write({0, 1, 2, 2, 1, 4});
+    EXPECT_EQ(device_->DrawIndexedPrimitive(Primitive::TriangleList, 0, 0, 4, 0, 2), kInvalidCall);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(Primitive::TriangleList, 0, 0, 4, 0, 1), kOk);
+    // A negative base vertex may not reach below the lowest index.
+    write({2, 3, 2, 3, 2, 3});
+    EXPECT_EQ(device_->DrawIndexedPrimitive(Primitive::TriangleList, -2, 0, 4, 0, 2), kOk);
+    EXPECT_EQ(device_->DrawIndexedPrimitive(Primitive::TriangleList, -3, 0, 4, 0, 2), kInvalidCall);
+    vb->Release();
+    ib->Release();
+}
+
+TEST_F(RecordingDeviceTest, WholeSurfaceFillsShowWhenThePixelsAreRead) {
+    // A clear or fill of the whole target is written only when the pixels are
+    // read; what is read is the same as if it had been written at once, and later
+    // partial fills and stretches land on top of it.
+    Surface* target = nullptr;
+    Surface* plain = nullptr;
+    ASSERT_EQ(device_->CreateRenderTarget(8, 8, Format::A8R8G8B8, &target), kOk);
+    ASSERT_EQ(device_->CreateOffscreenPlainSurface(8, 8, Format::A8R8G8B8, Pool::SystemMem, &plain), kOk);
+    auto read = [&](int x, int y) {
+        EXPECT_EQ(device_->GetRenderTargetData(target, plain), kOk);
+        LockedRect lr{};
+        EXPECT_EQ(plain->LockRect(&lr, nullptr, kLockReadOnly), kOk);
+        uint32_t v = 0;
+        if (lr.bits) std::memcpy(&v, static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 4, 4);
+        plain->UnlockRect();
+        return v;
+    };
+    ASSERT_EQ(device_->ColorFill(target, nullptr, 0xFF00FF00), kOk);
+    ASSERT_EQ(device_->ColorFill(target, nullptr, 0xFF0000FF), kOk);  // the later fill wins
+    Rect corner{6, 6, 8, 8};
+    ASSERT_EQ(device_->ColorFill(target, &corner, 0xFFFF0000), kOk);
+    EXPECT_EQ(read(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(read(5, 7), 0xFF0000FFu);
+    EXPECT_EQ(read(7, 7), 0xFFFF0000u);
+    // Cleared through the device as a frame does, then stretched into another target.
+    Surface* before = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &before), kOk);
+    ASSERT_EQ(device_->SetRenderTarget(0, target), kOk);
+    ASSERT_EQ(device_->Clear(0, nullptr, kClearTarget, 0xFF123456, 1.0f, 0), kOk);
+    ASSERT_EQ(device_->SetRenderTarget(0, before), kOk);
+    before->Release();
+    Surface* copy = nullptr;
+    ASSERT_EQ(device_->CreateRenderTarget(8, 8, Format::A8R8G8B8, &copy), kOk);
+    ASSERT_EQ(device_->ColorFill(copy, nullptr, 0xFF000000), kOk);
+    ASSERT_EQ(device_->StretchRect(target, nullptr, copy, nullptr, TextureFilter::Point), kOk);
+    ASSERT_EQ(device_->GetRenderTargetData(copy, plain), kOk);
+    LockedRect lr{};
+    ASSERT_EQ(plain->LockRect(&lr, nullptr, kLockReadOnly), kOk);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint32_t v;
+            std::memcpy(&v, static_cast<uint8_t*>(lr.bits) + y * lr.pitch + x * 4, 4);
+            EXPECT_EQ(v, 0xFF123456u) << x << "," << y;
+        }
+    }
+    plain->UnlockRect();
+    copy->Release();
+    target->Release();
+    plain->Release();
+}
+
+TEST(RecordingDriver, DevicesMadeWithoutACallLogOnlyCountTheirCalls) {
+    ResetRecordingSettings();
+    RecordingDriverSettings().keepCallLog = false;
+    Driver* driver = CreateRecordingDriver();
+    PresentParams p{};
+    p.backBufferWidth = 64;
+    p.backBufferHeight = 64;
+    Device* d = nullptr;
+    ASSERT_EQ(driver->CreateDevice(0, DeviceKind::Hardware, VertexProcessing::Hardware, &p, &d), kOk);
+    auto* device = static_cast<RecordingDevice*>(d);
+    const uint64_t before = device->recordedCalls;
+    device->SetFvf(kFvfXyz);
+    device->Present();
+    EXPECT_TRUE(device->calls.empty());
+    EXPECT_EQ(device->recordedCalls - before, 2u);
+    d->Release();
+    ResetRecordingSettings();
+    ASSERT_EQ(driver->CreateDevice(0, DeviceKind::Hardware, VertexProcessing::Hardware, &p, &d), kOk);
+    d->Present();
+    EXPECT_EQ(static_cast<RecordingDevice*>(d)->FindCall("Present"),
+              int(static_cast<RecordingDevice*>(d)->calls.size()) - 1);
+    d->Release();
+    driver->Release();
+}
