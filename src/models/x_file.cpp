@@ -151,7 +151,12 @@ private:
             if (c == '"') {
                 size_t end = m_pos + 1;
                 while (end < m_size && m_text[end] != '"') ++end;
-                if (end >= m_size) return {TokenKind::Bad, {}, 0};
+                if (end >= m_size) {
+                    // Unfinished: the rest of the file is used up, so a caller that skips bad
+                    // tokens (a template) meets the end instead of this token again.
+                    m_pos = m_size;
+                    return {TokenKind::Bad, {}, 0};
+                }
                 Token t{TokenKind::String, std::string(m_text + m_pos + 1, end - m_pos - 1), 0};
                 m_pos = end + 1;
                 return t;

@@ -129,6 +129,7 @@ TEST_F(XFileRead, HostileFilesAreRefusedWithAReason) {
         {"truncated in a frame", good.substr(0, good.find("Mesh Body")), "ends inside"},
         {"truncated in the numbers", good.substr(0, good.find("0;10;0;,") + 3), "ends inside"},
         {"unfinished string", Replace(good, "\"Root\";", "\"Root;"), ""},
+        {"unfinished string in a template", "xof 0303txt 0032\ntemplate Frame { \"Bip01 }\n", "unfinished template"},
         {"nesting too deep", deep, "nested deeper"},
         {"more bones than a vertex can index", manyBones, "bones"},
     };
