@@ -221,7 +221,7 @@ TEST_F(ParticlesOffscreen, ParticlesADecalATracerAndGrassShowWhereTheyStand) {
     laser.m_vPosition[2] = 10.0f;
     laser.m_vDirection[2] = 1.0f;
 
-    MakeGrass(GetTerrainHeight(0.0f, 40.0f));
+    MakeGrass(0.0f);                                     // the draw stands the patch on the ground
     g_terrain.grassMap[256 * GRASS_MAP_SIZE + 261] = 1;  // the cell at (0, 40)
 
     device->Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
