@@ -116,7 +116,9 @@ TEST(ScenePassesRun, EveryPassIsInstalledAndAResetKeepsTheMatchDrawn) {
         for (const char* pass : {"character", "GPU particle", "tree", "grass"})
             EXPECT_EQ(line.find(std::string("The scene's ") + pass + " pass is not drawn yet"), std::string::npos)
                 << line;
-        if (line.find("robots.fx") != std::string::npos) EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+        if (line.find("robots.fx") != std::string::npos) {
+            EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+        }
     }
     ASSERT_TRUE(started);
 

@@ -261,7 +261,9 @@ TEST(MenuCommands, HireGangsterPaysOnlyForASpawnedGangster) {
         ExecuteMenuCommand(gui.get(), 25, 0);
         EXPECT_EQ(gang->money, c.money) << c.page << " " << c.row;
         EXPECT_EQ(gang->memberCount, before.memberCount);
-        if (c.page * 5 + c.row < HIREABLE_GANGSTER_COUNT) EXPECT_EQ(HireableGangsters.rows[c.page * 5 + c.row].used, 1);
+        if (c.page * 5 + c.row < HIREABLE_GANGSTER_COUNT) {
+            EXPECT_EQ(HireableGangsters.rows[c.page * 5 + c.row].used, 1);
+        }
     }
     *gang = before;
     recruitPage = recruitRow = 0;
