@@ -365,3 +365,116 @@ technique ShadowMap
   end
 end
 
+
+# Grass and the near environment objects (bushes, trees, rocks), 64 copies in
+# one draw: texture coordinate 1 carries the copy's number, which picks its
+# place (x, ground height, z, type) from gInstancedPositions.
+param float4 gInstancedPositions[64]
+texture TerrainTexture address=clamp filter=linear mip=linear
+
+code InstancedVertexIn
+<<<
+in vec3 inPosition;
+in vec2 inTexCoord0;
+in vec3 inNormal;
+in vec4 inTangent;
+in vec2 inTexCoord1;
+out vec2 uv;
+out vec3 normal;
+out vec3 worldPos;
+vec4 InstancePlaced() {
+  int copy = clamp(int(inTexCoord1.x + 0.5), 0, 63);
+  return vec4(inPosition + gInstancedPositions[copy].xyz, 1.0);
+}
+>>>
+
+code InstancedVertexMain
+<<<
+void main() {
+  vec4 p = InstancePlaced();
+  worldPos = p.xyz;
+  normal = inNormal;
+  uv = inTexCoord0 + gTexCoordAnimation;
+  gl_Position = worldViewProjectionMatrix * p;
+}
+>>>
+
+code InstancedShadowVertexMain
+<<<
+void main() {
+  vec4 p = shadowMatrix * InstancePlaced();
+  worldPos = p.xyz;
+  normal = vec3(0.0, 1.0, 0.0);
+  uv = inTexCoord0;
+  gl_Position = worldViewProjectionMatrix * p;
+}
+>>>
+
+technique InstancedGrass
+  pass P0
+    vertex InstancedVertexIn InstancedVertexMain
+    fragment LitFragmentIn
+    <<<
+    void main() {
+      vec4 lit = Lit(0.0);
+      if (lit.a < 0.3) discard;
+      vec3 ground = texture(TerrainTexture, worldPos.xz / 4096.0 + 0.5).rgb;
+      outColor = vec4(mix(lit.rgb, lit.rgb * ground * 2.0, 0.35), lit.a);
+    }
+    >>>
+    state CullMode none
+  end
+end
+
+technique InstancedDirLighting
+  pass P0
+    vertex InstancedVertexIn InstancedVertexMain
+    fragment LitFragmentIn
+    <<<
+    void main() {
+      vec4 lit = Lit(0.0);
+      if (lit.a < 0.3) discard;
+      outColor = lit;
+    }
+    >>>
+    state CullMode none
+  end
+end
+
+technique InstancedDirLightingLow
+  pass P0
+    vertex InstancedVertexIn InstancedVertexMain
+    fragment LitFragmentIn
+    <<<
+    void main() {
+      vec4 colour = texture(colorMapTexture, uv);
+      if (colour.a < 0.3) discard;
+      outColor = vec4(colour.rgb * (globalAmbient.rgb + material.diffuse.rgb * 0.6), colour.a);
+    }
+    >>>
+    state CullMode none
+  end
+end
+
+technique InstancedDirLighting_Post
+  pass P0
+    vertex InstancedVertexIn InstancedVertexMain
+    fragment LitFragmentIn
+    <<<
+    void main() { outColor = vec4(Lit(0.0).rgb * 0.5, 1.0); }
+    >>>
+    state CullMode none
+  end
+end
+
+technique InstancedShadowing
+  pass P0
+    vertex InstancedVertexIn InstancedShadowVertexMain
+    fragment LitFragmentIn
+    <<<
+    void main() { outColor = vec4(0.0, 0.0, 0.0, 0.5 * texture(colorMapTexture, uv).a + 0.5); }
+    >>>
+    state AlphaBlendEnable true
+    state ZWriteEnable false
+  end
+end

@@ -53,6 +53,7 @@
 #include "render/tile_mesh_lookup.h"
 #include "ui/gui.h"
 #include "ui/menu_commands.h"
+#include "ui/unit_labels.h"
 #include "world/explosion.h"
 #include "world/game_world.h"
 #include "world/path_finder.h"
@@ -161,6 +162,9 @@ void LinkEffectTextures(CGameEngine* engine) {
         &t[ENGINE_TEXTURE_BULLET_HOLE],      &t[ENGINE_TEXTURE_BLOOD],         &t[ENGINE_TEXTURE_SCORCH]};
     g_gangDecalSource.colours = GangColourTable;
     g_gangDecalSource.colourCount = GANG_COLOUR_COUNT;
+    // The gang-symbol decals show the GUI's symbol textures.
+    g_gangDecalSource.symbols = &unitLabelTextures[LABEL_TEXTURE_SYMBOL_FIRST];
+    g_gangDecalSource.symbolCount = GANG_SYMBOL_COUNT;
 }
 
 void PlaceWindow(int width, int height) {

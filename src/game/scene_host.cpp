@@ -6,6 +6,7 @@
 #include "game/engine_frame.h"
 #include "game/game_engine.h"
 #include "game/overlay.h"
+#include "models/animated_actor.h"
 #include "physics/havok.h"
 #include "platform/gfx/math.h"
 #include "render/decal_render.h"
@@ -15,6 +16,7 @@
 #include "render/robot_render.h"
 #include "render/scene_services.h"
 #include "render/scene_state.h"
+#include "render/vegetation_passes.h"
 #include "ui/hud.h"
 
 void SetViewFromCamera() {
@@ -37,9 +39,22 @@ void InstallScenePasses() {
     g_scenePasses.fogOfWarTexture = []() -> gfx::BaseTexture* { return CurrentFogOverlay(); };
 }
 
+// The gang characters (their distance from the camera picks the technique),
+// the environment objects' billboards, the near environment objects and the grass.
+void InstallEffectAndCharacterPasses() {
+    g_scenePasses.renderCharacters = [](int shadow, int depthPass) {
+        const float eye[3] = {-g_engine.m_camPos[0], -g_engine.m_camPos[1], -g_engine.m_camPos[2]};
+        RenderAnimatedActors(shadow != 0, depthPass != 0, eye);
+    };
+    g_scenePasses.renderGpuParticles = RenderGpuParticlePass;
+    g_scenePasses.renderInstancedTrees = RenderInstancedTreePass;
+    g_scenePasses.renderInstancedGrass = RenderInstancedGrassPass;
+}
+
 void InstallSceneHost(CGameEngine* engine) {
     g_scenePasses.updateFollowCamera = SetViewFromCamera;
     InstallScenePasses();
+    InstallEffectAndCharacterPasses();
     InstallSceneServices(engine->m_models[MODEL_SKY_DOME]);
 }
 

@@ -13,3 +13,6 @@ void TakeSceneTimings(CGameEngine* engine);
 // The device view of the engine's camera: from the camera position (stored
 // negated) along pitch and yaw in degrees.
 void SetViewFromCamera();
+// Puts the character, billboard, environment-object and grass passes into the
+// scene's hooks.
+void InstallEffectAndCharacterPasses();

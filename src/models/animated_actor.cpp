@@ -8,6 +8,7 @@
 #include "base/console_variables.h"
 #include "base/engine_core.h"
 #include "base/random_seed.h"
+#include "city/city.h"
 #include "models/anim_instance.h"
 
 CAnimatedActor AnimatedActors[ANIMATED_ACTOR_SLOTS]{};
@@ -204,17 +205,16 @@ void CAnimatedActor::StopActor() {
     PlayIdle(false);
 }
 
-void CAnimatedActor::FaceTarget() {
-    gfx::Vec3 d{target[0] - position[0], target[1] - position[1], target[2] - position[2]};
+float HeadingToward(const float from[3], const float to[3]) {
+    gfx::Vec3 d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
     if (gfx::Vec3Length(d) > 0.0f) d = gfx::Vec3Normalize(d);
     const float x = d.x < -1.0f ? -1.0f : d.x > 1.0f ? 1.0f : d.x;
-    if (d.z > 0.0f)
-        targetHeading = std::acos(x);
-    else if (d.z < 0.0f)
-        targetHeading = std::acos(-x) + float(PI);
-    else
-        targetHeading = d.x > 0.0f ? 0.0f : float(PI);
+    if (d.z > 0.0f) return std::acos(x);
+    if (d.z < 0.0f) return std::acos(-x) + float(PI);
+    return d.x > 0.0f ? 0.0f : float(PI);
 }
+
+void CAnimatedActor::FaceTarget() { targetHeading = HeadingToward(position, target); }
 
 float CAnimatedActor::GetTrackSpeed() const {
     if (!instance || stopped) return 1.0f;
@@ -364,4 +364,37 @@ int32_t SpawnInstancedCharacter(float x, float y, float z, int32_t kind) {
     }
     ConsolePrint(Console(), "ERROR! Unable to spawn instanced character, no free slots!");
     return -1;
+}
+
+void UpdateInstancedCharacters(const float cameraStored[3], const float viewPlane[4], int32_t frame) {
+    const int32_t half = CitySize / 2;
+    for (AnimatedCharacterSlot& row : AnimatedCharacterTable) {
+        if (!row.inUse) continue;
+        row.world = gfx::MatrixMultiply(gfx::MatrixRotationY(float(-PI / 2) - row.heading),
+                                        gfx::MatrixTranslation(row.position[0], 0.0f, row.position[2]));
+        row.cellX = int32_t(row.position[0] * 0.125f + float(half) + 0.5f);
+        row.cellZ = int32_t(row.position[2] * 0.125f + float(half) + 0.5f);
+        if (cameraStored && frame % 4 == 0) {
+            const float dx = row.position[0] + cameraStored[0], dy = row.position[1] + cameraStored[1],
+                        dz = row.position[2] + cameraStored[2];
+            row.distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+        const bool ahead = !viewPlane || viewPlane[0] * -row.position[0] + viewPlane[1] * (row.position[1] + 0.5f) +
+                                                 viewPlane[2] * -row.position[2] + viewPlane[3] <
+                                             0.0f;
+        row.visible = row.distance < INSTANCED_CHARACTER_SIGHT && ahead ? 1 : 0;
+        if (cameraStored && frame % 6 == 0) {
+            row.target[0] = -cameraStored[0];
+            row.target[1] = cameraStored[1];
+            row.target[2] = -cameraStored[2];
+            row.targetHeading = HeadingToward(row.position, row.target);
+            row.heading = 0.25f * row.targetHeading + 0.75f * row.heading;
+        }
+        if (row.distance < INSTANCED_CHARACTER_CLOSE && row.pathIndex == -1) {
+            row.close = 1;
+        } else {
+            row.position[1] = 0.0f;
+            row.close = 0;
+        }
+    }
 }

@@ -123,6 +123,9 @@ int32_t GetFreeAnimatedActorSlot();
 void ResetAnimatedActors();
 // The set index of a name in the actor's controller, -1 when missing.
 int32_t GetAnimIndex(const char* name, const CAnimatedActor* actor);
+// The heading from one point toward another: the angle of the ground direction
+// from +x, turning toward +z; pi for no direction or straight along -x.
+float HeadingToward(const float from[3], const float to[3]);
 // (cos a, 0, -sin a) with a = offset - heading + heading offset.
 gfx::Vec3 GetDirection(const CAnimatedActor* actor, float offset);
 // Draws every active gang character (shadow pass, depth pass or the scene),
@@ -151,3 +154,13 @@ struct AnimatedCharacterSlot {
 extern AnimatedCharacterSlot AnimatedCharacterTable[INSTANCED_CHARACTER_SLOTS];
 // The first free row, or -1 with the console line when all five are in use.
 int32_t SpawnInstancedCharacter(float x, float y, float z, int32_t kind);
+
+constexpr float INSTANCED_CHARACTER_SIGHT = 140.0f;  // drawn only nearer than this
+constexpr float INSTANCED_CHARACTER_CLOSE = 25.0f;
+// One frame of the rows in use: world matrix and cell from the position; every
+// fourth frame the distance to the camera, from which (with the view plane
+// a, b, c, d) the row is visible; every sixth frame the row turns a quarter of
+// the way toward the camera; a row nearer than 25 with no path is close, any
+// other is put on the ground. `cameraStored` is the camera position as stored
+// (negated); `frame` the engine's frame count.
+void UpdateInstancedCharacters(const float cameraStored[3], const float viewPlane[4], int32_t frame);

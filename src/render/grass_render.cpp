@@ -4,16 +4,25 @@
 
 #include "base/console_variables.h"
 #include "base/log.h"
+#include "city/terrain.h"
 #include "city/terrain_build.h"
 #include "city/terrain_vertex.h"
 #include "devices/graphics_device.h"
 #include "platform/gfx/math.h"
 #include "render/grass_instancing.h"
+#include "render/robot_render.h"
+#include "render/scene_state.h"
+#include "render/sky_render_groups.h"
+#include "world/game_world.h"
+#include "world/robot_model_table.h"
 #include "world/vegetation_table.h"
 
 namespace {
 
 constexpr float GRASS_TEXTURE_DRIFT = 0.001f;
+constexpr int32_t GRASS_ROW = 13;
+constexpr int32_t FIRST_OBJECT_ROW = 10;  // bush, tree, rock follow in rows 10 .. 12
+constexpr float LIGHT_DAY_FADE = 0.05f;
 
 bool InFront(const InstanceView& view, float x, float y, float z) {
     const float* p = view.viewPlane;
@@ -65,6 +74,30 @@ int32_t DrawBatches(gfx::Effect* effect, gfx::Device* device, const float (*posi
     return count;
 }
 
+// The shadow pass lays the objects flat on the ground along the light: the
+// negated light direction, or straight down the diagonal while it is dark or a
+// menu holds the world.
+gfx::Matrix ShadowFlattening() {
+    gfx::Vec3 along{-1.0f, -1.0f, -1.0f};
+    if (DayLightFactor >= LIGHT_DAY_FADE && !g_sceneInputs.menuActive)
+        along = gfx::Vec3{-g_sky.lightDirection[0], -g_sky.lightDirection[1], -g_sky.lightDirection[2]};
+    along = gfx::Vec3Normalize(along);
+    if (std::fabs(along.y) < 0.05f) along.y = along.y < 0.0f ? -0.05f : 0.05f;
+    gfx::Matrix flat = gfx::MatrixIdentity();
+    flat.m[1][0] = -along.x / along.y;
+    flat.m[1][1] = 0.0f;
+    flat.m[1][2] = -along.z / along.y;
+    return flat;
+}
+
+void SetRowTextures(gfx::Effect* effect, int32_t row, bool shadow) {
+    const RobotModelRecord& record = RobotModel[row];
+    if (shadow)
+        effect->SetTexture("colorMapTexture", record.m_Textures[0].nearLevel);
+    else
+        SetMaterialTextures(0, 0, &record);
+}
+
 }  // namespace
 
 int32_t CollectGrassCells(const uint8_t* grassMap, const InstanceView& view, float out[][4]) {
@@ -111,9 +144,12 @@ int32_t RenderInstancedGrass(gfx::Effect* effect, const InstanceView& view) {
     float cells[INSTANCE_COPIES][4];
     const int32_t count = CollectGrassCells(g_terrain.grassMap, view, cells);
     if (count < 1) return 0;
+    // Each patch stands on the ground at its cell's corner.
+    for (int32_t k = 0; k < count; ++k) cells[k][1] = GetTerrainHeight(cells[k][0], cells[k][2]);
     gfx::Device* device = g_direct3d.m_device;
     effect->SetTechnique("InstancedGrass");
     SetMatrices(effect, device);
+    SetRowTextures(effect, GRASS_ROW, false);
     effect->SetVector("gTexCoordAnimation", gfx::Vec4{GRASS_TEXTURE_DRIFT, 0.0f, 0.0f, 0.0f});
     effect->SetTexture("TerrainTexture", g_terrain.textures[TERRAIN_GROUND_COLOUR].Get());
     device->SetRenderState(gfx::RenderState::AlphaRef, 0);
@@ -140,6 +176,8 @@ int32_t RenderInstancedTrees(gfx::Effect* effect, const InstanceView& view, bool
                                                                                      : "InstancedDirLightingLow";
         effect->SetTechnique(technique);
         SetMatrices(effect, device);
+        if (shadow) effect->SetMatrix("shadowMatrix", ShadowFlattening());
+        SetRowTextures(effect, FIRST_OBJECT_ROW + type, shadow);
         device->SetStreamSource(0, buffer, 0, sizeof(TerrainVertex));
         drawn += DrawBatches(effect, device, objects, count, triangles);
     }

@@ -33,7 +33,10 @@ int32_t CollectGrassCells(const uint8_t* grassMap, const InstanceView& view, flo
 // floats and returns the count.
 int32_t CollectNearObjects(int32_t type, const InstanceView& view, float out[][4]);
 
-// The draws with the robot effect; without it (or its buffers) nothing is drawn
-// and that is logged once. Return the instances drawn.
+// The draws with the robot effect and the rows' textures (grass row 13, bush,
+// tree and rock rows 10 .. 12), with the 56-byte vertex declaration already set;
+// grass patches stand on the ground under their cell corners. Without the effect
+// (or its buffers) nothing is drawn and that is logged once. Return the
+// instances drawn.
 int32_t RenderInstancedGrass(gfx::Effect* robotEffect, const InstanceView& view);
 int32_t RenderInstancedTrees(gfx::Effect* robotEffect, const InstanceView& view, bool post, bool shadow);

@@ -2,12 +2,13 @@
 
 #include <cmath>
 
-#include "base/log.h"
 #include "models/model.h"
 #include "render/particle_quads.h"
 #include "render/projective_textures.h"
 #include "render/texture_slot.h"
 #include "world/game_world.h"
+#include "world/robot_model_table.h"
+#include "world/world_objects.h"
 
 EffectDrawTextures g_effectDrawTextures{};
 
@@ -49,12 +50,6 @@ void SetTextureAndMultiplier(gfx::Effect* effect, gfx::BaseTexture* texture, flo
     effect->SetTexture("diffuseTexture", texture);
     effect->SetFloat("gAdditiveMultValue", multiplier);
     effect->CommitChanges();
-}
-
-void LogWaitingOnce(bool* told, const char* what) {
-    if (*told) return;
-    *told = true;
-    WriteLog("CGameEngine::[%s: not yet]", what);
 }
 
 }  // namespace
@@ -162,14 +157,25 @@ int32_t DrawLightShaftsAndBeams(gfx::Effect* effect, gfx::Device* device, const 
     SetTextureAndMultiplier(effect, g_projective.textures[LIGHT_SHAFT_TEXTURE].Get(), LIGHT_MULTIPLIER);
     if (device) device->SetRenderState(gfx::RenderState::AlphaRef, 0);
     BillboardVertexArray.pending = 0;
-    // Hanging the shafts on the command points and the beams on the robots' lamp
-    // joints is not wired yet: both are logged once when the game reaches them.
-    static bool toldShafts = false;
-    LogWaitingOnce(&toldShafts, "Light shafts of the command points");
-    static bool toldBeams = false;
-    bool lightsOn = false;
-    for (const CRobot& robot : g_world.m_robots) lightsOn = lightsOn || (robot.m_bInUse && robot.m_bLightOn);
-    if (lightsOn) LogWaitingOnce(&toldBeams, "Robot headlight beams");
+    int32_t added = 0;
+    // The shafts hang from the joints of the command-point building's model (row 8)
+    // over the first two command points.
+    const CModel* shaftModel = RobotModel[LIGHT_SHAFT_MODEL_ROW].m_pModel;
+    for (int i = 0; i < LIGHT_SHAFT_POINTS; ++i) {
+        const Vec3& p = CommandPoints[i].position;
+        const float point[3] = {p.x, p.y, p.z};
+        added += AddLightShafts(point, shaftModel, eye);
+    }
     DrawBillboardBatch(device);
-    return 0;
+    for (const CRobot& robot : g_world.m_robots) {
+        if (!robot.m_bInUse || !robot.m_bLightOn) continue;
+        const int32_t row = robot.m_Parts[0].m_iModel;
+        if (row < 0 || row >= WORLD_ROBOT_MODEL_COUNT) continue;
+        const float position[3] = {robot.m_vPosition.x, robot.m_vPosition.y, robot.m_vPosition.z};
+        const float forward[3] = {robot.m_vForward.x, robot.m_vForward.y, robot.m_vForward.z};
+        added += AddHeadlightBeams(position, robot.m_mBody, forward, RobotModel[row].m_pModel, eye);
+        if (BillboardVertexArray.pending + 12 >= BILLBOARD_VERTEX_LIMIT) DrawBillboardBatch(device);
+    }
+    DrawBillboardBatch(device);
+    return added;
 }

@@ -13,6 +13,8 @@ class CModel;
 struct Projectile;
 class CTextureSlot;
 
+constexpr int LIGHT_SHAFT_MODEL_ROW = 8;  // the command-point building, whose joints carry the shafts
+constexpr int LIGHT_SHAFT_POINTS = 2;     // shafts hang over the first two command points
 constexpr int LIGHT_SHAFT_FIRST_JOINT = 1;
 constexpr int LIGHT_SHAFT_LAST_JOINT = 10;
 constexpr float LIGHT_SHAFT_LENGTH = 35.0f;
@@ -56,6 +58,7 @@ float FlareSize(bool sinking, double ageMs);
 // texture and "gAdditiveMultValue". Returns the quads added.
 int32_t DrawTracers(gfx::Effect* effect, gfx::Device* device, const Projectile* projectiles, int count, double now,
                     const float eye[3]);
-// Shafts and beams from the world's command points and robots, drawn with the
-// light-shaft texture. Returns the quads added.
+// Shafts over the first two command points, then the beams of every robot in
+// the world with its lights on, drawn with the light-shaft texture. Returns the
+// quads added.
 int32_t DrawLightShaftsAndBeams(gfx::Effect* effect, gfx::Device* device, const float eye[3]);

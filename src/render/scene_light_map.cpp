@@ -238,6 +238,7 @@ void GenerateShadows(uint8_t menuMode) {
         if (g_scenePasses.renderIcbmShadows) g_scenePasses.renderIcbmShadows();
         if (g_scenePasses.renderGpuParticles) g_scenePasses.renderGpuParticles(1);
         if (g_scenePasses.renderInstancedTrees) g_scenePasses.renderInstancedTrees(1);
+        if (g_scenePasses.renderCharacters) g_scenePasses.renderCharacters(1, 0);
     }
     device->SetRenderState(gfx::RenderState::ColorWriteEnable, 0xF);
     device->SetRenderState(gfx::RenderState::SrcBlend, gfx::kBlendSrcAlpha);

@@ -140,6 +140,7 @@ void RenderGameScene(gfx::Device* device) {
     CallPass(g_scenePasses.renderInstancedTrees, 0, "tree");
     CallTwo(g_scenePasses.renderGibModels, -1, 0, "gib model");
     Call(g_scenePasses.renderInfantry, "infantry");
+    CallTwo(g_scenePasses.renderCharacters, 0, 0, "character");
     Call(g_scenePasses.renderInstancedGrass, "grass");
     RenderSceneMeshes();
     if (!g_terrain.minimapReady && g_miniMapRenderTexture) GenerateTerrainMinimap(g_miniMapRenderTexture);
@@ -508,6 +509,7 @@ void EarlyZPassPostProcessing(uint8_t menuMode) {
     device->SetRenderState(gfx::RenderState::AlphaRef, 0);
     CallTwo(g_scenePasses.renderRobots, -1, 1, "robot");
     CallTwo(g_scenePasses.renderGibModels, -1, 1, "gib model");
+    CallTwo(g_scenePasses.renderCharacters, 0, 1, "character");
     CallPass(g_scenePasses.renderGpuParticles, 2, "GPU particle");
     CallPass(g_scenePasses.renderInstancedTrees, 2, "tree");
     if (g_scene.warmUpCounter > SCENE_WARM_UP_VEHICLES && g_scenePasses.renderPhysicsVehicles)

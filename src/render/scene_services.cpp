@@ -43,6 +43,8 @@ void InstallSceneServices(const CModel* skyDome) {
 
 void LoadTerrainEffect() {
     if (g_terrain.effect && g_terrain.effect != TerrainEffect) return;
+    // The minimap draws with the same effect: it must not keep the one let go here.
+    if (g_terrain.minimapEffect == TerrainEffect) g_terrain.minimapEffect = nullptr;
     if (TerrainEffect) TerrainEffect->Release();
     TerrainEffect = nullptr;
     CEffectFile effect(&TerrainEffect);

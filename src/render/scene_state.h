@@ -43,6 +43,9 @@ struct ScenePassHooks {
     void (*renderRobotShadow)(int robotIndex);
     void (*renderGibModels)(int index, int pass);
     void (*renderInfantry)();
+    // The skinned characters: shadow selects the shadow technique, depthPass the
+    // early depth pass's; neither draws them lit into the scene.
+    void (*renderCharacters)(int shadow, int depthPass);
     void (*renderGpuParticles)(int pass);
     void (*renderInstancedTrees)(int pass);
     void (*renderInstancedGrass)();

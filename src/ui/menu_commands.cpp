@@ -20,6 +20,7 @@
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
 #include "world/game_world.h"
+#include "world/gang.h"
 
 namespace {
 
@@ -57,6 +58,25 @@ constexpr WindowCommand kWindowCommands[] = {
 
 void TargetMissing(int32_t command, const char* what) {
     WriteLog("CGUI::[Menu command %d needs %s, which this build does not have yet]", command, what);
+}
+
+// Hires the selected row of the hireable list into the local gang. The price is
+// paid and the row used up only when the gangster spawned, so a failed spawn
+// (no headquarters, no free node) costs nothing. The pages reach past the 25
+// rows; a selection beyond them is refused.
+void HireSelectedGangster() {
+    const int32_t row = recruitPage * RECRUIT_PAGE_ROWS + recruitRow;
+    CGang* gang = GangAt(LocalGangIndex());
+    if (row < 0 || row >= HIREABLE_GANGSTER_COUNT || !gang) {
+        WriteLog("CGUI::[Hire Gangster: no hireable gangster in row %d]", row);
+        return;
+    }
+    GangMember& hire = HireableGangsters.rows[row];
+    if (!hire.used || gang->money < hire.price) return;
+    if (AddGangMember(gang, &hire, 0) != 0) return;
+    gang->money -= hire.price;
+    hire.used = 0;
+    GenerateHireableGangsters(0);
 }
 
 // One step of a page pair: back never goes below page 0; forward stops at `last`.
@@ -188,7 +208,7 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             PageForward(&recruitPage, &recruitRow, RECRUIT_PAGE_COUNT - 1);
             return 0;
         case 25:
-            TargetMissing(25, "the hireable-gangster list");
+            HireSelectedGangster();
             return 0;
         case 26:
             ApplyVideoSettings(gui);

@@ -18,6 +18,10 @@ NearestPointTracker NearestPoints[2]{};
 
 namespace {
 
+// The frame count of the instanced character table's update, kept within 12 (a
+// multiple of its 4- and 6-frame steps).
+int32_t InstancedCharacterFrame = 0;
+
 constexpr float FAR_POSITION[3] = {-9990.0f, -1000.0f, -9990.0f};
 constexpr float TIME_SPEED_DEFAULT = 17.0f;
 constexpr double MINUTE_FRACTION_LIMIT = 0.999;
@@ -95,6 +99,8 @@ void WorldTick() {
         UpdateTransportCraft();
         UpdateInfantry();
         UpdateAnimatedActors(WorldNow() / 1000.0);
+        UpdateInstancedCharacters(g_worldHost.cameraPosition, g_worldHost.viewPlane, InstancedCharacterFrame);
+        InstancedCharacterFrame = (InstancedCharacterFrame + 1) % 12;
         UpdateDebris();
     }
     ResetNearestTrackers();

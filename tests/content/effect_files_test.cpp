@@ -37,9 +37,12 @@ const std::vector<EffectFile>& EffectFiles() {
          {"worldMatrix", "worldViewProjectionMatrix", "gWVP"},
          {"TerrainNormalMappingDirectionalLighting", "RoadNormalMappingDirectionalLighting", "RenderTerrainMinimap"}},
         {"robots.fx",
-         {"light.dir", "material.diffuse", "worldAnimationMatrices", "gWorldPos", "gLuminosityColor", "shadowMatrix"},
+         {"light.dir", "material.diffuse", "worldAnimationMatrices", "gWorldPos", "gLuminosityColor", "shadowMatrix",
+          "gInstancedPositions"},
          {"NormalMappingDirectionalLightingLuminosityAnimated", "ShadowMap", "BuildingInterior", "SimpleDirLighting",
-          "TerrainNormalMappingDirectionalLighting", "RoadNormalMappingDirectionalLighting", "HumanRagdollLighting"}},
+          "TerrainNormalMappingDirectionalLighting", "RoadNormalMappingDirectionalLighting", "HumanRagdollLighting",
+          "InstancedGrass", "InstancedShadowing", "InstancedDirLighting", "InstancedDirLightingLow",
+          "InstancedDirLighting_Post"}},
     };
     return files;
 }

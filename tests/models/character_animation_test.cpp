@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/console_variables.h"
+#include "city/city.h"
 #include "support/test_characters.h"
 #include "x_fixture.h"
 
@@ -247,6 +248,44 @@ TEST(CharacterSlots, SlotsDirectionsAndTheInstancedTable) {
     ResetAnimatedActors();
     EXPECT_EQ(AnimatedActors[0].active, 0);
     EXPECT_EQ(AnimatedCharacterTable[0].inUse, 0);
+}
+
+// The table's frame: cell and matrix every frame, distance every fourth frame,
+// visibility by range and view plane, a quarter turn toward the camera every
+// sixth, and the close flag near the camera.
+TEST(CharacterSlots, TheInstancedTableFollowsTheCamera) {
+    ResetAnimatedActors();
+    const int32_t savedSize = CitySize;
+    CitySize = 512;
+    const int near = SpawnInstancedCharacter(16.0f, 3.0f, 0.0f, 0);
+    const int far = SpawnInstancedCharacter(200.0f, 3.0f, 0.0f, 1);
+    const int behind = SpawnInstancedCharacter(-40.0f, 3.0f, 0.0f, 2);
+    for (AnimatedCharacterSlot& row : AnimatedCharacterTable) row.distance = 1000.0f;  // not measured yet
+    // A camera at the origin looking along +x (its position is stored negated):
+    // in front means x > 5.
+    const float camera[3] = {0.0f, 0.0f, 0.0f};
+    const float plane[4] = {1.0f, 0.0f, 0.0f, 5.0f};
+
+    UpdateInstancedCharacters(camera, plane, 1);  // neither the 4th nor the 6th frame
+    const AnimatedCharacterSlot& a = AnimatedCharacterTable[near];
+    EXPECT_EQ(a.cellX, 258);
+    EXPECT_EQ(a.cellZ, 256);
+    EXPECT_FLOAT_EQ(a.world.m[3][0], 16.0f);
+    EXPECT_FLOAT_EQ(a.world.m[3][1], 0.0f);
+    EXPECT_EQ(a.visible, 0);  // no distance measured yet
+    EXPECT_FLOAT_EQ(a.position[1], 0.0f);
+
+    UpdateInstancedCharacters(camera, plane, 12);  // both steps
+    EXPECT_NEAR(a.distance, 16.0f, 1e-4f);
+    EXPECT_EQ(a.visible, 1);
+    EXPECT_EQ(a.close, 1);
+    EXPECT_NEAR(a.targetHeading, float(M_PI), 1e-5f);  // toward the camera, along -x
+    EXPECT_NEAR(a.heading, 0.25f * float(M_PI), 1e-5f);
+    EXPECT_EQ(AnimatedCharacterTable[far].visible, 0);  // beyond 140
+    EXPECT_EQ(AnimatedCharacterTable[far].close, 0);
+    EXPECT_EQ(AnimatedCharacterTable[behind].visible, 0);  // behind the camera
+    CitySize = savedSize;
+    ResetAnimatedActors();
 }
 
 TEST_F(CharacterFixture, SetupOnAModelWithoutAnimationsFailsWithItsLines) {

@@ -15,6 +15,9 @@
 #include "contentgen/character_models.h"
 #include "devices/graphics_device.h"
 #include "devices/graphics_device_steps.h"
+#include "game/game_engine.h"
+#include "game/scene_host.h"
+#include "render/scene_state.h"
 #include "support/offscreen_device.h"
 #include "x_fixture.h"
 
@@ -64,7 +67,7 @@ protected:
     }
 
     // One frame: a camera 3 units in front of the character's middle.
-    std::vector<uint32_t> DrawFrame(CAnimatedActor& character) {
+    std::vector<uint32_t> DrawFrame(CAnimatedActor& character, bool throughScene = false) {
         device->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, kClear, 1.0f, 0);
         device->BeginScene();
         device->SetTransform(gfx::TransformKind::View,
@@ -74,7 +77,10 @@ protected:
         character.instance->m_world =
             gfx::MatrixMultiply(gfx::MatrixScaling(0.01f, 0.01f, 0.01f), gfx::MatrixRotationX(-1.5707963f));
         const float camera[3] = {0, 0.9f, -3};
-        EXPECT_EQ(RenderAnimatedActors(false, false, camera), 0);
+        if (throughScene)
+            g_scenePasses.renderCharacters(0, 0);
+        else
+            EXPECT_EQ(RenderAnimatedActors(false, false, camera), 0);
         device->EndScene();
         return ReadBackBuffer(device, kSize, kSize);
     }
@@ -122,6 +128,28 @@ TEST_F(CharacterDrawing, LoadedCharactersDrawSkinnedAndSurviveADeviceReset) {
     EXPECT_EQ(character.currentSet, set);
     character.AdvanceTime(0.1);
     ExpectAFigure(DrawFrame(character));
+}
+
+// The scene's character pass draws the gang characters; after the device's reset
+// steps the same pass draws them again.
+TEST_F(CharacterDrawing, TheScenesCharacterPassDrawsThemBeforeAndAfterAReset) {
+    ScenePassHooks saved = g_scenePasses;
+    InstallEffectAndCharacterPasses();
+    ASSERT_NE(g_scenePasses.renderCharacters, nullptr);
+    g_engine.m_camPos[0] = 0.0f;
+    g_engine.m_camPos[1] = -0.9f;
+    g_engine.m_camPos[2] = 3.0f;
+    LoadCharacterModels();
+    CAnimatedActor& character = AnimatedActors[0];
+    ASSERT_EQ(character.Setup(&CharacterModels[4], 0.0, 4), 0);
+    character.AdvanceTime(0.2);
+    ExpectAFigure(DrawFrame(character, true));
+
+    g_resetReleaseSteps[RESET_CHARACTER_MODELS]();
+    ASSERT_EQ(g_restoreSteps[RESTORE_CHARACTER_MODELS](), 1);
+    character.AdvanceTime(0.1);
+    ExpectAFigure(DrawFrame(character, true));
+    g_scenePasses = saved;
 }
 
 TEST_F(CharacterDrawing, TheWalkMovesTheLegsOnScreen) {

@@ -9,10 +9,12 @@
 #include "city/terrain_build.h"
 #include "city/terrain_vertex.h"
 #include "models/model.h"
+#include "platform/gfx/math.h"
 #include "render/gpu_particles.h"
 #include "render/grass_instancing.h"
 #include "render/grass_render.h"
 #include "render/render_fixture.h"
+#include "render/vegetation_passes.h"
 #include "world/vegetation_table.h"
 
 namespace {
@@ -180,6 +182,41 @@ TEST_F(GrassBuffers, VegetationBillboardsFillFromThePlacedRowsAndDrawInOneCall) 
     VegetationRowCount = 0;
     EXPECT_EQ(BuildTerrainParticleVB(), 0);
     ReleaseSharedTextures();
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's passes take the camera from the device's view: the eye, its cell
+// and the plane 5 units ahead along the view.
+TEST_F(GrassBuffers, SceneViewComesFromTheDeviceView) {
+    const gfx::Vec3 eye{100.0f, 50.0f, -200.0f};
+    device->SetTransform(gfx::TransformKind::View,
+                         gfx::MatrixLookAtLH(eye, gfx::Vec3{100.0f, 50.0f, -100.0f}, gfx::Vec3{0.0f, 1.0f, 0.0f}));
+    InstanceView view{};
+    ASSERT_TRUE(SceneInstanceView(device, &view));
+    EXPECT_NEAR(view.eye[0], 100.0f, 1e-3f);
+    EXPECT_NEAR(view.eye[1], 50.0f, 1e-3f);
+    EXPECT_NEAR(view.eye[2], -200.0f, 1e-3f);
+    EXPECT_EQ(view.camCell[0], 269);
+    EXPECT_EQ(view.camCell[1], 231);
+
+    VegetationRowCount = 0;
+    const float rows[4][2] = {{100.0f, -150.0f}, {100.0f, -250.0f}, {100.0f, -197.0f}, {100.0f, -194.0f}};
+    for (const auto& r : rows) {
+        float* row = VegetationRows[VegetationRowCount++];
+        row[0] = r[0];
+        row[1] = 0.0f;
+        row[2] = r[1];
+        row[3] = 1.0f;
+    }
+    static float out[NEAR_OBJECT_LIMIT][4];
+    // Ahead: drawn; behind the eye or within the first 5 units: not.
+    ASSERT_EQ(CollectNearObjects(1, view, out), 2);
+    EXPECT_FLOAT_EQ(out[0][2], -150.0f);
+    EXPECT_FLOAT_EQ(out[1][2], -194.0f);
+    VegetationRowCount = 0;
 }
 
 }  // namespace

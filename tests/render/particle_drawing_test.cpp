@@ -14,6 +14,8 @@
 #include "render/render_fixture.h"
 #include "world/decal_ring.h"
 #include "world/game_world.h"
+#include "world/robot_model_table.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -197,6 +199,42 @@ TEST_F(ParticleDrawing, ShaftsHangFromTheJointsAndBeamsFallBackToJointZero) {
     BillboardVertexArray.pending = 0;
 }
 
+// The shafts hang over the first two command points from row 8's joints; each
+// robot with its lights on adds its two beams, the others none.
+TEST_F(ParticleDrawing, ShaftsOverTheCommandPointsAndBeamsOfLitRobots) {
+    CModel model;
+    model.m_NumJoints = 4;
+    model.m_pJoints = new ModelJoint[4];
+    std::strcpy(model.m_pJoints[1].m_Name, "headlight1");
+    std::strcpy(model.m_pJoints[2].m_Name, "headlight2");
+    const RobotModelRecord savedRows[2] = {RobotModel[LIGHT_SHAFT_MODEL_ROW], RobotModel[3]};
+    RobotModel[LIGHT_SHAFT_MODEL_ROW].m_pModel = &model;
+    RobotModel[3].m_pModel = &model;
+    CommandPoints[0].position = Vec3{100.0f, 10.0f, 0.0f};
+    CommandPoints[1].position = Vec3{-100.0f, 10.0f, 0.0f};
+    const float eye[3] = {0.0f, 50.0f, 300.0f};
+    struct Case {
+        uint8_t inUse, lights;
+        int32_t quads;
+    };
+    // Three shaft joints (1 .. 3) over two points: 6 quads; a lit robot adds 2.
+    const Case cases[] = {{1, 1, 8}, {1, 0, 6}, {0, 1, 6}};
+    for (const Case& c : cases) {
+        for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 0;
+        CRobot& robot = g_world.m_robots[5];
+        robot.m_bInUse = c.inUse;
+        robot.m_bLightOn = c.lights;
+        robot.m_Parts[0].m_iModel = 3;
+        robot.m_vForward = Vec3{0.0f, 0.0f, 1.0f};
+        EXPECT_EQ(DrawLightShaftsAndBeams(effect, device, eye), c.quads) << int(c.inUse) << int(c.lights);
+    }
+    g_world.m_robots[5].m_bInUse = 0;
+    g_world.m_robots[5].m_bLightOn = 0;
+    RobotModel[LIGHT_SHAFT_MODEL_ROW] = savedRows[0];
+    RobotModel[3] = savedRows[1];
+    BillboardVertexArray.pending = 0;
+}
+
 TEST_F(ParticleDrawing, DecalsDrawOncePerKindAndTracksOnlyBetweenJoinedPoints) {
     CTextureSlot scorch, blood, hole;
     g_effectDrawTextures = EffectDrawTextures{};
@@ -225,6 +263,7 @@ TEST_F(ParticleDrawing, DecalsDrawOncePerKindAndTracksOnlyBetweenJoinedPoints) {
     ResetDecals();
     EXPECT_EQ(RenderDecals(effect), 0);
     EXPECT_EQ(RenderTyreTracks(effect), 0);
+    g_effectDrawTextures = EffectDrawTextures{};  // the slots above end with this test
 }
 
 TEST(GangDecals, BytesFromThePeerNeverIndexPastTheTables) {

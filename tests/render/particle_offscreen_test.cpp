@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "city/terrain.h"
@@ -19,9 +21,14 @@
 #include "render/particles.h"
 #include "render/particles_render.h"
 #include "render/render_fixture.h"
+#include "render/robot_models_gpu.h"
+#include "render/robot_render.h"
+#include "render/vegetation_passes.h"
 #include "support/offscreen_device.h"
 #include "world/decal_ring.h"
 #include "world/game_world.h"
+#include "world/robot_model_table.h"
+#include "world/vegetation_table.h"
 
 namespace {
 
@@ -110,9 +117,9 @@ protected:
         RenderFixture::TearDown();
     }
 
-    // Looks at `target` from 120 up and 120 back; the eye also goes to the engine's camera.
-    void Look(const gfx::Vec3& target) {
-        const gfx::Vec3 eye{target.x, target.y + 120.0f, target.z - 120.0f};
+    // Looks at `target` from `up` above and `back` behind; the eye also goes to the engine's camera.
+    void Look(const gfx::Vec3& target, float up = 120.0f, float back = 120.0f) {
+        const gfx::Vec3 eye{target.x, target.y + up, target.z - back};
         view = gfx::MatrixLookAtLH(eye, target, gfx::Vec3{0.0f, 1.0f, 0.0f});
         projection = gfx::MatrixPerspectiveFovLH(0.8f, float(kWidth) / kHeight, 1.0f, 1000.0f);
         device->SetTransform(gfx::TransformKind::View, view);
@@ -221,7 +228,7 @@ TEST_F(ParticlesOffscreen, ParticlesADecalATracerAndGrassShowWhereTheyStand) {
     laser.m_vPosition[2] = 10.0f;
     laser.m_vDirection[2] = 1.0f;
 
-    MakeGrass(GetTerrainHeight(0.0f, 40.0f));
+    MakeGrass(0.0f);                                     // the draw stands the patch on the ground
     g_terrain.grassMap[256 * GRASS_MAP_SIZE + 261] = 1;  // the cell at (0, 40)
 
     device->Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
@@ -246,6 +253,71 @@ TEST_F(ParticlesOffscreen, ParticlesADecalATracerAndGrassShowWhereTheyStand) {
     EXPECT_GT(Around(-40.0f, laser.m_vPosition[1], 5.0f, 2, MidGrey), 3);         // the tracer
     EXPECT_GT(Around(0.0f, GetTerrainHeight(0.0f, 40.0f), 40.5f, 3, Green), 20);  // the grass
     EXPECT_GT(Around(0.0f, ground, -60.0f, 10, Black), 400);                      // bare ground stays dark
+}
+
+// The scene's grass and environment-object passes with the shipped robot effect:
+// a grass patch on its cell and a tree near the camera show lit on the ground.
+TEST_F(ParticlesOffscreen, TheRobotEffectDrawsGrassAndATreeThroughTheScenePasses) {
+    std::ifstream in(std::string(BX_SOURCE_DIR) + "/data/shaders/robots.fx", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    gfx::Effect* robotEffect = nullptr;
+    char* errors = nullptr;
+    ASSERT_EQ(device->CreateEffect(source.c_str(), source.size(), "robots", &robotEffect, &errors), gfx::kOk)
+        << (errors ? errors : "");
+    if (errors) gfx::FreeEffectErrors(errors);
+    robotEffect->SetVector("light.dir", {1.0f, 1.0f, 1.0f, 0.0f});  // as the game loads it
+    gfx::Texture* white = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &white), gfx::kOk);
+    gfx::LockedRect locked{};
+    ASSERT_EQ(white->LockRect(0, &locked, nullptr, 0), gfx::kOk);
+    for (int y = 0; y < 4; ++y) std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0xFF, 16);
+    white->UnlockRect(0);
+    for (int row : {11, 13}) RobotModel[row].m_Textures[0].nearLevel = white;
+    ForgetMaterialTextures();
+    g_robotEffect = robotEffect;
+
+    const float ground = GetTerrainHeight(0.0f, 0.0f);
+    Look(gfx::Vec3{0.0f, ground, 0.0f}, 60.0f, 100.0f);  // low enough for grass to be drawn
+    MakeGrass(0.0f);
+    g_terrain.grassMap[256 * GRASS_MAP_SIZE + 261] = 1;  // the cell at (0, 40)
+    gfx::VertexBuffer* treeBuffer = nullptr;
+    ASSERT_EQ(
+        device->CreateVertexBuffer(3 * INSTANCE_COPIES * sizeof(TerrainVertex), 0, 0, gfx::Pool::Managed, &treeBuffer),
+        gfx::kOk);
+    g_instancedModels.objectTriangles[1] = BuildInstancedTreeVB(&grassModel, treeBuffer);
+    g_terrain.environment[ENVIRONMENT_TREES] = treeBuffer;
+    VegetationRowCount = 1;
+    const float treeX = -30.0f, treeZ = 20.0f, treeY = GetTerrainHeight(treeX, treeZ);
+    VegetationRows[0][0] = treeX;
+    VegetationRows[0][1] = treeY;
+    VegetationRows[0][2] = treeZ;
+    VegetationRows[0][3] = 1.0f;
+    g_robotDeclaration = declaration;
+
+    device->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+    RenderInstancedGrassPass();
+    RenderInstancedTreePass(VEGETATION_PASS_SCENE);
+    device->EndScene();
+    pixels = ReadBackBuffer(device, kWidth, kHeight);
+    ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+    auto lit = [](Rgb c) { return c.r > 30 && c.g > 30 && c.b > 30; };
+    EXPECT_GT(Around(0.0f, GetTerrainHeight(0.0f, 40.0f), 40.5f, 3, lit), 20);      // the grass on its cell
+    EXPECT_GT(Around(treeX, treeY, treeZ + 0.5f, 3, lit), 20);                      // the tree on its row
+    EXPECT_GT(Around(35.0f, GetTerrainHeight(35.0f, 0.0f), 0.0f, 10, Black), 400);  // bare ground stays dark
+
+    g_robotDeclaration = nullptr;
+    g_robotEffect = nullptr;
+    for (int row : {11, 13}) RobotModel[row].m_Textures[0].nearLevel = nullptr;
+    ForgetMaterialTextures();
+    VegetationRowCount = 0;
+    g_terrain.environment[ENVIRONMENT_TREES] = nullptr;
+    g_terrain.grassMap[256 * GRASS_MAP_SIZE + 261] = 0;
+    treeBuffer->Release();
+    white->Release();
+    robotEffect->Release();
 }
 
 }  // namespace

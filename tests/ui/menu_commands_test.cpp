@@ -20,6 +20,7 @@
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
+#include "world/gang.h"
 
 namespace fs = std::filesystem;
 
@@ -237,4 +238,33 @@ TEST(MenuCommands, ApplyWritesEachValueToItsOwnSlotOfSettingsFile) {
     CloseAllWindows(gui.get());
     const int32_t again = OpenMenuWindow(gui.get(), MENU_WINDOW_VIDEO_SETTINGS, -1, -1);
     EXPECT_FLOAT_EQ(FindControl(gui.get(), again, "-      God Ray Quality      +")->sliderValue, 0.5f);
+}
+
+// "Hire Gangster" pays only for a gangster who spawned; a selection past the 25
+// hireable rows is refused.
+TEST(MenuCommands, HireGangsterPaysOnlyForASpawnedGangster) {
+    auto gui = MakeGUI();
+    GenerateHireableGangsters(1);
+    CGang* gang = GangAt(LocalGangIndex());
+    ASSERT_NE(gang, nullptr);
+    const CGang before = *gang;
+    struct Case {
+        int32_t page, row, money;
+    };
+    // Enough money but no headquarters to spawn near; too little money; a row past the list.
+    const Case cases[] = {{0, 0, 1000000}, {0, 1, 0}, {9, 4, 1000000}};
+    for (const Case& c : cases) {
+        recruitPage = c.page;
+        recruitRow = c.row;
+        gang->money = c.money;
+        gang->hqX = gang->hqY = 0.0f;
+        ExecuteMenuCommand(gui.get(), 25, 0);
+        EXPECT_EQ(gang->money, c.money) << c.page << " " << c.row;
+        EXPECT_EQ(gang->memberCount, before.memberCount);
+        if (c.page * 5 + c.row < HIREABLE_GANGSTER_COUNT) {
+            EXPECT_EQ(HireableGangsters.rows[c.page * 5 + c.row].used, 1);
+        }
+    }
+    *gang = before;
+    recruitPage = recruitRow = 0;
 }
