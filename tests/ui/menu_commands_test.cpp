@@ -13,6 +13,7 @@
 
 #include "base/console_variables.h"
 #include "base/settings_files.h"
+#include "city/city.h"
 #include "devices/graphics_device.h"
 #include "game/game_engine.h"
 #include "support/temp_dir.h"
@@ -20,6 +21,7 @@
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
+#include "world/game_world.h"
 
 namespace fs = std::filesystem;
 
@@ -237,4 +239,26 @@ TEST(MenuCommands, ApplyWritesEachValueToItsOwnSlotOfSettingsFile) {
     CloseAllWindows(gui.get());
     const int32_t again = OpenMenuWindow(gui.get(), MENU_WINDOW_VIDEO_SETTINGS, -1, -1);
     EXPECT_FLOAT_EQ(FindControl(gui.get(), again, "-      God Ray Quality      +")->sliderValue, 0.5f);
+}
+
+// The city editor's clearing commands empty the city's lists (their storage
+// kept) and block the walkability table; generating and clearing leave it so too.
+TEST(MenuCommands, TheCityEditorsClearingCommandsEmptyTheListsAndBlockTheGround) {
+    CitySize = 64;
+    for (int32_t command : {15, 43, 44, 45}) {
+        auto gui = MakeGUI();
+        CCity& city = g_world.m_city;
+        city.businessCount = 3;
+        city.smokePointCount = 5;
+        city.walkability.cells[0] = 0;
+        city.walkability.cells[64 * 64 - 1] = 0;
+        ExecuteMenuCommand(gui.get(), command, 0);
+        EXPECT_EQ(city.businessCount, 0) << command;
+        if (command != 15) {  // the generator runs after the clearing and fills the city again
+            EXPECT_EQ(city.smokePointCount, 0) << command;
+            EXPECT_EQ(city.trafficNodes.count, 0) << command;
+            EXPECT_EQ(city.walkability.cells[0], 1) << command;
+            EXPECT_EQ(city.walkability.cells[64 * 64 - 1], 1) << command;
+        }
+    }
 }
