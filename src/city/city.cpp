@@ -69,6 +69,7 @@ void InitCity(CCity* city) {
     city->smokePointCount = 0;
     city->worldCounters[0] = 0;
     city->worldCounters[1] = 0;
+    city->businessCount = 0;
 }
 
 MapTile* GetTile(CCity* city, int32_t x, int32_t y) {

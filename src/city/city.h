@@ -14,6 +14,7 @@ constexpr int NAMED_POINT_COUNT = 12;
 constexpr int NAMED_POINT_NAME_LENGTH = 128;
 constexpr int TILE_NODE_SLOTS = 4;
 constexpr int CITY_SMOKE_POINT_LIMIT = 299;
+constexpr int CITY_BUSINESS_POINT_LIMIT = 25;
 
 constexpr uint8_t TILE_OWNER_NONE = 255;
 constexpr uint8_t BUSINESS_KIND_NONE = 100;
@@ -68,6 +69,11 @@ struct CityPoint {
     float x, y, z;
 };
 
+// A cell holding an illegal business or a headquarters, in tile coordinates.
+struct BusinessPoint {
+    float x, y;
+};
+
 // A list the world fills: a count and a heap array made with new[].
 template <typename T>
 struct CityList {
@@ -106,6 +112,8 @@ public:
     int32_t smokePointCount;
     CityPoint smokePoints[CITY_SMOKE_POINT_LIMIT];
     int32_t worldCounters[2];
+    int32_t businessCount;  // the world's illegal-business list
+    BusinessPoint businessPoints[CITY_BUSINESS_POINT_LIMIT];
 };
 
 // The world's city (the world object holds it).

@@ -57,6 +57,7 @@ void InstallWorldHost(CGameEngine* engine) {
     host.cameraAngles = engine->m_camAngles;
     host.viewPlane = engine->m_viewPlanes[0];
     host.cameraShake = CameraShake;
+    host.cameraHeight = &engine->m_gui.m_cameraHeight;
     host.viewZoom = ViewZoom;
     host.updateView = UpdateView;
     host.viewTransforms = ViewTransforms;

@@ -22,6 +22,8 @@
 #include "world/game_world.h"
 #include "world/gang.h"
 
+#include "world/world_utility.h"
+
 namespace {
 
 struct WindowCommand {
@@ -183,9 +185,14 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             return 0;
         }
         case 15:
+            ClearCityArrays(&g_world.m_city);
+            ResetVisibility(&g_world.m_city);
+            GenerateRandomCity(&g_world.m_city);
+            return 0;
         case 44:
             GenerateRandomCity(&g_world.m_city);
-            TargetMissing(command, "the city arrays' clearing and visibility reset");
+            ClearCityArrays(&g_world.m_city);
+            ResetVisibility(&g_world.m_city);
             return 0;
         case 16:
             PageBack(&weaponsPage, &weaponsRow);
@@ -252,10 +259,12 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             return 0;
         case 43:
             ResetCity(&g_world.m_city);
-            TargetMissing(43, "the city arrays' clearing and visibility reset");
+            ClearCityArrays(&g_world.m_city);
+            ResetVisibility(&g_world.m_city);
             return 0;
         case 45:
-            TargetMissing(45, "the city arrays' clearing and visibility reset");
+            ClearCityArrays(&g_world.m_city);
+            ResetVisibility(&g_world.m_city);
             return 0;
         case 46:
             SaveCity(gui);

@@ -115,11 +115,11 @@ void Bursts(const float at[3], float radius) {
     }
 }
 
-void Credit(CGameWorld* world, int8_t attacker, float damage, const CRobot& target) {
+void Credit(CGameWorld* world, int8_t attacker, float damage, bool killed) {
     if (attacker < 0 || attacker >= WORLD_ROBOT_COUNT) return;
     CRobot& credited = world->m_robots[attacker];
     credited.m_iPoints = static_cast<int32_t>(static_cast<float>(credited.m_iPoints) + damage);
-    if (target.m_fEnergy <= 0.0f) credited.m_iKills += 1;
+    if (killed) credited.m_iKills += 1;
 }
 
 void HitRobots(CGameWorld* world, const float at[3], int32_t team, float radius, int8_t attacker) {
@@ -140,8 +140,8 @@ void HitRobots(CGameWorld* world, const float at[3], int32_t team, float radius,
         char text[32];
         std::snprintf(text, sizeof(text), "%d dmg", static_cast<int>(damage));
         PostNotification(text, position, WHITE);
-        DamageRobot(r, damage, at[0], at[1], at[2]);
-        Credit(world, attacker, damage, robot);
+        const bool killed = DamageRobot(r, damage, at[0], at[1], at[2]);
+        Credit(world, attacker, damage, killed);
     }
 }
 

@@ -18,6 +18,7 @@ namespace {
 constexpr float INCOME_COLOUR[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 constexpr float FOCUS_CAMERA_LIFT = 30.0f;
 constexpr float FOCUS_CAMERA_YAW = 1.5707964f;
+constexpr float FOCUS_CAMERA_HEIGHT = -80.0f;
 
 bool HasHeadquarters(const CGang* gang) { return gang->hqX != 0.0f && gang->hqY != 0.0f; }
 
@@ -149,4 +150,5 @@ void FocusCameraOnGang(CGang* gang) {
     camera[2] = -point[2] + FOCUS_CAMERA_LIFT;
     WorldUpdateView(0.0f);
     angles[1] = FOCUS_CAMERA_YAW;
+    WorldSetCameraHeight(FOCUS_CAMERA_HEIGHT);
 }

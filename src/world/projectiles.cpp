@@ -179,19 +179,19 @@ bool HitsRobots(CGameWorld* world, Projectile& p) {
         for (int k = 0; k < 3; ++k) source[k] = p.m_vPosition[k] - SOURCE_BACK_STEPS * p.m_vLastStep[k];
         CRobot* shooter = Shooter(world, p);
         if (p.m_iKind == PROJECTILE_BULLET) {
-            DamageRobot(r, BULLET_DAMAGE, source[0], source[1], source[2]);
+            const bool killed = DamageRobot(r, BULLET_DAMAGE, source[0], source[1], source[2]);
             PostNotification("5 dmg", at, WHITE);
-            if (shooter && robot.m_fEnergy <= 0.0f) {
+            if (shooter && killed) {
                 shooter->m_iKills += 1;
                 shooter->m_iPoints += BULLET_KILL_POINTS;
             } else if (shooter) {
                 shooter->m_iPoints += BULLET_HIT_POINTS;
             }
         } else if (p.m_iKind == PROJECTILE_SHELL) {
-            DamageRobot(r, SHELL_DAMAGE, source[0], source[1], source[2]);
+            const bool killed = DamageRobot(r, SHELL_DAMAGE, source[0], source[1], source[2]);
             Explosion(world, p.m_vPosition[0], p.m_vPosition[1], p.m_vPosition[2], p.m_iTeam, 1.0f, 0, -1);
             if (shooter) {
-                shooter->m_iKills += 1;
+                if (killed) shooter->m_iKills += 1;
                 shooter->m_iPoints += SHELL_KILL_POINTS;
             }
         }

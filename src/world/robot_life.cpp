@@ -13,6 +13,11 @@
 #include "world/world_links.h"
 #include "world/world_objects.h"
 
+int32_t RobotRespawns = 0;
+int32_t RobotFallReturns = 0;
+int32_t RobotsDestroyed = 0;
+int32_t RobotHitsTaken = 0;
+
 float damageIndicator = 0.0f;
 Vec3 damageSource{};
 
@@ -91,6 +96,7 @@ void PlaceRobots() {
 void SpawnRobot(int32_t index) {
     CRobot* robot = Row(index);
     if (!robot) return;
+    ++(robot->m_bInUse ? RobotFallReturns : RobotRespawns);
     float x = robot->m_vHome.x, z = robot->m_vHome.z;
     if (index != PlayerRobotIndex) {
         const int b = robot->m_iTeam == 1 ? 1 : 0;
@@ -119,6 +125,7 @@ void SpawnRobot(int32_t index) {
 void DestroyRobot(int32_t index) {
     CRobot* robot = Row(index);
     if (!robot || !robot->m_bInUse) return;
+    ++RobotsDestroyed;
     ++robot->m_iDeaths;
     robot->m_fArmor = robot->m_fEnergy = 0.0f;
     robot->m_bInUse = 0;
@@ -143,9 +150,11 @@ void DestroyRobot(int32_t index) {
     }
 }
 
-void DamageRobot(int32_t index, float amount, float sourceX, float sourceY, float sourceZ) {
+bool DamageRobot(int32_t index, float amount, float sourceX, float sourceY, float sourceZ) {
     CRobot* robot = Row(index);
-    if (!robot) return;
+    if (!robot) return false;
+    ++RobotHitsTaken;
+    const bool hadEnergy = robot->m_fEnergy > 0.0f;
     robot->m_fArmor -= amount;
     robot->m_fEnergy -= amount;
     if (index == PlayerRobotIndex) {
@@ -155,4 +164,5 @@ void DamageRobot(int32_t index, float amount, float sourceX, float sourceY, floa
     auto clamp = [](float v) { return v < 0.0f ? 0.0f : (v > ROBOT_FULL_ENERGY ? ROBOT_FULL_ENERGY : v); };
     robot->m_fArmor = clamp(robot->m_fArmor);
     robot->m_fEnergy = clamp(robot->m_fEnergy);
+    return hadEnergy && robot->m_fEnergy <= 0.0f;
 }

@@ -11,6 +11,14 @@ constexpr int32_t ROBOT_START_FLARES = 1000;
 constexpr int32_t ROBOT_DEBRIS_MODEL = 26;
 constexpr int32_t ROBOT_GIB_MODEL = 46;
 
+// Counts of the robots' lives since start-up, for the world's summary line: robots
+// brought back after their death, robots put back at their base after falling
+// below the ground, robots destroyed, and hits taken.
+extern int32_t RobotRespawns;
+extern int32_t RobotFallReturns;
+extern int32_t RobotsDestroyed;
+extern int32_t RobotHitsTaken;
+
 // The HUD's hit direction: set on each hit of the player's robot, faded by the controls.
 extern float damageIndicator;
 extern Vec3 damageSource;
@@ -32,4 +40,6 @@ void SpawnRobot(int32_t robot);
 void DestroyRobot(int32_t robot);
 // Lowers a robot's armour and energy by `amount` (both kept within 0 .. 100); a hit
 // on the player's robot also sets the HUD's damage direction to the source point.
-void DamageRobot(int32_t robot, float amount, float sourceX, float sourceY, float sourceZ);
+// True only for the hit that takes the last of the robot's energy: a robot that is
+// already at 0 but not yet removed by the tick dies once, so it is credited once.
+bool DamageRobot(int32_t robot, float amount, float sourceX, float sourceY, float sourceZ);

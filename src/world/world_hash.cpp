@@ -5,7 +5,9 @@
 
 #include "base/log.h"
 #include "world/game_world.h"
+#include "world/infantry.h"
 #include "world/robot_ai.h"
+#include "world/robot_life.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -47,6 +49,35 @@ int32_t HashInterval() {
 
 int32_t TicksSinceHash = 0;
 int32_t TickCount = 0;
+
+// Where each robot stood at the last summary, to count those that moved since.
+Vec3 LastRobotPositions[WORLD_ROBOT_COUNT] = {};
+
+// The battle's summary beside the hash: who died, came back, was hurt, moved, and
+// how many soldiers stand.
+void LogBattleSummary() {
+    int32_t kills = 0, deaths = 0, hurt = 0, moved = 0;
+    for (int32_t i = 0; i < WORLD_ROBOT_COUNT; ++i) {
+        const CRobot& r = g_world.m_robots[i];
+        kills += r.m_iKills;
+        deaths += r.m_iDeaths;
+        hurt += r.m_bInUse && r.m_fEnergy < ROBOT_FULL_ENERGY ? 1 : 0;
+        const Vec3& last = LastRobotPositions[i];
+        const float dx = r.m_vPosition.x - last.x, dz = r.m_vPosition.z - last.z;
+        moved += r.m_bInUse && dx * dx + dz * dz > 1.0f ? 1 : 0;
+        LastRobotPositions[i] = r.m_vPosition;
+    }
+    int32_t standing = 0;
+    const int32_t soldiers = ActiveInfantryCount();
+    for (int32_t i = 0; i < soldiers; ++i) {
+        const uint8_t state = g_world.m_infantry[i].m_iState;
+        standing += state == INFANTRY_HALTED || state == INFANTRY_ADVANCING ? 1 : 0;
+    }
+    WriteLog(
+        "CGameWorld::[Battle: %d kills, %d deaths, %d respawns, %d back from below the ground, %d hits, %d hurt, "
+        "%d moved, %d of %d soldiers standing]",
+        kills, deaths, RobotRespawns, RobotFallReturns, RobotHitsTaken, hurt, moved, standing, soldiers);
+}
 
 }  // namespace
 
@@ -160,4 +191,5 @@ void LogWorldHashWhenDue() {
     }
     WriteLog("CGameWorld::[Robots: %d in use, %d on a path, %d path points reached, %d script calls]", inUse, withPath,
              RobotPathPointsReached, RobotScriptCalls);
+    LogBattleSummary();
 }

@@ -61,6 +61,14 @@ const float* WorldViewPlane() { return g_worldHost.viewPlane ? g_worldHost.viewP
 float* WorldCameraShake() { return g_worldHost.cameraShake; }
 float WorldViewZoom() { return g_worldHost.viewZoom ? g_worldHost.viewZoom() : 0.0f; }
 
+void WorldSetCameraHeight(float height) {
+    if (g_worldHost.cameraHeight) *g_worldHost.cameraHeight = height;
+}
+
+void WorldClearGameOver() {
+    if (g_worldHost.gameOver) *g_worldHost.gameOver = 0;
+}
+
 bool WorldViewTransforms(gfx::Matrix* projection, gfx::Matrix* view) {
     return g_worldHost.viewTransforms && g_worldHost.viewTransforms(projection, view);
 }

@@ -27,6 +27,7 @@ struct WorldHost {
     float* cameraAngles;        // pitch, yaw, roll in degrees
     const float* viewPlane;     // a, b, c, d through the camera along the view
     float* cameraShake;         // 3 floats
+    float* cameraHeight;        // the strategy camera's target height (more negative = higher)
     const double* frameFactor;  // the last frame's ms / 33.3333 (1 at 30 frames per second)
     float (*viewZoom)();
     void (*updateView)(float headingDegrees);
@@ -63,6 +64,10 @@ float* WorldCameraAngles();
 const float* WorldViewPlane();
 float* WorldCameraShake();
 float WorldViewZoom();
+// Sets the strategy camera's target height; nothing without a camera.
+void WorldSetCameraHeight(float height);
+// Clears the game-over byte that the server's game-over message sets.
+void WorldClearGameOver();
 bool WorldViewTransforms(gfx::Matrix* projection, gfx::Matrix* view);
 bool WorldScreenSize(int32_t* width, int32_t* height);
 // Rebuilds the view from the camera at the given heading.

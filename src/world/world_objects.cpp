@@ -12,7 +12,7 @@
 #include "world/environment_placement.h"
 #include "world/explosion.h"
 #include "world/game_world.h"
-#include "world/waiting_part.h"
+#include "world/infantry.h"
 #include "world/world_links.h"
 
 namespace {
@@ -168,8 +168,9 @@ void StepTransport(int team) {
             craft.y -= 0.15f;
             craft.z += 0.15f * direction;
         } else {
-            static bool told = false;
-            LogWaitingOnce(&told, "Infantry drop from the transports");
+            const float x = craft.x + float(std::rand() % 50 - 25);
+            const float z = craft.z + float(std::rand() % 220 - 110);
+            SpawnInfantry(x, craft.y, z, team);
             if (--drop.count <= 0) drop.dropping = 0;
         }
     } else if (craft.y < 350.0f) {

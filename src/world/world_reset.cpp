@@ -114,6 +114,7 @@ void SpawnAll() {
     SetGangColours();
     GenerateHireableGangsters(1);
     ControlledActor = nullptr;
+    WorldClearGameOver();
     ClearProjectiles(&g_world);
     ResetEffectPool50();
     ResetParticles();

@@ -45,6 +45,17 @@ Vec3 MeetPlane(const Vec3& o, const Vec3& d, const Vec3& p, const Vec3& n) {
     return {o.x + span.x * t, o.y + span.y * t, o.z + span.z * t};
 }
 
+// A building triangle counts only when all three corners lie ahead of the plane
+// through the ray's start across its direction (d.x x + d.y y + d.z z - d.o > 0):
+// a ray that starts inside a building does not pick the faces around its start.
+bool AheadOfRay(const Vec3& o, const Vec3& d, const Vec3 corner[3]) {
+    const float start = Dot(d, o);
+    for (int k = 0; k < 3; ++k) {
+        if (!(Dot(d, corner[k]) - start > 0.0f)) return false;
+    }
+    return true;
+}
+
 int32_t HalfCity() { return CitySize / 2; }
 
 // Lane axes and the directions on each, by the side of the cell centre.
@@ -67,6 +78,7 @@ void ClearCityArrays(CCity* city) {
 }
 
 void ResetVisibility(CCity* city) {
+    city->businessCount = 0;
     city->streetlights.count = 0;
     city->worldCounters[1] = 0;
     int32_t size = CitySize < 0 ? 0 : (CitySize > CITY_MAX_SIZE ? CITY_MAX_SIZE : CitySize);
@@ -173,7 +185,7 @@ Vec3 RayTestWorldModels(const CCity* city, const CModel* box, Vec3 o, Vec3 d) {
                 }
                 float distance = 0, u = 0, w = 0;
                 if (valid && RayTriangleIntersect(&corner[0], &corner[1], &corner[2], &o, &d, &distance, &u, &w) &&
-                    distance <= best) {
+                    distance <= best && AheadOfRay(o, d, corner)) {
                     best = distance;
                     hitBuilding = true;
                     std::memcpy(hit, corner, sizeof(hit));

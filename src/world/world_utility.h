@@ -12,7 +12,7 @@ class CModel;
 // The counts of the city's five lists, its smoke points and its world counter
 // become 0; the storage stays allocated.
 void ClearCityArrays(CCity* city);
-// The streetlight count becomes 0 and the first CitySize x CitySize bytes of the
+// The illegal-business and streetlight counts become 0 and the first CitySize x CitySize bytes of the
 // walkability table (never more than the table) are marked blocked.
 void ResetVisibility(CCity* city);
 
@@ -30,8 +30,9 @@ int CompareVehicleDistance(const void* a, const void* b);
 extern int32_t HoveredActor;
 
 // Tests the ray against the box of each living actor near it (the hit becomes
-// HoveredActor) and against the building tiles around it; returns where the ray
-// meets the hit building triangle's plane, or the ground plane y = 0.
+// HoveredActor) and against the building tiles around it (a triangle counts only
+// when it lies wholly ahead of the ray's start); returns where the ray meets the
+// nearest hit building triangle's plane, or the ground plane y = 0.
 Vec3 RayTestWorldModels(const CCity* city, const CModel* box, Vec3 origin, Vec3 direction);
 
 // Four pre-transformed vertices covering the screen as a triangle strip.

@@ -2,80 +2,39 @@
 // laid out and take part in the world, whose hashes a fixed seed repeats; with
 // the infantry switched off the world runs otherwise.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "support/game_folder.h"
 
 namespace {
 
-// "Practice Offline" of the main menu, then "Start Offline Practice" (800 x 600).
-const char kStartOffline[] =
-    "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
-    "160 mouse_pos 400 445\n162 button_down 0\n164 button_up 0\n";
+using run_lines::Has;
 
 class CombatRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_combat_run_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        const fs::path game = BX_GAME_DIR;
-        fs::copy_file(game / "Config.cfg", fs::path(dir) / "Config.cfg");
-        fs::create_directories(fs::path(dir) / "data" / "LogFiles");
-        for (const auto& entry : fs::directory_iterator(game / "data")) {
-            if (entry.path().filename() == "LogFiles") continue;
-            fs::create_symlink(entry.path(), fs::path(dir) / "data" / entry.path().filename());
-        }
-        std::ofstream(fs::path(dir) / "input.txt") << kStartOffline;
-        std::ofstream(fs::path(dir) / "humans_off.txt") << "1 gv_o_humans 0\n";
-        std::ofstream(fs::path(dir) / "nothing.txt") << "# no console lines\n";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        ASSERT_TRUE(game.Make("combat_run"));
+        game.Write("input.txt", kStartOfflineInput);
+        game.Write("humans_off.txt", "1 gv_o_humans 0\n");
+        game.Write("nothing.txt", "# no console lines\n");
     }
 
     // 300 headless frames with the seed and console script; the output's lines.
     std::vector<std::string> Run(const std::string& seed, const std::string& script) {
-        std::string command = "cd '" + dir +
-                              "' && env BX_DISPLAY=headless BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
-                              "BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=" +
-                              script + " BX_FRAME_LIMIT=300 BX_WORLD_HASH_EVERY=40 BX_SEED=" + seed + " '" +
-                              std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
-        int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        std::ifstream in(fs::path(dir) / "output.txt");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
+        return game.Run(std::string(kHeadlessRun) + " BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=" + script +
+                        " BX_FRAME_LIMIT=300 BX_WORLD_HASH_EVERY=40 BX_SEED=" + seed);
     }
 
     // The hash lines after the game started (the menu's are the same either way).
     static std::vector<std::string> GameHashes(const std::vector<std::string>& lines) {
-        std::vector<std::string> hashes;
-        bool started = false;
-        for (const std::string& line : lines) {
-            if (line.find("CGameWorld::[Spawn Completed]") != std::string::npos) started = true;
-            if (started && line.rfind("CGameWorld::[World hash ", 0) == 0) hashes.push_back(line);
-        }
-        return hashes;
+        const size_t started = run_lines::IndexOf(lines, "CGameWorld::[Spawn Completed]");
+        if (started == lines.size()) return {};
+        return run_lines::StartingWith({lines.begin() + long(started), lines.end()}, "CGameWorld::[World hash ");
     }
 
-    static bool Has(const std::vector<std::string>& lines, const std::string& text) {
-        for (const std::string& line : lines) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-    std::string dir;
+    GameFolder game;
 };
 
 TEST_F(CombatRunTest, TheInfantryTakePartAndASeedRepeatsTheBattle) {

@@ -2,24 +2,17 @@
 // game is in the world after the start, the AI script runs once the warm-up is
 // over and sends robots along paths, and a fixed seed repeats the robots' world.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "support/game_folder.h"
 
 namespace {
 
-// "Practice Offline" of the main menu, then "Start Offline Practice" (800 x 600).
-const char kStartOffline[] =
-    "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
-    "160 mouse_pos 400 445\n162 button_down 0\n164 button_up 0\n";
+using run_lines::Has;
+using run_lines::StartingWith;
 
 struct RobotLine {
     int inUse, onPath, reached, calls;
@@ -28,48 +21,18 @@ struct RobotLine {
 class RobotsOfflineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bx_robots_offline_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        const fs::path game = BX_GAME_DIR;
-        fs::copy_file(game / "Config.cfg", fs::path(dir) / "Config.cfg");
-        fs::create_directories(fs::path(dir) / "data" / "LogFiles");
-        for (const auto& entry : fs::directory_iterator(game / "data")) {
-            if (entry.path().filename() == "LogFiles") continue;
-            fs::create_symlink(entry.path(), fs::path(dir) / "data" / entry.path().filename());
-        }
-        std::ofstream(fs::path(dir) / "input.txt") << kStartOffline;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
+        ASSERT_TRUE(game.Make("robots_offline"));
+        game.Write("input.txt", kStartOfflineInput);
     }
 
     std::vector<std::string> Run(const std::string& seed, int frames) {
-        std::string command = "cd '" + dir +
-                              "' && env BX_DISPLAY=headless BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
-                              "BX_INPUT_SCRIPT=input.txt BX_FRAME_LIMIT=" +
-                              std::to_string(frames) + " BX_WORLD_HASH_EVERY=100 BX_SEED=" + seed + " '" +
-                              std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
-        int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        std::ifstream in(fs::path(dir) / "output.txt");
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    static std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& prefix) {
-        std::vector<std::string> out;
-        for (const std::string& line : lines) {
-            if (line.rfind(prefix, 0) == 0) out.push_back(line);
-        }
-        return out;
+        return game.Run(std::string(kHeadlessRun) + " BX_INPUT_SCRIPT=input.txt BX_FRAME_LIMIT=" +
+                        std::to_string(frames) + " BX_WORLD_HASH_EVERY=100 BX_SEED=" + seed);
     }
 
     static std::vector<RobotLine> Robots(const std::vector<std::string>& lines) {
         std::vector<RobotLine> out;
-        for (const std::string& line : Matching(lines, "CGameWorld::[Robots: ")) {
+        for (const std::string& line : StartingWith(lines, "CGameWorld::[Robots: ")) {
             RobotLine r{};
             if (std::sscanf(line.c_str(),
                             "CGameWorld::[Robots: %d in use, %d on a path, %d path points reached, %d script calls]",
@@ -80,21 +43,14 @@ protected:
         return out;
     }
 
-    static bool Has(const std::vector<std::string>& lines, const std::string& text) {
-        for (const std::string& line : lines) {
-            if (line.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-    std::string dir;
+    GameFolder game;
 };
 
 TEST_F(RobotsOfflineTest, EveryRobotIsInTheWorldAndTheScriptSendsThemAlongPaths) {
     const std::vector<std::string> lines = Run("5", 600);
     if (!Has(lines, "Starting offline practice...")) GTEST_SKIP() << "no offline start in this build";
     int placed = 0;
-    for (const std::string& line : Matching(lines, "CGameWorld::[")) {
+    for (const std::string& line : StartingWith(lines, "CGameWorld::[")) {
         if (std::sscanf(line.c_str(), "CGameWorld::[%d robots in the world]", &placed) == 1) break;
     }
     ASSERT_GT(placed, 0);
@@ -112,10 +68,10 @@ TEST_F(RobotsOfflineTest, TheSameSeedRepeatsTheRobotsWorld) {
     const std::vector<std::string> first = Run("11", 450);
     if (!Has(first, "Starting offline practice...")) GTEST_SKIP() << "no offline start in this build";
     const std::vector<std::string> again = Run("11", 450);
-    const std::vector<std::string> hashes = Matching(first, "CGameWorld::[World hash ");
+    const std::vector<std::string> hashes = StartingWith(first, "CGameWorld::[World hash ");
     ASSERT_GE(hashes.size(), 2u);
-    EXPECT_EQ(hashes, Matching(again, "CGameWorld::[World hash "));
-    EXPECT_EQ(Matching(first, "CGameWorld::[Robots: "), Matching(again, "CGameWorld::[Robots: "));
+    EXPECT_EQ(hashes, StartingWith(again, "CGameWorld::[World hash "));
+    EXPECT_EQ(StartingWith(first, "CGameWorld::[Robots: "), StartingWith(again, "CGameWorld::[Robots: "));
 }
 
 }  // namespace

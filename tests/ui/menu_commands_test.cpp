@@ -13,6 +13,7 @@
 
 #include "base/console_variables.h"
 #include "base/settings_files.h"
+#include "city/city.h"
 #include "devices/graphics_device.h"
 #include "game/game_engine.h"
 #include "support/temp_dir.h"
@@ -21,6 +22,8 @@
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
 #include "world/gang.h"
+
+#include "world/game_world.h"
 
 namespace fs = std::filesystem;
 
@@ -267,4 +270,25 @@ TEST(MenuCommands, HireGangsterPaysOnlyForASpawnedGangster) {
     }
     *gang = before;
     recruitPage = recruitRow = 0;
+
+// The city editor's clearing commands empty the city's lists (their storage
+// kept) and block the walkability table; generating and clearing leave it so too.
+TEST(MenuCommands, TheCityEditorsClearingCommandsEmptyTheListsAndBlockTheGround) {
+    CitySize = 64;
+    for (int32_t command : {15, 43, 44, 45}) {
+        auto gui = MakeGUI();
+        CCity& city = g_world.m_city;
+        city.businessCount = 3;
+        city.smokePointCount = 5;
+        city.walkability.cells[0] = 0;
+        city.walkability.cells[64 * 64 - 1] = 0;
+        ExecuteMenuCommand(gui.get(), command, 0);
+        EXPECT_EQ(city.businessCount, 0) << command;
+        if (command != 15) {  // the generator runs after the clearing and fills the city again
+            EXPECT_EQ(city.smokePointCount, 0) << command;
+            EXPECT_EQ(city.trafficNodes.count, 0) << command;
+            EXPECT_EQ(city.walkability.cells[0], 1) << command;
+            EXPECT_EQ(city.walkability.cells[64 * 64 - 1], 1) << command;
+        }
+    }
 }

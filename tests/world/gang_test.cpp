@@ -277,7 +277,9 @@ TEST_F(GangIncome, TheCameraGoesToTheHeadquartersOrTheFirstGangster) {
     CitySize = 64;
     gang->hqX = 30.0f;
     gang->hqY = 40.0f;
+    g_engine.m_gui.m_cameraHeight = -20.0f;
     FocusCameraOnGang(gang);
+    EXPECT_EQ(g_engine.m_gui.m_cameraHeight, -80.0f);  // the strategy camera's height goes back up
     EXPECT_EQ(g_engine.m_camPos[0], -TileCentre(30));
     EXPECT_EQ(g_engine.m_camPos[2], -TileCentre(40) + 30.0f);
     EXPECT_FLOAT_EQ(g_engine.m_camAngles[1], 1.5707964f);
@@ -290,8 +292,10 @@ TEST_F(GangIncome, TheCameraGoesToTheHeadquartersOrTheFirstGangster) {
     EXPECT_EQ(g_engine.m_camPos[2], 50.0f);
     gang->members[0].actor = nullptr;
     g_engine.m_camPos[0] = 5.0f;
+    g_engine.m_gui.m_cameraHeight = -20.0f;
     FocusCameraOnGang(gang);  // nowhere to go: the camera stays
     EXPECT_EQ(g_engine.m_camPos[0], 5.0f);
+    EXPECT_EQ(g_engine.m_gui.m_cameraHeight, -20.0f);
 }
 
 }  // namespace

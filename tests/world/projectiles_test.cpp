@@ -145,6 +145,35 @@ TEST_F(Projectiles, BulletsHitEnemyRobotsAndCreditTheShooter) {
     EXPECT_EQ(shooter.m_iPoints, 105);
 }
 
+// A robot at 0 energy stays in use until the robot tick removes it; further hits in
+// that time (a bullet, a shell, a blast) score points but no second kill.
+TEST_F(Projectiles, ARobotAlreadyAtZeroEnergyGivesNoFurtherKill) {
+    CRobot& shooter = Robot(0, 0, -500, 20, 0);
+    CRobot& enemy = Robot(5, 1, 3, 20, 0);
+    enemy.m_fArmor = enemy.m_fEnergy = 4.0f;
+    struct Hit {
+        int32_t kind;
+        int32_t points;  // the shooter's points after the hit
+    };
+    const Hit hits[] = {{PROJECTILE_BULLET, 100}, {PROJECTILE_BULLET, 105}, {PROJECTILE_SHELL, 255}};
+    for (const Hit& hit : hits) {
+        AddProjectile(&g_world, 0, 20, 0, 1, 0, 0, 1, hit.kind, 0, 0);
+        UpdateProjectiles();
+        EXPECT_EQ(enemy.m_bInUse, 1);
+        EXPECT_EQ(enemy.m_fEnergy, 0.0f);
+        EXPECT_EQ(shooter.m_iKills, 1) << "projectile kind " << hit.kind;
+        EXPECT_EQ(shooter.m_iPoints, hit.points);
+    }
+    Explosion(&g_world, 3, 20, 0, 0, 1.0f, 0, 0);
+    EXPECT_EQ(shooter.m_iKills, 1);
+
+    // Once back with energy it can be killed, and credited, again.
+    enemy.m_fArmor = enemy.m_fEnergy = 100.0f;
+    AddProjectile(&g_world, 0, 20, 0, 1, 0, 0, 1, PROJECTILE_SHELL, 0, 0);
+    UpdateProjectiles();
+    EXPECT_EQ(shooter.m_iKills, 2);
+}
+
 TEST_F(Projectiles, FriendlyFireLetsAShotHitItsOwnTeam) {
     CRobot& shooter = Robot(0, 0, -500, 20, 0);
     CRobot& friendly = Robot(6, 0, 3, 20, 0);

@@ -6,6 +6,7 @@
 
 #include "robot_fixture.h"
 #include "world/environment_placement.h"
+#include "world/infantry.h"
 #include "world/world_links.h"
 
 namespace {
@@ -223,6 +224,34 @@ TEST_F(WorldObjects, TheTransportsCrossTheMapAndHoldStillWhilePaused) {
     UpdateTransportCraft();
     EXPECT_FLOAT_EQ(CraftPositions[0].z, -3500.0f);  // round again, ready to drop
     EXPECT_EQ(TransportDrops[0].dropping, 1);
+}
+
+// Low over the field with its drop flag set, each transport brings back one dead
+// soldier of its own team per step beside it until its count runs out.
+TEST_F(WorldObjects, ALandedTransportDropsItsTeamsDeadSoldiersBesideIt) {
+    for (InfantryRecord& soldier : g_world.m_infantry) soldier = InfantryRecord{};
+    InfantryCount = 10;  // team 0 holds rows 0 .. 4, team 1 rows 5 .. 9
+    for (int32_t i = 0; i < InfantryCount; ++i) g_world.m_infantry[i].m_iState = INFANTRY_DEAD;
+    CraftPositions[0] = Vec3{100.0f, GROUND - 1.0f, 20.0f};
+    CraftPositions[2] = Vec3{-100.0f, GROUND - 1.0f, -20.0f};
+    for (TransportDrop& drop : TransportDrops) drop = TransportDrop{1, 2};
+    for (int step = 0; step < 3; ++step) {
+        Advance(34.0);
+        UpdateTransportCraft();
+    }
+    for (int team = 0; team < 2; ++team) {
+        EXPECT_EQ(TransportDrops[team].dropping, 0);
+        const Vec3& craft = CraftPositions[team * 2];
+        for (int32_t row = team * 5; row < team * 5 + 5; ++row) {
+            const InfantryRecord& soldier = g_world.m_infantry[row];
+            const bool dropped = row - team * 5 < 2;
+            EXPECT_EQ(soldier.m_iState, dropped ? INFANTRY_ADVANCING : INFANTRY_DEAD) << "row " << row;
+            if (!dropped) continue;
+            EXPECT_EQ(soldier.m_iTeam, team);
+            EXPECT_LE(std::fabs(soldier.m_vPosition[0] - craft.x), 25.0f);
+            EXPECT_LE(std::fabs(soldier.m_vPosition[2] - craft.z), 111.0f);
+        }
+    }
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST_F(WorldResets, TheMainMenuDisplayEmptiesThePools) {
 TEST_F(WorldResets, AGameStartsWithEmptyGangsFullBasesAndHireableGangsters) {
     Dirty();
     g_engine.m_paused = 1;
+    g_engine.m_gameOver = 1;  // the last online game's end
     RobotCount = 10;
     SpawnAll();
     ExpectUnitsEmpty(true);
@@ -87,6 +88,7 @@ TEST_F(WorldResets, AGameStartsWithEmptyGangsFullBasesAndHireableGangsters) {
     RobotCount = WORLD_ROBOT_COUNT;
     EXPECT_EQ(ControlledActor, nullptr);
     EXPECT_EQ(g_engine.m_paused, 0);
+    EXPECT_EQ(g_engine.m_gameOver, 0);
     EXPECT_TRUE(ConsoleHas("CGameWorld::[Spawn Completed]"));
 }
 

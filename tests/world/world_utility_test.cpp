@@ -108,6 +108,47 @@ TEST_F(WorldFixture, TheRayFindsTheActorUnderItAndMeetsTheGround) {
     box.m_NumVertices = box.m_NumTriangles = 0;
 }
 
+// A building cell under a downward ray: a flat roof at height 10 is picked and the
+// ray ends on its plane; a slanted face that rises behind the ray's start does not
+// count, so the ray goes on to the roof or, without it, to the ground.
+TEST_F(WorldFixture, TheRayMeetsARoofAheadOfItButNotAFaceAroundItsStart) {
+    CitySize = 64;
+    CollisionVertex vertices[6] = {
+        {-4, 10, -4, 0}, {4, 10, -4, 0}, {0, 10, 4, 0},  // the roof
+        {-4, 60, -4, 0}, {4, 0, -4, 0},  {0, 0, 4, 0},   // rises past the ray's start at 50
+    };
+    CollisionTriangle triangles[2] = {{{0, 1, 2}, {}}, {{3, 4, 5}, {}}};
+    const uint8_t row = 121;
+    const TileType saved = TileTypes[row];
+    TileType& type = TileTypes[row];
+    type.category = TILE_BUILDING;
+    for (CollisionVertex*& turn : type.collisionVertices) turn = vertices;
+    type.collisionTriangles = triangles;
+    type.collisionVertexCount = 6;
+    MapTile* tile = GetTile(&g_city, CitySize / 2, CitySize / 2);  // centred on the world's origin
+    tile->type = row;
+    tile->rotation = 0.0f;
+    const Vec3 start{0.5f, 50.0f, 0.5f}, down{0.0f, -1.0f, 0.0f};
+
+    struct Case {
+        int32_t triangles;
+        float height;  // where the ray ends
+    } cases[] = {{1, 10.0f}, {2, 10.0f}};
+    for (const Case& c : cases) {
+        type.collisionTriangleCount = c.triangles;
+        Vec3 hit = RayTestWorldModels(&g_city, nullptr, start, down);
+        EXPECT_NEAR(hit.y, c.height, 1e-3f) << c.triangles << " triangles";
+        EXPECT_NEAR(hit.x, 0.5f, 1e-3f);
+    }
+    // The slanted face alone: it is hit, but rises behind the start, so the ground.
+    triangles[0] = triangles[1];
+    type.collisionTriangleCount = 1;
+    EXPECT_NEAR(RayTestWorldModels(&g_city, nullptr, start, down).y, 0.0f, 1e-3f);
+    // Started above everything, the same face counts.
+    EXPECT_GT(RayTestWorldModels(&g_city, nullptr, Vec3{0.5f, 80.0f, 0.5f}, down).y, 1.0f);
+    TileTypes[row] = saved;
+}
+
 // Each row puts one node on cell (10, 20) of a 64-cell city, whose centre lies
 // at world (-176, -96), and checks the lane the pass gives it.
 TEST_F(WorldFixture, RoadNodesTakeTheLaneOfTheirCell) {
