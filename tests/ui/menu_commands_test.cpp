@@ -270,6 +270,7 @@ TEST(MenuCommands, HireGangsterPaysOnlyForASpawnedGangster) {
     }
     *gang = before;
     recruitPage = recruitRow = 0;
+}
 
 // The city editor's clearing commands empty the city's lists (their storage
 // kept) and block the walkability table; generating and clearing leave it so too.
