@@ -205,7 +205,7 @@ void CAnimatedActor::StopActor() {
 }
 
 void CAnimatedActor::FaceTarget() {
-    gfx::Vec3 d{target[0] - position[0], target[1] - position[1], target[2] - position[2]};
+    Vec3 d{target[0] - position[0], target[1] - position[1], target[2] - position[2]};
     if (gfx::Vec3Length(d) > 0.0f) d = gfx::Vec3Normalize(d);
     const float x = d.x < -1.0f ? -1.0f : d.x > 1.0f ? 1.0f : d.x;
     if (d.z > 0.0f)
@@ -231,7 +231,7 @@ void CAnimatedActor::MoveStep(double seconds) {
         heading = targetHeading;
         return;
     }
-    const gfx::Vec3 step = GetDirection(this, 0.0f) * (k * 1.05f);
+    const Vec3 step = GetDirection(this, 0.0f) * (k * 1.05f);
     velocity[0] = step.x;
     velocity[1] = step.y;
     velocity[2] = step.z;
@@ -288,9 +288,9 @@ float CAnimatedActor::ShotInterval(int32_t v) {
     }
 }
 
-gfx::Vec3 GetDirection(const CAnimatedActor* actor, float offset) {
+Vec3 GetDirection(const CAnimatedActor* actor, float offset) {
     const float a = offset - actor->heading + actor->headingOffset;
-    return gfx::Vec3{std::cos(a), 0.0f, -std::sin(a)};
+    return Vec3{std::cos(a), 0.0f, -std::sin(a)};
 }
 
 int32_t GetFreeAnimatedActorSlot() {
@@ -322,7 +322,7 @@ int32_t RenderAnimatedActors(bool shadow, bool depthPass, const float camera[3])
     int32_t result = 0;
     for (CAnimatedActor& actor : AnimatedActors) {
         if (!actor.active || !actor.instance) continue;
-        const gfx::Vec3 d{actor.position[0] - camera[0], actor.position[1] - camera[1], actor.position[2] - camera[2]};
+        const Vec3 d{actor.position[0] - camera[0], actor.position[1] - camera[1], actor.position[2] - camera[2]};
         const int32_t r = actor.Draw(shadow, depthPass, gfx::Vec3Length(d));
         if (r != 0) result = r;
     }

@@ -124,7 +124,7 @@ void ResetAnimatedActors();
 // The set index of a name in the actor's controller, -1 when missing.
 int32_t GetAnimIndex(const char* name, const CAnimatedActor* actor);
 // (cos a, 0, -sin a) with a = offset - heading + heading offset.
-gfx::Vec3 GetDirection(const CAnimatedActor* actor, float offset);
+Vec3 GetDirection(const CAnimatedActor* actor, float offset);
 // Draws every active gang character (shadow pass, depth pass or the scene),
 // each with its distance from the camera (the world position, not negated).
 // 0, or the last failure.
