@@ -33,7 +33,7 @@ struct Crowd {
         for (int slot = 0; slot < CHARACTER_MODEL_COUNT; ++slot) {
             auto actor = std::make_unique<CAnimatedActor>();
             if (actor->Setup(&CharacterModels[slot], 0.0, slot) != 0) return;
-            actor->speed = actor->walkSpeed;
+            actor->m_speed = actor->m_walkSpeed;
             actor->PlayMove(slot % 8);
             actor->Update(0.5);
             actors.push_back(std::move(actor));
@@ -74,7 +74,7 @@ void PalettesOfThirtyFiveCharacters(benchmark::State& state) {
     }
     for (auto _ : state)
         for (auto& actor : crowd.actors) {
-            CMultiAnim& model = *actor->model;
+            CMultiAnim& model = *actor->m_model;
             for (const SkinnedMesh& mesh : model.m_meshes)
                 for (uint32_t b = 0; b < mesh.paletteSize; ++b)
                     model.m_workingPalette[b] =
@@ -96,7 +96,7 @@ void ProcessorSkinningOfThirtyFiveCharacters(benchmark::State& state) {
     for (auto _ : state) {
         vertices = 0;
         for (auto& actor : crowd.actors) {
-            CMultiAnim& model = *actor->model;
+            CMultiAnim& model = *actor->m_model;
             for (const SkinnedMesh& mesh : model.m_meshes) {
                 for (uint32_t b = 0; b < mesh.paletteSize; ++b)
                     model.m_workingPalette[b] =

@@ -2,17 +2,7 @@
 // Matrices are row-major for row vectors: the translation is the fourth row.
 #pragma once
 
-struct Vec2 {
-    float x, y;
-};
-
-struct Vec3 {
-    float x, y, z;
-};
-
-struct Vec4 {
-    float x, y, z, w;
-};
+#include "platform/vectors.h"
 
 struct Matrix4x4 {
     float m[4][4];

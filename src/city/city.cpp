@@ -44,13 +44,15 @@ CCity::CCity() {
     }
 }
 
-CCity::~CCity() {
-    FreeList(trafficNodes);
-    FreeList(listB);
-    FreeList(listC);
-    FreeList(humanNodes);
-    FreeList(objects);
-    FreeList(streetlights);
+CCity::~CCity() { FreeCityLists(this); }
+
+void FreeCityLists(CCity* city) {
+    FreeList(city->trafficNodes);
+    FreeList(city->listB);
+    FreeList(city->listC);
+    FreeList(city->humanNodes);
+    FreeList(city->objects);
+    FreeList(city->streetlights);
 }
 
 void InitCity(CCity* city) {

@@ -121,6 +121,9 @@ extern CCity& g_city;
 
 // Construction: the default name, no lists, twelve free named points.
 void InitCity(CCity* city);
+// Frees the five lists and the streetlights, leaving each empty; safe to repeat
+// (the destructor runs it again at the very end).
+void FreeCityLists(CCity* city);
 
 // The cell at (x, y), or null outside the grid.
 MapTile* GetTile(CCity* city, int32_t x, int32_t y);

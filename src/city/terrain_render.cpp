@@ -17,11 +17,11 @@ namespace {
 constexpr float CHUNK_VIEW_RANGE = 5500.0f;
 constexpr float MINIMAP_SPAN = 512.0f;
 
-gfx::Vec4 Four(const float v[4]) { return {v[0], v[1], v[2], v[3]}; }
+Vec4 Four(const float v[4]) { return {v[0], v[1], v[2], v[3]}; }
 
 void SetLightAndShadows(gfx::Effect* effect) {
     const TerrainLighting& light = g_terrain.lighting;
-    gfx::Vec3 dir{-light.direction.x, -light.direction.y, -light.direction.z};
+    Vec3 dir{-light.direction.x, -light.direction.y, -light.direction.z};
     float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
     if (length > 0.0f) dir = {dir.x / length, dir.y / length, dir.z / length};
     effect->SetValue("light.dir", &dir, sizeof dir);
@@ -38,7 +38,7 @@ void SetLightAndShadows(gfx::Effect* effect) {
     // A region of no size has no scale to project with.
     float sx = e[2] != 0.0f ? 1.0f / e[2] : 0.0f;
     float sz = e[3] != 0.0f ? -1.0f / e[3] : 0.0f;
-    gfx::Vec4 constants{e[2] / 2.0f - e[0], e[3] / 2.0f - e[1], sx, sz};
+    Vec4 constants{e[2] / 2.0f - e[0], e[3] / 2.0f - e[1], sx, sz};
     effect->SetVector("gProjectedShadowLightingConstants", constants);
     effect->SetVector("gProjectedShadowLightingConstants2", constants);
     effect->SetVector("gShadowFocusPoint", {e[0], e[2], e[1], e[3]});

@@ -27,7 +27,7 @@ constexpr float kDegrees = 3.14159265358979323846f / 180.0f;
 const CAnimatedActor* FollowedCharacter() {
     if (CameraFollowIndex < 0 || CameraFollowIndex >= ANIMATED_ACTOR_SLOTS) return nullptr;
     const CAnimatedActor& actor = AnimatedActors[CameraFollowIndex];
-    return actor.active ? &actor : nullptr;
+    return actor.m_active ? &actor : nullptr;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ gfx::Matrix CameraViewMatrix(const float storedPosition[3], const float angles[3
 
 void UpdateFollowCamera(CGameEngine* engine) {
     if (const CAnimatedActor* character = FollowedCharacter()) {
-        PlaceFollowCamera(character->position, character->heading, engine->m_camPos, engine->m_camAngles);
+        PlaceFollowCamera(character->m_position, character->m_heading, engine->m_camPos, engine->m_camAngles);
         UpdateCameraView(engine);
     }
     if (FollowBlend < 1.0f) {

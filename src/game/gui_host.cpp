@@ -53,7 +53,7 @@ CPackage* GuiPackage() { return &g_engine.m_package[0]; }
 
 void GuiDrawSprite(gfx::Texture* texture, const gfx::Rect* source, float scaleX, float scaleY, float x, float y,
                    uint32_t colour) {
-    const gfx::Vec2 scale{scaleX, scaleY}, at{x, y};
+    const Vec2 scale{scaleX, scaleY}, at{x, y};
     DrawSprite(&g_engineCore, &scale, texture, source, nullptr, 0.0f, &at, colour);
 }
 

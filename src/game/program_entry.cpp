@@ -22,6 +22,7 @@
 #include "platform/os/events.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
+#include "world/game_world.h"
 
 void CopyCommandLine(int argc, char** argv, char* out, size_t size) {
     if (size == 0) return;
@@ -74,9 +75,11 @@ void RunMainLoop(CGameEngine* engine) {
 }
 
 // The exit-time list runs last-registered first: the master-server client is
-// destroyed before the engine's clean-up, which must not rely on it.
+// destroyed, then the world is released, then the engine shuts down; the
+// engine's clean-up must rely on neither.
 void RegisterExitTeardown() {
     std::atexit([] { EngineShutdown(&g_engine); });
+    std::atexit([] { ReleaseWorld(&g_world); });
     std::atexit([] { MasterClient::Destroy(); });
 }
 

@@ -32,9 +32,9 @@ gfx::Quat AlignedAdd(const gfx::Quat& sum, const gfx::Quat& q, float w) {
 
 }  // namespace
 
-void SampleAnimationTrack(const XAnimationTrack& track, double ticks, const gfx::Vec3& bindScale,
-                          const gfx::Quat& bindRotation, const gfx::Vec3& bindPosition, gfx::Vec3* scale,
-                          gfx::Quat* rotation, gfx::Vec3* position) {
+void SampleAnimationTrack(const XAnimationTrack& track, double ticks, const Vec3& bindScale,
+                          const gfx::Quat& bindRotation, const Vec3& bindPosition, Vec3* scale, gfx::Quat* rotation,
+                          Vec3* position) {
     float f;
     *scale = bindScale;
     *rotation = bindRotation;
@@ -130,7 +130,7 @@ void CAnimationController::AdvanceTime(double seconds, std::vector<CharacterFram
 
     struct Blend {
         float weight;
-        gfx::Vec3 scale, position;
+        Vec3 scale, position;
         gfx::Quat rotation;
     };
     // One accumulator per frame, kept between calls (the game runs on one thread).
@@ -149,7 +149,7 @@ void CAnimationController::AdvanceTime(double seconds, std::vector<CharacterFram
             const int32_t f = outputs[k];
             if (f < 0 || size_t(f) >= frames->size()) continue;
             const CharacterFrame& frame = (*frames)[size_t(f)];
-            gfx::Vec3 s, p;
+            Vec3 s, p;
             gfx::Quat r;
             SampleAnimationTrack(set->tracks[k], ticks, frame.bindScale, frame.bindRotation, frame.bindPosition, &s, &r,
                                  &p);
@@ -164,7 +164,7 @@ void CAnimationController::AdvanceTime(double seconds, std::vector<CharacterFram
         const Blend& b = blend[f];
         if (b.weight <= 0.0f) continue;
         const float inv = 1.0f / b.weight;
-        const gfx::Vec3 s = b.scale * inv, p = b.position * inv;
+        const Vec3 s = b.scale * inv, p = b.position * inv;
         const gfx::Matrix m = gfx::MatrixMultiply(gfx::MatrixScaling(s.x, s.y, s.z),
                                                   gfx::MatrixRotationQuaternion(gfx::QuatNormalize(b.rotation)));
         (*frames)[f].transform = gfx::MatrixMultiply(m, gfx::MatrixTranslation(p.x, p.y, p.z));

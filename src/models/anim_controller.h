@@ -68,6 +68,6 @@ private:
 };
 
 // The local pose of one track of a set at a time in ticks.
-void SampleAnimationTrack(const XAnimationTrack& track, double ticks, const gfx::Vec3& bindScale,
-                          const gfx::Quat& bindRotation, const gfx::Vec3& bindPosition, gfx::Vec3* scale,
-                          gfx::Quat* rotation, gfx::Vec3* position);
+void SampleAnimationTrack(const XAnimationTrack& track, double ticks, const Vec3& bindScale,
+                          const gfx::Quat& bindRotation, const Vec3& bindPosition, Vec3* scale, gfx::Quat* rotation,
+                          Vec3* position);

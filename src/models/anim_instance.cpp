@@ -25,15 +25,15 @@ double EngineMilliseconds() { return g_engineCore.m_pTimer ? g_engineCore.m_pTim
 
 // The placement of a character's attachments in the world.
 gfx::Matrix Placement(const CAnimatedActor& a) {
-    const int32_t kind = a.modelIndex >= 0 && a.modelIndex < CHARACTER_MODEL_COUNT ? a.modelIndex : 0;
+    const int32_t kind = a.m_modelIndex >= 0 && a.m_modelIndex < CHARACTER_MODEL_COUNT ? a.m_modelIndex : 0;
     const float s = CharacterSizeFactors[kind] * 0.015f;
     float w = 0.0f;
-    const char* name = a.animationName;
+    const char* name = a.m_animationName;
     if (!std::strcmp(name, "Walk_45Right") || !std::strcmp(name, "Walk_45RightBack")) w = float(PI / 4);
     if (!std::strcmp(name, "Walk_45LeftBack") || !std::strcmp(name, "Walk_45Left")) w = -float(PI / 4);
-    const float angle = a.headingOffset - a.heading + 3.1415f + w + float(PI / 2);
+    const float angle = a.m_headingOffset - a.m_heading + 3.1415f + w + float(PI / 2);
     return gfx::MatrixMultiply(gfx::MatrixMultiply(gfx::MatrixScaling(s, s, s), gfx::MatrixRotationY(angle)),
-                               gfx::MatrixTranslation(a.position[0], a.position[1], a.position[2]));
+                               gfx::MatrixTranslation(a.m_position[0], a.m_position[1], a.m_position[2]));
 }
 
 }  // namespace
@@ -69,17 +69,17 @@ void CAnimInstance::GetBoneMatrices(int32_t index, const gfx::Matrix& parent) {
     const bool spine1 = frame.role == FRAME_SPINE1, spine2 = frame.role == FRAME_SPINE2;
     if (frame.role == FRAME_BIP01 || frame.role == FRAME_THIGH) g_upperBody = false;
     if (spine2) g_upperBody = true;
-    const int32_t cls = VariationClass(actor->variation);
-    const bool window = EngineMilliseconds() - actor->lastShotTime <= SHOT_WINDOW_MS || actor->aiming;
+    const int32_t cls = VariationClass(actor->m_variation);
+    const bool window = EngineMilliseconds() - actor->m_lastShotTime <= SHOT_WINDOW_MS || actor->m_aiming;
 
     // The upper body's pose from the cache while the character uses its weapon.
-    const int32_t kind = actor->modelIndex;
+    const int32_t kind = actor->m_modelIndex;
     if (((g_upperBody && cls != 3) || spine1) && window && kind >= 0 && kind < CHARACTER_MODEL_COUNT &&
         g_boneCounter < CACHE_BONES) {
         const AnimationCacheBlock& block = CharacterModels[kind].m_cache[cls];
         const size_t bones = std::min<size_t>(CharacterModels[kind].m_frames.size(), CACHE_BONES);
         if (block.frameCount > 0 && bones > 0 && size_t(g_boneCounter) < bones) {
-            float f = actor->cacheFrame;
+            float f = actor->m_cacheFrame;
             if (f > float(block.frameCount - 1)) f = float(block.frameCount - 1);
             const int32_t frameIndex = f > 0.0f ? static_cast<int32_t>(f) : 0;
             const size_t at = size_t(frameIndex) * bones + size_t(g_boneCounter);
@@ -91,29 +91,29 @@ void CAnimInstance::GetBoneMatrices(int32_t index, const gfx::Matrix& parent) {
     if (spine1 || spine2) {
         float a, b;
         if (cls <= 2 && window) {
-            a = actor->aimAngle1 + 1.5f;
-            b = actor->aimAngle2 + 25.0f;
+            a = actor->m_aimAngle1 + 1.5f;
+            b = actor->m_aimAngle2 + 25.0f;
             if (cls == 0) b += 20.0f;
-            if (actor->crouching) {
+            if (actor->m_crouching) {
                 a += 25.0f;
-                if (actor->speed == actor->crouchSpeed) a += 20.0f;
+                if (actor->m_speed == actor->m_crouchSpeed) a += 20.0f;
             }
-            if (actor->speed == actor->runSpeed) a += 15.5f;
-            if (cls == 1 && actor->speed != actor->runSpeed) a -= 4.0f;
+            if (actor->m_speed == actor->m_runSpeed) a += 15.5f;
+            if (cls == 1 && actor->m_speed != actor->m_runSpeed) a -= 4.0f;
             if (cls == 2) a += 10.0f;
-            if (actor->crouching && cls == 1) a += 2.5f;
+            if (actor->m_crouching && cls == 1) a += 2.5f;
         } else {
-            actor->aimAngle1 *= 0.9f;
-            actor->aimAngle2 *= 0.9f;
-            a = actor->aimAngle1;
-            b = actor->aimAngle2;
+            actor->m_aimAngle1 *= 0.9f;
+            actor->m_aimAngle2 *= 0.9f;
+            a = actor->m_aimAngle1;
+            b = actor->m_aimAngle2;
         }
         local = gfx::MatrixMultiply(local, gfx::MatrixRotationX(float(b * 0.5 * PI / 180.0)));
         local = gfx::MatrixMultiply(local, gfx::MatrixRotationY(float(a * 0.5 * PI / 180.0)));
     }
     frame.combined = gfx::MatrixMultiply(local, parent);
-    if (frame.role == FRAME_RIGHT_HAND) actor->handMatrix = gfx::MatrixMultiply(frame.combined, Placement(*actor));
-    if (frame.role == FRAME_HEAD) actor->headMatrix = gfx::MatrixMultiply(frame.combined, Placement(*actor));
+    if (frame.role == FRAME_RIGHT_HAND) actor->m_handMatrix = gfx::MatrixMultiply(frame.combined, Placement(*actor));
+    if (frame.role == FRAME_HEAD) actor->m_headMatrix = gfx::MatrixMultiply(frame.combined, Placement(*actor));
 
     const gfx::Matrix combined = frame.combined;
     GetBoneMatrices(frame.sibling, parent);
@@ -156,7 +156,7 @@ void CacheAnimation(int32_t blockIndex, int32_t cls, int32_t character) {
         return;
     }
     g_processedActor = &actor;
-    CAnimationController& c = actor.instance->m_controller;
+    CAnimationController& c = actor.m_instance->m_controller;
     const int32_t set = c.FindAnimationSet(CLASS_SETS[cls]);
     const XAnimationSet* s = c.GetAnimationSet(set);
     const size_t bones = std::min<size_t>(model.m_frames.size(), CACHE_BONES);
@@ -176,7 +176,7 @@ void CacheAnimation(int32_t blockIndex, int32_t cls, int32_t character) {
             c.AdvanceTime(s->PeriodSeconds() / CACHE_FRAMES, &model.m_frames);
             g_cacheFrame = i;
             g_boneCounter = 0;
-            actor.instance->UpdateFrameBones(0, gfx::MatrixIdentity(), blockIndex);
+            actor.m_instance->UpdateFrameBones(0, gfx::MatrixIdentity(), blockIndex);
         }
     } else {
         // A model without the set has nothing to cache: the block stays empty and

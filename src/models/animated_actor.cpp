@@ -68,145 +68,145 @@ const char* const AnimationKindNames[ANIMATION_KIND_COUNT] = {"Idle_Generic",
                                                               "Knife"};
 
 int32_t GetAnimIndex(const char* name, const CAnimatedActor* actor) {
-    if (!actor->instance) {
+    if (!actor->m_instance) {
         ConsolePrint(Console(), "ERROR! GetAnimIndex %s FAILED!", name);
         return 0;
     }
-    return actor->instance->m_controller.FindAnimationSet(name);
+    return actor->m_instance->m_controller.FindAnimationSet(name);
 }
 
 int32_t CAnimatedActor::Setup(CMultiAnim* newModel, double timeSeconds, int32_t characterKind) {
     ConsolePrint(Console(), "Setup() CAnimatedActor, type %d...", characterKind);
-    previousTime = currentTime = timeSeconds;
-    model = newModel;
-    if (!model || !model->HasController()) ConsolePrint(Console(), "Error!  NULL pAC in CAnimatedActor::Setup()");
+    m_previousTime = m_currentTime = timeSeconds;
+    m_model = newModel;
+    if (!m_model || !m_model->HasController()) ConsolePrint(Console(), "Error!  NULL pAC in CAnimatedActor::Setup()");
     uint32_t index = 0;
-    if (!model || model->CreateNewInstance(&index) != 0) {
-        if (!model) ConsolePrint(Console(), "Error. CMultiAnim::CreateInstance() m_pAC == NULL");
+    if (!m_model || m_model->CreateNewInstance(&index) != 0) {
+        if (!m_model) ConsolePrint(Console(), "Error. CMultiAnim::CreateInstance() m_pAC == NULL");
         ConsolePrint(Console(), "ERROR! CAnimatedActor::CreateNewInstance() FAILED! E_OUTOFMEMORY");
-        active = 0;
+        m_active = 0;
         return X_RESULT_OUT_OF_MEMORY;
     }
-    instanceIndex = static_cast<int32_t>(index);
-    instance = model->GetInstance(index);
-    position[0] = position[1] = position[2] = 0.0f;
-    heading = 0.0f;
-    target[0] = target[1] = target[2] = 1.0f;
-    lookDistance = 100.0f;
-    crouching = 0;
-    modelIndex = characterKind;
-    randomPause = static_cast<float>(std::rand() % 10 + 5);
-    deathTime = 0.0;
+    m_instanceIndex = static_cast<int32_t>(index);
+    m_instance = m_model->GetInstance(index);
+    m_position[0] = m_position[1] = m_position[2] = 0.0f;
+    m_heading = 0.0f;
+    m_target[0] = m_target[1] = m_target[2] = 1.0f;
+    m_lookDistance = 100.0f;
+    m_crouching = 0;
+    m_modelIndex = characterKind;
+    m_randomPause = static_cast<float>(std::rand() % 10 + 5);
+    m_deathTime = 0.0;
     // The sets are shared by every instance of the model and its sharers, so one
     // look-up serves; they are kept as read (no per-actor compressed copy).
     for (int k = 0; k < ANIMATION_KIND_COUNT; ++k)
-        animIndex[k] = AnimationKindNames[k] ? GetAnimIndex(AnimationKindNames[k], this) : -1;
-    const float radius = model->GetBoundingRadius() > 0.0f ? model->GetBoundingRadius() : 1.0f;
+        m_animIndex[k] = AnimationKindNames[k] ? GetAnimIndex(AnimationKindNames[k], this) : -1;
+    const float radius = m_model->GetBoundingRadius() > 0.0f ? m_model->GetBoundingRadius() : 1.0f;
     const float scale = 1.0f / radius / 7.0f;
-    modelTransform = gfx::MatrixMultiply(
+    m_modelTransform = gfx::MatrixMultiply(
         gfx::MatrixMultiply(gfx::MatrixScaling(scale, scale, scale), gfx::MatrixRotationX(float(-PI / 2))),
         gfx::MatrixRotationY(float(PI / 2)));
-    stopped = 1;
-    moveRequested = 0;
-    currentSet = -1;
+    m_stopped = 1;
+    m_moveRequested = 0;
+    m_currentSet = -1;
     PlayIdle(true);
     // The tint only colours the picture; the variation changes play.
-    tint = static_cast<uint8_t>(CosmeticRandom() % 255);
-    variation = std::rand() % 15;
-    instance->m_controller.AdvanceTime(currentTime, nullptr);
-    serial = ActorCounter++;
-    active = 1;
+    m_tint = static_cast<uint8_t>(CosmeticRandom() % 255);
+    m_variation = std::rand() % 15;
+    m_instance->m_controller.AdvanceTime(m_currentTime, nullptr);
+    m_serial = ActorCounter++;
+    m_active = 1;
     return 0;
 }
 
-void CAnimatedActor::Cleanup() { active = 0; }
+void CAnimatedActor::Cleanup() { m_active = 0; }
 
 void CAnimatedActor::ResetTime() {
-    previousTime = currentTime = 0.0;
-    if (instance) instance->ResetTime();
+    m_previousTime = m_currentTime = 0.0;
+    if (m_instance) m_instance->ResetTime();
 }
 
 void CAnimatedActor::AdvanceTime(double seconds) {
-    if (!instance) return;
-    previousTime = currentTime;
-    currentTime += seconds;
+    if (!m_instance) return;
+    m_previousTime = m_currentTime;
+    m_currentTime += seconds;
     CAnimatedActor* before = g_processedActor;
     g_processedActor = this;
-    instance->AdvanceTime(seconds);
+    m_instance->AdvanceTime(seconds);
     g_processedActor = before;
 }
 
 int32_t CAnimatedActor::Draw(bool shadow, bool depthPass, float distance) {
-    if (!instance) return -1;
+    if (!m_instance) return -1;
     CAnimatedActor* before = g_processedActor;
     g_processedActor = this;
-    const int32_t result = instance->Render(shadow, depthPass, distance);
+    const int32_t result = m_instance->Render(shadow, depthPass, distance);
     g_processedActor = before;
     return result;
 }
 
 void CAnimatedActor::PlayAnimationSet(int32_t set, double seconds) {
-    if (!instance || set < 0 || set == currentSet) return;
-    CAnimationController& c = instance->m_controller;
+    if (!m_instance || set < 0 || set == m_currentSet) return;
+    CAnimationController& c = m_instance->m_controller;
     if (set >= c.GetNumAnimationSets()) return;
-    const int32_t newTrack = 1 - currentTrack;
+    const int32_t newTrack = 1 - m_currentTrack;
     c.SetTrackAnimationSet(newTrack, set);
-    c.UnkeyAllTrackEvents(currentTrack);
+    c.UnkeyAllTrackEvents(m_currentTrack);
     c.UnkeyAllTrackEvents(newTrack);
     const double now = c.m_time;
     using K = CAnimationController::Keyed;
-    c.KeyTrack(currentTrack, K::Speed, 0.0f, now, seconds);
-    c.KeyTrack(currentTrack, K::Weight, 0.0f, now, seconds);
-    c.KeyTrack(currentTrack, K::Enable, 0.0f, now + seconds, 0.0);
+    c.KeyTrack(m_currentTrack, K::Speed, 0.0f, now, seconds);
+    c.KeyTrack(m_currentTrack, K::Weight, 0.0f, now, seconds);
+    c.KeyTrack(m_currentTrack, K::Enable, 0.0f, now + seconds, 0.0);
     c.SetTrackEnable(newTrack, true);
     c.KeyTrack(newTrack, K::Speed, 1.0f, now, seconds);
     c.KeyTrack(newTrack, K::Weight, 1.0f, now, seconds);
-    currentTrack = newTrack;
-    currentSet = set;
+    m_currentTrack = newTrack;
+    m_currentSet = set;
 }
 
 void CAnimatedActor::PlayIdle(bool restart) {
-    const int32_t set = animIndex[crouching ? ANIM_CROUCH_IDLE : ANIM_IDLE];
-    if (!restart && set == currentSet) return;
-    if (restart && set == currentSet && instance) {
-        instance->m_controller.SetTrackPosition(currentTrack, 0.0);
+    const int32_t set = m_animIndex[m_crouching ? ANIM_CROUCH_IDLE : ANIM_IDLE];
+    if (!restart && set == m_currentSet) return;
+    if (restart && set == m_currentSet && m_instance) {
+        m_instance->m_controller.SetTrackPosition(m_currentTrack, 0.0);
         return;
     }
     PlayAnimationSet(set, IDLE_FADE);
-    if (restart && instance && set == currentSet) instance->m_controller.SetTrackPosition(currentTrack, 0.0);
+    if (restart && m_instance && set == m_currentSet) m_instance->m_controller.SetTrackPosition(m_currentTrack, 0.0);
 }
 
 void CAnimatedActor::PlayMove(int32_t direction) {
     if (direction < 0 || direction > 7) return;
     int32_t set;
-    if (speed == walkSpeed)
-        set = animIndex[ANIM_WALK + direction];
-    else if (speed == runSpeed)
-        set = animIndex[ANIM_RUN];
-    else if (speed == crouchSpeed)
-        set = animIndex[ANIM_CROUCH_WALK];
+    if (m_speed == m_walkSpeed)
+        set = m_animIndex[ANIM_WALK + direction];
+    else if (m_speed == m_runSpeed)
+        set = m_animIndex[ANIM_RUN];
+    else if (m_speed == m_crouchSpeed)
+        set = m_animIndex[ANIM_CROUCH_WALK];
     else
         return;
-    if (set == currentSet) return;
+    if (set == m_currentSet) return;
     PlayAnimationSet(set, MOVE_FADE);
 }
 
 void CAnimatedActor::PlayDeath() {
-    const int32_t set = animIndex[ANIM_DEATH];
-    if (set == currentSet) return;
+    const int32_t set = m_animIndex[ANIM_DEATH];
+    if (set == m_currentSet) return;
     PlayAnimationSet(set, IDLE_FADE);
-    if (instance && set == currentSet)
-        instance->m_controller.SetTrackPosition(currentTrack, deathTime < 1.5 ? deathTime : 1.5);
+    if (m_instance && set == m_currentSet)
+        m_instance->m_controller.SetTrackPosition(m_currentTrack, m_deathTime < 1.5 ? m_deathTime : 1.5);
 }
 
 void CAnimatedActor::StopActor() {
-    stopCountdown = 4.0;
-    stopped = 1;
+    m_stopCountdown = 4.0;
+    m_stopped = 1;
     PlayIdle(false);
 }
 
 float HeadingToward(const float from[3], const float to[3]) {
-    gfx::Vec3 d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    Vec3 d{to[0] - from[0], to[1] - from[1], to[2] - from[2]};
     if (gfx::Vec3Length(d) > 0.0f) d = gfx::Vec3Normalize(d);
     const float x = d.x < -1.0f ? -1.0f : d.x > 1.0f ? 1.0f : d.x;
     if (d.z > 0.0f) return std::acos(x);
@@ -214,57 +214,57 @@ float HeadingToward(const float from[3], const float to[3]) {
     return d.x > 0.0f ? 0.0f : float(PI);
 }
 
-void CAnimatedActor::FaceTarget() { targetHeading = HeadingToward(position, target); }
+void CAnimatedActor::FaceTarget() { m_targetHeading = HeadingToward(m_position, m_target); }
 
 float CAnimatedActor::GetTrackSpeed() const {
-    if (!instance || stopped) return 1.0f;
-    return instance->m_controller.m_tracks[currentTrack].speed;
+    if (!m_instance || m_stopped) return 1.0f;
+    return m_instance->m_controller.m_tracks[m_currentTrack].speed;
 }
 
 void CAnimatedActor::MoveStep(double seconds) {
-    const float k = GetTrackSpeed() * speed * static_cast<float>(seconds);
+    const float k = GetTrackSpeed() * m_speed * static_cast<float>(seconds);
     if (k * k >= 0.5f) {
-        for (int i = 0; i < 3; ++i) position[i] = target[i];
-        stopCountdown = 4.0;
-        stopped = 1;
+        for (int i = 0; i < 3; ++i) m_position[i] = m_target[i];
+        m_stopCountdown = 4.0;
+        m_stopped = 1;
         PlayIdle(false);
-        heading = targetHeading;
+        m_heading = m_targetHeading;
         return;
     }
-    const gfx::Vec3 step = GetDirection(this, 0.0f) * (k * 1.05f);
-    velocity[0] = step.x;
-    velocity[1] = step.y;
-    velocity[2] = step.z;
-    for (int i = 0; i < 3; ++i) position[i] += velocity[i];
-    if (moveRequested) {
+    const Vec3 step = GetDirection(this, 0.0f) * (k * 1.05f);
+    m_velocity[0] = step.x;
+    m_velocity[1] = step.y;
+    m_velocity[2] = step.z;
+    for (int i = 0; i < 3; ++i) m_position[i] += m_velocity[i];
+    if (m_moveRequested) {
         PlayMove(0);
-        moveRequested = 0;
+        m_moveRequested = 0;
     }
-    heading = targetHeading;
+    m_heading = m_targetHeading;
 }
 
 void CAnimatedActor::PickRandomTarget() {
-    target[0] = static_cast<float>(std::rand() % 64 - 32);
-    target[1] = 0.0f;
-    target[2] = static_cast<float>(std::rand() % 64 - 32);
+    m_target[0] = static_cast<float>(std::rand() % 64 - 32);
+    m_target[1] = 0.0f;
+    m_target[2] = static_cast<float>(std::rand() % 64 - 32);
     FaceTarget();
 }
 
 void CAnimatedActor::CheckIdleLoop() {
-    if (!instance) return;
-    const CAnimationController& c = instance->m_controller;
-    const int32_t set = c.m_tracks[currentTrack].set;
-    if (set < 0 || (set != animIndex[ANIM_IDLE] && set != animIndex[ANIM_CROUCH_IDLE])) return;
+    if (!m_instance) return;
+    const CAnimationController& c = m_instance->m_controller;
+    const int32_t set = c.m_tracks[m_currentTrack].set;
+    if (set < 0 || (set != m_animIndex[ANIM_IDLE] && set != m_animIndex[ANIM_CROUCH_IDLE])) return;
     const XAnimationSet* s = c.GetAnimationSet(set);
-    if (s && c.m_tracks[currentTrack].position > s->PeriodSeconds() - IDLE_FADE) PlayIdle(true);
+    if (s && c.m_tracks[m_currentTrack].position > s->PeriodSeconds() - IDLE_FADE) PlayIdle(true);
 }
 
 void CAnimatedActor::CopyCurrentAnimationName() {
-    animationName[0] = '\0';
-    if (!instance) return;
-    const CAnimationController& c = instance->m_controller;
-    const XAnimationSet* s = c.GetAnimationSet(c.m_tracks[currentTrack].set);
-    if (s) std::snprintf(animationName, sizeof animationName, "%s", s->name.c_str());
+    m_animationName[0] = '\0';
+    if (!m_instance) return;
+    const CAnimationController& c = m_instance->m_controller;
+    const XAnimationSet* s = c.GetAnimationSet(c.m_tracks[m_currentTrack].set);
+    if (s) std::snprintf(m_animationName, sizeof m_animationName, "%s", s->name.c_str());
 }
 
 float CAnimatedActor::ShotInterval(int32_t v) {
@@ -288,41 +288,41 @@ float CAnimatedActor::ShotInterval(int32_t v) {
     }
 }
 
-gfx::Vec3 GetDirection(const CAnimatedActor* actor, float offset) {
-    const float a = offset - actor->heading + actor->headingOffset;
-    return gfx::Vec3{std::cos(a), 0.0f, -std::sin(a)};
+Vec3 GetDirection(const CAnimatedActor* actor, float offset) {
+    const float a = offset - actor->m_heading + actor->m_headingOffset;
+    return Vec3{std::cos(a), 0.0f, -std::sin(a)};
 }
 
 int32_t GetFreeAnimatedActorSlot() {
     for (int32_t slot = 0; slot < ANIMATED_ACTOR_SLOTS; ++slot) {
-        if (AnimatedActors[slot].active != 1) return slot;
+        if (AnimatedActors[slot].m_active != 1) return slot;
     }
     return -1;
 }
 
 void CAnimatedActor::Update(double seconds) {
-    if (!instance) return;
+    if (!m_instance) return;
     CheckIdleLoop();
     AdvanceTime(seconds);
     CopyCurrentAnimationName();
-    const gfx::Matrix facing = gfx::MatrixRotationY(headingOffset - heading + float(PI / 2));
-    instance->m_world = gfx::MatrixMultiply(gfx::MatrixMultiply(modelTransform, facing),
-                                            gfx::MatrixTranslation(position[0], position[1], position[2]));
+    const gfx::Matrix facing = gfx::MatrixRotationY(m_headingOffset - m_heading + float(PI / 2));
+    m_instance->m_world = gfx::MatrixMultiply(gfx::MatrixMultiply(m_modelTransform, facing),
+                                              gfx::MatrixTranslation(m_position[0], m_position[1], m_position[2]));
 }
 
 void UpdateAnimatedActors(double timeSeconds) {
     double elapsed = lastTime < 0.0 || timeSeconds < lastTime ? 0.0 : timeSeconds - lastTime;
     if (elapsed > MAX_ANIMATION_STEP) elapsed = MAX_ANIMATION_STEP;
     for (CAnimatedActor& actor : AnimatedActors)
-        if (actor.active) actor.Update(elapsed);
+        if (actor.m_active) actor.Update(elapsed);
     lastTime = timeSeconds;
 }
 
 int32_t RenderAnimatedActors(bool shadow, bool depthPass, const float camera[3]) {
     int32_t result = 0;
     for (CAnimatedActor& actor : AnimatedActors) {
-        if (!actor.active || !actor.instance) continue;
-        const gfx::Vec3 d{actor.position[0] - camera[0], actor.position[1] - camera[1], actor.position[2] - camera[2]};
+        if (!actor.m_active || !actor.m_instance) continue;
+        const Vec3 d{actor.m_position[0] - camera[0], actor.m_position[1] - camera[1], actor.m_position[2] - camera[2]};
         const int32_t r = actor.Draw(shadow, depthPass, gfx::Vec3Length(d));
         if (r != 0) result = r;
     }

@@ -68,47 +68,47 @@ public:
     // The time between shots in milliseconds for a variation.
     static float ShotInterval(int32_t variation);
 
-    CMultiAnim* model = nullptr;
-    int32_t instanceIndex = -1;
-    CAnimInstance* instance = nullptr;
-    int32_t animIndex[ANIMATION_KIND_COUNT] = {};
-    double previousTime = 0.0, currentTime = 0.0;
-    uint8_t killed = 0;
-    int32_t currentTrack = 0;
-    int32_t currentSet = -1;
-    int32_t serial = -1;
-    float speed = 0.0f;
-    gfx::Matrix modelTransform = gfx::MatrixIdentity();
-    gfx::Matrix handMatrix = gfx::MatrixIdentity(), headMatrix = gfx::MatrixIdentity();
-    uint8_t active = 0;
-    float position[3] = {};
-    float heading = 0.0f;
-    float aimAngle1 = 0.0f, aimAngle2 = 0.0f;
-    float target[3] = {};
-    float velocity[3] = {};
-    float targetHeading = 0.0f;
-    float walkSpeed = 2.5f, runSpeed = 6.0f, crouchSpeed = 1.9f;
-    uint8_t stopped = 1;
-    uint8_t moveRequested = 0;
-    double stopCountdown = 0.0;
-    int32_t variation = 0;
-    double lastShotTime = -1e9;
-    uint8_t aiming = 0;
-    uint8_t crouching = 0;
-    char animationName[64] = {};
-    float headingOffset = 0.0f;
-    float lookDistance = 0.0f;  // the field after the heading offset: 100 at set-up
-    float cacheFrame = 0.0f;
-    uint8_t tint = 0;
-    int32_t modelIndex = 0;  // the character kind: the character model's slot
-    float randomPause = 0.0f;
-    double deathTime = 0.0;
+    CMultiAnim* m_model = nullptr;
+    int32_t m_instanceIndex = -1;
+    CAnimInstance* m_instance = nullptr;
+    int32_t m_animIndex[ANIMATION_KIND_COUNT] = {};
+    double m_previousTime = 0.0, m_currentTime = 0.0;
+    uint8_t m_killed = 0;
+    int32_t m_currentTrack = 0;
+    int32_t m_currentSet = -1;
+    int32_t m_serial = -1;
+    float m_speed = 0.0f;
+    gfx::Matrix m_modelTransform = gfx::MatrixIdentity();
+    gfx::Matrix m_handMatrix = gfx::MatrixIdentity(), m_headMatrix = gfx::MatrixIdentity();
+    uint8_t m_active = 0;
+    float m_position[3] = {};
+    float m_heading = 0.0f;
+    float m_aimAngle1 = 0.0f, m_aimAngle2 = 0.0f;
+    float m_target[3] = {};
+    float m_velocity[3] = {};
+    float m_targetHeading = 0.0f;
+    float m_walkSpeed = 2.5f, m_runSpeed = 6.0f, m_crouchSpeed = 1.9f;
+    uint8_t m_stopped = 1;
+    uint8_t m_moveRequested = 0;
+    double m_stopCountdown = 0.0;
+    int32_t m_variation = 0;
+    double m_lastShotTime = -1e9;
+    uint8_t m_aiming = 0;
+    uint8_t m_crouching = 0;
+    char m_animationName[64] = {};
+    float m_headingOffset = 0.0f;
+    float m_lookDistance = 0.0f;  // the field after the heading offset: 100 at set-up
+    float m_cacheFrame = 0.0f;
+    uint8_t m_tint = 0;
+    int32_t m_modelIndex = 0;  // the character kind: the character model's slot
+    float m_randomPause = 0.0f;
+    double m_deathTime = 0.0;
 
     // The world's fields of a gang member.
-    AnimationController controller{};
-    uint8_t stateByte = 0;
-    int32_t kind = 0;
-    uint8_t gang = 0;
+    AnimationController m_controller{};
+    uint8_t m_stateByte = 0;
+    int32_t m_kind = 0;
+    uint8_t m_gang = 0;
 };
 
 extern CAnimatedActor AnimatedActors[ANIMATED_ACTOR_SLOTS];
@@ -127,7 +127,7 @@ int32_t GetAnimIndex(const char* name, const CAnimatedActor* actor);
 // from +x, turning toward +z; pi for no direction or straight along -x.
 float HeadingToward(const float from[3], const float to[3]);
 // (cos a, 0, -sin a) with a = offset - heading + heading offset.
-gfx::Vec3 GetDirection(const CAnimatedActor* actor, float offset);
+Vec3 GetDirection(const CAnimatedActor* actor, float offset);
 // Draws every active gang character (shadow pass, depth pass or the scene),
 // each with its distance from the camera (the world position, not negated).
 // 0, or the last failure.

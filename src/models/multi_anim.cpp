@@ -60,15 +60,15 @@ namespace {
 
 CConsole* Console() { return &g_engineCore.m_console; }
 
-void Decompose(const gfx::Matrix& in, gfx::Vec3* scale, gfx::Quat* rotation, gfx::Vec3* position) {
+void Decompose(const gfx::Matrix& in, Vec3* scale, gfx::Quat* rotation, Vec3* position) {
     gfx::Matrix m = in;
     float* s = &scale->x;
     for (int r = 0; r < 3; ++r) {
-        s[r] = gfx::Vec3Length(gfx::Vec3{m.m[r][0], m.m[r][1], m.m[r][2]});
+        s[r] = gfx::Vec3Length(Vec3{m.m[r][0], m.m[r][1], m.m[r][2]});
         for (int c = 0; c < 3; ++c) m.m[r][c] = s[r] > 0.0f ? m.m[r][c] / s[r] : 0.0f;
     }
     *rotation = gfx::QuatNormalize(gfx::QuatRotationMatrix(m));
-    *position = gfx::Vec3{in.m[3][0], in.m[3][1], in.m[3][2]};
+    *position = Vec3{in.m[3][0], in.m[3][1], in.m[3][2]};
 }
 
 // The frames of each set's tracks in this model, by name.
@@ -124,20 +124,20 @@ bool ConvertToIndexedBlend(const XMesh& in, SkinnedMesh* out) {
 }
 
 void ComputeTangents(SkinnedMesh* mesh) {
-    std::vector<gfx::Vec3> tangents(mesh->vertices.size(), gfx::Vec3{0, 0, 0});
+    std::vector<Vec3> tangents(mesh->vertices.size(), Vec3{0, 0, 0});
     for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
         const SkinnedVertex& a = mesh->vertices[mesh->indices[i]];
         const SkinnedVertex& b = mesh->vertices[mesh->indices[i + 1]];
         const SkinnedVertex& c = mesh->vertices[mesh->indices[i + 2]];
-        const gfx::Vec3 e1{b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]};
-        const gfx::Vec3 e2{c.position[0] - a.position[0], c.position[1] - a.position[1], c.position[2] - a.position[2]};
+        const Vec3 e1{b.position[0] - a.position[0], b.position[1] - a.position[1], b.position[2] - a.position[2]};
+        const Vec3 e2{c.position[0] - a.position[0], c.position[1] - a.position[1], c.position[2] - a.position[2]};
         const float du1 = b.uv[0] - a.uv[0], dv1 = b.uv[1] - a.uv[1], du2 = c.uv[0] - a.uv[0], dv2 = c.uv[1] - a.uv[1];
         const float det = du1 * dv2 - du2 * dv1;
-        const gfx::Vec3 t = std::fabs(det) > 1e-12f ? (e1 * dv2 - e2 * dv1) * (1.0f / det) : e1;
+        const Vec3 t = std::fabs(det) > 1e-12f ? (e1 * dv2 - e2 * dv1) * (1.0f / det) : e1;
         for (int k = 0; k < 3; ++k) tangents[mesh->indices[i + size_t(k)]] = tangents[mesh->indices[i + size_t(k)]] + t;
     }
     for (size_t v = 0; v < mesh->vertices.size(); ++v) {
-        const gfx::Vec3 t = gfx::Vec3Length(tangents[v]) > 0.0f ? gfx::Vec3Normalize(tangents[v]) : gfx::Vec3{1, 0, 0};
+        const Vec3 t = gfx::Vec3Length(tangents[v]) > 0.0f ? gfx::Vec3Normalize(tangents[v]) : Vec3{1, 0, 0};
         float* out = mesh->vertices[v].tangent;
         out[0] = t.x;
         out[1] = t.y;
@@ -298,23 +298,22 @@ int32_t CMultiAnim::SetupFromData(const XFileData& data, int32_t characterIndex,
         }
 
     // The bounding sphere of the meshes' vertices in the bind pose.
-    gfx::Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
     size_t count = 0;
     for (const SkinnedMesh& mesh : m_meshes)
         for (const SkinnedVertex& v : mesh.vertices) {
-            low = gfx::Vec3{std::min(low.x, v.position[0]), std::min(low.y, v.position[1]),
-                            std::min(low.z, v.position[2])};
-            high = gfx::Vec3{std::max(high.x, v.position[0]), std::max(high.y, v.position[1]),
-                             std::max(high.z, v.position[2])};
+            low = Vec3{std::min(low.x, v.position[0]), std::min(low.y, v.position[1]), std::min(low.z, v.position[2])};
+            high =
+                Vec3{std::max(high.x, v.position[0]), std::max(high.y, v.position[1]), std::max(high.z, v.position[2])};
             ++count;
         }
     m_boundingRadius = 0.0f;
     if (count) {
-        const gfx::Vec3 centre = (low + high) * 0.5f;
+        const Vec3 centre = (low + high) * 0.5f;
         for (const SkinnedMesh& mesh : m_meshes)
             for (const SkinnedVertex& v : mesh.vertices)
                 m_boundingRadius = std::max(
-                    m_boundingRadius, gfx::Vec3Length(gfx::Vec3{v.position[0], v.position[1], v.position[2]} - centre));
+                    m_boundingRadius, gfx::Vec3Length(Vec3{v.position[0], v.position[1], v.position[2]} - centre));
     }
     // Instances that outlive a reload (their actors play on) keep their tracks
     // and take the reloaded sets.

@@ -37,7 +37,7 @@ struct CharacterFrame {
     int32_t parent, firstChild, sibling;
     int32_t extra;  // -1 once the bone set-up has met the frame
     int32_t mesh;   // the first mesh container of the frame, -1 for none
-    gfx::Vec3 bindScale, bindPosition;
+    Vec3 bindScale, bindPosition;
     gfx::Quat bindRotation;
 };
 

@@ -95,7 +95,7 @@ void SetWorld(gfx::Effect* effect, const gfx::Matrix& world) {
     gfx::MatrixInverse(gfx::MatrixTranspose(world), &inverse);
     effect->SetMatrix("g_mworldInverseTranspose", inverse);
     effect->SetVector("LightPosition1",
-                      gfx::Vec4{g_hdr.lightPosition[0], g_hdr.lightPosition[1], g_hdr.lightPosition[2], 1.0f});
+                      Vec4{g_hdr.lightPosition[0], g_hdr.lightPosition[1], g_hdr.lightPosition[2], 1.0f});
 }
 
 int32_t RunTechnique(gfx::Device* device, gfx::Effect* effect, const SkinnedMesh& mesh) {
@@ -172,7 +172,7 @@ int32_t CAnimInstance::Render(bool shadow, bool depthPass, float distance) {
         if (mesh.boneFrames.empty() || !EnsureBuffers(device, &mesh)) continue;
         const float* a = g_skyColours.currentAmbient;
         effect->SetVector("AmbientColor",
-                          gfx::Vec4{std::max(a[0], 0.25f), std::max(a[1], 0.25f), std::max(a[2], 0.25f), 1.0f});
+                          Vec4{std::max(a[0], 0.25f), std::max(a[1], 0.25f), std::max(a[2], 0.25f), 1.0f});
         std::vector<gfx::Matrix>& palette = m_owner->m_workingPalette;
         if (palette.size() < mesh.paletteSize) palette.resize(mesh.paletteSize);
         for (uint32_t b = 0; b < mesh.paletteSize && b < mesh.boneFrames.size(); ++b)
@@ -192,7 +192,7 @@ int32_t CAnimInstance::Render(bool shadow, bool depthPass, float distance) {
                 continue;
             SetWorld(effect, gfx::MatrixMultiply(gfx::MatrixScaling(INSTANCE_SCALE, INSTANCE_SCALE, INSTANCE_SCALE),
                                                  row.world));
-            effect->SetVector("g_InstanceColor", gfx::Vec4{row.tint[0], row.tint[1], row.tint[2], row.tint[3]});
+            effect->SetVector("g_InstanceColor", Vec4{row.tint[0], row.tint[1], row.tint[2], row.tint[3]});
             effect->SetTechnique(CharacterTechnique(shadow, depthPass, distance, true));
             if (RunTechnique(device, effect, mesh) != 0) result = -1;
         }

@@ -325,12 +325,12 @@ private:
         uint32_t vertexCount = 0;
         if (!v.Count(&vertexCount, 3, "Mesh vertices")) return false;
         mesh.positions.resize(vertexCount);
-        for (gfx::Vec3& p : mesh.positions)
+        for (Vec3& p : mesh.positions)
             if (!v.Float(&p.x, "Mesh") || !v.Float(&p.y, "Mesh") || !v.Float(&p.z, "Mesh")) return false;
         std::vector<std::vector<uint32_t>> faces;
         if (!ReadFaces(v, vertexCount, &faces, "Mesh faces")) return false;
-        mesh.uvs.assign(vertexCount, gfx::Vec2{0, 0});
-        mesh.normals.assign(vertexCount, gfx::Vec3{0, 0, 0});
+        mesh.uvs.assign(vertexCount, Vec2{0, 0});
+        mesh.normals.assign(vertexCount, Vec3{0, 0, 0});
         std::vector<uint32_t> faceMaterial(faces.size(), 0);
         for (const XNode& child : node.children) {
             if (child.type == "MeshNormals") {
@@ -341,7 +341,7 @@ private:
                 if (!t.Count(&count, 2, "MeshTextureCoords")) return false;
                 if (count != vertexCount)
                     return m_reader->Fail("MeshTextureCoords: %u for %u vertices", count, vertexCount);
-                for (gfx::Vec2& uv : mesh.uvs)
+                for (Vec2& uv : mesh.uvs)
                     if (!t.Float(&uv.x, "MeshTextureCoords") || !t.Float(&uv.y, "MeshTextureCoords")) return false;
             } else if (child.type == "MeshMaterialList") {
                 if (!ReadMaterials(child, &faceMaterial, &mesh)) return false;
@@ -367,8 +367,8 @@ private:
         Values v(node, m_reader);
         uint32_t count = 0;
         if (!v.Count(&count, 3, "MeshNormals")) return false;
-        std::vector<gfx::Vec3> normals(count);
-        for (gfx::Vec3& n : normals)
+        std::vector<Vec3> normals(count);
+        for (Vec3& n : normals)
             if (!v.Float(&n.x, "MeshNormals") || !v.Float(&n.y, "MeshNormals") || !v.Float(&n.z, "MeshNormals"))
                 return false;
         std::vector<std::vector<uint32_t>> normalFaces;
@@ -433,16 +433,16 @@ private:
     }
 
     static void ComputeNormals(XMesh* mesh) {
-        for (gfx::Vec3& n : mesh->normals) n = gfx::Vec3{0, 0, 0};
+        for (Vec3& n : mesh->normals) n = Vec3{0, 0, 0};
         for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
-            const gfx::Vec3& a = mesh->positions[mesh->indices[i]];
-            const gfx::Vec3& b = mesh->positions[mesh->indices[i + 1]];
-            const gfx::Vec3& c = mesh->positions[mesh->indices[i + 2]];
-            const gfx::Vec3 n = gfx::Vec3Cross(b - a, c - a);
+            const Vec3& a = mesh->positions[mesh->indices[i]];
+            const Vec3& b = mesh->positions[mesh->indices[i + 1]];
+            const Vec3& c = mesh->positions[mesh->indices[i + 2]];
+            const Vec3 n = gfx::Vec3Cross(b - a, c - a);
             for (int k = 0; k < 3; ++k)
                 mesh->normals[mesh->indices[i + size_t(k)]] = mesh->normals[mesh->indices[i + size_t(k)]] + n;
         }
-        for (gfx::Vec3& n : mesh->normals)
+        for (Vec3& n : mesh->normals)
             if (gfx::Vec3Length(n) > 0.0f) n = gfx::Vec3Normalize(n);
     }
 
@@ -492,17 +492,17 @@ private:
                 track->rotations.push_back(gfx::QuatNormalize(gfx::Quat{f[1], f[2], f[3], f[0]}));
             } else if (type == 1) {
                 track->scaleTimes.push_back(t);
-                track->scales.push_back(gfx::Vec3{f[0], f[1], f[2]});
+                track->scales.push_back(Vec3{f[0], f[1], f[2]});
             } else if (type == 2) {
                 track->positionTimes.push_back(t);
-                track->positions.push_back(gfx::Vec3{f[0], f[1], f[2]});
+                track->positions.push_back(Vec3{f[0], f[1], f[2]});
             } else {
                 // A matrix key as its scale, rotation and translation.
                 gfx::Matrix m;
                 std::memcpy(m.m, f, sizeof m.m);
-                gfx::Vec3 scale{0, 0, 0};
+                Vec3 scale{0, 0, 0};
                 for (int r = 0; r < 3; ++r) {
-                    const float len = gfx::Vec3Length(gfx::Vec3{m.m[r][0], m.m[r][1], m.m[r][2]});
+                    const float len = gfx::Vec3Length(Vec3{m.m[r][0], m.m[r][1], m.m[r][2]});
                     (&scale.x)[r] = len;
                     for (int c = 0; c < 3; ++c) m.m[r][c] = len > 0 ? m.m[r][c] / len : 0.0f;
                 }
@@ -511,7 +511,7 @@ private:
                 track->rotationTimes.push_back(t);
                 track->rotations.push_back(gfx::QuatNormalize(gfx::QuatRotationMatrix(m)));
                 track->positionTimes.push_back(t);
-                track->positions.push_back(gfx::Vec3{m.m[3][0], m.m[3][1], m.m[3][2]});
+                track->positions.push_back(Vec3{m.m[3][0], m.m[3][1], m.m[3][2]});
             }
         }
         return true;

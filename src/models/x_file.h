@@ -40,10 +40,10 @@ struct XSkinBone {
 struct XMesh {
     std::string name;
     int32_t frame;  // the frame that holds the mesh, -1 at the top of the file
-    std::vector<gfx::Vec3> positions;
-    std::vector<gfx::Vec3> normals;  // one per position; computed when the file has none
+    std::vector<Vec3> positions;
+    std::vector<Vec3> normals;  // one per position; computed when the file has none
     bool normalsRead;
-    std::vector<gfx::Vec2> uvs;          // one per position, zero when the file has none
+    std::vector<Vec2> uvs;               // one per position, zero when the file has none
     std::vector<uint32_t> indices;       // triangles, faces of more corners split as fans
     std::vector<uint32_t> faceMaterial;  // one per triangle
     std::vector<XMaterial> materials;    // at least one
@@ -63,7 +63,7 @@ struct XAnimationTrack {
     std::string frameName;
     std::vector<float> rotationTimes, scaleTimes, positionTimes;
     std::vector<gfx::Quat> rotations;
-    std::vector<gfx::Vec3> scales, positions;
+    std::vector<Vec3> scales, positions;
 };
 
 struct XAnimationSet {

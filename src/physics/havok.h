@@ -50,13 +50,13 @@ void SetStaticCollisionFiller(StaticCollisionFiller filler);
 struct DrawableRigidBody {
     int32_t slot;
     int32_t modelIndex;
-    phys::Vec3 position;
+    Vec3 position;
     phys::Quat rotation;
 };
 constexpr float LOOSE_BODY_DRAW_DISTANCE = 100.0f;
 // The loose bodies no farther than LOOSE_BODY_DRAW_DISTANCE from the eye point (a
 // world position), in row order; returns how many were written to `out`.
-int32_t CollectDrawableRigidBodies(const phys::Vec3& eye, DrawableRigidBody out[RIGID_BODY_SLOT_COUNT]);
+int32_t CollectDrawableRigidBodies(const Vec3& eye, DrawableRigidBody out[RIGID_BODY_SLOT_COUNT]);
 
 // The step length for a frame rate counted over the last whole second: 1 / fps
 // with a floor of 15 frames per second, between 0.00001 and 1 second. Before the
@@ -89,7 +89,7 @@ public:
     static void OnHavokMessage(const char* text, void* object);
     // Adds a loose body of the model's convex hull at `position` and gives it the
     // impulse; the 129th body replaces the oldest.
-    static void AddRigidBody(int32_t model, const phys::Vec3& impulse, const phys::Vec3& position);
+    static void AddRigidBody(int32_t model, const Vec3& impulse, const Vec3& position);
     // One scene pass's drawing of the loose bodies near the camera (skipped when
     // the low byte of shadowPass is set), then of the world objects.
     static void RenderRigidBodies(int32_t shadowPass, int32_t postPass);

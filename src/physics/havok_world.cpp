@@ -103,7 +103,7 @@ void CHavok::Initialize() {
     WriteLog("CHavok::[Total number of threads used = %d]", threads);
 
     phys::WorldDesc desc;
-    desc.gravity = phys::Vec3{0.0f, PHYSICS_GRAVITY_Y, 0.0f};
+    desc.gravity = Vec3{0.0f, PHYSICS_GRAVITY_Y, 0.0f};
     desc.halfSize = PHYSICS_WORLD_HALF_SIZE;
     desc.maxSubstep = SUBSTEP_LENGTH;
     desc.deactivation = false;
@@ -194,7 +194,7 @@ void CHavok::SetGravity(float y) {
         return;
     }
     g_world->MarkForWrite();
-    g_world->SetGravity(phys::Vec3{0.0f, y, 0.0f});
+    g_world->SetGravity(Vec3{0.0f, y, 0.0f});
     g_world->UnmarkForWrite();
 }
 

@@ -34,16 +34,16 @@ bool ReadModel(int32_t model, ModelTriangles* out) {
     return out->triangleCount > 0 && out->triangleCount <= MAX_COLLISION_TRIANGLES && out->corners != nullptr;
 }
 
-std::vector<phys::Vec3> ScaledCorners(const ModelTriangles& triangles, const phys::Vec3& scale) {
-    std::vector<phys::Vec3> points(static_cast<size_t>(triangles.triangleCount) * 3);
+std::vector<Vec3> ScaledCorners(const ModelTriangles& triangles, const Vec3& scale) {
+    std::vector<Vec3> points(static_cast<size_t>(triangles.triangleCount) * 3);
     for (size_t i = 0; i < points.size(); ++i) {
-        const phys::Vec3& c = triangles.corners[i];
-        points[i] = phys::Vec3{c.x * scale.x, c.y * scale.y, c.z * scale.z};
+        const Vec3& c = triangles.corners[i];
+        points[i] = Vec3{c.x * scale.x, c.y * scale.y, c.z * scale.z};
     }
     return points;
 }
 
-bool IsUnitScale(const phys::Vec3& scale) { return scale.x == 1.0f && scale.y == 1.0f && scale.z == 1.0f; }
+bool IsUnitScale(const Vec3& scale) { return scale.x == 1.0f && scale.y == 1.0f && scale.z == 1.0f; }
 
 }  // namespace
 
@@ -54,14 +54,14 @@ void SetModelTrianglesSource(ModelTrianglesSource source) {
     g_trianglesSource = source ? source : ReadRobotModelTriangles;
 }
 
-phys::Shape* CreateModelConvexShape(int32_t model, const phys::Vec3& scale) {
+phys::Shape* CreateModelConvexShape(int32_t model, const Vec3& scale) {
     ModelTriangles triangles;
     if (!ReadModel(model, &triangles)) {
         ConsolePrint(&g_engineCore.m_console,
                      "ERROR: Unable to add Havok object to scene, invalid source model CreateModelConvexShape()!");
         return nullptr;
     }
-    const std::vector<phys::Vec3> points = ScaledCorners(triangles, scale);
+    const std::vector<Vec3> points = ScaledCorners(triangles, scale);
     phys::Shape* hull =
         phys::CreateConvexHullShape(points.data(), static_cast<int>(points.size()), phys::DEFAULT_CONVEX_RADIUS);
     if (!hull) {
@@ -79,12 +79,12 @@ phys::Shape* GetModelConvexShape(int32_t model) {
         return nullptr;
     }
     if (!ShapeCache[model]) {
-        ShapeCache[model] = CreateModelConvexShape(model, phys::Vec3{1.0f, 1.0f, 1.0f});
+        ShapeCache[model] = CreateModelConvexShape(model, Vec3{1.0f, 1.0f, 1.0f});
     }
     return ShapeCache[model];
 }
 
-void AddWorldCollisionTriShape(int32_t model, const phys::Vec3& position, const phys::Vec3& scale) {
+void AddWorldCollisionTriShape(int32_t model, const Vec3& position, const Vec3& scale) {
     phys::World* world = CHavok::World();
     if (!world) {
         WriteLog("CHavok::[No physics world for the collision of model %d]", model);
@@ -132,8 +132,8 @@ void AddWorldCollisionTriShape(int32_t model, const phys::Vec3& position, const 
     }
 }
 
-void AddBaseCollision(const phys::Vec3 basePositions[2]) {
-    const phys::Vec3 unit{1.0f, 1.0f, 1.0f};
+void AddBaseCollision(const Vec3 basePositions[2]) {
+    const Vec3 unit{1.0f, 1.0f, 1.0f};
     for (int base = 0; base < 2; ++base) {
         AddWorldCollisionTriShape(BASE_INTERIOR_MODEL, basePositions[base], unit);
         AddWorldCollisionTriShape(BASE_EXTERIOR_MODEL, basePositions[base], unit);
@@ -151,7 +151,7 @@ void AddVegetationCollision(const float (*rows)[4], int32_t rowCount) {
             continue;
         }
         AddWorldCollisionTriShape(static_cast<int32_t>(kind) + VEGETATION_FIRST_MODEL,
-                                  phys::Vec3{rows[i][0], rows[i][1], rows[i][2]}, phys::Vec3{1.0f, 1.0f, 1.0f});
+                                  Vec3{rows[i][0], rows[i][1], rows[i][2]}, Vec3{1.0f, 1.0f, 1.0f});
     }
 }
 

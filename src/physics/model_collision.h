@@ -14,7 +14,7 @@ constexpr int COLLISION_GROUP_NAME_LENGTH = 33;
 struct ModelTriangles {
     char groupName[COLLISION_GROUP_NAME_LENGTH];
     int32_t triangleCount;
-    const phys::Vec3* corners;  // three per triangle, in the group's triangle order
+    const Vec3* corners;  // three per triangle, in the group's triangle order
 };
 // Fills `out` for a model index; false when the index has no model. The corners
 // stay valid until the next call.
@@ -31,14 +31,14 @@ extern phys::Shape* MeshShapeCache[SHAPE_CACHE_SIZE];
 
 // A new convex hull of the first group's corners scaled per axis (one reference,
 // the caller's), or null when the model has no geometry.
-phys::Shape* CreateModelConvexShape(int32_t model, const phys::Vec3& scale);
+phys::Shape* CreateModelConvexShape(int32_t model, const Vec3& scale);
 // The cached hull of a model, made on first use; null when it cannot be made.
 phys::Shape* GetModelConvexShape(int32_t model);
 // Adds one fixed body for a model instance whose first group is a collision group
 // (its name starts with '*'). The caller holds the write mark.
-void AddWorldCollisionTriShape(int32_t model, const phys::Vec3& position, const phys::Vec3& scale);
+void AddWorldCollisionTriShape(int32_t model, const Vec3& position, const Vec3& scale);
 // The two team bases' collision: models 8 and 14 at each base.
-void AddBaseCollision(const phys::Vec3 basePositions[2]);
+void AddBaseCollision(const Vec3 basePositions[2]);
 // Vegetation rows of x, y, z and a kind: model (int)kind + 10 at each row, only
 // while gv_enable_tree_collision is at least 1.
 void AddVegetationCollision(const float (*rows)[4], int32_t rowCount);

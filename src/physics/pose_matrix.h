@@ -4,7 +4,7 @@
 
 #include "platform/physkit/types.h"
 
-inline void PoseMatrix(const phys::Quat& q, const phys::Vec3& position, float m[16]) {
+inline void PoseMatrix(const phys::Quat& q, const Vec3& position, float m[16]) {
     const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
     const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
     const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;

@@ -29,11 +29,11 @@ constexpr int TEST_DROP_SPREAD = 25;
 
 double Now() { return g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0; }
 
-phys::Vec3 Rotate(const phys::Quat& q, const phys::Vec3& v) {
+Vec3 Rotate(const phys::Quat& q, const Vec3& v) {
     // v + 2w(q × v) + 2 q × (q × v)
-    const phys::Vec3 t{2.0f * (q.y * v.z - q.z * v.y), 2.0f * (q.z * v.x - q.x * v.z), 2.0f * (q.x * v.y - q.y * v.x)};
-    return phys::Vec3{v.x + q.w * t.x + (q.y * t.z - q.z * t.y), v.y + q.w * t.y + (q.z * t.x - q.x * t.z),
-                      v.z + q.w * t.z + (q.x * t.y - q.y * t.x)};
+    const Vec3 t{2.0f * (q.y * v.z - q.z * v.y), 2.0f * (q.z * v.x - q.x * v.z), 2.0f * (q.x * v.y - q.y * v.x)};
+    return Vec3{v.x + q.w * t.x + (q.y * t.z - q.z * t.y), v.y + q.w * t.y + (q.z * t.x - q.x * t.z),
+                v.z + q.w * t.z + (q.x * t.y - q.y * t.x)};
 }
 
 struct Part {
@@ -89,14 +89,14 @@ constexpr HingeJoint HINGES[4] = {
 constexpr float HINGE_MIN = 10.0f, HINGE_MAX = 80.0f;
 
 // A build-frame point (units of u) placed in the world.
-phys::Vec3 Place(const RagdollDesc& desc, const float at[3], float u) {
+Vec3 Place(const RagdollDesc& desc, const float at[3], float u) {
     const float pelvisZ = PARTS[PELVIS].at[2];
-    const phys::Vec3 offset = Rotate(desc.rotation, phys::Vec3{at[0] * u, at[1] * u, (at[2] - pelvisZ) * u});
-    return phys::Vec3{desc.position.x + offset.x, desc.position.y + offset.y, desc.position.z + offset.z};
+    const Vec3 offset = Rotate(desc.rotation, Vec3{at[0] * u, at[1] * u, (at[2] - pelvisZ) * u});
+    return Vec3{desc.position.x + offset.x, desc.position.y + offset.y, desc.position.z + offset.z};
 }
 
-phys::Vec3 Turn(const RagdollDesc& desc, const float axis[3]) {
-    return Rotate(desc.rotation, phys::Vec3{axis[0], axis[1], axis[2]});
+Vec3 Turn(const RagdollDesc& desc, const float axis[3]) {
+    return Rotate(desc.rotation, Vec3{axis[0], axis[1], axis[2]});
 }
 
 void FreeSlot(RagdollSlot& slot) {
@@ -114,7 +114,7 @@ phys::System* CreateRagdollSystem(const RagdollDesc& desc) {
     bool built = true;
     for (const Part& part : PARTS) {
         phys::Shape* box =
-            phys::CreateBoxShape(phys::Vec3{part.size[0] * u / 2, part.size[1] * u / 2, part.size[2] * u / 2}, 0.0f);
+            phys::CreateBoxShape(Vec3{part.size[0] * u / 2, part.size[1] * u / 2, part.size[2] * u / 2}, 0.0f);
         phys::BodyDesc body;
         body.shape = box;
         body.motion = phys::MotionType::BoxInertia;
@@ -139,8 +139,8 @@ phys::System* CreateRagdollSystem(const RagdollDesc& desc) {
         // The cone's own range about the plane axis; across it the cone's half
         // angle and the plane range, whichever is narrower.
         const float half = (j.coneHigh - j.coneLow) / 2;
-        joint.minAngles = phys::Vec3{j.twistLow * DEGREE, j.coneLow * DEGREE, std::fmax(j.planeLow, -half) * DEGREE};
-        joint.maxAngles = phys::Vec3{j.twistHigh * DEGREE, j.coneHigh * DEGREE, std::fmin(j.planeHigh, half) * DEGREE};
+        joint.minAngles = Vec3{j.twistLow * DEGREE, j.coneLow * DEGREE, std::fmax(j.planeLow, -half) * DEGREE};
+        joint.maxAngles = Vec3{j.twistHigh * DEGREE, j.coneHigh * DEGREE, std::fmin(j.planeHigh, half) * DEGREE};
         joint.frictionTorque = JOINT_FRICTION_TORQUE;
         built = system->AddAngularLimitJoint(j.parent, j.child, joint);
     }
@@ -206,11 +206,11 @@ void CHavok::SpawnRagdoll(int32_t human, float x, float y, float z) {
     desc.height = RAGDOLL_HEIGHT;
     if (human != -1) {
         const float* at = g_world.m_infantry[human].m_vPosition;
-        desc.position = phys::Vec3{at[0], at[1] + PELVIS_LIFT, at[2]};
+        desc.position = Vec3{at[0], at[1] + PELVIS_LIFT, at[2]};
     } else {
         const float dropX = static_cast<float>(std::rand() % TEST_DROP_SPREAD);
         const float dropZ = static_cast<float>(std::rand() % TEST_DROP_SPREAD);
-        desc.position = phys::Vec3{dropX, TEST_DROP_HEIGHT, dropZ};
+        desc.position = Vec3{dropX, TEST_DROP_HEIGHT, dropZ};
         WriteLog("CHavok::[Test ragdoll dropped at (%.0f, %.0f, %.0f)]", desc.position.x, desc.position.y,
                  desc.position.z);
     }
@@ -233,7 +233,7 @@ void CHavok::SpawnRagdoll(int32_t human, float x, float y, float z) {
         slot.lastPelvis[2] = desc.position.z;
         phys::Body* pelvis = slot.system->GetBody(PELVIS);
         pelvis->Activate();
-        pelvis->ApplyLinearImpulse(phys::Vec3{x, y, z});
+        pelvis->ApplyLinearImpulse(Vec3{x, y, z});
     } else if (human != -1) {
         g_world.m_infantry[human].m_iState = INFANTRY_DEAD;
     }
@@ -253,7 +253,7 @@ void CHavok::UpdateRagdolls() {
             continue;
         }
         world->MarkForRead();
-        const phys::Vec3 at = slot.system->GetBody(PELVIS)->Position();
+        const Vec3 at = slot.system->GetBody(PELVIS)->Position();
         world->UnmarkForRead();
         slot.lastPelvis[0] = at.x;
         slot.lastPelvis[1] = at.y;

@@ -27,7 +27,7 @@ extern int32_t NextRagdollSlot;  // wraps from 31 to 0
 // turns it into the world, and `position` is where the pelvis goes.
 struct RagdollDesc {
     float height = 2.0f;
-    phys::Vec3 position;
+    Vec3 position;
     phys::Quat rotation;
     // Bodies of one ragdoll share this collision group, so they never collide with
     // each other; 0 lets them.

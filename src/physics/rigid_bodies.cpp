@@ -13,7 +13,7 @@ constexpr float LOOSE_BODY_FRICTION = 0.5f;
 RigidBodySlot RigidBodySlots[RIGID_BODY_SLOT_COUNT] = {};
 int32_t NextRigidBodySlot = 0;
 
-void CHavok::AddRigidBody(int32_t model, const phys::Vec3& impulse, const phys::Vec3& position) {
+void CHavok::AddRigidBody(int32_t model, const Vec3& impulse, const Vec3& position) {
     phys::World* world = World();
     if (!world) {
         return;
@@ -53,7 +53,7 @@ void CHavok::AddRigidBody(int32_t model, const phys::Vec3& impulse, const phys::
     NextRigidBodySlot = (NextRigidBodySlot + 1) % RIGID_BODY_SLOT_COUNT;
 }
 
-int32_t CollectDrawableRigidBodies(const phys::Vec3& eye, DrawableRigidBody out[RIGID_BODY_SLOT_COUNT]) {
+int32_t CollectDrawableRigidBodies(const Vec3& eye, DrawableRigidBody out[RIGID_BODY_SLOT_COUNT]) {
     phys::World* world = CHavok::World();
     if (!world) {
         return 0;
@@ -64,7 +64,7 @@ int32_t CollectDrawableRigidBodies(const phys::Vec3& eye, DrawableRigidBody out[
         if (slot.modelIndex == -1 || !slot.body) {
             continue;
         }
-        const phys::Vec3 at = slot.body->Position();
+        const Vec3 at = slot.body->Position();
         const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
         if (dx * dx + dy * dy + dz * dz > LOOSE_BODY_DRAW_DISTANCE * LOOSE_BODY_DRAW_DISTANCE) {
             continue;

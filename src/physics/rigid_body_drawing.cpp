@@ -14,7 +14,7 @@ struct OutlineVertex {
     uint32_t colour;
 };
 
-void AppendOutlineLine(void* user, const phys::Vec3& from, const phys::Vec3& to, uint32_t colour) {
+void AppendOutlineLine(void* user, const Vec3& from, const Vec3& to, uint32_t colour) {
     auto* lines = static_cast<std::vector<OutlineVertex>*>(user);
     lines->push_back(OutlineVertex{from.x, from.y, from.z, colour});
     lines->push_back(OutlineVertex{to.x, to.y, to.z, colour});
@@ -55,7 +55,7 @@ RigidBodyDrawers PhysicsDrawers;
 void CHavok::RenderRigidBodies(int32_t shadowPass, int32_t postPass) {
     if ((shadowPass & 0xFF) == 0) {
         // The engine keeps the camera position negated.
-        const phys::Vec3 eye{-g_engineCore.m_camPos[0], -g_engineCore.m_camPos[1], -g_engineCore.m_camPos[2]};
+        const Vec3 eye{-g_engineCore.m_camPos[0], -g_engineCore.m_camPos[1], -g_engineCore.m_camPos[2]};
         DrawableRigidBody bodies[RIGID_BODY_SLOT_COUNT];
         const int32_t count = CollectDrawableRigidBodies(eye, bodies);
         if (PhysicsDrawers.drawBody) {

@@ -16,7 +16,7 @@ bool ReadRobotModelTriangles(int32_t model, ModelTriangles* out) {
     }
     const ModelGroup& group = source->GetGroup(0);
     // Kept between calls: the corners stay valid until the next read.
-    static std::vector<phys::Vec3> corners;
+    static std::vector<Vec3> corners;
     corners.clear();
     for (int32_t t = 0; t < group.m_NumTriangles; ++t) {
         const int32_t triangle = group.m_pTriangleIndices ? group.m_pTriangleIndices[t] : -1;
@@ -33,7 +33,7 @@ bool ReadRobotModelTriangles(int32_t model, ModelTriangles* out) {
                 return false;
             }
             const float* p = source->m_pVertices[vertex].m_Position;
-            corners.push_back(phys::Vec3{p[0], p[1], -p[2]});
+            corners.push_back(Vec3{p[0], p[1], -p[2]});
         }
     }
     std::snprintf(out->groupName, sizeof(out->groupName), "%s", group.m_Name);

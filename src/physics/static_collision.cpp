@@ -8,21 +8,21 @@
 
 namespace {
 
-phys::Vec3 ToVec3(const float p[3]) { return phys::Vec3{p[0], p[1], p[2]}; }
+Vec3 ToVec3(const float p[3]) { return Vec3{p[0], p[1], p[2]}; }
 
 void AddEnvironmentBuildingCollision() {
     for (const EnvironmentBuilding& building : EnvironmentBuildings) {
         if (building.kind == ENVIRONMENT_KIND_NONE) {
             continue;  // not placed
         }
-        AddWorldCollisionTriShape(building.kind, ToVec3(building.position), phys::Vec3{1.0f, 1.0f, 1.0f});
+        AddWorldCollisionTriShape(building.kind, ToVec3(building.position), Vec3{1.0f, 1.0f, 1.0f});
     }
 }
 
 }  // namespace
 
 void AddWorldStaticCollision() {
-    const phys::Vec3 bases[TEAM_BASE_COUNT] = {ToVec3(TeamBasePositions[0]), ToVec3(TeamBasePositions[1])};
+    const Vec3 bases[TEAM_BASE_COUNT] = {ToVec3(TeamBasePositions[0]), ToVec3(TeamBasePositions[1])};
     AddBaseCollision(bases);
     AddEnvironmentBuildingCollision();
     int32_t vegetation = VegetationRowCount;

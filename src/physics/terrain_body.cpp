@@ -26,7 +26,7 @@ void AddTerrainBody(const HeightGrid& grid) {
     field.xResolution = TERRAIN_SAMPLES;
     field.zResolution = TERRAIN_SAMPLES;
     field.samples = samples.data();
-    field.scale = phys::Vec3{TERRAIN_SAMPLE_SPACING, TERRAIN_HEIGHT_SCALE, TERRAIN_SAMPLE_SPACING};
+    field.scale = Vec3{TERRAIN_SAMPLE_SPACING, TERRAIN_HEIGHT_SCALE, TERRAIN_SAMPLE_SPACING};
     phys::Shape* shape = phys::CreateHeightFieldShape(field);
     if (!shape) {
         WriteLog("CHavok::[The terrain shape could not be made; the world has no ground]");
@@ -36,7 +36,7 @@ void AddTerrainBody(const HeightGrid& grid) {
     desc.shape = shape;
     desc.motion = phys::MotionType::Fixed;
     desc.friction = TERRAIN_FRICTION;
-    desc.position = phys::Vec3{TERRAIN_ORIGIN, 0.0f, TERRAIN_ORIGIN};
+    desc.position = Vec3{TERRAIN_ORIGIN, 0.0f, TERRAIN_ORIGIN};
     phys::Body* body = phys::CreateBody(desc);
     if (body) {
         world->AddBody(body);

@@ -139,7 +139,7 @@ void BuildVehicleDesc(phys::Body* chassis, phys::VehicleDesc* out) {
         w.maxBrakeTorque = d.brakeTorque;
         w.handBrake = row.handBrake != 0;
         w.steers = row.steers != 0;
-        w.hardpoint = phys::Vec3{row.hardpoint[0], row.hardpoint[1], row.hardpoint[2]};
+        w.hardpoint = Vec3{row.hardpoint[0], row.hardpoint[1], row.hardpoint[2]};
         w.suspensionLength = row.suspensionLength;
         w.springStrength = row.springStrength;
         w.damping = row.damping;
@@ -169,7 +169,7 @@ void BuildVehicleDesc(phys::Body* chassis, phys::VehicleDesc* out) {
     desc.frontalArea = d.frontalArea;
     desc.dragCoefficient = d.dragCoefficient;
     desc.liftCoefficient = d.liftCoefficient;
-    desc.extraGravity = phys::Vec3{0.0f, d.extraGravity, 0.0f};
+    desc.extraGravity = Vec3{0.0f, d.extraGravity, 0.0f};
     desc.normalSpinDamping = NORMAL_SPIN_DAMPING;
     desc.collisionSpinDamping = COLLISION_SPIN_DAMPING;
     desc.collisionThreshold = COLLISION_THRESHOLD;

@@ -28,7 +28,7 @@ constexpr double TYRE_TRACK_INTERVAL_MS = 100.0;
 constexpr float TYRE_TRACK_MIN_SPEED = 1.0f;
 constexpr float TYRE_TRACK_LIFT = 0.1f;
 // A chassis whose model has no geometry yet drives on a box of these half extents.
-constexpr phys::Vec3 FALLBACK_CHASSIS_HALF{3.0f, 1.0f, 1.8f};
+constexpr Vec3 FALLBACK_CHASSIS_HALF{3.0f, 1.0f, 1.8f};
 
 phys::Shape* g_fallbackChassis = nullptr;
 bool g_noChassisModel[8] = {};  // kinds whose model gave no hull since the last release
@@ -88,7 +88,7 @@ void CHavok::AddVehicle(int32_t robot, const float*, int32_t team) {
     body.motion = phys::MotionType::BoxInertia;
     // The player's robot starts at its base; the others at a free point of the
     // map. The record keeps the base position until the first read-back.
-    phys::Vec3 at{record.m_vPosition.x, 0.0f, record.m_vPosition.z};
+    Vec3 at{record.m_vPosition.x, 0.0f, record.m_vPosition.z};
     if (robot != PlayerRobotIndex) {
         const Vec3 open = FindOpenPointInWorld();
         at.x = open.x;
@@ -149,16 +149,16 @@ void CHavok::SetDriverInput(int32_t robot, float steering, float acceleration, u
     if (record.m_Parts[ROBOT_SLOT_CHASSIS].m_iModel == 7 && std::isfinite(steering) && std::isfinite(acceleration)) {
         // The hovercraft is pushed along its facing and turned about the up axis.
         phys::Body* chassis = vehicle->Chassis();
-        const phys::Vec3 at = chassis->Position();
-        record.m_vPosition = Vec3{at.x, at.y, at.z};
-        chassis->ApplyLinearImpulse(phys::Vec3{-HOVER_THRUST * acceleration * record.m_vForward.x, 0.0f,
-                                               -HOVER_THRUST * acceleration * record.m_vForward.z});
+        const Vec3 at = chassis->Position();
+        record.m_vPosition = at;
+        chassis->ApplyLinearImpulse(Vec3{-HOVER_THRUST * acceleration * record.m_vForward.x, 0.0f,
+                                         -HOVER_THRUST * acceleration * record.m_vForward.z});
         const Vec3 up = record.m_Parts[ROBOT_SLOT_WEAPON].m_vUp;
         chassis->ApplyAngularImpulse(
-            phys::Vec3{-HOVER_TURN * steering * up.x, -HOVER_TURN * steering * up.y, -HOVER_TURN * steering * up.z});
+            Vec3{-HOVER_TURN * steering * up.x, -HOVER_TURN * steering * up.y, -HOVER_TURN * steering * up.z});
         if (handBrake) {
-            chassis->SetLinearVelocity(phys::Vec3{});
-            chassis->SetAngularVelocity(phys::Vec3{});
+            chassis->SetLinearVelocity(Vec3{});
+            chassis->SetAngularVelocity(Vec3{});
         }
     }
     world->UnmarkForWrite();
@@ -170,7 +170,7 @@ void CHavok::SetVehiclePosition(int32_t robot, float x, float y, float z) {
     phys::Vehicle* vehicle = SlotVehicle(robot);
     if (!vehicle) return;
     World()->MarkForWrite();
-    vehicle->Chassis()->SetPosition(phys::Vec3{x, y, z});
+    vehicle->Chassis()->SetPosition(Vec3{x, y, z});
     World()->UnmarkForWrite();
 }
 
@@ -179,7 +179,7 @@ void CHavok::ApplyVehicleImpulse(int32_t robot, float x, float y, float z) {
     if (!vehicle) return;
     World()->MarkForWrite();
     vehicle->Chassis()->Activate();
-    vehicle->Chassis()->ApplyLinearImpulse(phys::Vec3{x, y, z});
+    vehicle->Chassis()->ApplyLinearImpulse(Vec3{x, y, z});
     World()->UnmarkForWrite();
 }
 
@@ -187,8 +187,8 @@ void CHavok::StopVehicle(int32_t robot) {
     phys::Vehicle* vehicle = SlotVehicle(robot);
     if (!vehicle) return;
     World()->MarkForWrite();
-    vehicle->Chassis()->SetLinearVelocity(phys::Vec3{});
-    vehicle->Chassis()->SetAngularVelocity(phys::Vec3{});
+    vehicle->Chassis()->SetLinearVelocity(Vec3{});
+    vehicle->Chassis()->SetAngularVelocity(Vec3{});
     World()->UnmarkForWrite();
 }
 
@@ -208,7 +208,7 @@ void CHavok::UpdateVehicle(CRobot* robot) {
     int32_t wheels = VehicleWheelCount(kind);
     if (wheels > vehicle->WheelCount()) wheels = vehicle->WheelCount();
     for (int32_t i = 0; i < wheels; ++i) {
-        phys::Vec3 at;
+        Vec3 at;
         phys::Quat turn;
         vehicle->WheelPose(i, &at, &turn);
         float* m = &robot->m_mWheels[i].m[0][0];
@@ -231,10 +231,10 @@ void CHavok::UpdateVehicle(CRobot* robot) {
         }
     }
     const phys::Body* chassis = vehicle->Chassis();
-    const phys::Vec3 at = chassis->Position();
-    PoseMatrix(chassis->Rotation(), phys::Vec3{}, &robot->m_mBody.m[0][0]);
+    const Vec3 at = chassis->Position();
+    PoseMatrix(chassis->Rotation(), Vec3{}, &robot->m_mBody.m[0][0]);
     robot->m_Parts[ROBOT_SLOT_CHASSIS].m_mLocal = robot->m_mBody;
-    robot->m_vPosition = Vec3{at.x, at.y, at.z};
+    robot->m_vPosition = at;
     robot->m_bPhysicsPosed = 1;
     robot->m_fSpeed = vehicle->SpeedMph();
     robot->m_fEngine = vehicle->Rpm();

@@ -207,8 +207,8 @@ int SetupEnvironmentMap(CEngineCore* engine) {
 }
 
 gfx::Matrix GetCubeMapViewMatrix(int face) {
-    static const gfx::Vec3 kLook[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-    gfx::Vec3 up{0.0f, 1.0f, 0.0f};
+    static const Vec3 kLook[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    Vec3 up{0.0f, 1.0f, 0.0f};
     if (face == 2) up = {0.0f, 0.0f, -1.0f};
     if (face == 3) up = {0.0f, 0.0f, 1.0f};
     if (face < 0 || face > 5) face = 0;

@@ -117,19 +117,19 @@ int32_t RenderGPUParticles(gfx::Effect* effect, const GpuParticleView& view, boo
     effect->SetTexture("ParticleTexture", g.particle.Get());
     effect->SetTexture("NoiseTexture", g.noise.Get());
     if (!shadow) {
-        effect->SetVector("g_FogColor", gfx::Vec4{view.fogColour[0], view.fogColour[1], view.fogColour[2], 1.0f});
+        effect->SetVector("g_FogColor", Vec4{view.fogColour[0], view.fogColour[1], view.fogColour[2], 1.0f});
         effect->SetVector("g_AmbientColor",
-                          gfx::Vec4{view.ambientColour[0], view.ambientColour[1], view.ambientColour[2], 1.0f});
+                          Vec4{view.ambientColour[0], view.ambientColour[1], view.ambientColour[2], 1.0f});
     }
     effect->SetTexture("ParticlePositionTexture", g.textures[0]);
     effect->SetTexture("ParticleVelocityTexture", g.textures[2]);
     effect->SetFloat("gLightmapLerp", 0.5f);
-    effect->SetVector("gFog", gfx::Vec4{view.fog[0], view.fog[1], view.fog[2], view.fog[3]});
-    effect->SetVector("gFogOfWarConstants", gfx::Vec4{2050.0f, 2050.0f, 1.0f / 4096.0f, -1.0f / 4096.0f});
-    effect->SetVector("gEyePosition", gfx::Vec4{view.eye[0], view.eye[1], view.eye[2], 1.0f});
+    effect->SetVector("gFog", Vec4{view.fog[0], view.fog[1], view.fog[2], view.fog[3]});
+    effect->SetVector("gFogOfWarConstants", Vec4{2050.0f, 2050.0f, 1.0f / 4096.0f, -1.0f / 4096.0f});
+    effect->SetVector("gEyePosition", Vec4{view.eye[0], view.eye[1], view.eye[2], 1.0f});
     effect->SetFloat("gSystemScale", 4096.0f);
-    effect->SetVector("Temp", gfx::Vec4{0.001f, 0.0f, 0.0f, 0.0f});
-    effect->SetVector("gSystemTranslation", gfx::Vec4{0.0f, 0.0f, 0.0f, 1.0f});
+    effect->SetVector("Temp", Vec4{0.001f, 0.0f, 0.0f, 0.0f});
+    effect->SetVector("gSystemTranslation", Vec4{0.0f, 0.0f, 0.0f, 1.0f});
     device->SetRenderState(gfx::RenderState::AlphaRef, 128);
     device->SetVertexDeclaration(g.declaration);
     uint32_t passes = 0;

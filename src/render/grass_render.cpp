@@ -48,7 +48,7 @@ void SetMatrices(gfx::Effect* effect, gfx::Device* device) {
     effect->SetMatrix("projectionMatrix", projection);
     effect->SetMatrix("worldInverseTransposeMatrix", identity);  // the world matrix is the identity
     effect->SetMatrix("worldViewProjectionMatrix", gfx::MatrixMultiply(view, projection));
-    effect->SetVector("gWorldPos", gfx::Vec4{0.0f, 0.0f, 0.0f, 0.0f});
+    effect->SetVector("gWorldPos", Vec4{0.0f, 0.0f, 0.0f, 0.0f});
 }
 
 // Draws the instances in batches of 64 in every pass; the whole 64-slot array is sent each time.
@@ -60,10 +60,10 @@ int32_t DrawBatches(gfx::Effect* effect, gfx::Device* device, const float (*posi
         effect->BeginPass(pass);
         for (int32_t first = 0; first < count; first += INSTANCE_COPIES) {
             const int32_t batch = count - first < INSTANCE_COPIES ? count - first : INSTANCE_COPIES;
-            gfx::Vec4 slots[INSTANCE_COPIES]{};
+            Vec4 slots[INSTANCE_COPIES]{};
             for (int32_t k = 0; k < batch; ++k)
-                slots[k] = gfx::Vec4{positions[first + k][0], positions[first + k][1], positions[first + k][2],
-                                     positions[first + k][3]};
+                slots[k] = Vec4{positions[first + k][0], positions[first + k][1], positions[first + k][2],
+                                positions[first + k][3]};
             effect->SetVectorArray("gInstancedPositions", slots, INSTANCE_COPIES);
             effect->CommitChanges();
             device->DrawPrimitive(gfx::Primitive::TriangleList, 0, trianglesPerCopy * batch);
@@ -150,7 +150,7 @@ int32_t RenderInstancedGrass(gfx::Effect* effect, const InstanceView& view) {
     effect->SetTechnique("InstancedGrass");
     SetMatrices(effect, device);
     SetRowTextures(effect, GRASS_ROW, false);
-    effect->SetVector("gTexCoordAnimation", gfx::Vec4{GRASS_TEXTURE_DRIFT, 0.0f, 0.0f, 0.0f});
+    effect->SetVector("gTexCoordAnimation", Vec4{GRASS_TEXTURE_DRIFT, 0.0f, 0.0f, 0.0f});
     effect->SetTexture("TerrainTexture", g_terrain.textures[TERRAIN_GROUND_COLOUR].Get());
     device->SetRenderState(gfx::RenderState::AlphaRef, 0);
     device->SetStreamSource(0, buffer, 0, sizeof(TerrainVertex));

@@ -98,7 +98,7 @@ gfx::VertexBuffer* BufferFor(uint8_t state) {
 
 int32_t DrawGroup(gfx::Device* device, gfx::Effect* effect, const int32_t* visible, int32_t count, int32_t team,
                   uint8_t state) {
-    gfx::Vec4 positions[INFANTRY_BATCH];
+    Vec4 positions[INFANTRY_BATCH];
     int32_t batch = 0, draws = 0;
     gfx::VertexBuffer* buffer = BufferFor(state);
     auto flush = [&]() {
@@ -283,8 +283,8 @@ int32_t RenderInfantry(int32_t) {
                                                                              : "InstancedHumans");
     const gfx::Matrix identity = gfx::MatrixIdentity();
     effect->SetMatrix("worldMatrix", identity);
-    effect->SetVector("gWorldPos", gfx::Vec4{0, 0, 0, 0});
-    effect->SetVector("gTexCoordAnimation", gfx::Vec4{0, 0, 0, 0});
+    effect->SetVector("gWorldPos", Vec4{0, 0, 0, 0});
+    effect->SetVector("gTexCoordAnimation", Vec4{0, 0, 0, 0});
     gfx::Matrix turns[8];
     for (int k = 0; k < 8; ++k) turns[k] = gfx::MatrixRotationY(static_cast<float>(k) * 45.0f * 3.14159265f / 180.0f);
     effect->SetMatrixArray("worldAnimationMatrices", turns, 8);

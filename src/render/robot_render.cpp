@@ -73,7 +73,7 @@ int JointMatrices(const CRobot& robot, int32_t slot, const CModel& model, gfx::M
                 char mount[16];
                 std::snprintf(mount, sizeof(mount), "slot%d", slot - 1);
                 const Vec3 p = JointPosition(chassis, mount);
-                const gfx::Vec4 placed = gfx::Vec3Transform({p.x, p.y, p.z}, body);
+                const Vec4 placed = gfx::Vec3Transform(p, body);
                 m = body;
                 m.m[3][0] = placed.x + at.x;
                 m.m[3][1] = placed.y + at.y;
@@ -205,7 +205,7 @@ int RenderRobot(const CRobot* robot, int32_t slot, uint8_t shadow, uint8_t post,
     const int team = robot->m_iTeam == 1 ? 1 : 0;
     const float* glow = TEAM_GLOW[team];
     effect->SetVector("gLuminosityColor",
-                      menu ? gfx::Vec4{0.0f, 1.0f, 0.9490197f, 1.0f} : gfx::Vec4{glow[0], glow[1], glow[2], glow[3]});
+                      menu ? Vec4{0.0f, 1.0f, 0.9490197f, 1.0f} : Vec4{glow[0], glow[1], glow[2], glow[3]});
     int result = 0;
     for (int m = 0; m < ROBOT_MODEL_MATERIALS; ++m) {
         const int32_t triangles = low ? record.m_iTrianglesLod[m] : record.m_iTriangles[m];

@@ -14,7 +14,7 @@ constexpr int kStarPasses = 3;
 constexpr int kStarSamples = 8;
 
 // Chromatic-aberration colours the spectral star lines blend towards.
-const gfx::Vec4 kChromaticAberration[8] = {
+const Vec4 kChromaticAberration[8] = {
     {0.5f, 0.5f, 0.5f, 0.0f}, {0.8f, 0.3f, 0.3f, 0.0f}, {1.0f, 0.2f, 0.2f, 0.0f}, {0.5f, 0.2f, 0.6f, 0.0f},
     {0.2f, 0.2f, 1.0f, 0.0f}, {0.2f, 0.3f, 0.7f, 0.0f}, {0.2f, 0.6f, 0.2f, 0.0f}, {0.3f, 0.5f, 0.3f, 0.0f},
 };
@@ -88,8 +88,8 @@ int FilterPass(const char* technique, gfx::Texture* source, const gfx::Rect* sou
     return result;
 }
 
-void SetOffsets(gfx::Effect* effect, const gfx::Vec2* offsets) {
-    effect->SetValue("g_avSampleOffsets", offsets, sizeof(gfx::Vec2) * HDR_MAX_SAMPLES);
+void SetOffsets(gfx::Effect* effect, const Vec2* offsets) {
+    effect->SetValue("g_avSampleOffsets", offsets, sizeof(Vec2) * HDR_MAX_SAMPLES);
 }
 
 gfx::Rect DescRect(gfx::Texture* texture) {
@@ -100,21 +100,21 @@ gfx::Rect DescRect(gfx::Texture* texture) {
 
 }  // namespace
 
-void GetSampleOffsetsDownScale4x4(int width, int height, gfx::Vec2 offsets[HDR_MAX_SAMPLES]) {
+void GetSampleOffsetsDownScale4x4(int width, int height, Vec2 offsets[HDR_MAX_SAMPLES]) {
     const float tu = 1.0f / float(width), tv = 1.0f / float(height);
     int index = 0;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) offsets[index++] = {(float(x) - 1.5f) * tu, (float(y) - 1.5f) * tv};
 }
 
-void GetSampleOffsetsDownScale2x2(int width, int height, gfx::Vec2 offsets[HDR_MAX_SAMPLES]) {
+void GetSampleOffsetsDownScale2x2(int width, int height, Vec2 offsets[HDR_MAX_SAMPLES]) {
     const float tu = 1.0f / float(width), tv = 1.0f / float(height);
     int index = 0;
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) offsets[index++] = {(float(x) - 0.5f) * tu, (float(y) - 0.5f) * tv};
 }
 
-void GetSampleOffsetsLuminance3x3(int width, int height, gfx::Vec2 offsets[HDR_MAX_SAMPLES]) {
+void GetSampleOffsetsLuminance3x3(int width, int height, Vec2 offsets[HDR_MAX_SAMPLES]) {
     const float tu = 1.0f / (3.0f * float(width)), tv = 1.0f / (3.0f * float(height));
     int index = 0;
     for (int x = -1; x <= 1; ++x)
@@ -127,8 +127,8 @@ float GaussianDistribution(float x, float y, float rho) {
     return g * std::exp(-(x * x + y * y) / (2.0f * rho * rho));
 }
 
-int GetSampleOffsetsGaussBlur5x5(int width, int height, gfx::Vec2 offsets[HDR_MAX_SAMPLES],
-                                 gfx::Vec4 weights[HDR_MAX_SAMPLES], float multiplier) {
+int GetSampleOffsetsGaussBlur5x5(int width, int height, Vec2 offsets[HDR_MAX_SAMPLES], Vec4 weights[HDR_MAX_SAMPLES],
+                                 float multiplier) {
     const float tu = 1.0f / float(width), tv = 1.0f / float(height);
     float total = 0.0f;
     int index = 0;
@@ -142,13 +142,13 @@ int GetSampleOffsetsGaussBlur5x5(int width, int height, gfx::Vec2 offsets[HDR_MA
             ++index;
         }
     for (int i = 0; i < index; ++i) {
-        gfx::Vec4& w = weights[i];
+        Vec4& w = weights[i];
         w = {w.x / total * multiplier, w.y / total * multiplier, w.z / total * multiplier, w.w / total * multiplier};
     }
     return index;
 }
 
-int GetSampleOffsetsBloom(int size, float offsets[HDR_MAX_SAMPLES], gfx::Vec4 weights[HDR_MAX_SAMPLES], float deviation,
+int GetSampleOffsetsBloom(int size, float offsets[HDR_MAX_SAMPLES], Vec4 weights[HDR_MAX_SAMPLES], float deviation,
                           float multiplier) {
     const float texel = 1.0f / float(size);
     float w = multiplier * GaussianDistribution(0.0f, 0.0f, deviation);
@@ -205,7 +205,7 @@ void DrawFullScreenQuad(gfx::Device* device, const CoordRect& c, gfx::Effect* ef
     target->GetDesc(&desc);
     target->Release();
     if (effect) {
-        const gfx::Vec2 size{float(desc.width), float(desc.height)};
+        const Vec2 size{float(desc.width), float(desc.height)};
         effect->SetValue("gTargetSize", &size, sizeof size);
         effect->CommitChanges();
     }
@@ -229,7 +229,7 @@ int SceneToSceneScaled() {
     gfx::Effect* effect = g_hdr.effect;
     if (!device || !effect || !g_hdr.scene) return gfx::kFail;
     gfx::Rect whole = DescRect(g_hdr.scene);
-    gfx::Vec2 offsets[HDR_MAX_SAMPLES] = {};
+    Vec2 offsets[HDR_MAX_SAMPLES] = {};
     GetSampleOffsetsDownScale4x4(whole.right, whole.bottom, offsets);
     SetOffsets(effect, offsets);
     const int left = (whole.right - g_hdr.cropWidth) / 2, top = (whole.bottom - g_hdr.cropHeight) / 2;
@@ -243,7 +243,7 @@ int MeasureLuminance() {
     gfx::Device* device = g_hdr.device;
     gfx::Effect* effect = g_hdr.effect;
     if (!device || !effect) return gfx::kFail;
-    gfx::Vec2 offsets[HDR_MAX_SAMPLES] = {};
+    Vec2 offsets[HDR_MAX_SAMPLES] = {};
     gfx::Rect last = DescRect(g_hdr.toneMaps[HDR_TONE_MAP_COUNT - 1]);
     GetSampleOffsetsLuminance3x3(last.right, last.bottom, offsets);
     SetOffsets(effect, offsets);
@@ -294,8 +294,8 @@ int BrightPassToStarSource() {
     gfx::Effect* effect = g_hdr.effect;
     if (!device || !effect) return gfx::kFail;
     gfx::Rect size = DescRect(g_hdr.brightPass);
-    gfx::Vec2 offsets[HDR_MAX_SAMPLES] = {};
-    gfx::Vec4 weights[HDR_MAX_SAMPLES] = {};
+    Vec2 offsets[HDR_MAX_SAMPLES] = {};
+    Vec4 weights[HDR_MAX_SAMPLES] = {};
     GetSampleOffsetsGaussBlur5x5(size.right, size.bottom, offsets, weights, 1.0f);
     SetOffsets(effect, offsets);
     effect->SetValue("g_avSampleWeights", weights, sizeof weights);
@@ -309,7 +309,7 @@ int StarSourceToBloomSource() {
     gfx::Effect* effect = g_hdr.effect;
     if (!device || !effect) return gfx::kFail;
     gfx::Rect size = DescRect(g_hdr.starSource);
-    gfx::Vec2 offsets[HDR_MAX_SAMPLES] = {};
+    Vec2 offsets[HDR_MAX_SAMPLES] = {};
     GetSampleOffsetsDownScale2x2(size.right, size.bottom, offsets);
     SetOffsets(effect, offsets);
     gfx::Rect source = ShrinkRect(size, 1);
@@ -329,8 +329,8 @@ int RenderBloom() {
     }
     if (g_hdr.currentGlare.glareLuminance <= 0.0f || g_hdr.currentGlare.bloomLuminance <= 0.0f) return gfx::kOk;
 
-    gfx::Vec2 offsets[HDR_MAX_SAMPLES] = {};
-    gfx::Vec4 weights[HDR_MAX_SAMPLES] = {};
+    Vec2 offsets[HDR_MAX_SAMPLES] = {};
+    Vec4 weights[HDR_MAX_SAMPLES] = {};
     gfx::Rect sourceSize = DescRect(g_hdr.bloomSource);
     GetSampleOffsetsGaussBlur5x5(sourceSize.right, sourceSize.bottom, offsets, weights, 1.0f);
     SetOffsets(effect, offsets);
@@ -386,13 +386,13 @@ int RenderStar() {
     gfx::Rect size = DescRect(g_hdr.starSource);
     const float aspect = size.bottom > 0 ? float(size.right) / float(size.bottom) : 1.0f;
     const float radOffset = row.inclination + (row.rotates ? glare.starInclination : 0.0f);
-    gfx::Vec4 lineColour[kStarPasses][kStarSamples];
+    Vec4 lineColour[kStarPasses][kStarSamples];
     for (int p = 0; p < kStarPasses; ++p)
         for (int s = 0; s < kStarSamples; ++s) {
             float ratio = float(p + 1) / float(kStarPasses);
-            const gfx::Vec4& a = kChromaticAberration[s];
-            gfx::Vec4 c{kStarGrey + (a.x - kStarGrey) * ratio, kStarGrey + (a.y - kStarGrey) * ratio,
-                        kStarGrey + (a.z - kStarGrey) * ratio, 1.0f};
+            const Vec4& a = kChromaticAberration[s];
+            Vec4 c{kStarGrey + (a.x - kStarGrey) * ratio, kStarGrey + (a.y - kStarGrey) * ratio,
+                   kStarGrey + (a.z - kStarGrey) * ratio, 1.0f};
             float t = glare.chromaticAberration;
             lineColour[p][s] = {kStarGrey + (c.x - kStarGrey) * t, kStarGrey + (c.y - kStarGrey) * t,
                                 kStarGrey + (c.z - kStarGrey) * t, 1.0f};
@@ -409,12 +409,12 @@ int RenderStar() {
         float attnPowScale = 1.0f;
         for (int p = 0; p < kStarPasses; ++p) {
             gfx::Texture* dest = p == kStarPasses - 1 ? g_hdr.stars[d + 2] : g_hdr.stars[1 + (p % 2)];
-            gfx::Vec2 offsets[HDR_MAX_SAMPLES] = {};
-            gfx::Vec4 weights[HDR_MAX_SAMPLES] = {};
+            Vec2 offsets[HDR_MAX_SAMPLES] = {};
+            Vec4 weights[HDR_MAX_SAMPLES] = {};
             for (int s = 0; s < kStarSamples; ++s) {
                 float lum = std::pow(line.attenuation, attnPowScale * float(s));
                 float scale = lum * (p + 1.0f) * 0.5f * glare.starLuminance / float(lines);
-                const gfx::Vec4& c = lineColour[p][s];
+                const Vec4& c = lineColour[p][s];
                 weights[s] = {c.x * scale, c.y * scale, c.z * scale, c.w * scale};
                 offsets[s] = {stepU * float(s), stepV * float(s)};
                 if (std::fabs(offsets[s].x) >= 0.9f || std::fabs(offsets[s].y) >= 0.9f) weights[s] = {};

@@ -18,18 +18,18 @@ struct CoordRect {
 };
 
 // 16 offsets over a 4 x 4 block of a w x h source, row by row.
-void GetSampleOffsetsDownScale4x4(int width, int height, gfx::Vec2 offsets[HDR_MAX_SAMPLES]);
+void GetSampleOffsetsDownScale4x4(int width, int height, Vec2 offsets[HDR_MAX_SAMPLES]);
 // 4 offsets over a 2 x 2 block.
-void GetSampleOffsetsDownScale2x2(int width, int height, gfx::Vec2 offsets[HDR_MAX_SAMPLES]);
+void GetSampleOffsetsDownScale2x2(int width, int height, Vec2 offsets[HDR_MAX_SAMPLES]);
 // 9 offsets of the 3 x 3 luminance sample.
-void GetSampleOffsetsLuminance3x3(int width, int height, gfx::Vec2 offsets[HDR_MAX_SAMPLES]);
+void GetSampleOffsetsLuminance3x3(int width, int height, Vec2 offsets[HDR_MAX_SAMPLES]);
 // The 13 taps of the 5 x 5 Gaussian (|x| + |y| <= 2), weights normalised to
 // sum to `multiplier`; returns the tap count.
-int GetSampleOffsetsGaussBlur5x5(int width, int height, gfx::Vec2 offsets[HDR_MAX_SAMPLES],
-                                 gfx::Vec4 weights[HDR_MAX_SAMPLES], float multiplier);
+int GetSampleOffsetsGaussBlur5x5(int width, int height, Vec2 offsets[HDR_MAX_SAMPLES], Vec4 weights[HDR_MAX_SAMPLES],
+                                 float multiplier);
 // The 15 taps of one bloom line over `size` texels: 0, then +1..+7, then -1..-7
 // texels (as texture coordinates along the line); returns the tap count.
-int GetSampleOffsetsBloom(int size, float offsets[HDR_MAX_SAMPLES], gfx::Vec4 weights[HDR_MAX_SAMPLES], float deviation,
+int GetSampleOffsetsBloom(int size, float offsets[HDR_MAX_SAMPLES], Vec4 weights[HDR_MAX_SAMPLES], float deviation,
                           float multiplier);
 // exp(-(x^2 + y^2) / (2 rho^2)) / sqrt(2 pi rho^2).
 float GaussianDistribution(float x, float y, float rho);

@@ -114,7 +114,7 @@ CameraRegion CameraRegionFor(const float cameraValue[3], float zoomOffset, const
     CameraRegion region{-cameraValue[0], -cameraValue[2], h * 450.0f + 25.0f};
     gfx::Matrix inverse = gfx::MatrixIdentity();
     gfx::MatrixInverse(view, &inverse);
-    gfx::Vec3 ahead = gfx::Vec3TransformNormal({0.0f, 0.0f, 5000.0f}, inverse);
+    Vec3 ahead = gfx::Vec3TransformNormal({0.0f, 0.0f, 5000.0f}, inverse);
     ahead = gfx::Vec3Normalize(ahead);
     region.centreX += ahead.x * region.side * 0.45f;
     region.centreZ += ahead.z * region.side * 0.45f;

@@ -30,7 +30,7 @@ namespace {
 constexpr uint32_t SAFE_MODE_CLEAR = 0x00FF0000;
 constexpr uint32_t MENU_CLEAR = 0xFF151515;
 constexpr double UNDERWATER_CUE_MS = 250.0;
-const gfx::Vec4 kUnderwaterFog{0.121569f, 0.239216f, 0.243137f, 1.0f};
+const Vec4 kUnderwaterFog{0.121569f, 0.239216f, 0.243137f, 1.0f};
 
 RenderGroup* Row(int32_t index) {
     return index >= 0 && index < g_renderGroupCount ? &g_renderGroupTable[index] : nullptr;
@@ -73,7 +73,7 @@ int RunTechnique(gfx::Effect* effect, const char* technique, Body body) {
 
 float DaySkyFade() { return DayLightFactor; }
 
-void SetFog(gfx::Effect* effect, const gfx::Vec4& colour, const gfx::Vec4& skyboxColour, float multiplier) {
+void SetFog(gfx::Effect* effect, const Vec4& colour, const Vec4& skyboxColour, float multiplier) {
     if (!effect) return;
     effect->SetVector("g_FogColor", colour);
     effect->SetVector("g_SkyboxFogColor", skyboxColour);
@@ -174,10 +174,10 @@ void SetLightShafts(gfx::Device* device, gfx::Effect* effect) {
     gfx::Matrix view{}, projection{};
     device->GetTransform(gfx::TransformKind::View, &view);
     device->GetTransform(gfx::TransformKind::Projection, &projection);
-    gfx::Vec3 screen = gfx::Vec3Project({sun[0], sun[1], sun[2]}, viewport, projection, view, gfx::MatrixIdentity());
+    Vec3 screen = gfx::Vec3Project({sun[0], sun[1], sun[2]}, viewport, projection, view, gfx::MatrixIdentity());
     const float* plane = g_sceneInputs.cameraPlane;
     float d = plane[0] * -sun[0] + plane[2] * -sun[2] + plane[3];
-    gfx::Vec2 light = LightScreenSpace(screen.x, screen.y, w, h, d);
+    Vec2 light = LightScreenSpace(screen.x, screen.y, w, h, d);
     effect->SetValue("g_LightScreenSpace", &light, sizeof light);
 }
 
@@ -240,8 +240,8 @@ bool CameraUnderWater(float cameraHeight, float oscillator, float waterLevelOffs
 
 float SkyTextureXPosition(int32_t hour, int32_t minute) { return SkyDayFraction(hour, minute); }
 
-gfx::Vec2 LightScreenSpace(float screenX, float screenY, int width, int height, float d) {
-    gfx::Vec2 s{2.0f * screenX / float(width) - 1.0f, 2.0f * screenY / float(height) - 1.0f};
+Vec2 LightScreenSpace(float screenX, float screenY, int width, int height, float d) {
+    Vec2 s{2.0f * screenX / float(width) - 1.0f, 2.0f * screenY / float(height) - 1.0f};
     float v = d <= -160.0f ? 1.0f : std::fmin(std::fabs(d) / 160.0f, 1.0f);
     if (d > 0.0f) v = 0.0f;
     if (s.y < -1.0f) s.y = -1.0f;
@@ -255,7 +255,7 @@ void CHDR::SetEffectSwitches() {
         UpdateFollowCamera();
         if (!g_sceneInputs.freelook) {
             const float angle = g_scene.menuCameraAngle * 3.14159265f / 180.0f;
-            gfx::Vec3 eye{std::cos(angle) * 13.0f, 5.0f, std::sin(angle) * 13.0f};
+            Vec3 eye{std::cos(angle) * 13.0f, 5.0f, std::sin(angle) * 13.0f};
             device->SetTransform(gfx::TransformKind::View,
                                  gfx::MatrixLookAtLH(eye, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}));
         }
@@ -269,7 +269,7 @@ void CHDR::SetEffectSwitches() {
     effect->SetBool("g_bEnableBlueShift", g_scene.blueShift != 0);
     effect->SetBool("g_bEnableBloomStar", g_scene.bloomAndStar != 0);
     const float* p = g_hdr.lightPosition;
-    gfx::Vec4 position = gfx::Vec4Transform({p[0], p[1], p[2], p[3]}, g_scene.view);
+    Vec4 position = gfx::Vec4Transform({p[0], p[1], p[2], p[3]}, g_scene.view);
     effect->SetVector("g_avLightPositionView", position);
     const float* i = g_hdr.lightIntensity;
     effect->SetVector("g_avLightIntensity", {i[0], i[1], i[2], i[3]});
@@ -337,7 +337,7 @@ int RenderScene(uint8_t postPass) {
 
     const float storm = g_world.m_stormIntensity;
     if (CameraUnderWater(-g_engineCore.m_camPos[1], g_sceneInputs.cameraOscillator, WaterLevelOffset)) {
-        const gfx::Vec4 sky{kUnderwaterFog.x * 1.5f, kUnderwaterFog.y * 1.5f, kUnderwaterFog.z * 1.5f, 1.5f};
+        const Vec4 sky{kUnderwaterFog.x * 1.5f, kUnderwaterFog.y * 1.5f, kUnderwaterFog.z * 1.5f, 1.5f};
         SetFog(effect, kUnderwaterFog, sky, 0.00545f);
         SetFog(terrainEffect, kUnderwaterFog, sky, 0.00545f);
         const double now = SceneNow();
@@ -348,7 +348,7 @@ int RenderScene(uint8_t postPass) {
         }
     } else {
         const float* fog = g_skyColours.currentFog;
-        const gfx::Vec4 colour{fog[0], fog[1], fog[2], 1.0f};
+        const Vec4 colour{fog[0], fog[1], fog[2], 1.0f};
         SetFog(effect, colour, {1.0f, 1.0f, 1.0f, 1.0f}, storm * 0.00455f + 0.000165f);
         SetFog(terrainEffect, colour, {1.0f, 1.0f, 1.0f, 1.0f}, storm * 0.00455f + 0.000165f);
     }

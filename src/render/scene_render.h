@@ -22,4 +22,4 @@ bool CameraUnderWater(float cameraHeight, float oscillator, float waterLevelOffs
 float SkyTextureXPosition(int32_t hour, int32_t minute);
 // "g_LightScreenSpace" for a sun projected to screen (x, y) in a w x h screen,
 // with d its distance term against the camera plane.
-gfx::Vec2 LightScreenSpace(float screenX, float screenY, int width, int height, float d);
+Vec2 LightScreenSpace(float screenX, float screenY, int width, int height, float d);

@@ -81,7 +81,7 @@ void DrawScreenList(CEngineCore* engine, const ScreenList* list) {
     BeginTextBatch();
     for (int i = 0; i < list->count; i++) {
         const ScreenItem& item = list->items[i];
-        const gfx::Vec2 at{item.x, item.y};
+        const Vec2 at{item.x, item.y};
         if (item.kind == SCREEN_ITEM_TEXT) {
             item.font->DrawText(item.x, item.y, item.colour, ScreenItemText(list, item));
             continue;
@@ -90,7 +90,7 @@ void DrawScreenList(CEngineCore* engine, const ScreenList* list) {
         if (item.width == 0.0f && item.height == 0.0f) {
             DrawSprite(engine, nullptr, item.texture, nullptr, nullptr, 0.0f, &at, item.colour);
         } else {
-            const gfx::Vec2 scale{item.width, item.height};
+            const Vec2 scale{item.width, item.height};
             DrawSprite(engine, &scale, item.texture, &texel, nullptr, 0.0f, &at, item.colour);
         }
         BeginTextBatch();

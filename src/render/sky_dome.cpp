@@ -11,8 +11,8 @@ DynamicLights g_dynamicLights{};
 
 namespace {
 
-constexpr gfx::Vec4 kClearFog{300.0f, 650.0f, 1.0f / 350.0f, 1.0f};
-constexpr gfx::Vec4 kThickFog{5.0f, 220.0f, 1.0f / 215.0f, 1.0f};
+constexpr Vec4 kClearFog{300.0f, 650.0f, 1.0f / 350.0f, 1.0f};
+constexpr Vec4 kThickFog{5.0f, 220.0f, 1.0f / 215.0f, 1.0f};
 
 RenderGroup* Row(int32_t index) {
     return index >= 0 && index < g_renderGroupCount ? &g_renderGroupTable[index] : nullptr;
@@ -33,9 +33,9 @@ void DrawGroup(gfx::Device* device, gfx::Effect* effect, const RenderGroup* grou
 
 }  // namespace
 
-gfx::Vec4 SceneFogVector(float weather) {
-    const gfx::Vec4& a = kClearFog;
-    const gfx::Vec4& b = kThickFog;
+Vec4 SceneFogVector(float weather) {
+    const Vec4& a = kClearFog;
+    const Vec4& b = kThickFog;
     return {a.x + weather * (b.x - a.x), a.y + weather * (b.y - a.y), a.z + weather * (b.z - a.z),
             a.w + weather * (b.w - a.w)};
 }

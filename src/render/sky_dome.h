@@ -14,7 +14,7 @@ constexpr float SKY_REFLECTION_PLANE = -2.4f;
 
 // Fog start, fog end, 1 / (end - start), 1: clear weather blended towards thick
 // fog by the weather amount (0 clear .. 1 storm).
-gfx::Vec4 SceneFogVector(float weather);
+Vec4 SceneFogVector(float weather);
 
 // The sky and cloud groups, then the lightning group. `reflected` mirrors them
 // for the water's reflection. The caller has begun a pass of `effect`.

@@ -39,12 +39,12 @@ void WriteSkidStrips(RenderGroupVertex* out, const SkidMark& mark, const SkidMar
 
 }  // namespace
 
-void DrawSprite(CEngineCore* engine, const gfx::Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,
-                const gfx::Vec2* rotationCentre, float rotation, const gfx::Vec2* translation, uint32_t colour) {
+void DrawSprite(CEngineCore* engine, const Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,
+                const Vec2* rotationCentre, float rotation, const Vec2* translation, uint32_t colour) {
     gfx::Sprite* sprite = g_sprite;
     gfx::Device* device = g_direct3d.m_device;
     if (!sprite || !device) return;
-    const gfx::Vec2 unit{1.0f, 1.0f}, origin{0.0f, 0.0f};
+    const Vec2 unit{1.0f, 1.0f}, origin{0.0f, 0.0f};
     sprite->Begin(0);
     if (AdditiveSpriteFlag) {
         device->SetRenderState(gfx::RenderState::SrcBlend, gfx::kBlendOne);

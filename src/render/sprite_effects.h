@@ -53,8 +53,8 @@ extern uint8_t AdditiveSpriteFlag;
 // One textured rectangle in screen space, as one batch of its own. Null scale is
 // (1, 1), null rotation centre (1, 1), null translation (0, 0), null source the
 // whole texture.
-void DrawSprite(CEngineCore* engine, const gfx::Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,
-                const gfx::Vec2* rotationCentre, float rotation, const gfx::Vec2* translation, uint32_t colour);
+void DrawSprite(CEngineCore* engine, const Vec2* scale, gfx::Texture* texture, const gfx::Rect* source,
+                const Vec2* rotationCentre, float rotation, const Vec2* translation, uint32_t colour);
 
 void ResetSpriteEffects(CEngineCore* engine);
 // Lays a mark at a ground point; returns the index of the record written.

@@ -96,9 +96,9 @@ void DrawMinimap(CGUI* gui) {
     }
     const float* camera = GuiCameraPosition();
     const float* angles = GuiCameraAngles();
-    const gfx::Vec2 scale{0.5f, 0.5f};
-    const gfx::Vec2 at{(camera[0] * 0.125f + 256.0f) / 512.0f * 0.669f * 256.0f + 36.0f,
-                       (camera[2] * 0.125f + 256.0f) / 512.0f * 0.669f * 256.0f + 28.0f};
+    const Vec2 scale{0.5f, 0.5f};
+    const Vec2 at{(camera[0] * 0.125f + 256.0f) / 512.0f * 0.669f * 256.0f + 36.0f,
+                  (camera[2] * 0.125f + 256.0f) / 512.0f * 0.669f * 256.0f + 28.0f};
     DrawSprite(&g_engineCore, &scale, Texture(gui, GUI_TEXTURE_MINIMAP_FOV), nullptr, nullptr,
                (angles[1] - 135.0f) * 0.0174532925f, &at, 0xC8FFFFFFu);
 }

@@ -21,15 +21,15 @@ void CaptureHudTransforms(gfx::Device* device) {
 }
 
 bool HudInFront(const float point[3]) {
-    const gfx::Vec3 p{point[0], point[1], point[2]};
+    const Vec3 p{point[0], point[1], point[2]};
     // The camera plane: depth along the view direction must be positive.
-    const gfx::Vec3 inView = gfx::Vec3TransformCoord(p, HudView);
+    const Vec3 inView = gfx::Vec3TransformCoord(p, HudView);
     return inView.z > 0.0f;
 }
 
 void HudProject(const float point[3], float* sx, float* sy) {
-    const gfx::Vec3 p{point[0], point[1], point[2]};
-    const gfx::Vec3 s = gfx::Vec3Project(p, HudViewport, HudProjection, HudView, gfx::MatrixIdentity());
+    const Vec3 p{point[0], point[1], point[2]};
+    const Vec3 s = gfx::Vec3Project(p, HudViewport, HudProjection, HudView, gfx::MatrixIdentity());
     HudScreenPoint[0] = s.x;
     HudScreenPoint[1] = s.y;
     HudScreenPoint[2] = s.z;

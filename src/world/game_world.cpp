@@ -1,5 +1,7 @@
 #include "world/game_world.h"
 
+#include "base/log.h"
+
 CGameWorld g_world;
 CCity& g_city = g_world.m_city;
 int32_t ControlledRobot = -1;
@@ -13,3 +15,9 @@ CGameWorld::CGameWorld() {
 }
 
 CGameWorld::~CGameWorld() = default;
+
+void ReleaseWorld(CGameWorld* world) {
+    WriteLog("CGameWorld::[Releasing the robots' paths and shadow maps and the city's lists...]");
+    for (CRobot& robot : world->m_robots) ReleaseRobotRecord(&robot);
+    FreeCityLists(&world->m_city);
+}

@@ -90,6 +90,11 @@ struct NearestPointTracker {
 
 extern CGameWorld g_world;
 
+// The world's part of the exit: every robot's path and self-shadow map and the
+// city's lists, released while the drawing device and the engine still stand.
+// The engine's own shutdown runs after it and relies on none of these.
+void ReleaseWorld(CGameWorld* world);
+
 // The robot the player drives, -1 for none.
 extern int32_t ControlledRobot;
 // The robot the local player drives in a game, -1 at start-up.

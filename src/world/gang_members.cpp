@@ -96,19 +96,20 @@ int32_t AddGangMember(CGang* gang, const GangMember* templ, int32_t nodeMode) {
         CAnimatedActor& character = AnimatedActors[slot];
         if (character.Setup(&CharacterModels[model], CharacterClockSeconds(), model) != 0) {
             ConsolePrint(console, "ERROR! Failed to spawn character slot:%d!", slot);
-            character.active = 0;
-            character.controller.running = 0;
+            character.m_active = 0;
+            character.m_controller.running = 0;
             return -2;
         }
-        character.stateByte = 0;
-        if (gangType == GANG_TYPE_POLICE || gangType == GANG_TYPE_POLICE_MODEL) character.kind = POLICE_CHARACTER_KIND;
+        character.m_stateByte = 0;
+        if (gangType == GANG_TYPE_POLICE || gangType == GANG_TYPE_POLICE_MODEL)
+            character.m_kind = POLICE_CHARACTER_KIND;
         ConsolePrint(console,
                      "Spawning character for gang %d, Node %d [ Character model gang type %d ] [ Character model "
                      "index %d ]",
                      templ->gang, node, gang->gangType, model);
-        for (int k = 0; k < 3; ++k) character.position[k] = spawn.position[k];
-        character.controller.running = 0;
-        character.gang = static_cast<uint8_t>(templ->gang);
+        for (int k = 0; k < 3; ++k) character.m_position[k] = spawn.position[k];
+        character.m_controller.running = 0;
+        character.m_gang = static_cast<uint8_t>(templ->gang);
         ConsolePrint(console, "AddGangMember - normal 'return 0'");
         return 0;
     }

@@ -260,11 +260,10 @@ void KillInfantry(int32_t index, uint8_t impact, uint8_t gibs, float ix, float i
     if (impact == 1) CHavok::SpawnRagdoll(index, ix, iy, iz);
     if (gibs == 1) {
         if (RobotModelAt(INFANTRY_GIB_MODEL)) {
-            const phys::Vec3 at{soldier.m_vPosition[0], soldier.m_vPosition[1], soldier.m_vPosition[2]};
+            const Vec3 at{soldier.m_vPosition[0], soldier.m_vPosition[1], soldier.m_vPosition[2]};
             for (int i = 0; i < INFANTRY_GIB_COUNT; ++i) {
-                const phys::Vec3 velocity{static_cast<float>(std::rand() % 10 - 5),
-                                          static_cast<float>(std::rand() % 40 + 90),
-                                          static_cast<float>(std::rand() % 10 - 5)};
+                const Vec3 velocity{static_cast<float>(std::rand() % 10 - 5), static_cast<float>(std::rand() % 40 + 90),
+                                    static_cast<float>(std::rand() % 10 - 5)};
                 CHavok::AddRigidBody(INFANTRY_GIB_MODEL, velocity, at);
             }
         }

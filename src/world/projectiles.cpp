@@ -97,10 +97,10 @@ void ShellTrail(const Projectile& p) {
 // does not depend on where the camera is; the ring of loose bodies bounds them.
 void ThrowDirt(const float at[3]) {
     if (!RobotModelAt(ROCKET_GIB_MODEL)) return;
-    const phys::Vec3 position{at[0], at[1], at[2]};
+    const Vec3 position{at[0], at[1], at[2]};
     for (int i = 0; i < ROCKET_GIB_COUNT; ++i) {
-        const phys::Vec3 impulse{static_cast<float>(std::rand() % 100 - 50), static_cast<float>(std::rand() % 15 + 5),
-                                 static_cast<float>(std::rand() % 100 - 50)};
+        const Vec3 impulse{static_cast<float>(std::rand() % 100 - 50), static_cast<float>(std::rand() % 15 + 5),
+                           static_cast<float>(std::rand() % 100 - 50)};
         CHavok::AddRigidBody(ROCKET_GIB_MODEL, impulse, position);
     }
 }

@@ -103,6 +103,9 @@ void ClearRobot(CRobot* robot);
 void CopyRobotIntoPool(int32_t index, const CRobot& robot);
 // Drops the robot's self-shadow map.
 void ReleaseRobotShadowMap(CRobot* robot);
+// What the destructor does: the path freed and the self-shadow map dropped; safe
+// to repeat.
+void ReleaseRobotRecord(CRobot* robot);
 // Degrees from the robot to (x, z) as atan2(dx, dz), folded into -180 .. 180.
 float AngleToPoint(const CRobot& robot, float x, float z);
 // The model row in a slot, or -1 for a bad slot.

@@ -146,7 +146,7 @@ void DestroyRobot(int32_t index) {
         float ix = float(std::rand() % 200 - 100);
         float iy = float(std::rand() % 100 + 200);
         float iz = float(std::rand() % 200 - 100);
-        CHavok::AddRigidBody(ROBOT_GIB_MODEL, phys::Vec3{ix, iy, iz}, phys::Vec3{p.x, p.y, p.z});
+        CHavok::AddRigidBody(ROBOT_GIB_MODEL, Vec3{ix, iy, iz}, p);
     }
 }
 

@@ -51,9 +51,11 @@ CRobot::CRobot() {
     m_mSelfShadow = Identity();
 }
 
-CRobot::~CRobot() {
-    FreeRobotPath(this);
-    ReleaseRobotShadowMap(this);
+CRobot::~CRobot() { ReleaseRobotRecord(this); }
+
+void ReleaseRobotRecord(CRobot* robot) {
+    FreeRobotPath(robot);
+    ReleaseRobotShadowMap(robot);
 }
 
 CRobot::CRobot(const CRobot& other) { CopyFields(this, other); }

@@ -127,7 +127,7 @@ void UsePart(int32_t slot, CRobot* robot) {
             RobotWeaponOutput.play3DCue("Fire_MachineGun1", p.x, p.y, p.z);
             MuzzleFlash(*robot, muzzle, aim);
             if (player || CameraDistance(p) < SHELL_CASING_RANGE) {
-                CHavok::AddRigidBody(SHELL_CASING_MODEL, phys::Vec3{}, phys::Vec3{muzzle.x, muzzle.y, muzzle.z});
+                CHavok::AddRigidBody(SHELL_CASING_MODEL, Vec3{}, muzzle);
             }
             break;
         }

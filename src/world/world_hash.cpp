@@ -1,11 +1,15 @@
 #include "world/world_hash.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/engine_core.h"
 #include "base/log.h"
+#include "city/terrain.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
+#include "world/grid_paths.h"
 #include "world/robot_ai.h"
 #include "world/robot_life.h"
 #include "world/world_objects.h"
@@ -176,6 +180,27 @@ uint64_t WorldStateHash() {
     return h.value;
 }
 
+namespace {
+
+// How the camera and the robots' path ends sit on the terrain, measured against
+// the terrain itself: the camera's height above the ground under it, and how
+// many path ends (the waypoints scripts set) lie on the ground.
+void LogGroundFollowing() {
+    const float* eye = g_engineCore.m_camPos;  // stored negated
+    const float above = -eye[1] - GetTerrainHeight(-eye[0], -eye[2]);
+    int32_t ends = 0, grounded = 0;
+    for (const CRobot& r : g_world.m_robots) {
+        if (!r.m_bInUse || !r.m_pPath || size_t(r.m_pPath->pointCount) >= r.m_pPath->worldPoints.size()) continue;
+        const Vec3& goal = r.m_pPath->worldPoints[size_t(r.m_pPath->pointCount)];
+        ++ends;
+        if (std::fabs(goal.y - GetTerrainHeight(goal.x, goal.z)) < 0.01f) ++grounded;
+    }
+    WriteLog("CGameWorld::[Ground: camera %.2f above it, %d of %d path ends on it]", static_cast<double>(above),
+             grounded, ends);
+}
+
+}  // namespace
+
 void LogWorldHashWhenDue() {
     ++TickCount;
     int32_t interval = HashInterval();
@@ -192,4 +217,5 @@ void LogWorldHashWhenDue() {
     WriteLog("CGameWorld::[Robots: %d in use, %d on a path, %d path points reached, %d script calls]", inUse, withPath,
              RobotPathPointsReached, RobotScriptCalls);
     LogBattleSummary();
+    LogGroundFollowing();
 }

@@ -202,6 +202,9 @@ TEST_F(GameRunTest, HeadlessRunStartsEntersTheGameAndStops) {
                                   "[100%] Loading Complete...",
                                   "CGameEngine::[Engine state changed to '-1']",
                                   "CLuaEngine::[Closing Lua.",
+                                  // The exit-time list: the world is released before the engine's
+                                  // own shutdown, which still finds the device standing.
+                                  "CGameWorld::[Releasing the robots' paths and shadow maps and the city's lists...]",
                                   "CClient::[Deleting RakNet Client...]",
                                   "CGameEngine::['BrontaxOnline.exe' stopped]",
                                   "CDirect3D::[Deleting all Direct3D memory]",

@@ -74,4 +74,28 @@ TEST_F(RobotsOfflineTest, TheSameSeedRepeatsTheRobotsWorld) {
     EXPECT_EQ(StartingWith(first, "CGameWorld::[Robots: "), StartingWith(again, "CGameWorld::[Robots: "));
 }
 
+// The ground-height hooks installed at start-up: with a robot taken and the
+// chase camera swung right under it, the camera still stands just above the
+// terrain (not at the fixed floor under a hill), and every waypoint the script
+// sets lies on the terrain.
+TEST_F(RobotsOfflineTest, TheChaseCameraAndTheWaypointsFollowTheGround) {
+    std::ofstream(fs::path(dir) / "input.txt") << kStartOffline
+                                               << "200 key_down SPACE\n204 key_up SPACE\n"
+                                                  "260 mouse_move 0 -100000\n";
+    const std::vector<std::string> lines = Run("5", 600);
+    if (!Has(lines, "Starting offline practice...")) GTEST_SKIP() << "no offline start in this build";
+    const std::vector<std::string> ground = Matching(lines, "CGameWorld::[Ground: ");
+    ASSERT_GE(ground.size(), 4u);
+    float above = 0.0f;
+    int grounded = 0, ends = 0;
+    ASSERT_EQ(std::sscanf(ground.back().c_str(), "CGameWorld::[Ground: camera %f above it, %d of %d path ends on it]",
+                          &above, &grounded, &ends),
+              3)
+        << ground.back();
+    EXPECT_GE(above, 0.0f) << "the camera went under the terrain";
+    EXPECT_LT(above, 1.0f) << "the camera should sit on the ground clearance, not on a fixed floor";
+    EXPECT_GT(ends, 0);
+    EXPECT_EQ(grounded, ends);
+}
+
 }  // namespace

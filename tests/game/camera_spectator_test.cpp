@@ -313,13 +313,13 @@ TEST_F(SpectatorCamera, StartAndStopSpectatingFromTheMenu) {
 
 TEST_F(SpectatorCamera, TheFollowCameraStaysBehindTheFollowedCharacterLookingAtIt) {
     CAnimatedActor& character = AnimatedActors[1];
-    character.active = 1;
-    character.position[0] = 40.0f;
-    character.position[1] = 3.0f;
-    character.position[2] = -70.0f;
+    character.m_active = 1;
+    character.m_position[0] = 40.0f;
+    character.m_position[1] = 3.0f;
+    character.m_position[2] = -70.0f;
     CameraFollowIndex = 1;
     for (float heading : {0.0f, 1.2f, 3.0f, -2.2f}) {
-        character.heading = heading;
+        character.m_heading = heading;
         FollowPitchOffset = 0.0f;
         for (int i = 0; i < 200; ++i) UpdateFollowCamera(&g_engine);  // the trailing direction settles
         const float head[3] = {40.0f, 3.0f + FOLLOW_EYE_HEIGHT, -70.0f};
@@ -339,12 +339,12 @@ TEST_F(SpectatorCamera, TheFollowCameraStaysBehindTheFollowedCharacterLookingAtI
     const float kept[3] = {1.0f, -50.0f, 2.0f};
     for (int32_t index : {7, -3, 0}) {
         CameraFollowIndex = index;
-        AnimatedActors[0].active = 0;
+        AnimatedActors[0].m_active = 0;
         std::memcpy(g_engine.m_camPos, kept, sizeof(kept));
         UpdateFollowCamera(&g_engine);
         EXPECT_FLOAT_EQ(g_engine.m_camPos[1], -50.0f) << index;
     }
-    character.active = 0;
+    character.m_active = 0;
     CameraFollowIndex = -1;
 }
 

@@ -83,26 +83,26 @@ TEST_F(CharacterAnimation, ACrossFadeBlendsBothTracksAndThenDropsTheOldOne) {
     actor.AdvanceTime(0.0);
     actor.AdvanceTime(1.0);
     EXPECT_NEAR(Combined("Bip01").m[3][1], 15.0f, 1e-4f);
-    const int32_t oldTrack = actor.currentTrack;
+    const int32_t oldTrack = actor.m_currentTrack;
     actor.PlayAnimationSet(bend, 1.0);
-    EXPECT_EQ(actor.currentTrack, 1 - oldTrack);
-    EXPECT_EQ(actor.currentSet, bend);
+    EXPECT_EQ(actor.m_currentTrack, 1 - oldTrack);
+    EXPECT_EQ(actor.m_currentSet, bend);
     actor.PlayAnimationSet(bend, 1.0);  // already playing: nothing changes
-    EXPECT_EQ(actor.currentTrack, 1 - oldTrack);
+    EXPECT_EQ(actor.m_currentTrack, 1 - oldTrack);
 
     actor.AdvanceTime(0.5);
-    const CAnimationController& c = actor.instance->m_controller;
+    const CAnimationController& c = actor.m_instance->m_controller;
     EXPECT_NEAR(c.m_tracks[oldTrack].weight, 0.5f, 1e-5f);
-    EXPECT_NEAR(c.m_tracks[actor.currentTrack].weight, 0.5f, 1e-5f);
+    EXPECT_NEAR(c.m_tracks[actor.m_currentTrack].weight, 0.5f, 1e-5f);
     // Lift at 1.5 s holds Bip01 at 17.5, Bend at 10: half of each.
     EXPECT_NEAR(Combined("Bip01").m[3][1], 13.75f, 1e-3f);
 
     actor.AdvanceTime(0.6);
     EXPECT_FALSE(c.m_tracks[oldTrack].enabled);
-    EXPECT_NEAR(c.m_tracks[actor.currentTrack].weight, 1.0f, 1e-6f);
+    EXPECT_NEAR(c.m_tracks[actor.m_currentTrack].weight, 1.0f, 1e-6f);
     EXPECT_NEAR(Combined("Bip01").m[3][1], 10.0f, 1e-4f);
     actor.CopyCurrentAnimationName();
-    EXPECT_STREQ(actor.animationName, "Bend");
+    EXPECT_STREQ(actor.m_animationName, "Bend");
 }
 
 TEST_F(CharacterAnimation, AModelWithOneSetPlaysTheFirstModelsSets) {
@@ -146,20 +146,20 @@ TEST_F(CharacterAnimation, TheSpineTurnsByTheAimRules) {
         {"no window: the angles settle", 0, false, false, 0, 10, 20, 9.0f, 4.5f, 9.0f, 18.0f},
     };
     for (const Case& c : cases) {
-        actor.variation = c.variation;
-        actor.aiming = c.aiming;
-        actor.crouching = c.crouching;
-        actor.speed = c.speedOf;
-        actor.aimAngle1 = c.aim1;
-        actor.aimAngle2 = c.aim2;
+        actor.m_variation = c.variation;
+        actor.m_aiming = c.aiming;
+        actor.m_crouching = c.crouching;
+        actor.m_speed = c.speedOf;
+        actor.m_aimAngle1 = c.aim1;
+        actor.m_aimAngle2 = c.aim2;
         actor.AdvanceTime(0.0);
         const gfx::Matrix expect = gfx::MatrixMultiply(
             gfx::MatrixMultiply(gfx::MatrixRotationX(Radians(c.expectX)), gfx::MatrixRotationY(Radians(c.expectY))),
             Combined("Bip01"));
         SCOPED_TRACE(c.name);
         ExpectMatrixNear(Combined("Bip01_Spine1"), expect);
-        EXPECT_NEAR(actor.aimAngle1, c.storedAim1, 1e-4f);
-        EXPECT_NEAR(actor.aimAngle2, c.storedAim2, 1e-4f);
+        EXPECT_NEAR(actor.m_aimAngle1, c.storedAim1, 1e-4f);
+        EXPECT_NEAR(actor.m_aimAngle2, c.storedAim2, 1e-4f);
     }
 }
 
@@ -170,9 +170,9 @@ TEST_F(CharacterAnimation, TheCacheIsReadInTheShotWindowAtAClampedFrame) {
     block.matrices.assign(size_t(CACHE_FRAMES) * 3, gfx::MatrixIdentity());
     block.matrices[31 * 3 + 1] = gfx::MatrixTranslation(0, 0, 9);
     block.matrices[31 * 3 + 2] = gfx::MatrixTranslation(7, 0, 0);
-    actor.variation = 3;  // class 3: only the spine takes the cache
-    actor.cacheFrame = 40.0f;
-    actor.lastShotTime = g_engineCore.m_pTimer->GetTime();
+    actor.m_variation = 3;  // class 3: only the spine takes the cache
+    actor.m_cacheFrame = 40.0f;
+    actor.m_lastShotTime = g_engineCore.m_pTimer->GetTime();
     actor.AdvanceTime(0.0);
     EXPECT_NEAR(Combined("Bip01_Spine1").m[3][0], 7.0f, 1e-5f);
     EXPECT_NEAR(Combined("Bip01").m[3][2], 0.0f, 1e-5f);
@@ -184,49 +184,49 @@ TEST_F(CharacterAnimation, TheCacheIsReadInTheShotWindowAtAClampedFrame) {
 
 TEST_F(CharacterAnimation, MissingSetsAreLoggedMissesNeverIndices) {
     EXPECT_EQ(GetAnimIndex("NoSuchSet", &actor), -1);
-    EXPECT_EQ(actor.animIndex[ANIM_IDLE], -1);
-    const int32_t before = actor.currentSet;
+    EXPECT_EQ(actor.m_animIndex[ANIM_IDLE], -1);
+    const int32_t before = actor.m_currentSet;
     actor.PlayIdle(true);
     actor.PlayDeath();
-    actor.speed = actor.walkSpeed;
+    actor.m_speed = actor.m_walkSpeed;
     actor.PlayMove(3);
     actor.PlayAnimationSet(57, 0.3);
-    EXPECT_EQ(actor.currentSet, before);
+    EXPECT_EQ(actor.m_currentSet, before);
     CAnimatedActor empty;
     EXPECT_EQ(GetAnimIndex("Walk", &empty), 0);
     EXPECT_TRUE(ConsoleHas("ERROR! GetAnimIndex Walk FAILED!"));
 }
 
 TEST_F(CharacterAnimation, MovementStepsTowardsTheTargetAndArrives) {
-    actor.position[0] = actor.position[1] = actor.position[2] = 0.0f;
-    actor.target[0] = 10.0f;
-    actor.target[1] = actor.target[2] = 0.0f;
+    actor.m_position[0] = actor.m_position[1] = actor.m_position[2] = 0.0f;
+    actor.m_target[0] = 10.0f;
+    actor.m_target[1] = actor.m_target[2] = 0.0f;
     actor.FaceTarget();
-    EXPECT_NEAR(actor.targetHeading, 0.0f, 1e-5f);  // straight along +x
-    actor.target[2] = 10.0f;
-    actor.target[0] = 0.0f;
+    EXPECT_NEAR(actor.m_targetHeading, 0.0f, 1e-5f);  // straight along +x
+    actor.m_target[2] = 10.0f;
+    actor.m_target[0] = 0.0f;
     actor.FaceTarget();
-    EXPECT_NEAR(actor.targetHeading, PI / 2, 1e-5f);
-    actor.stopped = 0;
-    actor.speed = actor.walkSpeed;
-    actor.instance->m_controller.m_tracks[actor.currentTrack].speed = 1.0f;
+    EXPECT_NEAR(actor.m_targetHeading, PI / 2, 1e-5f);
+    actor.m_stopped = 0;
+    actor.m_speed = actor.m_walkSpeed;
+    actor.m_instance->m_controller.m_tracks[actor.m_currentTrack].speed = 1.0f;
     const gfx::Vec3 facing = GetDirection(&actor, 0.0f);
     actor.MoveStep(0.1);  // k = 0.25: a step of 0.2625 along the facing vector, then turned to the target
-    EXPECT_NEAR(actor.position[0], facing.x * 0.2625f, 1e-5f);
-    EXPECT_NEAR(actor.position[2], facing.z * 0.2625f, 1e-5f);
-    EXPECT_NEAR(actor.velocity[0], 0.2625f, 1e-5f);
-    EXPECT_NEAR(actor.heading, PI / 2, 1e-5f);
+    EXPECT_NEAR(actor.m_position[0], facing.x * 0.2625f, 1e-5f);
+    EXPECT_NEAR(actor.m_position[2], facing.z * 0.2625f, 1e-5f);
+    EXPECT_NEAR(actor.m_velocity[0], 0.2625f, 1e-5f);
+    EXPECT_NEAR(actor.m_heading, PI / 2, 1e-5f);
     actor.MoveStep(1.0);  // k = 2.5: arrived
-    EXPECT_FLOAT_EQ(actor.position[2], 10.0f);
-    EXPECT_EQ(actor.stopped, 1);
-    EXPECT_EQ(actor.stopCountdown, 4.0);
+    EXPECT_FLOAT_EQ(actor.m_position[2], 10.0f);
+    EXPECT_EQ(actor.m_stopped, 1);
+    EXPECT_EQ(actor.m_stopCountdown, 4.0);
 }
 
 TEST(CharacterSlots, SlotsDirectionsAndTheInstancedTable) {
     ResetAnimatedActors();
-    AnimatedActors[0].active = AnimatedActors[1].active = 1;
+    AnimatedActors[0].m_active = AnimatedActors[1].m_active = 1;
     EXPECT_EQ(GetFreeAnimatedActorSlot(), -1);
-    AnimatedActors[1].active = 0;
+    AnimatedActors[1].m_active = 0;
     EXPECT_EQ(GetFreeAnimatedActorSlot(), 1);
     CAnimatedActor still;
     const gfx::Vec3 d = GetDirection(&still, 0.0f);
@@ -246,7 +246,7 @@ TEST(CharacterSlots, SlotsDirectionsAndTheInstancedTable) {
     EXPECT_EQ(SpawnInstancedCharacter(1, 0, 2, 0), -1);
     EXPECT_STREQ(g_engineCore.m_console.m_lines[0], "ERROR! Unable to spawn instanced character, no free slots!");
     ResetAnimatedActors();
-    EXPECT_EQ(AnimatedActors[0].active, 0);
+    EXPECT_EQ(AnimatedActors[0].m_active, 0);
     EXPECT_EQ(AnimatedCharacterTable[0].inUse, 0);
 }
 
@@ -291,7 +291,7 @@ TEST(CharacterSlots, TheInstancedTableFollowsTheCamera) {
 TEST_F(CharacterFixture, SetupOnAModelWithoutAnimationsFailsWithItsLines) {
     CAnimatedActor character;
     EXPECT_EQ(character.Setup(&CharacterModels[5], 0.0, 5), static_cast<int32_t>(0x8007000E));
-    EXPECT_EQ(character.active, 0);
+    EXPECT_EQ(character.m_active, 0);
     EXPECT_STREQ(g_engineCore.m_console.m_lines[2], "Error!  NULL pAC in CAnimatedActor::Setup()");
     EXPECT_STREQ(g_engineCore.m_console.m_lines[1], "Error. CMultiAnim::CreateInstance() m_pAC == NULL");
     EXPECT_STREQ(g_engineCore.m_console.m_lines[0], "ERROR! CAnimatedActor::CreateNewInstance() FAILED! E_OUTOFMEMORY");

@@ -74,7 +74,7 @@ protected:
                              gfx::MatrixLookAtLH(gfx::Vec3{0, 0.9f, -3}, gfx::Vec3{0, 0.9f, 0}, gfx::Vec3{0, 1, 0}));
         device->SetTransform(gfx::TransformKind::Projection, gfx::MatrixPerspectiveFovLH(1.0472f, 1.0f, 0.1f, 100.0f));
         // Centimetres with z up in the file: a 1.8-unit figure standing on y = 0.
-        character.instance->m_world =
+        character.m_instance->m_world =
             gfx::MatrixMultiply(gfx::MatrixScaling(0.01f, 0.01f, 0.01f), gfx::MatrixRotationX(-1.5707963f));
         const float camera[3] = {0, 0.9f, -3};
         if (throughScene)
@@ -118,14 +118,14 @@ TEST_F(CharacterDrawing, LoadedCharactersDrawSkinnedAndSurviveADeviceReset) {
 
     // The device's reset steps: the buffers and the effect go, the models are read again,
     // and the gangster keeps its instance and its animation.
-    const int32_t set = character.currentSet;
+    const int32_t set = character.m_currentSet;
     g_resetReleaseSteps[RESET_CHARACTER_MODELS]();
     EXPECT_EQ(g_characterEffect, nullptr);
     EXPECT_EQ(CharacterModels[7].m_meshes.empty() ? nullptr : CharacterModels[7].m_meshes[0].vertexBuffer, nullptr);
     ASSERT_EQ(g_restoreSteps[RESTORE_CHARACTER_MODELS](), 1);
     EXPECT_EQ(CharacterModels[7].GetNumInstances(), 1u);
-    EXPECT_EQ(character.instance, CharacterModels[7].GetInstance(0));
-    EXPECT_EQ(character.currentSet, set);
+    EXPECT_EQ(character.m_instance, CharacterModels[7].GetInstance(0));
+    EXPECT_EQ(character.m_currentSet, set);
     character.AdvanceTime(0.1);
     ExpectAFigure(DrawFrame(character));
 }
@@ -156,7 +156,7 @@ TEST_F(CharacterDrawing, TheWalkMovesTheLegsOnScreen) {
     LoadCharacterModels();
     CAnimatedActor& character = AnimatedActors[0];
     ASSERT_EQ(character.Setup(&CharacterModels[2], 0.0, 2), 0);
-    character.speed = character.walkSpeed;
+    character.m_speed = character.m_walkSpeed;
     character.PlayMove(0);
     character.AdvanceTime(0.0);
     character.AdvanceTime(0.5);  // the cross-fade is over

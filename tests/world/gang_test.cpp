@@ -201,14 +201,14 @@ TEST_F(GangSpawn, AGangsterSpawnsWithinReachOfTheHeadquarters) {
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(AddGangMember(gang, &templ, 0), 0);
         const CAnimatedActor& character = AnimatedActors[i];
-        EXPECT_EQ(character.active, 1);
-        EXPECT_EQ(character.gang, 1);
-        int tileX = WorldToTile(character.position[0]), tileY = WorldToTile(character.position[2]);
+        EXPECT_EQ(character.m_active, 1);
+        EXPECT_EQ(character.m_gang, 1);
+        int tileX = WorldToTile(character.m_position[0]), tileY = WorldToTile(character.m_position[2]);
         EXPECT_GE(tileX, 25);
         EXPECT_LE(tileX, 34);
         EXPECT_GE(tileY, 25);
         EXPECT_LE(tileY, 34);
-        const int32_t model = character.modelIndex;
+        const int32_t model = character.m_modelIndex;
         EXPECT_TRUE(model == 9 || model == 14 || model == 30) << model;
     }
     // Both character slots are taken now: the search gives up with its line.
@@ -225,19 +225,19 @@ TEST_F(GangSpawn, SpawnedGangstersPlayTheirAnimationEachWorldStep) {
     UpdateAnimatedActors(10.0);
     for (int i = 0; i < 2; ++i) {
         const CAnimatedActor& character = AnimatedActors[i];
-        ASSERT_NE(character.instance, nullptr);
-        EXPECT_EQ(character.currentSet, character.animIndex[ANIM_IDLE]);
-        before[i] = character.headMatrix;
+        ASSERT_NE(character.m_instance, nullptr);
+        EXPECT_EQ(character.m_currentSet, character.m_animIndex[ANIM_IDLE]);
+        before[i] = character.m_headMatrix;
     }
     UpdateAnimatedActors(10.2);
     for (int i = 0; i < 2; ++i) {
         const CAnimatedActor& character = AnimatedActors[i];
-        EXPECT_STREQ(character.animationName, "Idle_Generic");
-        EXPECT_NEAR(character.currentTime - character.previousTime, 0.2, 1e-9);
+        EXPECT_STREQ(character.m_animationName, "Idle_Generic");
+        EXPECT_NEAR(character.m_currentTime - character.m_previousTime, 0.2, 1e-9);
         // The head sways with the idle set and the instance stands where the gangster stands.
-        EXPECT_NE(std::memcmp(&before[i], &character.headMatrix, sizeof(gfx::Matrix)), 0);
-        EXPECT_FLOAT_EQ(character.instance->m_world.m[3][0], character.position[0]);
-        EXPECT_FLOAT_EQ(character.instance->m_world.m[3][2], character.position[2]);
+        EXPECT_NE(std::memcmp(&before[i], &character.m_headMatrix, sizeof(gfx::Matrix)), 0);
+        EXPECT_FLOAT_EQ(character.m_instance->m_world.m[3][0], character.m_position[0]);
+        EXPECT_FLOAT_EQ(character.m_instance->m_world.m[3][2], character.m_position[2]);
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(GangSpawn, ACharacterModelWithoutAnimationsFailsTheSpawn) {
     EXPECT_EQ(AddGangMember(gang, &templ, 0), -2);
     EXPECT_TRUE(ConsoleHas("Error!  NULL pAC in CAnimatedActor::Setup()"));
     EXPECT_TRUE(ConsoleHas("ERROR! Failed to spawn character slot:0!"));
-    EXPECT_EQ(AnimatedActors[0].active, 0);
+    EXPECT_EQ(AnimatedActors[0].m_active, 0);
 }
 
 TEST_F(GangSpawn, TheSecondGangsterNeedsAHeadquartersAndTheListHasAnEnd) {

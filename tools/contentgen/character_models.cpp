@@ -240,7 +240,7 @@ void WriteSet(std::string& out, const SetDef& set, float height) {
                 const float degrees =
                     m.bias + (m.frequency == 0.0f ? m.amplitude * t
                                                   : m.amplitude * std::sin(2 * PI * (m.frequency * t + m.phase)));
-                const gfx::Vec3 axis{m.axis == 0 ? 1.0f : 0.0f, m.axis == 1 ? 1.0f : 0.0f, m.axis == 2 ? 1.0f : 0.0f};
+                const Vec3 axis{m.axis == 0 ? 1.0f : 0.0f, m.axis == 1 ? 1.0f : 0.0f, m.axis == 2 ? 1.0f : 0.0f};
                 q = gfx::QuatMultiply(q, gfx::QuatRotationAxis(axis, degrees * PI / 180.0f));
             }
             out += "      " + std::to_string(long(period * t + 0.5)) + ";4;" + Number(q.w) + "," + Number(q.x) + "," +

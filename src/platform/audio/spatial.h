@@ -5,13 +5,13 @@
 // Distance attenuation is left to the cue's "Distance" curve.
 #pragma once
 
+#include "platform/vectors.h"
+
 namespace audio {
 
 constexpr int kMaxSpatialChannels = 8;
 
-struct Vec3 {
-    float x, y, z;
-};
+using ::Vec3;
 
 struct Listener {
     Vec3 front{0, 0, 1};

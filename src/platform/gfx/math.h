@@ -3,19 +3,13 @@
 // left-handed coordinates, depth 0..1 after projection.
 #pragma once
 
+#include "platform/vectors.h"
+
 namespace gfx {
 
-struct Vec2 {
-    float x, y;
-};
-
-struct Vec3 {
-    float x, y, z;
-};
-
-struct Vec4 {
-    float x, y, z, w;
-};
+using ::Vec2;
+using ::Vec3;
+using ::Vec4;
 
 struct Quat {
     float x, y, z, w;
@@ -34,10 +28,6 @@ struct Viewport {
     int x, y, width, height;
     float minZ, maxZ;
 };
-
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 float Vec3Dot(const Vec3& a, const Vec3& b);
 Vec3 Vec3Cross(const Vec3& a, const Vec3& b);

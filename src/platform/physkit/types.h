@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
+#include "platform/vectors.h"
+
 namespace phys {
 
-struct Vec3 {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
+using ::Vec3;
 
 // Rotation quaternion; the identity is (0, 0, 0, 1).
 struct Quat {
