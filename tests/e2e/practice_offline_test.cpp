@@ -28,9 +28,20 @@ constexpr int kStartX = 400, kStartY = 445;
 constexpr int kQuitX = 400, kQuitY = 520;
 constexpr int kSpectateX = 465, kSpectateY = 270;
 constexpr int kMainMenuX = 465, kMainMenuY = 340;
+// The video settings through the in-game "Menu": its "Options" and "Resume",
+// "Options" (200 x 270 at (300, 165)) with "Video Settings" and its close box,
+// and "Video Settings" (400 x 290 at (200, 155)) with "Apply & Save Settings"
+// and its close box.
+constexpr int kOptionsX = 465, kOptionsY = 305;
+constexpr int kResumeX = 335, kResumeY = 268;
+constexpr int kVideoX = 400, kVideoY = 205;
+constexpr int kOptionsCloseX = 477, kOptionsCloseY = 175;
+constexpr int kApplyX = 400, kApplyY = 415;
+constexpr int kVideoCloseX = 577, kVideoCloseY = 165;
 
 // The frames of the road. The battle runs from kBattle for `battle` frames (at
-// least 120); the player spectates from its middle on. Fades from black take
+// least 200): the device is reset from the console, the display settings are
+// applied (a second reset) and the player spectates from its middle on. Fades from black take
 // about 50 frames, so the pictures wait for them.
 constexpr int kMenuShot = 75;
 constexpr int kFirstStart = 140;
@@ -38,6 +49,8 @@ constexpr int kChoiceShot = 225;
 constexpr int kTakeRobot = 230;
 constexpr int kBattle = 240;
 constexpr int kDriveShot = kBattle + 20;
+constexpr int kDeviceReset = kBattle + 40;
+constexpr int kVideoApply = kBattle + 50;
 constexpr int kBurstEvery = 400;
 
 struct Road {
@@ -69,7 +82,16 @@ Road MakeRoad(int battle) {
     const int spectate = kBattle + battle / 2;
     s += std::to_string(kBattle) + " key_down W\n";
     Key(&s, kDriveShot, "F5", 1);
-    for (int f = kBattle + 30; f + 60 < spectate; f += kBurstEvery) {
+    // The device lost in the middle of the match, then the video settings applied.
+    r.console = std::to_string(kDeviceReset) + " resetdevice\n";
+    Key(&s, kVideoApply, "ESCAPE");
+    Click(&s, kVideoApply + 10, kOptionsX, kOptionsY);
+    Click(&s, kVideoApply + 20, kVideoX, kVideoY);
+    Click(&s, kVideoApply + 30, kApplyX, kApplyY);
+    Click(&s, kVideoApply + 40, kVideoCloseX, kVideoCloseY);
+    Click(&s, kVideoApply + 50, kOptionsCloseX, kOptionsCloseY);
+    Click(&s, kVideoApply + 60, kResumeX, kResumeY);
+    for (int f = kVideoApply + 80; f + 60 < spectate; f += kBurstEvery) {
         Key(&s, f, (f / kBurstEvery) % 2 ? "A" : "D", 25);
         s += std::to_string(f + 5) + " button_down 0\n" + std::to_string(f + 45) + " button_up 0\n";
     }
@@ -93,7 +115,7 @@ Road MakeRoad(int battle) {
     Click(&s, again + 70, kMainMenuX, kMainMenuY);
     Click(&s, again + 100, kQuitX, kQuitY);
     r.frameLimit = again + 400;
-    r.console = std::to_string(r.frameLimit - 1) + " version\n";
+    r.console += std::to_string(r.frameLimit - 1) + " version\n";
     return r;
 }
 
@@ -113,6 +135,8 @@ void ExpectTheRoadInOrder(const std::vector<std::string>& lines) {
         "CGameWorld::[Spawn Completed]",
         "Finished starting offline practice...",
         "CGUI::[Robot ",
+        "CDirect3D::[Device reset completed succesfully.]",
+        "CDirect3D::[Device reset completed succesfully.]",
         "CGameEngine::[Spectator camera: following robot ",
         "Entering Main Menu...",
         "Finished entering Main Menu...",
@@ -162,7 +186,7 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
     GameFolder game;
     ASSERT_TRUE(game.Make("practice_pictures", {"screenshots"}));
     const std::vector<std::string> lines = RunRoad(
-        game, "BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed BX_SEED=26", MakeRoad(120));
+        game, "BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed BX_SEED=26", MakeRoad(200));
     ExpectTheRoadInOrder(lines);
     std::vector<std::string> shots;
     const std::string marker = "Writing Screenshot 'data\\screenshots\\";
