@@ -40,7 +40,7 @@ constexpr int kApplyX = 400, kApplyY = 415;
 constexpr int kVideoCloseX = 577, kVideoCloseY = 165;
 
 // The frames of the road. The battle runs from kBattle for `battle` frames (at
-// least 200): the device is reset from the console, the display settings are
+// least 200): the device is reset from the console, the display settings may be
 // applied (a second reset) and the player spectates from its middle on. Fades from black take
 // about 50 frames, so the pictures wait for them.
 constexpr int kMenuShot = 75;
@@ -70,7 +70,7 @@ void Key(std::string* s, int frame, const char* key, int held = 2) {
 // The whole road as an input script with a battle of the given length; F5 writes
 // a screenshot at each stop worth a picture. The console script's last line
 // runs only if "Quit" did not end the run first.
-Road MakeRoad(int battle) {
+Road MakeRoad(int battle, bool applyVideoSettings) {
     Road r;
     std::string& s = r.input;
     Key(&s, kMenuShot, "F5", 1);
@@ -82,15 +82,17 @@ Road MakeRoad(int battle) {
     const int spectate = kBattle + battle / 2;
     s += std::to_string(kBattle) + " key_down W\n";
     Key(&s, kDriveShot, "F5", 1);
-    // The device lost in the middle of the match, then the video settings applied.
+    // The device lost in the middle of the match, then, when asked, the video settings applied.
     r.console = std::to_string(kDeviceReset) + " resetdevice\n";
-    Key(&s, kVideoApply, "ESCAPE");
-    Click(&s, kVideoApply + 10, kOptionsX, kOptionsY);
-    Click(&s, kVideoApply + 20, kVideoX, kVideoY);
-    Click(&s, kVideoApply + 30, kApplyX, kApplyY);
-    Click(&s, kVideoApply + 40, kVideoCloseX, kVideoCloseY);
-    Click(&s, kVideoApply + 50, kOptionsCloseX, kOptionsCloseY);
-    Click(&s, kVideoApply + 60, kResumeX, kResumeY);
+    if (applyVideoSettings) {
+        Key(&s, kVideoApply, "ESCAPE");
+        Click(&s, kVideoApply + 10, kOptionsX, kOptionsY);
+        Click(&s, kVideoApply + 20, kVideoX, kVideoY);
+        Click(&s, kVideoApply + 30, kApplyX, kApplyY);
+        Click(&s, kVideoApply + 40, kVideoCloseX, kVideoCloseY);
+        Click(&s, kVideoApply + 50, kOptionsCloseX, kOptionsCloseY);
+        Click(&s, kVideoApply + 60, kResumeX, kResumeY);
+    }
     for (int f = kVideoApply + 80; f + 60 < spectate; f += kBurstEvery) {
         Key(&s, f, (f / kBurstEvery) % 2 ? "A" : "D", 25);
         s += std::to_string(f + 5) + " button_down 0\n" + std::to_string(f + 45) + " button_up 0\n";
@@ -126,17 +128,16 @@ std::vector<std::string> RunRoad(GameFolder& game, const std::string& settings, 
                     std::to_string(road.frameLimit));
 }
 
-// The lines of the road, each after the one before; "Quit" ended the run.
-void ExpectTheRoadInOrder(const std::vector<std::string>& lines) {
-    const char* const road[] = {
+// The lines of the road, each after the one before (a device reset for each of
+// `resets`); "Quit" ended the run.
+void ExpectTheRoadInOrder(const std::vector<std::string>& lines, int resets) {
+    std::vector<const char*> road = {
         "CGameWorld::[Spawning Main Menu Display]",
         "Starting offline practice...",
         "CGameWorld::[Spawn All]",
         "CGameWorld::[Spawn Completed]",
         "Finished starting offline practice...",
         "CGUI::[Robot ",
-        "CDirect3D::[Device reset completed succesfully.]",
-        "CDirect3D::[Device reset completed succesfully.]",
         "CGameEngine::[Spectator camera: following robot ",
         "Entering Main Menu...",
         "Finished entering Main Menu...",
@@ -148,6 +149,7 @@ void ExpectTheRoadInOrder(const std::vector<std::string>& lines) {
         "CGameEngine::[Engine state changed to '-1']",
         "CGameEngine::['BrontaxOnline.exe' stopped]",
     };
+    road.insert(road.begin() + 6, size_t(resets), "CDirect3D::[Device reset completed succesfully.]");
     size_t at = 0;
     for (const char* text : road) {
         const size_t found = IndexOf(lines, text, at);
@@ -162,7 +164,7 @@ std::vector<std::string> Hashes(const std::vector<std::string>& lines) {
 }
 
 TEST(PracticeOfflineTest, TenThousandFramesOfBattleAndBackTwiceWithTheSameHashes) {
-    const Road road = MakeRoad(10000);
+    const Road road = MakeRoad(10000, true);
     const std::string settings = std::string(kHeadlessRun) + " BX_SEED=26 BX_WORLD_HASH_EVERY=500";
     // The two runs go side by side, each in its own folder.
     GameFolder first, second;
@@ -172,7 +174,7 @@ TEST(PracticeOfflineTest, TenThousandFramesOfBattleAndBackTwiceWithTheSameHashes
     std::thread other([&] { secondLines = RunRoad(second, settings, road); });
     firstLines = RunRoad(first, settings, road);
     other.join();
-    ExpectTheRoadInOrder(firstLines);
+    ExpectTheRoadInOrder(firstLines, 2);
     // The world ticked through the battle (a hash every 500 ticks) and stood
     // still while the menus held it.
     const std::vector<std::string> hashes = Hashes(firstLines);
@@ -185,9 +187,10 @@ TEST(PracticeOfflineTest, TenThousandFramesOfBattleAndBackTwiceWithTheSameHashes
 TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
     GameFolder game;
     ASSERT_TRUE(game.Make("practice_pictures", {"screenshots"}));
-    const std::vector<std::string> lines = RunRoad(
-        game, "BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed BX_SEED=26", MakeRoad(200));
-    ExpectTheRoadInOrder(lines);
+    const std::vector<std::string> lines =
+        RunRoad(game, "BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed BX_SEED=26",
+                MakeRoad(200, false));
+    ExpectTheRoadInOrder(lines, 1);
     std::vector<std::string> shots;
     const std::string marker = "Writing Screenshot 'data\\screenshots\\";
     for (const std::string& line : lines) {
