@@ -213,6 +213,8 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
     }
     auto bluish = [](uint32_t c) { return Blue(c) > Red(c) + 30 && Blue(c) > 80; };
     auto bright = [](uint32_t c) { return Red(c) > 180 && Green(c) > 180 && Blue(c) > 180; };
+    auto white = [](uint32_t c) { return Red(c) >= 250 && Green(c) >= 250 && Blue(c) >= 250; };
+    auto red = [](uint32_t c) { return Red(c) > 180 && Green(c) < 70 && Blue(c) < 70; };
     auto greenish = [](uint32_t c) { return Green(c) > Red(c) + 10 && Green(c) > Blue(c) + 10; };
     // The main menu both times: its blue title bar with the white title text.
     for (const BmpPicture* p : {&menu, &menuAgain}) {
@@ -221,18 +223,21 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
     }
     // The robot choice: its picture's blue band across the middle, no HUD panel.
     EXPECT_GT(CountPixels(choice, 300, 280, 500, 320, bluish), 6000);
-    EXPECT_EQ(CountPixels(choice, 0, 0, 347, 131, bright), 0);
-    // The battle, driving and spectating: the HUD's top-left panel with the map
-    // and its text, and a sky above that differs from the ground below.
+    EXPECT_LT(CountPixels(choice, 30, 25, 210, 200, greenish), 100);
+    // The battle, driving and spectating: the HUD's text, its map in the top-left
+    // panel and its bars in the bottom-left one, and a sky above that differs
+    // from the ground below.
     for (const BmpPicture* p : {&drive, &spectator}) {
-        EXPECT_GT(CountPixels(*p, 0, 0, 347, 131, bright), 100) << "HUD text";
-        EXPECT_GT(CountPixels(*p, 30, 25, 210, 200, greenish), 5000) << "HUD map";
+        const char* name = p == &drive ? "driving" : "spectating";
+        EXPECT_GT(CountPixels(*p, 0, 0, 800, 600, white), 1000) << "HUD text, " << name;
+        EXPECT_GT(CountPixels(*p, 0, 500, 260, 600, red), 500) << "HUD bars, " << name;
+        EXPECT_GT(CountPixels(*p, 30, 25, 210, 200, greenish), 5000) << "HUD map, " << name;
         double sky[3], ground[3];
         MeanColour(*p, 0, 140, 800, 200, sky);
         MeanColour(*p, 0, 420, 800, 460, ground);
         const double difference =
             std::abs(sky[0] - ground[0]) + std::abs(sky[1] - ground[1]) + std::abs(sky[2] - ground[2]);
-        EXPECT_GT(difference, 30.0) << "sky and ground alike";
+        EXPECT_GT(difference, 30.0) << "sky and ground alike, " << name;
     }
 }
 
