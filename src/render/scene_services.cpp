@@ -43,7 +43,8 @@ void InstallSceneServices(const CModel* skyDome) {
 
 void LoadTerrainEffect() {
     if (g_terrain.effect && g_terrain.effect != TerrainEffect) return;
-    // The minimap draws with the same effect: it must not keep the one let go here.
+    // The minimap draws with the terrain effect unless it has one of its own: it
+    // must not keep the effect released here.
     if (g_terrain.minimapEffect == TerrainEffect) g_terrain.minimapEffect = nullptr;
     if (TerrainEffect) TerrainEffect->Release();
     TerrainEffect = nullptr;

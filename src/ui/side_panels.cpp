@@ -61,7 +61,9 @@ void DrawRobotChoiceScreen(CGUI* gui, int32_t keysOnly) {
             GuiSetSpectatorMode(0);
             gui->m_spectatorOverlay = 0;
             robotChoiceActive = 0;
-            PlayerRobotIndex = RobotCount > 0 ? std::rand() % RobotCount : -1;
+            // A row of the robot pool, whatever count the game was started with.
+            const int32_t rows = RobotCount < WORLD_ROBOT_COUNT ? RobotCount : WORLD_ROBOT_COUNT;
+            PlayerRobotIndex = rows > 0 ? std::rand() % rows : -1;
             ControlledRobot = PlayerRobotIndex;
             WriteLog("CGUI::[Robot %d taken]", PlayerRobotIndex);
         }

@@ -177,6 +177,8 @@ void AimAndFire(int32_t index, CRobot* robot) {
             robot->m_iTarget = FindNearestEnemyRobot(robot->m_iTeam, index, robot->m_vPosition.x, robot->m_vPosition.y,
                                                      robot->m_vPosition.z);
         }
+        // A target outside the pool (a record copied in from elsewhere) counts as none.
+        if (robot->m_iTarget < 0 || robot->m_iTarget >= WORLD_ROBOT_COUNT) robot->m_iTarget = ROBOT_NO_TARGET;
         if (robot->m_iTarget == ROBOT_NO_TARGET) {
             if (!robot->m_bNoTargetTold) ConsolePrint(WorldConsole(), "No Target for robot %d", index);
             robot->m_bNoTargetTold = 1;
@@ -287,8 +289,9 @@ void RobotAITick() {
     for (int32_t i = 0; i < count; ++i) {
         CRobot* robot = &g_world.m_robots[i];
         if (!robot->m_bInUse) {
-            // A cleared row (no chassis) stays out of the game; a destroyed robot returns after the delay.
-            if (robot->m_Parts[ROBOT_SLOT_CHASSIS].m_iModel >= 0 &&
+            // A cleared row (no chassis) stays out of the game; a destroyed robot returns after the delay,
+            // but not while a menu holds the world (the main menu, the in-game menu).
+            if (!menu && robot->m_Parts[ROBOT_SLOT_CHASSIS].m_iModel >= 0 &&
                 now - robot->m_fDeathTime >= ConsoleVariables[GV_RESPAWN_DELAY].value) {
                 SpawnRobot(i);
             }
@@ -297,7 +300,8 @@ void RobotAITick() {
         UpdateCell(robot);
         UpdateHeading(robot);
         UpdateVisibility(robot, menu);
-        if (paused) continue;
+        // Paused or held by a menu, the match stands still: no fall, death, steering, read-back or fire.
+        if (paused || menu) continue;
         if (robot->m_vPosition.y <= ROBOT_FALL_LIMIT) SpawnRobot(i);
         if (robot->m_fEnergy <= 0.0f) {
             DestroyRobot(i);
@@ -305,7 +309,7 @@ void RobotAITick() {
         }
         robot->m_bPhysicsPosed = 0;
         const bool player = i == PlayerRobotIndex;
-        if (PhysicsPassCount > ROBOT_AI_WARM_UP && !menu && !player &&
+        if (PhysicsPassCount > ROBOT_AI_WARM_UP && !player &&
             RobotModelKind(robot->m_Parts[ROBOT_SLOT_CHASSIS].m_iModel) == ROBOT_KIND_CHASSIS && Roll()) {
             if (Roll() && g_lua) CallScript(i, *robot);
             if (FollowPath(robot)) continue;
@@ -316,7 +320,7 @@ void RobotAITick() {
         if (player && GetBaseAtPoint(robot->m_vPosition.x, robot->m_vPosition.z) == -1) {
             EmitDust(*robot, quarterSecond);
         }
-        if (!menu && !player) AimAndFire(i, robot);
+        if (!player) AimAndFire(i, robot);
     }
     CountWarmUpFrame();
 }

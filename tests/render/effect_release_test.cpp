@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "city/terrain_build.h"
 #include "devices/graphics_device_steps.h"
 #include "render/device_objects.h"
 #include "render/engine_effects.h"
 #include "render/post_processing_targets.h"
+#include "render/scene_services.h"
 #include "render/shadow_maps.h"
 #include "render_fixture.h"
 
@@ -147,3 +151,24 @@ TEST_F(EffectRelease, TheDeviceReleaseAndResetRowsHoldBothReleases) {
 }
 
 }  // namespace
+
+// A device reset loads the terrain effect again: the minimap, which draws with
+// it, must follow to the new effect and never keep the released one.
+TEST_F(EffectRelease, ReloadingTheTerrainEffectMovesTheMinimapToTheNewEffect) {
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(dir) / "data" / "shaders");
+    std::ofstream(fs::path(dir) / "data" / "shaders" / "terrain.fx")
+        << "technique RenderTerrainMinimap\n  pass P\n    vertex\n    <<<\n    void main() { gl_Position = vec4(0.0); "
+           "}\n"
+           "    >>>\n    fragment\n    <<<\n    void main() { outColor = vec4(1.0); }\n    >>>\n  end\nend\n";
+    g_terrain.effect = g_terrain.minimapEffect = nullptr;
+    LoadTerrainEffect();
+    ASSERT_NE(g_terrain.effect, nullptr);
+    EXPECT_EQ(g_terrain.minimapEffect, g_terrain.effect);
+    LoadTerrainEffect();
+    ASSERT_NE(g_terrain.effect, nullptr);
+    EXPECT_EQ(g_terrain.minimapEffect, g_terrain.effect);
+    ReleaseSceneResources();
+    EXPECT_EQ(g_terrain.effect, nullptr);
+    EXPECT_EQ(g_terrain.minimapEffect, nullptr);
+}

@@ -217,6 +217,23 @@ TEST_F(RobotAI, NoTargetIsToldOncePerChangeOfState) {
     EXPECT_EQ(ConsoleCount("No Target for robot 0"), 2);
 }
 
+TEST_F(RobotAI, ATargetOutsideThePoolIsNeverAimedAt) {
+    // No enemy at all: a slot that keeps its old target must not aim at a row
+    // outside the pool, so the aim stays as it was.
+    CRobot& r = Live(0, 0, 0.0f, 0.0f);
+    RobotCount = 1;
+    for (int32_t bad : {WORLD_ROBOT_COUNT, 200, -7}) {
+        for (int i = 0; i < 200; ++i) {
+            r.m_iTarget = bad;
+            r.m_Parts[0].m_fPitch = r.m_Parts[1].m_fPitch = 99.0f;
+            RobotAITick();
+            ASSERT_EQ(r.m_Parts[0].m_fPitch, 99.0f) << bad;
+            ASSERT_EQ(r.m_Parts[1].m_fPitch, 99.0f) << bad;
+        }
+    }
+    EXPECT_TRUE(g_shots.empty());
+}
+
 TEST_F(RobotAI, RobotsAimAtTheirTargetAndFireTheirWeaponInRange) {
     struct Case {
         int32_t weapon;

@@ -175,4 +175,28 @@ TEST_F(RobotLife, AClearedRowIsNotBroughtBack) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g_world.m_robots[i].m_bInUse, 0);
 }
 
+TEST_F(RobotLife, WhileAMenuHoldsTheWorldNoRobotDiesFallsOrReturns) {
+    CRobot& dead = Live(1, 0, 500.0f, 500.0f);
+    DestroyRobot(1);
+    CRobot& spent = Live(2, 1, 600.0f, 600.0f);
+    spent.m_fEnergy = 0.0f;
+    CRobot& fallen = Live(3, 0, 700.0f, 700.0f);
+    fallen.m_vPosition.y = -20.0f;
+    RobotCount = 4;
+    Advance(ConsoleVariables[GV_RESPAWN_DELAY].value + 10.0);
+    g_engine.m_gui.m_menuActive = 1;
+    RobotAITick();
+    EXPECT_EQ(dead.m_bInUse, 0);
+    EXPECT_EQ(spent.m_bInUse, 1);
+    EXPECT_EQ(spent.m_iDeaths, 0);
+    EXPECT_FLOAT_EQ(fallen.m_vPosition.y, -20.0f);
+    // The menu closed, the match goes on where it stood.
+    g_engine.m_gui.m_menuActive = 0;
+    RobotAITick();
+    EXPECT_EQ(dead.m_bInUse, 1);
+    EXPECT_EQ(spent.m_bInUse, 0);
+    EXPECT_EQ(spent.m_iDeaths, 1);
+    EXPECT_FLOAT_EQ(fallen.m_vPosition.y, GROUND + 5.0f);
+}
+
 }  // namespace
