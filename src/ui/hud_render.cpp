@@ -71,6 +71,7 @@ void RefreshGuiSurface(CGUI* gui, gfx::Device* device) {
 // The narrow view from the gun: the other robots' markers, the scope and its
 // range to the ground point under the screen's centre.
 void DrawViewfinder(CGUI* gui, const CRobot& robot, int32_t w, int32_t h) {
+    DrawRobotMarkers(gui);
     const float s = float(h) / 256.0f;
     const float left = float(w) / 2 - 128 * s, top = float(h) / 2 - 128 * s;
     GuiDrawSprite(Texture(gui, GUI_TEXTURE_VIEWFINDER_OVERLAY), nullptr, s, s, left, top, 0xFFFFFFFFu);

@@ -224,4 +224,5 @@ void DrawUnitLabels(CGUI* gui, uint8_t pass) {
             GuiDrawText(g_pFont, sx - 30 * k, sy - 175 * k, GuiArgb(a, 0, 0, 0), "...");
         }
     }
+    if (pass == 1) DrawCenterMessage(gui);
 }
