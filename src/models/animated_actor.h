@@ -95,9 +95,11 @@ public:
     double lastShotTime = -1e9;
     uint8_t aiming = 0;
     uint8_t crouching = 0;
+    uint8_t shoulderCamera = 0;  // 1: a camera following it looks over its right shoulder
+    float look = 0.0f;           // degrees it looks up (above 0) or down
     char animationName[64] = {};
-    float headingOffset = 0.0f;
-    float lookDistance = 0.0f;  // the field after the heading offset: 100 at set-up
+    float headingOffset = 0.0f;  // the turn offset: the body's turn away from its heading
+    float lookDistance = 0.0f;   // the field after the heading offset: 100 at set-up
     float cacheFrame = 0.0f;
     uint8_t tint = 0;
     int32_t modelIndex = 0;  // the character kind: the character model's slot
