@@ -14,6 +14,7 @@
 #include "ui/scoreboard.h"
 #include "ui/side_panels.h"
 #include "world/game_world.h"
+#include "world/picking.h"
 #include "world/robot_life.h"
 
 #include <cmath>
@@ -81,7 +82,8 @@ void DrawViewfinder(CGUI* gui, const CRobot& robot, int32_t w, int32_t h) {
     const uint32_t team = HudTeamColour(robot.m_iTeam, 255);
     GuiDrawSprite(Texture(gui, GUI_TEXTURE_VIEWFINDER_HUD), nullptr, s, s, left, top, team);
     char text[48];
-    const float* ground = gui->m_cursorWorldPoint;
+    // The ground point the frame picks under the screen's centre.
+    const float* ground = CursorWorldPoint;
     if (ground[0] == -9999.0f) {
         std::snprintf(text, sizeof(text), "[ RANGE TO TARGET: N/A ]");
     } else {
