@@ -212,6 +212,7 @@ void UpdateGUIInput(CGUI* gui) {
         gui->m_draggingWindow = 0;
         gui->m_boxSelecting = 0;
     }
+    if (TakeControlAtCursor(gui, p.right)) return;
 
     if (gui->m_menuActive || GuiSpectatorMode()) {
         int32_t w = 0, h = 0;

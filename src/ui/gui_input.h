@@ -33,6 +33,11 @@ extern int32_t HoveredActor;
 void PickGroundUnderCursor(CGUI* gui, float x, float y);
 // A box selection may start where a gangster is steered or outside the order panels.
 bool BoxSelectionMayStart(float x, float y);
+// The right button on the gangster under the cursor, at most once a second and
+// not while spectating: a gangster of the player's gang with respect left comes
+// under direct control (the camera blends behind it); true when it did and the
+// frame's input ends.
+bool TakeControlAtCursor(CGUI* gui, bool rightButton);
 // Keys 1 to 6 jump the camera to gangs 0 to 5 in use; Delete, offline and
 // outside the editor, kills the selected gangsters of the player's gang.
 void HandleGangKeys(CGUI* gui);

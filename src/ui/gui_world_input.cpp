@@ -11,6 +11,7 @@
 #include "ui/gui_input.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
+#include "ui/notifications.h"
 #include "ui/side_panels.h"
 #include "ui/unit_labels.h"
 #include "world/actor.h"
@@ -28,6 +29,10 @@ constexpr double kDeleteWaitMs = 100.0;
 constexpr int kGangKeys = 6;
 constexpr float kWaypointHeight = 1.4f;
 constexpr float kFormationSpacing = 3.0f;
+constexpr double kTakeControlGuardMs = 1000.0;
+constexpr float kRadiansToDegrees = 57.2957795f;
+
+double lastTakeControlPress = -1.0e9;
 
 bool IsPlayersGangster(const CActor& actor) { return actor.m_bInUse && ActorGang(actor) == LocalGangIndex(); }
 
@@ -53,6 +58,36 @@ void PickGroundUnderCursor(CGUI* gui, float x, float y) {
 }
 
 bool BoxSelectionMayStart(float x, float y) { return ControlledActor != nullptr || IsOutsideOrderPanels(x, y); }
+
+bool TakeControlAtCursor(CGUI* gui, bool rightButton) {
+    const double now = GuiNow();
+    if (!rightButton || GuiSpectatorMode() || HoveredActor == -1 || now - lastTakeControlPress < kTakeControlGuardMs)
+        return false;
+    lastTakeControlPress = now;
+    const int32_t index = HoveredActor;
+    const int32_t gang = LocalGangIndex();
+    // Online another player's gangster is refused as well; offline nobody else steers one.
+    if (index < 0 || index >= WORLD_ACTOR_COUNT || ActorGang(g_world.m_actors[index]) != gang || gang < 0 ||
+        gang >= WORLD_GANG_COUNT) {
+        GuiConsolePrint("ERROR: Attempt to control of actor index %d", index);
+        return false;
+    }
+    if (g_world.m_gangs[gang].respect < 1) {
+        static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        SetCenterMessage(&gui->m_notifications, "No Respect Points Left!", kWhite);
+        return false;
+    }
+    CActor& actor = g_world.m_actors[index];
+    GuiConsolePrint("Taking control of gangster (%d)", index);
+    GuiSetScreenFade(1.0f);
+    activeControl = nullptr;
+    ControlMode = 0;
+    ControlledActor = &actor;
+    zoomBlend = 1.0f;
+    GuiStartCameraTransition();
+    GuiCameraAngles()[1] = actor.m_vRotation[1] * kRadiansToDegrees;
+    return true;
+}
 
 void HandleGangKeys(CGUI* gui) {
     (void)gui;

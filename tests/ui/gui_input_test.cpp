@@ -258,3 +258,42 @@ TEST_F(GuiInput, DeleteAndTheGangKeysActOnTheWorld) {
     gang = CGang{};
     for (CActor& actor : g_world.m_actors) ResetActor(&actor);
 }
+
+// The right button takes the gangster under the cursor (row 0 until actors are
+// picked) when it belongs to the player's gang and the gang has respect left;
+// presses come at most once a second.
+TEST_F(GuiInput, TheRightButtonTakesControlOfTheGangsterUnderTheCursor) {
+    InstallWorldHost(&g_engine);
+    for (CActor& actor : g_world.m_actors) ResetActor(&actor);
+    CActor& gangster = g_world.m_actors[0];
+    gangster.m_bInUse = 1;
+    gangster.m_iGang = PLAYER_GANG == 3 ? 4 : 3;
+    ControlledActor = nullptr;
+    auto rightPress = [this] {
+        g_directInput.m_mouse.buttons[1] = 0x80;
+        Frame(400, 300, false);
+        g_directInput.m_mouse.buttons[1] = 0;
+    };
+    rightPress();
+    EXPECT_EQ(ControlledActor, nullptr) << "another gang's gangster is refused";
+
+    gangster.m_iGang = PLAYER_GANG;
+    g_world.m_gangs[PLAYER_GANG].respect = 0;
+    timer.now += 1000.0;
+    rightPress();
+    EXPECT_EQ(ControlledActor, nullptr);
+    EXPECT_STREQ(gui->m_notifications.centerText, "No Respect Points Left!");
+
+    g_world.m_gangs[PLAYER_GANG].respect = 50;
+    g_directInput.m_mouse.buttons[1] = 0x80;
+    Frame(400, 300, false);
+    EXPECT_EQ(ControlledActor, nullptr) << "within a second of the last press";
+    timer.now += 1000.0;
+    Frame(400, 300, false);
+    g_directInput.m_mouse.buttons[1] = 0;
+    EXPECT_EQ(ControlledActor, &gangster);
+    EXPECT_EQ(zoomBlend, 1.0f);
+    ControlledActor = nullptr;
+    g_world.m_gangs[PLAYER_GANG].respect = 0;
+    for (CActor& actor : g_world.m_actors) ResetActor(&actor);
+}
