@@ -24,8 +24,6 @@ void InstallGUIInputRoutes(CGUI* gui);
 
 // The subjects of the order menu's rows.
 enum GameCommandSubject : int32_t { GAME_COMMAND_NOTHING = 0, GAME_COMMAND_GROUND = 1, GAME_COMMAND_GANGSTER = 2 };
-// The actor row under the cursor; nothing picks actors yet, so it keeps row 0.
-extern int32_t HoveredActor;
 
 // Unless a menu holds the world, the order menu is open, a window is dragged or
 // the game is over: the ground point under the cursor becomes the GUI's cursor

@@ -19,8 +19,7 @@
 #include "world/game_world.h"
 #include "world/gang.h"
 #include "world/picking.h"
-
-int32_t HoveredActor = 0;
+#include "world/world_utility.h"
 
 namespace {
 
