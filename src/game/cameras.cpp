@@ -200,7 +200,7 @@ void UpdateCameraView(CGameEngine* engine) {
 
 void UpdateControls(CGameEngine* engine) {
     if (ConsoleVariables[GV_FREELOOK].value == 1.0f || SpectatorMode == 1) {
-        ControlledRobot = -1;
+        PlayerRobotIndex = -1;
         if (SpectatorMode == 1) {
             // The chase zoom and angles; the camera's own mouse look runs once, in
             // SelectSpectatorTarget.
@@ -215,7 +215,7 @@ void UpdateControls(CGameEngine* engine) {
         UpdateCameraView(engine);
         return;
     }
-    if (ControlledRobot < 0 || ControlledRobot >= WORLD_ROBOT_COUNT) {
+    if (PlayerRobotIndex < 0 || PlayerRobotIndex >= WORLD_ROBOT_COUNT) {
         g_windowsInterface.ShowSystemCursor(true);
         UpdateGUIInput(&engine->m_gui);
         return;
@@ -228,8 +228,8 @@ void UpdateControls(CGameEngine* engine) {
         ChaseLook(engine);
         DriveControlledRobot(engine);
     }
-    if (ControlledRobot >= 0 && ControlledRobot < WORLD_ROBOT_COUNT)
-        PlaceChaseCamera(engine, g_world.m_robots[ControlledRobot], ChaseDistance / 100.0f * 5.0f + 2.1f,
+    if (PlayerRobotIndex >= 0 && PlayerRobotIndex < WORLD_ROBOT_COUNT)
+        PlaceChaseCamera(engine, g_world.m_robots[PlayerRobotIndex], ChaseDistance / 100.0f * 5.0f + 2.1f,
                          ChaseDistance);
     KeepChaseCameraAboveGround(engine);
     UpdateCameraView(engine);

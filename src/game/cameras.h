@@ -8,6 +8,7 @@
 #include "platform/gfx/math.h"
 
 class CGameEngine;
+class CAnimatedActor;
 struct CRobot;
 
 constexpr int16_t PAD_STICK_LOOK = 5000;  // right stick beyond this turns the chase camera
@@ -85,8 +86,18 @@ extern float StoredCameraPosition[3];  // where the camera was before following 
 extern float StoredCameraAngles[3];
 extern float LastCameraPosition[3];
 
-// Places the camera behind a followed character: stored (negated) position and angles.
-void PlaceFollowCamera(const float characterPosition[3], float heading, float outPosition[3], float outAngles[3]);
+constexpr float SHOULDER_EYE_HEIGHT = 2.65f;
+constexpr float SHOULDER_CROUCH_DROP = 0.75f;
+constexpr float SHOULDER_BACK = 2.45f;
+constexpr float SHOULDER_SIDE = 0.75f;
+constexpr float SHOULDER_TURN_DEGREES = 10.0f;
+constexpr float SHOULDER_LOOK_SCALE = 0.8f;
+
+// Places the camera at a followed character: stored (negated) position and
+// angles. With its shoulder camera off, behind it at FollowDistance trailing
+// its smoothed facing (one unit lower while it crouches); with it on, over its
+// right shoulder looking the way it faces, turned 10 degrees, pitched by its look.
+void PlaceFollowCamera(const CAnimatedActor& character, float outPosition[3], float outAngles[3]);
 // Keeps the camera where it is as the place to return to after following.
 void StoreCameraDefaults(CGameEngine* engine);
 // The camera back at the stored place.

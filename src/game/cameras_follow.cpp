@@ -1,6 +1,7 @@
 // The follow camera: every frame before the scene it turns the camera fields
-// into the device's view transform, behind the controlled animated character
-// when there is one, blending from a stored position after a jump.
+// into the device's view transform, behind or over the shoulder of the
+// followed animated character when there is one, blending from a stored
+// position after a jump.
 #include <cmath>
 
 #include "devices/graphics_device.h"
@@ -32,15 +33,28 @@ const CAnimatedActor* FollowedCharacter() {
 
 }  // namespace
 
-void PlaceFollowCamera(const float characterPosition[3], float heading, float outPosition[3], float outAngles[3]) {
-    const float turned = heading + FollowYawOffset;
+void PlaceFollowCamera(const CAnimatedActor& character, float outPosition[3], float outAngles[3]) {
+    const float* p = character.position;
+    if (character.shoulderCamera) {
+        const float turned = character.heading - character.headingOffset;
+        const float facing[3] = {std::sin(turned), 0.0f, std::cos(turned)};
+        const float side[3] = {facing[2], 0.0f, -facing[0]};  // to its right
+        const float height = SHOULDER_EYE_HEIGHT - SHOULDER_CROUCH_DROP * float(character.crouching ? 1 : 0);
+        for (int i = 0; i < 3; ++i) outPosition[i] = -(p[i] - SHOULDER_BACK * facing[i] + SHOULDER_SIDE * side[i]);
+        outPosition[1] = -(p[1] + height);
+        outAngles[0] = character.look * SHOULDER_LOOK_SCALE;
+        outAngles[1] = std::atan2(-facing[0], facing[2]) / kDegrees - SHOULDER_TURN_DEGREES;
+        outAngles[2] = 0.0f;
+        return;
+    }
+    const float turned = character.heading + character.headingOffset + FollowYawOffset;
     const float facing[3] = {std::sin(turned), 0.0f, std::cos(turned)};
     for (int i = 0; i < 3; ++i) FollowDirection[i] = 0.95f * FollowDirection[i] + 0.05f * facing[i];
-    const float target[3] = {characterPosition[0], characterPosition[1] + FOLLOW_EYE_HEIGHT, characterPosition[2]};
+    const float target[3] = {p[0], p[1] + FOLLOW_EYE_HEIGHT - (character.crouching ? 1.0f : 0.0f), p[2]};
     float eye[3];
     for (int i = 0; i < 3; ++i) eye[i] = target[i] - FollowDirection[i] * FollowDistance;
     eye[1] -= std::sin(FollowPitchOffset) * FollowDistance;
-    if (eye[1] < characterPosition[1] + 0.1f) eye[1] = characterPosition[1] + 0.1f;
+    if (eye[1] < p[1] + 0.1f) eye[1] = p[1] + 0.1f;
     // Angles of the view matrix that look from the eye at the target.
     const float dx = target[0] - eye[0], dy = target[1] - eye[1], dz = target[2] - eye[2];
     outAngles[0] = std::atan2(dy, std::sqrt(dx * dx + dz * dz)) / kDegrees;
@@ -83,7 +97,7 @@ gfx::Matrix CameraViewMatrix(const float storedPosition[3], const float angles[3
 
 void UpdateFollowCamera(CGameEngine* engine) {
     if (const CAnimatedActor* character = FollowedCharacter()) {
-        PlaceFollowCamera(character->m_position, character->m_heading, engine->m_camPos, engine->m_camAngles);
+        PlaceFollowCamera(*character, engine->m_camPos, engine->m_camAngles);
         UpdateCameraView(engine);
     }
     if (FollowBlend < 1.0f) {

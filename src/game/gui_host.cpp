@@ -84,6 +84,8 @@ const char* GuiCityName() { return g_world.m_city.name; }
 void GuiQuitGame() { g_engine.SetEngineState(ENGINE_STATE_QUIT); }
 void GuiSetScreenFade(float value) { ScreenFade = value; }
 
+void GuiStartCameraTransition() { StartCameraTransition(&g_engine); }
+
 void GuiShowLoadingScreen(const char* progress) { ShowLoadingScreen(&g_engine, progress, 0); }
 
 void GuiSeedRandomFromClock() { SeedRandom(static_cast<uint32_t>(std::time(nullptr))); }

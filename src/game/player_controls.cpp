@@ -44,7 +44,7 @@ void ReadDrivingKeys(CGameEngine* engine, CRobot* robot) {
         if (std::fabs(robot->m_fSpeed) < ROBOT_REVERSE_SPEED) {
             RobotReverse = 1;
             // A slow robot gets a push backwards, against its facing.
-            CHavok::ApplyVehicleImpulse(ControlledRobot, -ROBOT_REVERSE_PUSH * robot->m_vForward.x,
+            CHavok::ApplyVehicleImpulse(PlayerRobotIndex, -ROBOT_REVERSE_PUSH * robot->m_vForward.x,
                                         -ROBOT_REVERSE_PUSH * robot->m_vForward.y,
                                         -ROBOT_REVERSE_PUSH * robot->m_vForward.z);
         }
@@ -88,8 +88,8 @@ void HandleRagdollKey() {
 }
 
 void DriveControlledRobot(CGameEngine* engine) {
-    if (ControlledRobot < 0 || ControlledRobot >= WORLD_ROBOT_COUNT) return;
-    CRobot* robot = &g_world.m_robots[ControlledRobot];
+    if (PlayerRobotIndex < 0 || PlayerRobotIndex >= WORLD_ROBOT_COUNT) return;
+    CRobot* robot = &g_world.m_robots[PlayerRobotIndex];
     if (engine->m_paused || !robot->m_bInUse) {
         robot->m_fThrottle = 0.0f;
         robot->m_bHandBrake = 0;
@@ -99,17 +99,17 @@ void DriveControlledRobot(CGameEngine* engine) {
     if (robot->m_fSteering < -1.0f) robot->m_fSteering = -1.0f;
     if (robot->m_fSteering > 1.0f) robot->m_fSteering = 1.0f;
     if (ConsoleVariables[GV_DIAG_CONTROLS].value >= 1.0f)
-        ConsolePrint(&engine->m_console, "controls %d %f", ControlledRobot, static_cast<double>(robot->m_fSteering));
-    if (CHavok::HasVehicle(ControlledRobot))
-        CHavok::SetDriverInput(ControlledRobot, robot->m_fSteering, robot->m_fThrottle, robot->m_bHandBrake,
+        ConsolePrint(&engine->m_console, "controls %d %f", PlayerRobotIndex, static_cast<double>(robot->m_fSteering));
+    if (CHavok::HasVehicle(PlayerRobotIndex))
+        CHavok::SetDriverInput(PlayerRobotIndex, robot->m_fSteering, robot->m_fThrottle, robot->m_bHandBrake,
                                RobotReverse);
     int last = RobotCount < WORLD_ROBOT_COUNT ? RobotCount - 1 : WORLD_ROBOT_COUNT - 1;
     if (Held(input::KEY_LBRACKET)) {
-        if (ControlledRobot > 0) --ControlledRobot;
+        if (PlayerRobotIndex > 0) --PlayerRobotIndex;
         os::SleepMs(ROBOT_SWITCH_WAIT_MS);
     }
     if (Held(input::KEY_RBRACKET)) {
-        if (ControlledRobot < last) ++ControlledRobot;
+        if (PlayerRobotIndex < last) ++PlayerRobotIndex;
         os::SleepMs(ROBOT_SWITCH_WAIT_MS);
     }
 }

@@ -95,6 +95,8 @@ public:
     double m_lastShotTime = -1e9;
     uint8_t m_aiming = 0;
     uint8_t m_crouching = 0;
+    uint8_t m_shoulderCamera = 0;  // 1: a camera following it looks over its right shoulder
+    float m_look = 0.0f;           // degrees it looks up (above 0) or down
     char m_animationName[64] = {};
     float m_headingOffset = 0.0f;
     float m_lookDistance = 0.0f;  // the field after the heading offset: 100 at set-up

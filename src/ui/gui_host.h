@@ -58,6 +58,8 @@ bool GuiConsoleOpen();
 // The engine state becomes "quit": the main loop ends.
 void GuiQuitGame();
 void GuiSetScreenFade(float value);
+// The camera starts its blend from where it was last shown.
+void GuiStartCameraTransition();
 // Draws and presents a loading frame with the progress text (the loading
 // screen lays out its own "LOADING" caption for the offline and multiplayer starts).
 void GuiShowLoadingScreen(const char* progress);

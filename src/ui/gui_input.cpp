@@ -100,6 +100,7 @@ bool PressOnTitleBar(CGUI* gui, int32_t slot, const Pointer& p) {
 // True when the frame's input ends here.
 bool HandleLeftPress(CGUI* gui, const Pointer& p) {
     if (gui->m_orderMenuOpen && gui->m_orderMenuHovered >= 0) {
+        HandleGameCommand(gui, gui->m_orderMenuSubject, gui->m_orderMenuHovered);
         gui->m_orderMenuOpen = 0;
         return true;
     }
@@ -186,6 +187,8 @@ void UpdateGUIInput(CGUI* gui) {
         if (slot >= 0 && WindowContains(gui->m_windows[slot], p.x, p.y)) gui->m_hoveredZ = i;
     }
 
+    PickGroundUnderCursor(gui, p.x, p.y);
+
     gui->m_orderMenuHovered = -1;
     if (gui->m_orderMenuOpen) {
         for (int32_t r = 0; r < gui->m_orderMenuRowCount && r < GUI_ORDER_MENU_ROWS; ++r) {
@@ -198,7 +201,7 @@ void UpdateGUIInput(CGUI* gui) {
     if (p.left && !activeControl && HandleLeftPress(gui, p)) return;
 
     if (p.left && gui->m_hoveredZ < 0 && !gui->m_draggingWindow && !activeControl && !gui->m_menuActive &&
-        !GuiSpectatorMode() && !gui->m_boxSelecting) {
+        !GuiSpectatorMode() && !gui->m_boxSelecting && BoxSelectionMayStart(p.x, p.y)) {
         gui->m_boxStart[0] = p.x;
         gui->m_boxStart[1] = p.y;
         std::memcpy(gui->m_boxStartWorld, gui->m_cursorWorldPoint, sizeof(gui->m_boxStartWorld));
@@ -209,6 +212,7 @@ void UpdateGUIInput(CGUI* gui) {
         gui->m_draggingWindow = 0;
         gui->m_boxSelecting = 0;
     }
+    if (TakeControlAtCursor(gui, p.right)) return;
 
     if (gui->m_menuActive || GuiSpectatorMode()) {
         int32_t w = 0, h = 0;
@@ -221,6 +225,9 @@ void UpdateGUIInput(CGUI* gui) {
         return;
     }
     if (gui->m_chatOpen) return;
-    if (!activeControl) MoveStrategyCamera(gui);
+    if (!activeControl) {
+        HandleGangKeys(gui);
+        MoveStrategyCamera(gui);
+    }
     HandleGUIMouse(gui, TopWindow(gui));
 }

@@ -21,3 +21,26 @@ void GUIKeyDown(CGUI* gui, int32_t virtualKey);
 uint8_t GUITextFieldFocused();
 // Hands the window procedure's key and character routes to the GUI object.
 void InstallGUIInputRoutes(CGUI* gui);
+
+// The subjects of the order menu's rows.
+enum GameCommandSubject : int32_t { GAME_COMMAND_NOTHING = 0, GAME_COMMAND_GROUND = 1, GAME_COMMAND_GANGSTER = 2 };
+
+// Unless a menu holds the world, the order menu is open, a window is dragged or
+// the game is over: the ground point under the cursor becomes the GUI's cursor
+// point (and the world's).
+void PickGroundUnderCursor(CGUI* gui, float x, float y);
+// A box selection may start where a gangster is steered or outside the order panels.
+bool BoxSelectionMayStart(float x, float y);
+// The right button on the gangster under the cursor, at most once a second and
+// not while spectating: a gangster of the player's gang with respect left comes
+// under direct control (the camera blends behind it); true when it did and the
+// frame's input ends.
+bool TakeControlAtCursor(CGUI* gui, bool rightButton);
+// Keys 1 to 6 jump the camera to gangs 0 to 5 in use; Delete, offline and
+// outside the editor, kills the selected gangsters of the player's gang.
+void HandleGangKeys(CGUI* gui);
+// A row of the order menu for its subject: row 6 of nothing opens "Business
+// Overview"; rows 0 and 1 on the ground move or rush the selected gangsters there
+// in a square formation; row 0 on a gangster of another gang sets them on it.
+// 1 when the row did something.
+int32_t HandleGameCommand(CGUI* gui, int32_t subject, int32_t row);

@@ -65,6 +65,11 @@ double GuiRefreshInterval(const CGUI* gui);
 void DrawHUDBars(CGUI* gui);
 // The robot-game panels and minimap, then the window frames.
 void DrawGUIPanels(CGUI* gui);
+// The live floating notifications, each over its anchor in front of the camera.
+void DrawFloatingNotifications(CGUI* gui);
+// The centre message while its fade is above 0: a shadow 3 pixels right, then the
+// text at y 200 in its colour with the fade as alpha.
+void DrawCenterMessage(CGUI* gui);
 // The per-frame HUD logic the drawing passes leave alone: the robot-choice
 // keys and the game-pad hint's fade. Run by the GUI update every frame.
 void UpdateHudLogic(CGUI* gui);

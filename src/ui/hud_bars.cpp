@@ -160,6 +160,7 @@ void DrawHUDBars(CGUI* gui) {
     int32_t w = 0, h = 0;
     GuiScreenSize(&w, &h);
     DrawClock(gui, w);
+    DrawFloatingNotifications(gui);
     const bool worldShown = !gui->m_menuActive && gui->m_openCount == 0;
     if (worldShown) {
         DrawCommandPointLabels(gui, w);

@@ -114,6 +114,7 @@ int32_t CommandPointFlagState(float meter) {
 void DrawGUIPanels(CGUI* gui) {
     int32_t w = 0, h = 0;
     GuiScreenSize(&w, &h);
+    DrawRobotMarkers(gui);
     if (!gui->m_menuActive) DrawCommandPointFlags(gui);
     const bool playing = !gui->m_menuActive && !GuiGameOver();
     if (playing && PlayerRobotIndex >= 0 && PlayerRobotIndex < WORLD_ROBOT_COUNT)

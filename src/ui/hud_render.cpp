@@ -14,6 +14,7 @@
 #include "ui/scoreboard.h"
 #include "ui/side_panels.h"
 #include "world/game_world.h"
+#include "world/picking.h"
 #include "world/robot_life.h"
 
 #include <cmath>
@@ -71,6 +72,7 @@ void RefreshGuiSurface(CGUI* gui, gfx::Device* device) {
 // The narrow view from the gun: the other robots' markers, the scope and its
 // range to the ground point under the screen's centre.
 void DrawViewfinder(CGUI* gui, const CRobot& robot, int32_t w, int32_t h) {
+    DrawRobotMarkers(gui);
     const float s = float(h) / 256.0f;
     const float left = float(w) / 2 - 128 * s, top = float(h) / 2 - 128 * s;
     GuiDrawSprite(Texture(gui, GUI_TEXTURE_VIEWFINDER_OVERLAY), nullptr, s, s, left, top, 0xFFFFFFFFu);
@@ -80,7 +82,8 @@ void DrawViewfinder(CGUI* gui, const CRobot& robot, int32_t w, int32_t h) {
     const uint32_t team = HudTeamColour(robot.m_iTeam, 255);
     GuiDrawSprite(Texture(gui, GUI_TEXTURE_VIEWFINDER_HUD), nullptr, s, s, left, top, team);
     char text[48];
-    const float* ground = gui->m_cursorWorldPoint;
+    // The ground point the frame picks under the screen's centre.
+    const float* ground = CursorWorldPoint;
     if (ground[0] == -9999.0f) {
         std::snprintf(text, sizeof(text), "[ RANGE TO TARGET: N/A ]");
     } else {

@@ -4,9 +4,11 @@
 
 #include "net/client.h"
 #include "render/texture_font.h"
+#include "ui/chat_box.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_text.h"
+#include "ui/hud.h"
 #include "ui/menu_state.h"
 #include "ui/scoreboard.h"
 #include "ui/unit_labels.h"
@@ -76,6 +78,7 @@ void DrawSpectatorOverlay(CGUI* gui) {
         DrawDistanceMarkers(gui, pass);
         DrawUnitLabels(gui, pass);
     }
+    DrawFloatingNotifications(gui);
     if (gui->m_scoreboard) DrawScoreboard(gui);
     int32_t w = 0, h = 0;
     GuiScreenSize(&w, &h);
@@ -89,10 +92,11 @@ void DrawSpectatorOverlay(CGUI* gui) {
         GuiDrawText(font, x + 1.0f, float(h - lines[k].shadowUp), lines[k].shadowColour, lines[k].text);
         GuiDrawText(font, x, float(h - lines[k].textUp), lines[k].colour, lines[k].text);
     }
-    // The chat box comes with the client's chat; offline there is none.
     if (!g_client.IsConnected())
         GuiDrawText(gui->m_fonts[GUI_FONT_ARIAL_7], 77.0f, 45.0f, 0xA0FFFFFFu,
                     "Chat disabled in Offline/Practice mode");
+    else
+        DrawChatBox(gui, 0, 0, 0.0f, 0.0f);
 }
 
 void StartSpectating(CGUI* gui) {

@@ -33,7 +33,8 @@ void AddNotification(NotificationTables* tables, const char* text, const float p
 
 void UpdateNotifications(NotificationTables* tables, double frameFactor) {
     tables->centerFade -= CENTER_FADE_STEP;
-    if (tables->centerFade <= 0.0f) tables->centerFade = 0.0f;
+    // Half a step of slack: 40 steps of 0.025 end the message despite the rounding of the sum.
+    if (tables->centerFade <= CENTER_FADE_STEP * 0.5f) tables->centerFade = 0.0f;
     for (GuiNotification& n : tables->notifications) {
         if (!n.used) continue;
         n.rise -= NOTIFICATION_RISE_STEP * static_cast<float>(frameFactor);

@@ -87,7 +87,6 @@ void StartOfflinePractice(CGUI* gui) {
     gui->m_spectatorOverlay = 1;
     robotChoiceActive = 1;
     PlayerRobotIndex = -1;
-    ControlledRobot = -1;
     const float* start = TeamBasePositions[std::rand() % 2];
     float* camera = GuiCameraPosition();
     camera[0] = -start[0];

@@ -1,5 +1,6 @@
 #include "ui/side_panels.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
+#include "ui/hud.h"
 #include "ui/menu_state.h"
 #include "world/game_world.h"
 
@@ -64,7 +66,6 @@ void DrawRobotChoiceScreen(CGUI* gui, int32_t keysOnly) {
             // A row of the robot pool, whatever count the game was started with.
             const int32_t rows = RobotCount < WORLD_ROBOT_COUNT ? RobotCount : WORLD_ROBOT_COUNT;
             PlayerRobotIndex = rows > 0 ? std::rand() % rows : -1;
-            ControlledRobot = PlayerRobotIndex;
             WriteLog("CGUI::[Robot %d taken]", PlayerRobotIndex);
         }
     }
@@ -76,6 +77,31 @@ void DrawRobotChoiceScreen(CGUI* gui, int32_t keysOnly) {
     }
     GuiDrawSprite(gui->m_textures[GUI_TEXTURE_ROBOT_SELECTION].GetFlat(), nullptr, s, s, float(w / 2) - 256.0f * s,
                   float(h / 2) - 256.0f * s, 0xFFFFFFFFu);
+}
+
+int32_t RobotMarkerAlpha(float left, int32_t screenWidth) {
+    const float third = float(screenWidth) / 3.0f;
+    if (third <= 0.0f) return 0;
+    const float off = std::fabs(float(screenWidth / 2) - left) / third;
+    return HudColourByte(1.0f - (off < 1.0f ? off : 1.0f));
+}
+
+void DrawRobotMarkers(CGUI* gui) {
+    if (gui->m_menuActive) return;
+    int32_t w = 0, h = 0;
+    GuiScreenSize(&w, &h);
+    const int32_t count = RobotCount < WORLD_ROBOT_COUNT ? RobotCount : WORLD_ROBOT_COUNT;
+    for (int32_t i = 0; i < count; ++i) {
+        if (i == PlayerRobotIndex) continue;
+        const CRobot& robot = g_world.m_robots[i];
+        const float point[3] = {robot.m_vPosition.x, robot.m_vPosition.y, robot.m_vPosition.z};
+        if (!HudInFront(point)) continue;
+        float px = 0, py = 0;
+        HudProject(point, &px, &py);
+        const int32_t alpha = RobotMarkerAlpha(px - 2.0f, w);
+        const uint32_t colour = robot.m_iTeam == 0 ? GuiArgb(alpha, 124, 255, 255) : GuiArgb(alpha, 255, 50, 50);
+        GuiDrawRect(px - 2.0f, py - 2.0f, 3.0f, 3.0f, colour);
+    }
 }
 
 void LoadMapPreviews() {

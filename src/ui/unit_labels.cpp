@@ -56,16 +56,6 @@ void SitePoint(float tx, float ty, float out[3]) {
     out[2] = float((int32_t(ty) - half) * 8);
 }
 
-// The gang of a gangster: its own, else its gang-member record's; -1 for neither.
-int32_t ActorGang(const CActor& actor) {
-    if (actor.m_iGang >= 0 && actor.m_iGang < WORLD_GANG_COUNT) return actor.m_iGang;
-    for (int32_t g = 0; actor.m_pGangMember && g < WORLD_GANG_COUNT; ++g) {
-        const CGang& gang = g_world.m_gangs[g];
-        if (actor.m_pGangMember >= gang.members && actor.m_pGangMember < gang.members + GANG_MEMBER_COUNT) return g;
-    }
-    return -1;
-}
-
 uint8_t TileVisibility(int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= CitySize || y >= CitySize) return 0;
     return g_world.m_city.visibilityMap[x * CitySize + y];
@@ -88,6 +78,15 @@ void LoadUnitLabelTextures() {
 
 void ReleaseUnitLabelTextures() {
     for (CTextureSlot& slot : unitLabelTextures) slot.Clear();
+}
+
+int32_t ActorGang(const CActor& actor) {
+    if (actor.m_iGang >= 0 && actor.m_iGang < WORLD_GANG_COUNT) return actor.m_iGang;
+    for (int32_t g = 0; actor.m_pGangMember && g < WORLD_GANG_COUNT; ++g) {
+        const CGang& gang = g_world.m_gangs[g];
+        if (actor.m_pGangMember >= gang.members && actor.m_pGangMember < gang.members + GANG_MEMBER_COUNT) return g;
+    }
+    return -1;
 }
 
 int32_t GangSymbolTexture(int32_t symbol) {
@@ -224,4 +223,5 @@ void DrawUnitLabels(CGUI* gui, uint8_t pass) {
             GuiDrawText(g_pFont, sx - 30 * k, sy - 175 * k, GuiArgb(a, 0, 0, 0), "...");
         }
     }
+    if (pass == 1) DrawCenterMessage(gui);
 }

@@ -9,6 +9,7 @@
 #include "render/texture_slot.h"
 
 class CGUI;
+struct CActor;
 
 constexpr int BUSINESS_SITE_LIMIT = 25;
 constexpr int GANG_SYMBOL_COUNT = 8;
@@ -36,6 +37,9 @@ struct BusinessSiteList {
 extern BusinessSiteList businessSites;
 // The site under the cursor in the last distance-marker pass, -1 when none.
 extern int32_t hoveredSite;
+
+// The gang of a gangster: its own, else its gang-member record's; -1 for neither.
+int32_t ActorGang(const CActor& actor);
 
 // A gang symbol number that arrives from elsewhere picks a texture only inside
 // the table; any other number shows symbol 0.

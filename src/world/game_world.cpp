@@ -4,7 +4,6 @@
 
 CGameWorld g_world;
 CCity& g_city = g_world.m_city;
-int32_t ControlledRobot = -1;
 int32_t PlayerRobotIndex = -1;
 CActor* ControlledActor = nullptr;
 int32_t ControlMode = 0;

@@ -95,9 +95,8 @@ extern CGameWorld g_world;
 // The engine's own shutdown runs after it and relies on none of these.
 void ReleaseWorld(CGameWorld* world);
 
-// The robot the player drives, -1 for none.
-extern int32_t ControlledRobot;
-// The robot the local player drives in a game, -1 at start-up.
+// The robot the local player drives, -1 for none (at start-up, while
+// spectating or looking around freely).
 extern int32_t PlayerRobotIndex;
 // The actor the player steers directly, or null.
 extern CActor* ControlledActor;

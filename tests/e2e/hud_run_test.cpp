@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -92,13 +94,14 @@ TEST_F(HudRunTest, TabShowsTheScoreboardAndSpaceSwitchesTheSpectatorCamera) {
     }
 }
 
-TEST_F(HudRunTest, OffscreenShotsShowTheRobotPanelsAndTheScoreboard) {
+TEST_F(HudRunTest, OffscreenShotsShowTheRobotPanelsOverTheSceneAndTheScoreboard) {
+    // The shots are taken once the fade from black after the robot choice is over.
     const std::string input = std::string(kStartAndTakeARobot) +
-                              "240 key_down F5\n241 key_up F5\n"
-                              "250 key_down TAB\n"
-                              "260 key_down F5\n261 key_up F5\n"
-                              "262 key_up TAB\n";
-    const std::vector<std::string> lines = Run("offscreen", input, 270);
+                              "280 key_down F5\n281 key_up F5\n"
+                              "290 key_down TAB\n"
+                              "300 key_down F5\n301 key_up F5\n"
+                              "302 key_up TAB\n";
+    const std::vector<std::string> lines = Run("offscreen", input, 305);
     const std::vector<fs::path> shots = Shots(lines);
     ASSERT_EQ(shots.size(), 2u);
     Screenshot hud, scores;
@@ -111,12 +114,29 @@ TEST_F(HudRunTest, OffscreenShotsShowTheRobotPanelsAndTheScoreboard) {
     // top left is drawn (its colour follows the battle's tint).
     EXPECT_GT(CountPixels(hud, 272, 0, 336, 3, Bluish), 100);
     EXPECT_GT(CountPixels(hud, 10, 10, 150, 17, Lit), 300);
-    // No scoreboard: its divider column holds no white line.
-    EXPECT_LT(CountPixels(hud, 400, 80, 401, 540, Bright), 50);
+    // No scoreboard: no line in the divider's column stands out from the columns
+    // beside it (the sky behind the HUD is bright everywhere).
+    auto dividerRows = [](const Screenshot& s) {
+        auto sum = [&s](int x, int y) { return Red(s.At(x, y)) + Green(s.At(x, y)) + Blue(s.At(x, y)); };
+        int rows = 0;
+        for (int y = 80; y < 540; ++y) rows += sum(400, y) > std::max(sum(395, y), sum(405, y)) + 60 ? 1 : 0;
+        return rows;
+    };
+    EXPECT_LT(dividerRows(hud), 50);
+    // The scene shows where the HUD draws nothing: a lit sky at the top right,
+    // away from the panels and labels, and a ground of another colour below it.
+    const std::vector<double> sky = MeanColour(hud, 540, 30, 780, 150);
+    const std::vector<double> ground = MeanColour(hud, 300, 450, 780, 570);
+    double difference = 0.0;
+    for (int i = 0; i < 3; ++i) difference += std::fabs(sky[i] - ground[i]);
+    EXPECT_GT(sky[0] + sky[1] + sky[2], 60.0) << "the sky is lit behind the HUD";
+    EXPECT_GT(difference, 15.0) << "sky " << sky[0] << " " << sky[1] << " " << sky[2] << ", ground " << ground[0] << " "
+                                << ground[1] << " " << ground[2];
 
     // The scoreboard: panel at (50, 42), 700 x 516: the white divider at x 400
     // and the white frame at the top and bottom.
     EXPECT_GT(CountPixels(scores, 400, 80, 401, 540, Bright), 400);
+    EXPECT_GT(dividerRows(scores), 400);
     EXPECT_GT(CountPixels(scores, 60, 42, 740, 43, Bright), 600);
     EXPECT_GT(CountPixels(scores, 60, 558, 740, 559, Bright), 600);
     // Cyan team-0 texts in the left half, below the column titles.

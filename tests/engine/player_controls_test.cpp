@@ -28,14 +28,14 @@ protected:
         for (CRobot& robot : g_world.m_robots) robot = CRobot{};
         RobotCount = 3;
         for (int i = 0; i < 3; ++i) g_world.m_robots[i].m_bInUse = 1;
-        ControlledRobot = 1;
+        PlayerRobotIndex = 1;
         RobotReverse = 0;
         g_engine.m_paused = 0;
         g_engine.m_frameFactor = 1.0;
     }
     static void Press(int key) { g_directInput.m_keys[key] = 0x80; }
     static void ReleaseAll() { std::memset(g_directInput.m_keys, 0, sizeof(g_directInput.m_keys)); }
-    static CRobot& Robot() { return g_world.m_robots[ControlledRobot]; }
+    static CRobot& Robot() { return g_world.m_robots[PlayerRobotIndex]; }
 };
 
 }  // namespace
@@ -182,9 +182,9 @@ TEST_F(PlayerControlsTest, BracketsSwitchRobotsWithinTheCount) {
                           Case{input::KEY_LBRACKET, 1, 0}, Case{input::KEY_LBRACKET, 0, 0}}) {
         ReleaseAll();
         Press(c.key);
-        ControlledRobot = c.from;
+        PlayerRobotIndex = c.from;
         DriveControlledRobot(&g_engine);
-        EXPECT_EQ(ControlledRobot, c.to) << c.key << " from " << c.from;
+        EXPECT_EQ(PlayerRobotIndex, c.to) << c.key << " from " << c.from;
     }
 }
 
@@ -218,10 +218,10 @@ TEST_F(PlayerControlsTest, DrivingKeysReachThePhysicsVehicle) {
     CHavok::Initialize();
     CHavok::ResetWorld();
     CHavok::World()->MarkForWrite();
-    CHavok::AddVehicle(ControlledRobot, nullptr, 0);
+    CHavok::AddVehicle(PlayerRobotIndex, nullptr, 0);
     CHavok::World()->UnmarkForWrite();
-    ASSERT_TRUE(CHavok::HasVehicle(ControlledRobot));
-    phys::Body* chassis = VehicleSlot[ControlledRobot]->Chassis();
+    ASSERT_TRUE(CHavok::HasVehicle(PlayerRobotIndex));
+    phys::Body* chassis = VehicleSlot[PlayerRobotIndex]->Chassis();
     for (int i = 0; i < 60; ++i) CHavok::Step();
     Robot().m_vForward = Vec3{0.0f, 0.0f, 1.0f};
     const phys::Vec3 before = chassis->LinearVelocity();

@@ -12,12 +12,16 @@
 #include "devices/graphics_device.h"
 #include "devices/input_device.h"
 #include "game/game_engine.h"
+#include "game/world_host.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
 #include "ui/gui_input.h"
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
+#include "world/actor.h"
+#include "world/game_world.h"
+#include "world/gang.h"
 
 namespace {
 
@@ -204,4 +208,92 @@ TEST_F(GuiInput, HiddenEntryIsShownAsStars) {
     hidden->lastItem = 0;
     TextEditShownText(*hidden, shown, sizeof(shown));
     EXPECT_STREQ(shown, "abcde");
+}
+
+// The order menu's hovered row runs on a press: row 6 with nothing picked opens
+// "Business Overview"; rows on the ground with no gangster selected change nothing.
+TEST_F(GuiInput, AnOrderMenuRowRunsItsCommand) {
+    gui->m_orderMenuOpen = 1;
+    gui->m_orderMenuRowCount = 7;
+    for (uint8_t& enabled : gui->m_orderMenuEnabled) enabled = 1;
+    gui->m_orderMenuX = 100;
+    gui->m_orderMenuY = 100;
+    gui->m_orderMenuWidth = 120;
+    gui->m_orderMenuSubject = GAME_COMMAND_NOTHING;
+    Frame(150, 100 + 12 * 6 + 5, true);
+    EXPECT_EQ(gui->m_orderMenuOpen, 0);
+    EXPECT_GE(FindOpenWindow(gui.get(), "Business Overview"), 0);
+    EXPECT_EQ(HandleGameCommand(gui.get(), GAME_COMMAND_GROUND, 2), 0) << "patrol waits for the orders panel";
+    EXPECT_EQ(HandleGameCommand(gui.get(), GAME_COMMAND_NOTHING, 3), 0);
+}
+
+// In the strategy view Delete kills the selected gangsters of the player's gang
+// only, and a number key jumps the camera to that gang's headquarters.
+TEST_F(GuiInput, DeleteAndTheGangKeysActOnTheWorld) {
+    InstallWorldHost(&g_engine);
+    for (CActor& actor : g_world.m_actors) ResetActor(&actor);
+    CActor& ours = g_world.m_actors[0];
+    CActor& theirs = g_world.m_actors[1];
+    ours.m_bInUse = theirs.m_bInUse = 1;
+    ours.m_bSelected = theirs.m_bSelected = 1;
+    ours.m_iGang = PLAYER_GANG;
+    theirs.m_iGang = PLAYER_GANG == 3 ? 4 : 3;
+    g_directInput.m_keys[input::KEY_DELETE] = 0x80;
+    Frame(400, 300, false);
+    g_directInput.m_keys[input::KEY_DELETE] = 0;
+    EXPECT_EQ(ours.m_iState, ACTOR_STATE_DEAD);
+    EXPECT_NE(theirs.m_iState, ACTOR_STATE_DEAD) << "another gang's gangster stays";
+
+    CGang& gang = g_world.m_gangs[2];
+    gang.active = 1;
+    gang.hqX = 10;
+    gang.hqY = 12;
+    float centre[3];
+    HeadquartersCentre(&gang, centre);
+    g_directInput.m_keys[input::KEY_3] = 0x80;
+    Frame(400, 300, false);
+    g_directInput.m_keys[input::KEY_3] = 0;
+    EXPECT_FLOAT_EQ(g_engine.m_camPos[0], -centre[0]);
+    EXPECT_FLOAT_EQ(g_engine.m_camPos[2], -centre[2] + 30.0f);
+    gang = CGang{};
+    for (CActor& actor : g_world.m_actors) ResetActor(&actor);
+}
+
+// The right button takes the gangster under the cursor (row 0 until actors are
+// picked) when it belongs to the player's gang and the gang has respect left;
+// presses come at most once a second.
+TEST_F(GuiInput, TheRightButtonTakesControlOfTheGangsterUnderTheCursor) {
+    InstallWorldHost(&g_engine);
+    for (CActor& actor : g_world.m_actors) ResetActor(&actor);
+    CActor& gangster = g_world.m_actors[0];
+    gangster.m_bInUse = 1;
+    gangster.m_iGang = PLAYER_GANG == 3 ? 4 : 3;
+    ControlledActor = nullptr;
+    auto rightPress = [this] {
+        g_directInput.m_mouse.buttons[1] = 0x80;
+        Frame(400, 300, false);
+        g_directInput.m_mouse.buttons[1] = 0;
+    };
+    rightPress();
+    EXPECT_EQ(ControlledActor, nullptr) << "another gang's gangster is refused";
+
+    gangster.m_iGang = PLAYER_GANG;
+    g_world.m_gangs[PLAYER_GANG].respect = 0;
+    timer.now += 1000.0;
+    rightPress();
+    EXPECT_EQ(ControlledActor, nullptr);
+    EXPECT_STREQ(gui->m_notifications.centerText, "No Respect Points Left!");
+
+    g_world.m_gangs[PLAYER_GANG].respect = 50;
+    g_directInput.m_mouse.buttons[1] = 0x80;
+    Frame(400, 300, false);
+    EXPECT_EQ(ControlledActor, nullptr) << "within a second of the last press";
+    timer.now += 1000.0;
+    Frame(400, 300, false);
+    g_directInput.m_mouse.buttons[1] = 0;
+    EXPECT_EQ(ControlledActor, &gangster);
+    EXPECT_EQ(zoomBlend, 1.0f);
+    ControlledActor = nullptr;
+    g_world.m_gangs[PLAYER_GANG].respect = 0;
+    for (CActor& actor : g_world.m_actors) ResetActor(&actor);
 }

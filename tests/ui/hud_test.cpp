@@ -24,7 +24,9 @@
 #include "ui/hud.h"
 #include "ui/hud_spectator.h"
 #include "ui/menu_state.h"
+#include "ui/notifications.h"
 #include "ui/scoreboard.h"
+#include "ui/side_panels.h"
 #include "ui/unit_labels.h"
 #include "world/game_world.h"
 #include "world/world_objects.h"
@@ -399,4 +401,104 @@ TEST_F(Hud, TheSpectatorOverlayDrawsTheHelpOfItsSubModeOnce) {
     RenderHUD(gui.get());
     // Each help line is a shadow and a text; the offline chat notice one more.
     EXPECT_EQ(watching - Rec()->CountCalls("DrawPrimitive TriangleList"), 4 * 2 + 1);
+}
+
+// Every other robot in front of the camera gets a 3 x 3 marker, fading to the
+// screen's sides; the player's own robot, robots behind and a held menu get none.
+TEST_F(Hud, RobotMarkersShowTheOtherRobotsInFront) {
+    const struct {
+        float left;
+        int32_t alpha;
+    } fades[] = {{600, 255}, {800, 128}, {400, 128}, {1000, 0}, {0, 0}, {1199, 0}};
+    for (const auto& f : fades) EXPECT_EQ(RobotMarkerAlpha(f.left, 1200), f.alpha) << f.left;
+
+    LookAlongZ();
+    for (CRobot& robot : g_world.m_robots) robot.m_vPosition = Vec3{0.0f, 0.0f, -50.0f};
+    Rec()->calls.clear();
+    DrawRobotMarkers(gui.get());
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitiveUP"), 0) << "robots behind the camera";
+    g_world.m_robots[3].m_vPosition = Vec3{0.0f, 0.0f, 40.0f};
+    g_world.m_robots[5].m_vPosition = Vec3{4.0f, 1.0f, 60.0f};
+    g_world.m_robots[5].m_iTeam = 1;
+    g_world.m_robots[7].m_vPosition = Vec3{-4.0f, 1.0f, 60.0f};
+    Rec()->calls.clear();
+    DrawRobotMarkers(gui.get());
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitiveUP"), 3);
+    PlayerRobotIndex = 7;
+    Rec()->calls.clear();
+    DrawRobotMarkers(gui.get());
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitiveUP"), 2) << "the player's own robot has no marker";
+    RobotCount = 4;
+    Rec()->calls.clear();
+    DrawRobotMarkers(gui.get());
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitiveUP"), 1) << "only the slots below the robot count";
+    gui->m_menuActive = 1;
+    Rec()->calls.clear();
+    DrawRobotMarkers(gui.get());
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitiveUP"), 0) << "a menu holds the world";
+    gui->m_menuActive = 0;
+
+    // Through the panels pass of the HUD: the markers come first.
+    RobotCount = 64;
+    Rec()->calls.clear();
+    DrawGUIPanels(gui.get());
+    const int with = Rec()->CountCalls("DrawPrimitiveUP");
+    g_world.m_robots[3].m_vPosition = g_world.m_robots[5].m_vPosition = Vec3{0.0f, 0.0f, -50.0f};
+    Rec()->calls.clear();
+    DrawGUIPanels(gui.get());
+    EXPECT_EQ(with - Rec()->CountCalls("DrawPrimitiveUP"), 2);
+    PlayerRobotIndex = -1;
+}
+
+// Floating texts are drawn with a shadow over anchors in front of the camera;
+// the centre message only while its fade lasts, in the labels' text pass.
+TEST_F(Hud, NotificationsAndTheCentreMessageAreDrawnWhileTheyLive) {
+    LookAlongZ();
+    const float ahead[3] = {0.0f, 0.0f, 20.0f}, behind[3] = {0.0f, 0.0f, -20.0f};
+    const float white[4] = {1, 1, 1, 1};
+    Rec()->calls.clear();
+    DrawFloatingNotifications(gui.get());
+    const int none = Rec()->CountCalls("DrawPrimitive TriangleList");
+    AddNotification(&gui->m_notifications, "5 dmg", ahead, white);
+    AddNotification(&gui->m_notifications, "2 dmg", behind, white);
+    Rec()->calls.clear();
+    DrawFloatingNotifications(gui.get());
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitive TriangleList") - none, 2) << "shadow and text of the one in front";
+
+    Rec()->calls.clear();
+    DrawUnitLabels(gui.get(), 0);
+    const int quietSprites = Rec()->CountCalls("DrawPrimitive TriangleList");
+    Rec()->calls.clear();
+    DrawUnitLabels(gui.get(), 1);
+    const int quiet = Rec()->CountCalls("DrawPrimitive TriangleList");
+    SetCenterMessage(&gui->m_notifications, "Order Complete!", white);
+    Rec()->calls.clear();
+    DrawUnitLabels(gui.get(), 0);
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitive TriangleList"), quietSprites) << "not in the sprite pass";
+    Rec()->calls.clear();
+    DrawUnitLabels(gui.get(), 1);
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitive TriangleList") - quiet, 2);
+    for (int update = 0; update < 40; ++update) UpdateNotifications(&gui->m_notifications, 1.0);
+    Rec()->calls.clear();
+    DrawUnitLabels(gui.get(), 1);
+    EXPECT_EQ(Rec()->CountCalls("DrawPrimitive TriangleList"), quiet) << "faded out after 40 updates";
+}
+
+// The previews of "Map Selection" are read from the game folder once, until released.
+TEST_F(Hud, MapPreviewsLoadOnceUntilReleased) {
+    ReleaseMapPreviews();
+    LoadMapPreviews();
+    ASSERT_EQ(mapPreviewsLoaded, 1);
+    for (int k = 0; k < MAP_PREVIEWS_USED; ++k) {
+        ASSERT_NE(mapPreviews[k].GetFlat(), nullptr) << k + 2 << ".jpg";
+        gfx::SurfaceDesc desc{};
+        mapPreviews[k].GetFlat()->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.width, 128);
+    }
+    gfx::Texture* first = mapPreviews[0].GetFlat();
+    LoadMapPreviews();
+    EXPECT_EQ(mapPreviews[0].GetFlat(), first) << "loaded once";
+    ReleaseMapPreviews();
+    EXPECT_EQ(mapPreviewsLoaded, 0);
+    for (const CTextureSlot& preview : mapPreviews) EXPECT_EQ(preview.GetFlat(), nullptr);
 }

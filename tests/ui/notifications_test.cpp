@@ -49,8 +49,7 @@ TEST(Notifications, TheCentreMessageFadesOverFortyUpdates) {
     for (int i = 0; i < 39; ++i) UpdateNotifications(&tables, 1.0);
     EXPECT_GT(tables.centerFade, 0.0f);
     UpdateNotifications(&tables, 1.0);
-    UpdateNotifications(&tables, 1.0);
-    EXPECT_EQ(tables.centerFade, 0.0f);
+    EXPECT_EQ(tables.centerFade, 0.0f) << "gone at the fortieth update";
 }
 
 class GameMessages : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "contentgen/image_writers.h"
 
+#include <IL/il.h>
+
 #include "contentgen/byte_writer.h"
 #include "contentgen/file_output.h"
 
@@ -168,6 +170,38 @@ bool SaveTga(const std::string& path, const Image& image, std::string* error) {
 
 bool SaveBmp(const std::string& path, const Image& image, std::string* error) {
     return SaveFile(path, BuildBmp(image), error);
+}
+
+std::vector<uint8_t> BuildJpeg(const Image& image) {
+    ilInit();
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    std::vector<uint8_t> out;
+    if (ilTexImage(ILuint(image.width), ILuint(image.height), 1, 4, IL_BGRA, IL_UNSIGNED_BYTE, nullptr)) {
+        // The library keeps its rows in its own origin's order.
+        const bool bottomFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT;
+        uint8_t* pixels = ilGetData();
+        for (int y = 0; y < image.height; ++y) {
+            const int row = bottomFirst ? image.height - 1 - y : y;
+            for (int x = 0; x < image.width; ++x) {
+                const uint32_t c = image.argb[size_t(y) * size_t(image.width) + size_t(x)];
+                uint8_t* p = pixels + (size_t(row) * size_t(image.width) + size_t(x)) * 4;
+                p[0] = uint8_t(c);
+                p[1] = uint8_t(c >> 8);
+                p[2] = uint8_t(c >> 16);
+                p[3] = uint8_t(c >> 24);
+            }
+        }
+        ilSetInteger(IL_JPG_QUALITY, 90);
+        if (ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+            out.resize(size_t(image.width) * size_t(image.height) * 4 + 4096);
+            const ILuint written = ilSaveL(IL_JPG, out.data(), ILuint(out.size()));
+            out.resize(written);
+        }
+    }
+    ilDeleteImages(1, &name);
+    return out;
 }
 
 }  // namespace content

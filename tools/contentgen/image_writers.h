@@ -1,5 +1,5 @@
 // Image files: 32-bit TGA, uncompressed or run-length encoded, 24-bit and
-// 8-bit paletted BMP, and an uncompressed A8R8G8B8 DDS cube map.
+// 8-bit paletted BMP, JPEG, and an uncompressed A8R8G8B8 DDS cube map.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,9 @@ std::vector<uint8_t> BuildBmp(const Image& image);
 // size of BuildBmp for flat-coloured pictures. False when the image has more
 // than 256 colours (alpha is dropped before counting).
 bool BuildIndexedBmp(const Image& image, std::vector<uint8_t>& out);
+// A baseline JPEG of the colours (alpha dropped) at quality 90; empty when the
+// image library cannot encode it.
+std::vector<uint8_t> BuildJpeg(const Image& image);
 // Six square faces of the same size, in the order +x, -x, +y, -y, +z, -z.
 std::vector<uint8_t> BuildDdsCube(const Image faces[6]);
 

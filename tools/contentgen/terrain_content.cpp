@@ -161,6 +161,24 @@ void AddTerrainContent(std::vector<GeneratedFile>& files) {
     files.push_back({offline + ".map", TextBytes("Index " + std::to_string(kOfflineMapIndex) +
                                                  "\nTheme 0\nGrassDensity 4\nFoliageDensity 2\nFoliageType 2\n"
                                                  "TerrainTextureModifier 1.0\n")});
+    // The "Map Selection" window's previews of its four maps, "data\heightmaps\2.jpg" to "5.jpg":
+    // the road layout seen from above on a ground of the map's own tint.
+    const std::vector<uint8_t> roads = BuildTerrainRoads();
+    const uint32_t grounds[kMapPreviewCount] = {Argb(255, 70, 120, 60), Argb(255, 150, 130, 90),
+                                                Argb(255, 90, 110, 130), Argb(255, 120, 120, 120)};
+    for (int k = 0; k < kMapPreviewCount; ++k) {
+        Image preview(kMapPreviewSize, kMapPreviewSize, grounds[k]);
+        for (int y = 0; y < kMapPreviewSize; ++y)
+            for (int x = 0; x < kMapPreviewSize; ++x) {
+                const size_t i = size_t(y) * kTerrainGridSize / kMapPreviewSize;
+                const size_t j = size_t(x) * kTerrainGridSize / kMapPreviewSize;
+                bool road = false;
+                for (size_t di = 0; di < 4 && !road; ++di)
+                    for (size_t dj = 0; dj < 4 && !road; ++dj) road = roads[(i + di) * kTerrainGridSize + j + dj] != 0;
+                if (road) preview.argb[size_t(y) * kMapPreviewSize + size_t(x)] = Argb(255, 40, 40, 40);
+            }
+        files.push_back({"heightmaps/" + std::to_string(k + kOfflineMapIndex) + ".jpg", BuildJpeg(preview)});
+    }
     for (const auto& time : kLightmapTimes) {
         files.push_back({map + "_LM_" + std::to_string(time[0]) + "_" + std::to_string(time[1]) + ".tga",
                          BuildTga(Image(kLightmapSize, kLightmapSize, Argb(255, 255, 255, 255)))});

@@ -14,6 +14,9 @@ constexpr int kTerrainGridSize = 513;
 constexpr int kTerrainMapIndex = 1;
 // The map files offline practice opens first (the map list's first entry + 2).
 constexpr int kOfflineMapIndex = 2;
+// The map previews: four pictures from "2.jpg" on, 128 pixels square.
+constexpr int kMapPreviewCount = 4;
+constexpr int kMapPreviewSize = 128;
 
 // Rolling ground around a raised middle: bytes of a 513 x 513 height grid.
 std::vector<uint8_t> BuildTerrainHeights();
