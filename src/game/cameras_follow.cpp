@@ -34,23 +34,23 @@ const CAnimatedActor* FollowedCharacter() {
 }  // namespace
 
 void PlaceFollowCamera(const CAnimatedActor& character, float outPosition[3], float outAngles[3]) {
-    const float* p = character.position;
-    if (character.shoulderCamera) {
-        const float turned = character.heading - character.headingOffset;
+    const float* p = character.m_position;
+    if (character.m_shoulderCamera) {
+        const float turned = character.m_heading - character.m_headingOffset;
         const float facing[3] = {std::sin(turned), 0.0f, std::cos(turned)};
         const float side[3] = {facing[2], 0.0f, -facing[0]};  // to its right
-        const float height = SHOULDER_EYE_HEIGHT - SHOULDER_CROUCH_DROP * float(character.crouching ? 1 : 0);
+        const float height = SHOULDER_EYE_HEIGHT - SHOULDER_CROUCH_DROP * float(character.m_crouching ? 1 : 0);
         for (int i = 0; i < 3; ++i) outPosition[i] = -(p[i] - SHOULDER_BACK * facing[i] + SHOULDER_SIDE * side[i]);
         outPosition[1] = -(p[1] + height);
-        outAngles[0] = character.look * SHOULDER_LOOK_SCALE;
+        outAngles[0] = character.m_look * SHOULDER_LOOK_SCALE;
         outAngles[1] = std::atan2(-facing[0], facing[2]) / kDegrees - SHOULDER_TURN_DEGREES;
         outAngles[2] = 0.0f;
         return;
     }
-    const float turned = character.heading + character.headingOffset + FollowYawOffset;
+    const float turned = character.m_heading + character.m_headingOffset + FollowYawOffset;
     const float facing[3] = {std::sin(turned), 0.0f, std::cos(turned)};
     for (int i = 0; i < 3; ++i) FollowDirection[i] = 0.95f * FollowDirection[i] + 0.05f * facing[i];
-    const float target[3] = {p[0], p[1] + FOLLOW_EYE_HEIGHT - (character.crouching ? 1.0f : 0.0f), p[2]};
+    const float target[3] = {p[0], p[1] + FOLLOW_EYE_HEIGHT - (character.m_crouching ? 1.0f : 0.0f), p[2]};
     float eye[3];
     for (int i = 0; i < 3; ++i) eye[i] = target[i] - FollowDirection[i] * FollowDistance;
     eye[1] -= std::sin(FollowPitchOffset) * FollowDistance;

@@ -79,12 +79,12 @@ TEST_F(RobotsOfflineTest, TheSameSeedRepeatsTheRobotsWorld) {
 // terrain (not at the fixed floor under a hill), and every waypoint the script
 // sets lies on the terrain.
 TEST_F(RobotsOfflineTest, TheChaseCameraAndTheWaypointsFollowTheGround) {
-    std::ofstream(fs::path(dir) / "input.txt") << kStartOffline
-                                               << "200 key_down SPACE\n204 key_up SPACE\n"
-                                                  "260 mouse_move 0 -100000\n";
+    game.Write("input.txt", std::string(kStartOfflineInput) +
+                                "200 key_down SPACE\n204 key_up SPACE\n"
+                                "260 mouse_move 0 -100000\n");
     const std::vector<std::string> lines = Run("5", 600);
     if (!Has(lines, "Starting offline practice...")) GTEST_SKIP() << "no offline start in this build";
-    const std::vector<std::string> ground = Matching(lines, "CGameWorld::[Ground: ");
+    const std::vector<std::string> ground = StartingWith(lines, "CGameWorld::[Ground: ");
     ASSERT_GE(ground.size(), 4u);
     float above = 0.0f;
     int grounded = 0, ends = 0;

@@ -353,21 +353,21 @@ TEST_F(SpectatorCamera, TheFollowCameraStaysBehindTheFollowedCharacterLookingAtI
 // faces turned by 10 degrees, pitched by its look value.
 TEST_F(SpectatorCamera, TheShoulderCameraLooksPastTheFollowedCharactersRightShoulder) {
     CAnimatedActor& character = AnimatedActors[0];
-    character.active = 1;
-    character.shoulderCamera = 1;
-    character.position[0] = -20.0f;
-    character.position[1] = 2.0f;
-    character.position[2] = 35.0f;
+    character.m_active = 1;
+    character.m_shoulderCamera = 1;
+    character.m_position[0] = -20.0f;
+    character.m_position[1] = 2.0f;
+    character.m_position[2] = 35.0f;
     CameraFollowIndex = 0;
     const struct {
         float heading, turn, look;
         uint8_t crouching;
     } cases[] = {{0.0f, 0.0f, 0.0f, 0}, {1.0f, 0.0f, 20.0f, 0}, {-2.5f, 0.5f, -15.0f, 1}, {3.0f, -0.3f, 5.0f, 1}};
     for (const auto& c : cases) {
-        character.heading = c.heading;
-        character.headingOffset = c.turn;
-        character.look = c.look;
-        character.crouching = c.crouching;
+        character.m_heading = c.heading;
+        character.m_headingOffset = c.turn;
+        character.m_look = c.look;
+        character.m_crouching = c.crouching;
         UpdateFollowCamera(&g_engine);
         const float t = c.heading - c.turn;
         const float f[3] = {std::sin(t), 0.0f, std::cos(t)}, side[3] = {f[2], 0.0f, -f[0]};
@@ -381,15 +381,15 @@ TEST_F(SpectatorCamera, TheShoulderCameraLooksPastTheFollowedCharactersRightShou
         while (yaw < -180.0f) yaw += 360.0f;
         EXPECT_NEAR(yaw, 0.0f, 1e-3f) << "yaw follows the facing, turned 10 degrees; heading " << c.heading;
         // Level, the character's head lies ahead of the camera and left of the view's centre.
-        character.look = 0.0f;
+        character.m_look = 0.0f;
         UpdateFollowCamera(&g_engine);
         const float head[3] = {-20.0f, eyeHeight, 35.0f};
         const gfx::Vec3 v = InDeviceView(head);
         EXPECT_GT(v.z, 1.0f) << c.heading;
         EXPECT_LT(v.x, 0.0f) << "over the right shoulder; heading " << c.heading;
     }
-    character.active = character.shoulderCamera = character.crouching = 0;
-    character.heading = character.headingOffset = character.look = 0.0f;
+    character.m_active = character.m_shoulderCamera = character.m_crouching = 0;
+    character.m_heading = character.m_headingOffset = character.m_look = 0.0f;
     CameraFollowIndex = -1;
 }
 
