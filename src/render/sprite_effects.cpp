@@ -45,7 +45,9 @@ void DrawSprite(CEngineCore* engine, const gfx::Vec2* scale, gfx::Texture* textu
     gfx::Device* device = g_direct3d.m_device;
     if (!sprite || !device) return;
     const gfx::Vec2 unit{1.0f, 1.0f}, origin{0.0f, 0.0f};
-    sprite->Begin(0);
+    // Every image blends by its alpha over what is drawn already (the HUD's
+    // surface over the scene, a translucent backdrop over the screen).
+    sprite->Begin(gfx::kSpriteAlphaBlend);
     if (AdditiveSpriteFlag) {
         device->SetRenderState(gfx::RenderState::SrcBlend, gfx::kBlendOne);
         device->SetRenderState(gfx::RenderState::DestBlend, gfx::kBlendOne);

@@ -1,6 +1,7 @@
 // The real executable offscreen: an offline practice started from the main menu,
-// a robot taken, the HUD hidden (gv_freelook 1) and an F5 screenshot of the
-// match: the scene is drawn, not one colour, with the sky above unlike the ground below.
+// a robot taken and an F5 screenshot of the match, once with the HUD hidden
+// (gv_freelook 1) and once with it shown: the scene is drawn, not one colour,
+// with the sky above lit and unlike the ground below, in both.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,9 +69,8 @@ std::vector<double> MeanOf(const Picture& p, int x0, int y0, int x1, int y1) {
     return m;
 }
 
-}  // namespace
-
-TEST(SceneRun, AScreenshotOfAMatchShowsSkyAndGround) {
+// Plays the match with the console lines given and checks its screenshot.
+void CheckMatchScreenshot(const std::string& consoleLines) {
     char pattern[] = "/tmp/bx_scene_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path dir = pattern, game = BX_GAME_DIR;
@@ -81,13 +81,13 @@ TEST(SceneRun, AScreenshotOfAMatchShowsSkyAndGround) {
         const std::string name = entry.path().filename().string();
         if (name != "LogFiles" && name != "screenshots") fs::create_symlink(entry.path(), dir / "data" / name);
     }
-    // "Practice Offline", then "Start Offline Practice", a robot taken, the HUD
-    // hidden, and the screenshot once the fade from black is over.
+    // "Practice Offline", then "Start Offline Practice", a robot taken, and the
+    // screenshot once the fade from black is over.
     std::ofstream(dir / "input.txt") << "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
                                         "160 mouse_pos 400 445\n162 button_down 0\n164 button_up 0\n"
                                         "230 key_down SPACE\n234 key_up SPACE\n"
                                         "300 key_down F5\n301 key_up F5\n";
-    std::ofstream(dir / "console.txt") << "250 gv_freelook 1\n";
+    std::ofstream(dir / "console.txt") << consoleLines;
     const std::string command = "cd '" + dir.string() +
                                 "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
                                 "BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt BX_FRAME_LIMIT=305 '" +
@@ -120,3 +120,11 @@ TEST(SceneRun, AScreenshotOfAMatchShowsSkyAndGround) {
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 }
+
+}  // namespace
+
+TEST(SceneRun, AScreenshotOfAMatchShowsSkyAndGround) { CheckMatchScreenshot("250 gv_freelook 1\n"); }
+
+// The HUD's surface is laid over the scene by its alpha: the scene shows
+// through wherever the HUD draws nothing.
+TEST(SceneRun, TheSceneShowsBehindTheHud) { CheckMatchScreenshot(""); }

@@ -47,6 +47,9 @@ int Sprite::Begin(uint32_t flags) {
         saved_ = nullptr;
         if (Failed(device_->CreateStateBlock(StateBlockKind::All, &saved_))) saved_ = nullptr;
     }
+    // The sprite's states hold from here to End: a caller may change one (the
+    // blend factors, say) for the images it draws in between.
+    ScreenStates(device_, (flags_ & kSpriteAlphaBlend) != 0, true);
     return kOk;
 }
 
@@ -81,7 +84,7 @@ int Sprite::Draw(Texture* texture, const Rect* src, const Vec3* center, const Ve
 int Sprite::Flush() {
     if (!begun_) return kInvalidCall;
     if (quads_.empty()) return kOk;
-    ScreenStates(device_, (flags_ & kSpriteAlphaBlend) != 0, true);
+    device_->SetFvf(kScreenFvf);
     std::vector<Vertex> batch;
     int result = kOk;
     for (size_t i = 0; i < quads_.size();) {
