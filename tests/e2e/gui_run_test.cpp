@@ -202,9 +202,10 @@ TEST_F(GuiRunTest, MainMenuToOfflinePracticeAndTheRobotChoice) {
     EXPECT_GT(Count(options, 315, 200, 485, 215, Bluish), 1000);  // "Video Settings"
 
     // Robot choice: the picture fills the screen's height, centred: its frame at
-    // the left edge, the blue band across the middle, black beside it.
+    // the left edge, the blue band across the middle; beside it the match shows
+    // through the HUD, not a black surface.
     EXPECT_GT(Count(choice, 300, 280, 500, 320, Bluish), 6000);
     EXPECT_GT(Count(choice, 101, 250, 108, 350, [](uint32_t c) { return R(c) > 180 && G(c) > 150 && B(c) < 110; }),
               300);
-    EXPECT_GT(Count(choice, 20, 430, 90, 560, Dark), 8000);
+    EXPECT_LT(Count(choice, 20, 430, 90, 560, Dark), 8000);
 }
