@@ -73,6 +73,11 @@ texture normalTexture address=wrap filter=linear mip=linear
 texture seaFoamTexture address=wrap filter=linear mip=linear
 texture FOWTexture address=clamp filter=linear
 cubetexture cubeMapTexture address=clamp filter=linear
+texture terrainHeightmapTexture address=clamp filter=linear
+texture grassMapTexture address=wrap filter=linear mip=linear
+texture sandMapTexture address=wrap filter=linear mip=linear
+texture rockMapTexture address=wrap filter=linear mip=linear
+texture ambientApetureLightingTexture address=clamp filter=linear
 
 code quad
 <<<
@@ -913,5 +918,37 @@ void main() { gl_Position = gLVP * vec4(inPosition, 1.0); }
     <<<
 void main() { outColor = vec4(1.0); }
     >>>
+  end
+end
+
+# The minimap picture of the whole terrain seen from above: the colour maps
+# blended by height, darkened by the ambient occlusion.
+technique RenderTerrainMinimap
+  pass P0
+    vertex
+    <<<
+    in vec3 inPosition;
+    out vec2 vUv;
+    void main() {
+      gl_Position = gWVP * vec4(inPosition, 1.0);
+      vUv = inPosition.xz / 512.0;
+    }
+    >>>
+    fragment
+    <<<
+    in vec2 vUv;
+    void main() {
+      float h = texture(terrainHeightmapTexture, vUv).r;
+      vec3 grass = texture(grassMapTexture, vUv * 64.0).rgb;
+      vec3 sand = texture(sandMapTexture, vUv * 64.0).rgb;
+      vec3 rock = texture(rockMapTexture, vUv * 64.0).rgb;
+      vec3 c = mix(sand, grass, smoothstep(0.15, 0.25, h));
+      c = mix(c, rock, smoothstep(0.6, 0.8, h));
+      outColor = vec4(c * (0.6 + 0.4 * texture(ambientApetureLightingTexture, vUv).r), 1.0);
+    }
+    >>>
+    state AlphaBlendEnable false
+    state AlphaTestEnable false
+    state CullMode none
   end
 end

@@ -1,8 +1,11 @@
 # The robot effect: robots, their part models and every other model of the
 # robot model table (buildings, bunkers, missiles, flags, rockets, the title
 # text), with directional lighting, luminosity, self-shadows and the planar
-# shadow; the terrain and road techniques and the ragdoll lighting share it.
-# A vertex carries its joint index in texture coordinate 1 (-1 for none).
+# shadow. The ground shares it: terrain chunks and roads lit by the sun, shaded
+# by the light map's shadows and lights and fogged, and their information pass
+# for the early depth pass. So do the instanced soldiers and the ragdolls.
+# A model vertex carries its joint index in texture coordinate 1 (-1 for none);
+# a soldier vertex carries its copy number 0 .. 31 there instead.
 
 struct Light
   float3 dir
@@ -50,12 +53,29 @@ param float4x4 g_mWorldView
 param float4x4 g_mViewToLightProj
 param float4 Shadow_epsilon = 0.001 0 0 0
 param float gTerrainTextureModifier = 1
+param float4 gProjectedShadowLightingConstants
+param float4 gProjectedShadowLightingConstants2
+param float4 gShadowFocusPoint = 0 512 0 512
+param float4 gShadowFocusPoint2 = -2.5 4096 -2.5 4096
+param float4 g_SkyboxFogColor = 1 1 1 1
+# The copies of one instanced draw: soldiers use the first 32, grass and the near
+# environment objects all 64.
+param float4 gInstancedPositions[64]
 
 texture colorMapTexture address=wrap filter=linear mip=linear
 texture normalMapTexture address=wrap filter=linear mip=linear
 texture specularMapTexture address=wrap filter=linear mip=linear
 texture detailMapTexture address=wrap filter=linear mip=linear
 texture selfShadowMapTexture address=clamp filter=point mip=none
+texture colorMapTexture2 address=wrap filter=linear mip=linear
+texture colorMapTexture3 address=wrap filter=linear mip=linear
+texture normalMapTexture2 address=wrap filter=linear mip=linear
+texture normalMapTexture3 address=wrap filter=linear mip=linear
+texture specularMapTexture2 address=wrap filter=linear mip=linear
+texture specularMapTexture3 address=wrap filter=linear mip=linear
+texture ambientApetureLightingTexture address=clamp filter=linear
+texture DynamicLightingTexture address=clamp filter=linear
+cubetexture cubeMapTexture address=clamp filter=linear
 
 code RobotVertexIn
 <<<
@@ -107,8 +127,9 @@ in vec3 normal;
 in vec3 worldPos;
 vec4 Lit(float luminous) {
   vec4 colour = texture(colorMapTexture, uv);
-  float lambert = max(dot(normalize(normal), -normalize(light.dir)), 0.0);
-  vec3 lit = colour.rgb * (globalAmbient.rgb + material.diffuse.rgb * lambert);
+  // light.dir points towards the sun, as the ground reads it.
+  float lambert = max(dot(normalize(normal), normalize(light.dir)), 0.0);
+  vec3 lit = colour.rgb * (globalAmbient.rgb + light.diffuse.rgb * lambert);
   lit += colour.rgb * gLuminosityColor.rgb * luminous * (1.0 - colour.a) * 0.5;
   float fog = clamp(length(worldPos - cameraPos) * g_FogMultiplier, 0.0, 1.0);
   return vec4(mix(lit, g_FogColor.rgb, fog), colour.a);
@@ -303,53 +324,201 @@ technique HumanRagdollLighting
   end
 end
 
+code ground
+<<<
+in vec3 inPosition;
+in vec2 inTexCoord0;
+in vec3 inNormal;
+in vec2 inTexCoord1;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out float vDepth;
+void main() {
+  vec4 world = worldMatrix * vec4(inPosition, 1.0);
+  gl_Position = worldViewProjectionMatrix * vec4(inPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = normalize(mat3(worldMatrix) * inNormal);
+  vUv = inTexCoord0;
+  vDepth = (viewMatrix * world).z;
+}
+>>>
+
+code lighting
+<<<
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in float vDepth;
+// The light map: red and blue are lights over the whole world, green the
+// shadows near the camera, alpha the shadows of the whole world. Its picture is
+// seen from above with world z across and world x down.
+vec4 LightMapAt(vec3 p) {
+  vec2 near = vec2((p.z - gShadowFocusPoint.z) / gShadowFocusPoint.w, (p.x - gShadowFocusPoint.x) / gShadowFocusPoint.y) + 0.5;
+  vec2 world = vec2((p.z - gShadowFocusPoint2.z) / gShadowFocusPoint2.w, (p.x - gShadowFocusPoint2.x) / gShadowFocusPoint2.y) + 0.5;
+  vec2 lights = vec2(p.z / 4096.0, p.x / 4096.0) + 0.5;
+  float nearShadow = all(greaterThan(near, vec2(0.0))) && all(lessThan(near, vec2(1.0))) ? texture(DynamicLightingTexture, near).g : 1.0;
+  float worldShadow = texture(DynamicLightingTexture, world).a;
+  vec4 l = texture(DynamicLightingTexture, lights);
+  return vec4(l.r, nearShadow, l.b, worldShadow);
+}
+vec3 Shade(vec3 albedo) {
+  vec3 n = normalize(vNormal);
+  vec3 toLight = normalize(light.dir);
+  vec4 map = LightMapAt(vWorld);
+  float shadow = min(map.g, map.a);
+  float diffuse = max(dot(n, toLight), 0.0) * shadow;
+  vec3 lit = albedo * (light.ambient.rgb + light.diffuse.rgb * diffuse);
+  lit += albedo * vec3(map.r * 2.0, map.r * 0.4, map.b * 0.8);
+  float haze = 1.0 - exp(-max(vDepth, 0.0) * g_FogMultiplier);
+  return mix(lit, g_FogColor.rgb, clamp(haze, 0.0, 1.0));
+}
+vec3 GroundColour() {
+  vec2 uv = vUv * 0.25 * max(gTerrainTextureModifier, 0.05);
+  vec3 grass = texture(colorMapTexture, uv).rgb;
+  vec3 sand = texture(colorMapTexture2, uv).rgb;
+  vec3 rock = texture(colorMapTexture3, uv).rgb;
+  float slope = 1.0 - clamp(normalize(vNormal).y, 0.0, 1.0);
+  float low = 1.0 - smoothstep(44.0, 52.0, vWorld.y);
+  vec3 c = mix(grass, sand, low);
+  return mix(c, rock, smoothstep(0.25, 0.6, slope));
+}
+>>>
+
 technique TerrainNormalMappingDirectionalLighting
   pass P0
-    vertex RobotVertexIn RobotVertexMain
-    fragment LitFragmentIn
+    vertex ground
     <<<
-    void main() { outColor = Lit(0.0); }
     >>>
+    fragment lighting
+    <<<
+    void main() { outColor = vec4(Shade(GroundColour()), 1.0); }
+    >>>
+    state AlphaBlendEnable false
+    state AlphaTestEnable false
+    state ZEnable true
+    state ZWriteEnable true
   end
 end
 
 technique TerrainNormalMappingDirectionalLightingLow
   pass P0
-    vertex RobotVertexIn RobotVertexMain
-    fragment LitFragmentIn
+    vertex ground
     <<<
-    void main() { outColor = Lit(0.0); }
     >>>
+    fragment lighting
+    <<<
+    void main() { outColor = vec4(Shade(texture(colorMapTexture, vUv * 0.25).rgb), 1.0); }
+    >>>
+    state AlphaBlendEnable false
+    state AlphaTestEnable false
+    state ZEnable true
+    state ZWriteEnable true
   end
 end
 
 technique TerrainNormalMappingDirectionalLighting_Post
   pass P0
-    vertex RobotVertexIn RobotVertexMain
-    fragment LitFragmentIn
+    vertex ground
     <<<
-    void main() { outColor = vec4(Lit(0.0).rgb * 0.5, 1.0); }
     >>>
+    fragment
+    <<<
+    in vec3 vWorld;
+    in vec3 vNormal;
+    in vec2 vUv;
+    in float vDepth;
+    void main() { outColor = vec4(vDepth / 1000.0, 0.0, 0.0, 1.0); }
+    >>>
+    state AlphaBlendEnable false
+    state AlphaTestEnable false
   end
 end
 
 technique RoadNormalMappingDirectionalLighting
   pass P0
-    vertex RobotVertexIn RobotVertexMain
-    fragment LitFragmentIn
+    vertex ground
     <<<
-    void main() { outColor = Lit(0.0); }
     >>>
+    fragment lighting
+    <<<
+    void main() {
+      vec4 road = texture(colorMapTexture, vUv);
+      outColor = vec4(Shade(road.rgb), road.a);
+    }
+    >>>
+    state AlphaBlendEnable true
+    state SrcBlend srcalpha
+    state DestBlend invsrcalpha
+    state AlphaTestEnable false
+    state ZWriteEnable false
   end
 end
 
 technique RoadNormalMappingDirectionalLightingLow
   pass P0
-    vertex RobotVertexIn RobotVertexMain
+    vertex ground
+    <<<
+    >>>
+    fragment lighting
+    <<<
+    void main() {
+      vec4 road = texture(colorMapTexture, vUv);
+      outColor = vec4(Shade(road.rgb), road.a);
+    }
+    >>>
+    state AlphaBlendEnable true
+    state SrcBlend srcalpha
+    state DestBlend invsrcalpha
+    state AlphaTestEnable false
+    state ZWriteEnable false
+  end
+end
+
+code InstancedVertex
+<<<
+in vec3 inPosition;
+in vec2 inTexCoord0;
+in vec3 inNormal;
+in vec4 inTangent;
+in float inTexCoord1;
+out vec2 uv;
+out vec3 normal;
+out vec3 worldPos;
+// A soldier's copy reads its row of the position table: the place, and in w the
+// heading in eighths of a turn, which picks one of the eight turns.
+void main() {
+  vec4 at = gInstancedPositions[clamp(int(inTexCoord1 + 0.5), 0, 31)];
+  mat4 turn = worldAnimationMatrices[clamp(int(at.w), 0, 7)];
+  vec4 p = turn * vec4(inPosition, 1.0) + vec4(at.xyz, 0.0);
+  worldPos = p.xyz;
+  normal = normalize(mat3(turn) * inNormal);
+  uv = inTexCoord0;
+  gl_Position = worldViewProjectionMatrix * p;
+}
+>>>
+
+technique InstancedHumans
+  pass P0
+    vertex InstancedVertex
     fragment LitFragmentIn
     <<<
-    void main() { outColor = Lit(0.0); }
+    void main() { outColor = vec4(Lit(0.0).rgb, 1.0); }
     >>>
+    state AlphaBlendEnable false
+    state CullMode none
+  end
+end
+
+technique InstancedHumansLow
+  pass P0
+    vertex InstancedVertex
+    fragment LitFragmentIn
+    <<<
+    void main() { outColor = vec4(Lit(0.0).rgb, 1.0); }
+    >>>
+    state AlphaBlendEnable false
+    state CullMode none
   end
 end
 
@@ -369,7 +538,6 @@ end
 # Grass and the near environment objects (bushes, trees, rocks), 64 copies in
 # one draw: texture coordinate 1 carries the copy's number, which picks its
 # place (x, ground height, z, type) from gInstancedPositions.
-param float4 gInstancedPositions[64]
 texture TerrainTexture address=clamp filter=linear mip=linear
 
 code InstancedVertexIn

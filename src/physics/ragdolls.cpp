@@ -107,6 +107,12 @@ void FreeSlot(RagdollSlot& slot) {
 
 }  // namespace
 
+void RagdollBoneHalfExtents(int32_t bone, float height, float out[3]) {
+    const float u = height / 8.0f;
+    const int32_t body = bone >= 0 && bone < RAGDOLL_BODY_COUNT ? RagdollBoneBody[bone] : PELVIS;
+    for (int k = 0; k < 3; ++k) out[k] = PARTS[body].size[k] * u / 2.0f;
+}
+
 phys::System* CreateRagdollSystem(const RagdollDesc& desc) {
     const float u = desc.height / 8.0f, m = desc.height / 200.0f;
     phys::System* system = phys::CreateSystem();
@@ -278,7 +284,8 @@ void CHavok::RenderRagdolls() {
             const phys::Body* body = slot.system->GetBody(RagdollBoneBody[k]);
             PoseMatrix(body->Rotation(), body->Position(), bones[k]);
         }
-        PhysicsRagdollDrawer(bones, 0);
+        const bool soldier = slot.human >= 0 && slot.human < INFANTRY_RECORD_COUNT;
+        PhysicsRagdollDrawer(bones, soldier && g_world.m_infantry[slot.human].m_iTeam == 1 ? 1 : 0);
     }
     world->UnmarkForRead();
 }

@@ -42,6 +42,12 @@ phys::System* CreateRagdollSystem(const RagdollDesc& desc);
 // Bone k of the drawn figure is body RagdollBoneBody[k] of the system.
 constexpr int32_t RagdollBoneBody[RAGDOLL_BODY_COUNT] = {0, 3, 5, 6, 4, 1, 2, 7, 8, 9, 10};
 
-// Draws one ragdoll from its eleven bone matrices (4 x 4, row-vector) for a team.
+// Half the extents of the box of drawn bone k (body RagdollBoneBody[k]) in a
+// figure of the given height, along the body's own axes: the drawn figure is
+// made of these boxes.
+void RagdollBoneHalfExtents(int32_t bone, float height, float out[3]);
+
+// Draws one ragdoll from its eleven bone matrices (4 x 4, row-vector) for a team
+// (the team of its soldier; 0 for a ragdoll without one).
 using RagdollDrawer = void (*)(const float bones[RAGDOLL_BODY_COUNT][16], int32_t team);
 extern RagdollDrawer PhysicsRagdollDrawer;

@@ -129,7 +129,7 @@ int CHDR::CreateSurfaces(gfx::Device* device) {
     CEffectFile effect(&g_hdr.effect);
     CPackage::LoadEffect(HDR_EFFECT_PATH, &g_engineCore.m_package[0], &effect);
     ReleaseAndClear(g_hdr.secondEffect);
-    LoadTerrainEffect();
+    UseSceneEffectForMinimap();
     if (g_hdr.effect) {
         gfx::Matrix projection{};
         device->GetTransform(gfx::TransformKind::Projection, &projection);
@@ -221,9 +221,9 @@ void CHDR::ReleaseSurfaces() {
 void RegisterHdrDeviceSteps() {
     g_shutdownReleaseSteps[SHUTDOWN_HDR_SURFACES] = [] {
         CHDR::ReleaseSurfaces();
+        ReleaseSceneResources();
         ReleaseAndClear(g_hdr.effect);
         ReleaseAndClear(g_hdr.secondEffect);
-        ReleaseSceneResources();
     };
     g_resetReleaseSteps[RESET_HDR_SURFACES] = ReleaseStep;
     g_restoreSteps[RESTORE_HDR_RELEASE_SURFACES] = RestoreRelease;

@@ -18,6 +18,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/math.h"
+#include "render/robot_render.h"
 #include "world/debris.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
@@ -117,6 +118,47 @@ int32_t DrawGroup(gfx::Device* device, gfx::Effect* effect, const int32_t* visib
         if (batch == INFANTRY_BATCH) flush();
     }
     flush();
+    return draws;
+}
+
+// The soldiers of both teams in the three drawn states, batch by batch.
+int32_t DrawSoldiers(gfx::Device* device, gfx::Effect* effect, const int32_t* visible, int32_t count) {
+    int32_t draws = 0;
+    // Only the drawing re-poses the walk buffer, when the update moved the frame on.
+    if (g_humanData.walkFrame != InfantryWalkFrame) {
+        PoseInto(static_cast<float>(InfantryWalkFrame), g_humanData.walk);
+        g_humanData.walkFrame = InfantryWalkFrame;
+    }
+    effect->SetTechnique(ConsoleVariables[GV_O_SHADER_QUALITY].value == 0.0f ? "InstancedHumansLow"
+                                                                             : "InstancedHumans");
+    const gfx::Matrix identity = gfx::MatrixIdentity();
+    gfx::Matrix view = identity, projection = identity;
+    device->GetTransform(gfx::TransformKind::View, &view);
+    device->GetTransform(gfx::TransformKind::Projection, &projection);
+    effect->SetMatrix("worldMatrix", identity);
+    effect->SetMatrix("worldInverseTransposeMatrix", identity);
+    effect->SetMatrix("worldViewProjectionMatrix", gfx::MatrixMultiply(view, projection));
+    effect->SetMatrix("viewMatrix", view);
+    effect->SetVector("gWorldPos", gfx::Vec4{0, 0, 0, 0});
+    effect->SetVector("gTexCoordAnimation", gfx::Vec4{0, 0, 0, 0});
+    gfx::Matrix turns[8];
+    for (int k = 0; k < 8; ++k) turns[k] = gfx::MatrixRotationY(static_cast<float>(k) * 45.0f * 3.14159265f / 180.0f);
+    effect->SetMatrixArray("worldAnimationMatrices", turns, 8);
+    device->SetRenderState(gfx::RenderState::AlphaRef, 0);
+    device->SetVertexDeclaration(g_humanData.declaration);
+    uint32_t passes = 0;
+    effect->Begin(&passes, 0);
+    for (uint32_t pass = 0; pass < passes; ++pass) {
+        effect->BeginPass(pass);
+        for (int32_t team = 0; team < 2; ++team) {
+            effect->SetTexture("colorMapTexture", InfantryDrawing.teamColour[team]);
+            for (uint8_t state : DRAWN_STATES) draws += DrawGroup(device, effect, visible, count, team, state);
+        }
+        effect->EndPass();
+    }
+    effect->End();
+    // The colour texture was set here, not through the robots' material cache.
+    ForgetMaterialTextures();
     return draws;
 }
 
@@ -270,37 +312,10 @@ int32_t RenderInfantry(int32_t) {
     const int32_t count = CollectVisibleInfantry(visible);
     gfx::Effect* effect = InfantryDrawing.effect;
     gfx::Device* device = g_humanData.device;
-    if (!effect || !device || !g_humanData.declaration || !g_humanData.halted || !g_humanData.dead ||
-        !g_humanData.walk || PhysicsPassCount <= PHYSICS_PASSES_BEFORE_DRAWING - 1) {
-        return 0;
-    }
-    // Only the drawing re-poses the walk buffer, when the update moved the frame on.
-    if (g_humanData.walkFrame != InfantryWalkFrame) {
-        PoseInto(static_cast<float>(InfantryWalkFrame), g_humanData.walk);
-        g_humanData.walkFrame = InfantryWalkFrame;
-    }
-    effect->SetTechnique(ConsoleVariables[GV_O_SHADER_QUALITY].value == 0.0f ? "InstancedHumansLow"
-                                                                             : "InstancedHumans");
-    const gfx::Matrix identity = gfx::MatrixIdentity();
-    effect->SetMatrix("worldMatrix", identity);
-    effect->SetVector("gWorldPos", Vec4{0, 0, 0, 0});
-    effect->SetVector("gTexCoordAnimation", Vec4{0, 0, 0, 0});
-    gfx::Matrix turns[8];
-    for (int k = 0; k < 8; ++k) turns[k] = gfx::MatrixRotationY(static_cast<float>(k) * 45.0f * 3.14159265f / 180.0f);
-    effect->SetMatrixArray("worldAnimationMatrices", turns, 8);
-    device->SetRenderState(gfx::RenderState::AlphaRef, 0);
-    device->SetVertexDeclaration(g_humanData.declaration);
     int32_t draws = 0;
-    uint32_t passes = 0;
-    effect->Begin(&passes, 0);
-    for (uint32_t pass = 0; pass < passes; ++pass) {
-        effect->BeginPass(pass);
-        for (int32_t team = 0; team < 2; ++team) {
-            effect->SetTexture("colorMapTexture", InfantryDrawing.teamColour[team]);
-            for (uint8_t state : DRAWN_STATES) draws += DrawGroup(device, effect, visible, count, team, state);
-        }
-        effect->EndPass();
-    }
-    effect->End();
+    if (effect && device && g_humanData.declaration && g_humanData.halted && g_humanData.dead && g_humanData.walk &&
+        PhysicsPassCount >= PHYSICS_PASSES_BEFORE_DRAWING)
+        draws = DrawSoldiers(device, effect, visible, count);
+    CHavok::RenderRagdolls();
     return draws;
 }

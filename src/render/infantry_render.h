@@ -19,6 +19,9 @@ constexpr float INFANTRY_DRAW_DISTANCE2 = 1000.0f;  // twice the camera distance
 constexpr float INFANTRY_HALTED_FRAME = 5.0f;
 constexpr float INFANTRY_DEAD_FRAME = 90.0f;
 constexpr const char* INFANTRY_MODEL_PATH = "data\\models\\MarineAnimated.ms3d";
+// The model table's rows of the blue and red ragdoll figures: their colour
+// textures dress the two teams' soldiers and ragdolls.
+constexpr int32_t INFANTRY_TEAM_MODEL[2] = {39, 40};
 
 struct InfantryVertex {
     float position[3];
@@ -42,7 +45,8 @@ extern HumanData g_humanData;
 
 // What the infantry draw with: the robots' effect (techniques "InstancedHumans"
 // and "InstancedHumansLow") and the colour textures of the blue and red team
-// models. The robots' drawing fills it when it loads; with no effect nothing is drawn.
+// models. The robot effect's loader and the model table's rows fill it; with no
+// effect nothing is drawn.
 struct InfantryDrawSetup {
     gfx::Effect* effect;
     gfx::BaseTexture* teamColour[2];

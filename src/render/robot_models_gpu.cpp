@@ -13,7 +13,9 @@
 #include "devices/graphics_device.h"
 #include "models/model.h"
 #include "physics/havok.h"
+#include "physics/ragdolls.h"
 #include "render/effects.h"
+#include "render/infantry_render.h"
 #include "render/robot_render.h"
 #include "render/texture_slot.h"
 #include "world/robot_model_table.h"
@@ -199,9 +201,13 @@ void BuildRobotModelGpu(int32_t row, const RobotModelRow& source) {
         record.m_Normals[m] = {LoadTexture(nearLevel, name, "_n.tga"), LoadTexture(farLevel, name, "_n.tga")};
         record.m_Speculars[m] = {LoadTexture(nearLevel, name, "_s.tga"), LoadTexture(farLevel, name, "_s.tga")};
     }
+    for (int team = 0; team < 2; ++team)
+        if (row == INFANTRY_TEAM_MODEL[team]) InfantryDrawing.teamColour[team] = record.m_Textures[0].nearLevel;
 }
 
 void ReleaseRobotModelGpu(RobotModelRecord* record) {
+    for (gfx::BaseTexture*& colour : InfantryDrawing.teamColour)
+        if (colour && colour == record->m_Textures[0].nearLevel) colour = nullptr;
     for (int m = 0; m < ROBOT_MODEL_MATERIALS; ++m) {
         ReleaseAndNull(record->m_pVB[m]);
         ReleaseAndNull(record->m_pVBLod[m]);
@@ -227,6 +233,7 @@ void LoadRobotEffect() {
         g_robotEffect->SetFloat("light.radius", 30.0f);
         if (!g_terrain.effect) g_terrain.effect = g_robotEffect;
     }
+    InfantryDrawing.effect = g_robotEffect;
     gfx::Device* device = g_direct3d.m_device;
     if (!device || g_robotDeclaration) return;
     static const gfx::VertexElement elements[] = {
@@ -245,6 +252,7 @@ void LoadRobotEffect() {
 namespace {
 void ReleaseEffect() {
     if (g_terrain.effect == g_robotEffect) g_terrain.effect = nullptr;
+    if (InfantryDrawing.effect == g_robotEffect) InfantryDrawing.effect = nullptr;
     ReleaseAndNull(g_robotEffect);
     ReleaseAndNull(g_robotDeclaration);
 }
@@ -255,4 +263,5 @@ void InstallRobotRenderer() {
     PhysicsDrawers.environmentObjects = RenderEnvironmentObjects;
     PhysicsDrawers.commandPoints = DrawCommandPoints;
     g_terrain.drawEnvironment = DrawEnvironmentInTerrain;
+    PhysicsRagdollDrawer = DrawRagdollFigure;
 }

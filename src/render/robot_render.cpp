@@ -9,7 +9,9 @@
 #include "devices/graphics_device.h"
 #include "models/model.h"
 #include "physics/havok.h"
+#include "physics/ragdolls.h"
 #include "platform/gfx/effect.h"
+#include "render/infantry_render.h"
 #include "render/robot_models_gpu.h"
 #include "world/game_world.h"
 #include "world/picking.h"
@@ -264,7 +266,9 @@ void RenderCommandPoints(int32_t shadowFlag, int32_t postFlag) {
         const Vec3 at{building.position[0], building.position[1], building.position[2]};
         const float distance = DistanceToCamera(at);
         if (distance >= 2000.0f) continue;
-        if (distance >= 100.0f && distance < 500.0f && !IsPointInView(at.x, at.y, at.z, -1.0f, 1.25f)) continue;
+        // The view test takes a ground range: in front of the camera within the
+        // band's outer edge.
+        if (distance >= 100.0f && distance < 500.0f && !IsPointInView(at.x, at.y, at.z, -1.0f, 500.0f)) continue;
         DrawModelAt(building.kind, at, 0.0f, uint8_t(shadowFlag), uint8_t(postFlag), 0);
     }
 }
@@ -298,4 +302,35 @@ void RenderEnvironmentObjects(int32_t shadowFlag, int32_t postFlag, int32_t near
 
 void RenderCraft() {
     for (const Vec3& craft : CraftPositions) DrawModelAt(CRAFT_MODEL, craft, 0.0f, 0, 0, 0);
+}
+
+void DrawRagdollFigure(const float bones[RAGDOLL_BODY_COUNT][16], int32_t team) {
+    gfx::Effect* effect = g_robotEffect;
+    gfx::Device* device = g_direct3d.m_device;
+    const RobotModelRecord& figure = RobotModel[INFANTRY_TEAM_MODEL[0]];
+    if (!effect || !device || !g_robotDeclaration) return;
+    effect->SetTechnique("HumanRagdollLighting");
+    SetDeviceTransforms(effect, device);
+    effect->SetVector("gWorldPos", {0.0f, 0.0f, 0.0f, 0.0f});
+    effect->SetVector("gTexCoordAnimation", {0.0f, 0.0f, 0.0f, 0.0f});
+    gfx::Matrix matrices[RAGDOLL_BODY_COUNT];
+    for (int k = 0; k < RAGDOLL_BODY_COUNT; ++k) std::memcpy(matrices[k].m, bones[k], sizeof(matrices[k].m));
+    effect->SetMatrixArray("worldAnimationMatrices", matrices, RAGDOLL_BODY_COUNT);
+    device->SetRenderState(gfx::RenderState::AlphaRef, 0);
+    device->SetVertexDeclaration(g_robotDeclaration);
+    // The blue figure's shape, dressed in the colours of the soldier's team.
+    const RobotModelRecord& dress = RobotModel[INFANTRY_TEAM_MODEL[team == 1 ? 1 : 0]];
+    for (int m = 0; m < ROBOT_MODEL_MATERIALS; ++m) {
+        if (figure.m_iTriangles[m] <= 0 || !figure.m_pVB[m]) continue;
+        SetMaterialTextures(0, m, &dress);
+        device->SetStreamSource(0, figure.m_pVB[m], 0, ROBOT_VERTEX_BYTES);
+        uint32_t passes = 0;
+        effect->Begin(&passes, 0);
+        for (uint32_t p = 0; p < passes; ++p) {
+            effect->BeginPass(p);
+            device->DrawPrimitive(gfx::Primitive::TriangleList, 0, figure.m_iTriangles[m]);
+            effect->EndPass();
+        }
+        effect->End();
+    }
 }

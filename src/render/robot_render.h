@@ -32,3 +32,6 @@ void RenderWorldObjectsShadowPass();
 void RenderEnvironmentObjects(int32_t shadowFlag, int32_t postFlag, int32_t nearOnly);
 // The four craft as model 43.
 void RenderCraft();
+// The physics' ragdoll drawer: the blue ragdoll figure's model (its boxes bound
+// to the eleven bones) placed by the bone matrices, in the team's colours.
+void DrawRagdollFigure(const float bones[11][16], int32_t team);

@@ -86,7 +86,9 @@ void UpdateVisibility(CRobot* robot, uint8_t menu) {
     }
     robot->m_bVisible = 0;
     if (robot->m_fCameraDistance >= ROBOT_VISIBLE_RANGE || menu) return;
-    robot->m_bVisible = IsPointInView(p.x, p.y, p.z, -1.0f, 1.25f);
+    // The view test takes a ground range: in front of the camera, within the
+    // range a robot is seen at.
+    robot->m_bVisible = IsPointInView(p.x, p.y, p.z, -1.0f, ROBOT_VISIBLE_RANGE);
     if (GetBaseAtPoint(p.x, p.z) != -1 && robot->m_fCameraDistance > ROBOT_BASE_HIDDEN_RANGE) robot->m_bVisible = 0;
     if (robot->m_bVisible) ++VisibleRobotCount;
 }

@@ -24,7 +24,9 @@ struct EffectFile {
 
 const std::vector<EffectFile>& EffectFiles() {
     static const std::vector<EffectFile> files = {
-        {"HDRLighting.fx", {"g_mProjection", "g_fBloomScale", "g_fStarScale"}, {"DownScale2x2", "GaussBlur5x5"}},
+        {"HDRLighting.fx",
+         {"g_mProjection", "g_fBloomScale", "g_fStarScale", "gWVP"},
+         {"DownScale2x2", "GaussBlur5x5", "RenderTerrainMinimap"}},
         {"planarreflectivewater.fx", {"worldViewProjectionMatrix"}, {"RenderWaterLow"}},
         {"gpuparticles.fx",
          {"gWVP", "gInverseViewMatrix", "gSystemScale"},
@@ -33,16 +35,14 @@ const std::vector<EffectFile>& EffectFiles() {
          {"amPalette", "CurNumBones", "g_mModelWorld", "g_mworldInverseTranspose", "g_mViewProj", "LightPosition1",
           "AmbientColor", "g_InstanceColor"},
          {"Skinning20", "Skinning30", "Skinning20_Shadow", "Skinning20_SSAO", "Skinning20_Instance"}},
-        {"terrain.fx",
-         {"worldMatrix", "worldViewProjectionMatrix", "gWVP"},
-         {"TerrainNormalMappingDirectionalLighting", "RoadNormalMappingDirectionalLighting", "RenderTerrainMinimap"}},
         {"robots.fx",
          {"light.dir", "material.diffuse", "worldAnimationMatrices", "gWorldPos", "gLuminosityColor", "shadowMatrix",
-          "gInstancedPositions"},
+          "gInstancedPositions", "gShadowFocusPoint2"},
          {"NormalMappingDirectionalLightingLuminosityAnimated", "ShadowMap", "BuildingInterior", "SimpleDirLighting",
-          "TerrainNormalMappingDirectionalLighting", "RoadNormalMappingDirectionalLighting", "HumanRagdollLighting",
-          "InstancedGrass", "InstancedShadowing", "InstancedDirLighting", "InstancedDirLightingLow",
-          "InstancedDirLighting_Post"}},
+          "TerrainNormalMappingDirectionalLighting", "TerrainNormalMappingDirectionalLighting_Post",
+          "RoadNormalMappingDirectionalLighting", "RoadNormalMappingDirectionalLightingLow", "HumanRagdollLighting",
+          "InstancedHumans", "InstancedHumansLow", "InstancedGrass", "InstancedShadowing", "InstancedDirLighting",
+          "InstancedDirLightingLow", "InstancedDirLighting_Post"}},
     };
     return files;
 }

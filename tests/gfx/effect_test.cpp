@@ -154,6 +154,8 @@ TEST(EffectFile, AddressesElementsAndMembers) {
 }
 
 TEST(EffectFile, ReportsErrorsWithLineNumbers) {
+    std::string tooMany;
+    for (int i = 0; i < 33; ++i) tooMany += "texture t" + std::to_string(i) + "\n";
     struct Case {
         const char* text;
         const char* expected;
@@ -170,10 +172,7 @@ TEST(EffectFile, ReportsErrorsWithLineNumbers) {
         {"param float a[0]\n", "bad parameter name"},
         {"stage s 9\n", "expected: stage"},
         {"", "no techniques"},
-        {"texture t0\ntexture t1\ntexture t2\ntexture t3\ntexture t4\ntexture t5\ntexture t6\ntexture t7\n"
-         "texture t8\ntexture t9\ntexture t10\ntexture t11\ntexture t12\ntexture t13\ntexture t14\ntexture t15\n"
-         "texture t16\n",
-         "(17): more than 16 samplers"},
+        {tooMany.c_str(), "(33): more than 32 samplers"},
     };
     for (const Case& c : cases) {
         EffectDesc d;

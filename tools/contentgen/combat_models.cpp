@@ -6,6 +6,7 @@
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/shapes.h"
+#include "physics/ragdolls.h"
 
 namespace content {
 
@@ -40,16 +41,19 @@ void AddMaterialTextures(std::vector<GeneratedFile>& files, const CombatModel& r
     }
 }
 
-// A soldier lying stretched out, one box per limb: the shape of a ragdoll's parts.
+// The ragdoll figure: one box per bone, each bound to its own joint at the
+// origin, so the physics' bone matrices place the boxes where the bodies are.
 Ms3dModel Ragdoll(const char* texture) {
     Ms3dModel m;
     const int mat = AddMaterial(m, texture, texture);
-    const float parts[6][6] = {
-        {-0.45f, 0.0f, -0.2f, 0.45f, 2.0f, 0.2f},   {-0.2f, 2.0f, -0.2f, 0.2f, 2.5f, 0.2f},
-        {0.45f, 0.2f, -0.1f, 0.7f, 1.9f, 0.1f},     {-0.7f, 0.2f, -0.1f, -0.45f, 1.9f, 0.1f},
-        {0.08f, -2.4f, -0.15f, 0.42f, 0.0f, 0.15f}, {-0.42f, -2.4f, -0.15f, -0.08f, 0.0f, 0.15f}};
-    const char* names[6] = {"torso", "head", "arm_left", "arm_right", "leg_left", "leg_right"};
-    for (int i = 0; i < 6; ++i) AddBox(m, names[i], mat, parts[i], parts[i] + 3);
+    for (int bone = 0; bone < RAGDOLL_BODY_COUNT; ++bone) {
+        const std::string name = "bone" + std::to_string(bone);
+        m.joints.push_back(MakeJoint(name, "", 0.0f, 0.0f, 0.0f));
+        float half[3];
+        RagdollBoneHalfExtents(bone, RAGDOLL_HEIGHT, half);
+        const float min[3] = {-half[0], -half[1], -half[2]};
+        AddBox(m, name, mat, min, half, bone);
+    }
     return m;
 }
 

@@ -70,8 +70,9 @@ struct EffectParam {
     std::vector<float> defaults;
 };
 
-// Samplers one effect may declare (each takes a texture unit of its own).
-inline constexpr size_t kMaxEffectSamplers = 16;
+// Samplers one effect may declare (each takes a texture unit of its own: units
+// 16 .. 47, inside the 48 every OpenGL 3.3 driver offers).
+inline constexpr size_t kMaxEffectSamplers = 32;
 
 struct EffectSampler {
     std::string name;
