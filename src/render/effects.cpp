@@ -10,6 +10,7 @@
 #include "platform/os/paths.h"
 #include "render/environment_map.h"
 #include "render/hdr.h"
+#include "render/scene_services.h"
 
 EngineShaderSlots g_engineShaders;
 
@@ -73,6 +74,7 @@ void ReloadEffects(CEngineCore* engine) {
     ReleaseAndClear(g_engineShaders.effect);
     CEffectFile hdr(&g_hdr.effect);
     CPackage::LoadEffect(HDR_EFFECT_PATH, &engine->m_package[0], &hdr);
+    UseSceneEffectForMinimap();  // the minimap draws with the scene effect: never the released one
     CEffectFile water(&g_environmentMap.waterEffect);
     CPackage::LoadEffect(WATER_EFFECT_PATH, &engine->m_package[0], &water);
     WriteLog("CGameEngine::[The robot effect '%s' is not loaded: robots are not drawn with an effect yet]",

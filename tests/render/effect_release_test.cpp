@@ -11,7 +11,9 @@
 #include "city/terrain_build.h"
 #include "devices/graphics_device_steps.h"
 #include "render/device_objects.h"
+#include "render/effects.h"
 #include "render/engine_effects.h"
+#include "render/hdr.h"
 #include "render/post_processing_targets.h"
 #include "render/scene_services.h"
 #include "render/shadow_maps.h"
@@ -152,23 +154,23 @@ TEST_F(EffectRelease, TheDeviceReleaseAndResetRowsHoldBothReleases) {
 
 }  // namespace
 
-// A device reset loads the terrain effect again: the minimap, which draws with
-// it, must follow to the new effect and never keep the released one.
-TEST_F(EffectRelease, ReloadingTheTerrainEffectMovesTheMinimapToTheNewEffect) {
+// Reloading the effects (a device reset, "reload_shaders") makes the scene
+// effect again: the minimap, which draws with it, must follow to the new effect
+// and never keep the released one.
+TEST_F(EffectRelease, ReloadingTheSceneEffectMovesTheMinimapToTheNewEffect) {
     namespace fs = std::filesystem;
     fs::create_directories(fs::path(dir) / "data" / "shaders");
-    std::ofstream(fs::path(dir) / "data" / "shaders" / "terrain.fx")
+    std::ofstream(fs::path(dir) / "data" / "shaders" / "HDRLighting.fx")
         << "technique RenderTerrainMinimap\n  pass P\n    vertex\n    <<<\n    void main() { gl_Position = vec4(0.0); "
            "}\n"
            "    >>>\n    fragment\n    <<<\n    void main() { outColor = vec4(1.0); }\n    >>>\n  end\nend\n";
-    g_terrain.effect = g_terrain.minimapEffect = nullptr;
-    LoadTerrainEffect();
-    ASSERT_NE(g_terrain.effect, nullptr);
-    EXPECT_EQ(g_terrain.minimapEffect, g_terrain.effect);
-    LoadTerrainEffect();
-    ASSERT_NE(g_terrain.effect, nullptr);
-    EXPECT_EQ(g_terrain.minimapEffect, g_terrain.effect);
+    g_terrain.minimapEffect = nullptr;
+    ReloadEffects(&g_engineCore);
+    ASSERT_NE(g_hdr.effect, nullptr);
+    EXPECT_EQ(g_terrain.minimapEffect, g_hdr.effect);
+    ReloadEffects(&g_engineCore);
+    ASSERT_NE(g_hdr.effect, nullptr);
+    EXPECT_EQ(g_terrain.minimapEffect, g_hdr.effect);
     ReleaseSceneResources();
-    EXPECT_EQ(g_terrain.effect, nullptr);
     EXPECT_EQ(g_terrain.minimapEffect, nullptr);
 }
