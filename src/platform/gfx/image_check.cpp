@@ -105,8 +105,19 @@ bool CheckBmp(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderC
     bool runLength = compression == 1 || compression == 2;
     if (!runLength && compression != 0 && compression != 3)
         return Refuse(out, "BMP compression %u is not read", compression);
+    // Run-length codes exist for 8 bits a pixel (kind 1) and 4 (kind 2) only.
+    if (runLength && bits != (compression == 1 ? 8u : 4u))
+        return Refuse(out, "BMP run-length coding %u is not read at %u bits a pixel", compression, bits);
     if (!CheckSides(out, width, height, runLength)) return false;
-    if (runLength) return NeedBytes(out, start, fileLength);
+    if (runLength) {
+        // The image library takes the coded data's size from the header: it must lie in the file.
+        const uint64_t coded = length >= 38 ? Le32(h + 34) : 0;
+        if (!NeedBytes(out, start, fileLength)) return false;
+        if (coded > fileLength - start)
+            return Refuse(out, "the BMP's run-length data of %llu bytes is longer than the file",
+                          static_cast<unsigned long long>(coded));
+        return true;
+    }
     uint64_t rowBytes = (uint64_t(out->width) * bits + 31) / 32 * 4;
     return NeedBytes(out, start + rowBytes * uint64_t(out->height), fileLength);
 }
