@@ -225,12 +225,13 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
     EXPECT_GT(CountPixels(choice, 300, 280, 500, 320, bluish), 6000);
     EXPECT_LT(CountPixels(choice, 30, 25, 210, 200, greenish), 100);
     // The battle, driving and spectating: the HUD's text, its map in the top-left
-    // panel and its bars in the bottom-left one, and a sky above that differs
-    // from the ground below.
+    // panel, the driven robot's bars in the bottom-left one, and a sky above that
+    // differs from the ground below.
     for (const BmpPicture* p : {&drive, &spectator}) {
         const char* name = p == &drive ? "driving" : "spectating";
         EXPECT_GT(CountPixels(*p, 0, 0, 800, 600, white), 1000) << "HUD text, " << name;
-        EXPECT_GT(CountPixels(*p, 0, 500, 260, 600, red), 500) << "HUD bars, " << name;
+        // The bars are the driven robot's: spectating drives none.
+        if (p == &drive) EXPECT_GT(CountPixels(*p, 0, 500, 260, 600, red), 500) << "HUD bars, " << name;
         EXPECT_GT(CountPixels(*p, 30, 25, 210, 200, greenish), 5000) << "HUD map, " << name;
         double sky[3], ground[3];
         MeanColour(*p, 0, 140, 800, 200, sky);
