@@ -231,7 +231,9 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
         const char* name = p == &drive ? "driving" : "spectating";
         EXPECT_GT(CountPixels(*p, 0, 0, 800, 600, white), 1000) << "HUD text, " << name;
         // The bars are the driven robot's: spectating drives none.
-        if (p == &drive) EXPECT_GT(CountPixels(*p, 0, 500, 260, 600, red), 500) << "HUD bars, " << name;
+        if (p == &drive) {
+            EXPECT_GT(CountPixels(*p, 0, 500, 260, 600, red), 500) << "HUD bars, " << name;
+        }
         EXPECT_GT(CountPixels(*p, 30, 25, 210, 200, greenish), 5000) << "HUD map, " << name;
         double sky[3], ground[3];
         MeanColour(*p, 0, 140, 800, 200, sky);
