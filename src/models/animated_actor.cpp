@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/console_variables.h"
 #include "base/engine_core.h"
 #include "base/random_seed.h"
 #include "city/city.h"
+#include "models/anim_compression.h"
 #include "models/anim_instance.h"
 
 CAnimatedActor AnimatedActors[ANIMATED_ACTOR_SLOTS]{};
@@ -75,6 +77,16 @@ int32_t GetAnimIndex(const char* name, const CAnimatedActor* actor) {
     return actor->m_instance->m_controller.FindAnimationSet(name);
 }
 
+namespace {
+// The sets of the named kinds are compressed, except "Taunt".
+bool IsCompressedKind(const std::string& setName) {
+    if (setName == "Taunt") return false;
+    for (const char* kind : AnimationKindNames)
+        if (kind && setName == kind) return true;
+    return false;
+}
+}  // namespace
+
 int32_t CAnimatedActor::Setup(CMultiAnim* newModel, double timeSeconds, int32_t characterKind) {
     ConsolePrint(Console(), "Setup() CAnimatedActor, type %d...", characterKind);
     m_previousTime = m_currentTime = timeSeconds;
@@ -97,8 +109,19 @@ int32_t CAnimatedActor::Setup(CMultiAnim* newModel, double timeSeconds, int32_t 
     m_modelIndex = characterKind;
     m_randomPause = static_cast<float>(std::rand() % 10 + 5);
     m_deathTime = 0.0;
-    // The sets are shared by every instance of the model and its sharers, so one
-    // look-up serves; they are kept as read (no per-actor compressed copy).
+    for (int k = 0; k < ANIMATION_KIND_COUNT; ++k)
+        m_animIndex[k] = AnimationKindNames[k] ? GetAnimIndex(AnimationKindNames[k], this) : -1;
+    // The instance plays compressed copies of the named kinds' sets. The copy is
+    // made once for each shared list and lossiness, so every actor of the
+    // models that share one list plays the same copy.
+    const AnimationSetList compressed = CompressedAnimationSets(
+        m_instance->m_controller.m_sets, ConsoleVariables[GV_ANIMATION_COMPRESSION_RATIO].value, IsCompressedKind);
+    if (m_instance->m_controller.m_sets && !compressed) {
+        ConsolePrint(Console(), "ERROR! CAnimatedActor::SetupCallbacksAndCompression() FAILED! E_OUTOFMEMORY");
+        m_active = 0;
+        return X_RESULT_OUT_OF_MEMORY;
+    }
+    m_instance->m_controller.m_sets = compressed;
     for (int k = 0; k < ANIMATION_KIND_COUNT; ++k)
         m_animIndex[k] = AnimationKindNames[k] ? GetAnimIndex(AnimationKindNames[k], this) : -1;
     const float radius = m_model->GetBoundingRadius() > 0.0f ? m_model->GetBoundingRadius() : 1.0f;

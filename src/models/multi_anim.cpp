@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/package.h"
 #include "base/package_loaders.h"
+#include "models/anim_compression.h"
 #include "models/anim_instance.h"
 
 CMultiAnim CharacterModels[CHARACTER_MODEL_COUNT];
@@ -336,6 +337,7 @@ void CMultiAnim::ReleaseDeviceBuffers() {
 void CMultiAnim::Cleanup() {
     ReleaseDeviceBuffers();
     m_workingPalette.clear();
+    if (m_controller) ReleaseCompressedAnimationSets(m_controller->m_sets.get());
     m_controller.reset();
     m_frames.clear();
     m_meshes.clear();
