@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "base/engine_core.h"
+#include "base/geometry.h"
 #include "base/log.h"
 #include "city/city.h"
+#include "city/tile_types.h"
 
 namespace {
 
@@ -36,4 +39,28 @@ uint8_t TileHasBasement(const CCity* city, float x, float y) {
         if (std::trunc(point.x) == cellX && std::trunc(point.y) == cellY) return 1;
     }
     return 0;
+}
+
+void AssignCellsToNearestBusiness(CCity* city) {
+    if (g_engineCore.m_animTime != 0.0f) return;
+    const int32_t count = ListedCount(city);
+    for (int32_t i = 0; i < CitySize; ++i) {
+        for (int32_t j = 0; j < CitySize; ++j) {
+            MapTile* tile = GetTile(city, i, j);
+            if (!tile || TileTypes[tile->type].category == TILE_WATER) continue;
+            float best = 9999.0f;
+            uint8_t nearest = TILE_OWNER_NONE;
+            for (int32_t k = 0; k < count; ++k) {
+                const float dx = float(i) - city->businessPoints[k].x;
+                const float dy = float(j) - city->businessPoints[k].y;
+                const float distance = FastSqrt(dx * dx + dy * dy);
+                if (distance < best) {
+                    // The whole cells of the winner are what a later point has to beat.
+                    best = std::trunc(distance);
+                    nearest = uint8_t(k);
+                }
+            }
+            tile->nearestBusiness = nearest;
+        }
+    }
 }
