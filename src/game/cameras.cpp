@@ -181,9 +181,10 @@ void UpdateCameraView(CGameEngine* engine) {
         engine->m_viewWedge[i][1] = corners[i][0] * s + corners[i][1] * c;
     }
 
-    double p = engine->m_camAngles[0] * kDegrees;
-    double y = (engine->m_camAngles[1] - 90.0) * kDegrees;
-    double dir[3] = {std::cos(p) * std::cos(y), std::sin(p), std::cos(p) * std::sin(y)};
+    // The planes face the way the camera looks: the view matrix's third column,
+    // so whatever the planes call "in front" is what the picture shows.
+    const gfx::Matrix view = CameraViewMatrix(engine->m_camPos, engine->m_camAngles);
+    double dir[3] = {view.m[0][2], view.m[1][2], view.m[2][2]};
     double length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
     for (double& v : dir) v = length < 0.000001 ? 0.0 : v / length;
     const float eye[3] = {-engine->m_camPos[0], -engine->m_camPos[1], -engine->m_camPos[2]};

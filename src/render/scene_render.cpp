@@ -176,7 +176,9 @@ void SetLightShafts(gfx::Device* device, gfx::Effect* effect) {
     device->GetTransform(gfx::TransformKind::Projection, &projection);
     Vec3 screen = gfx::Vec3Project({sun[0], sun[1], sun[2]}, viewport, projection, view, gfx::MatrixIdentity());
     const float* plane = g_sceneInputs.cameraPlane;
-    float d = plane[0] * -sun[0] + plane[2] * -sun[2] + plane[3];
+    // The camera plane is positive in front; the shafts take the sun's distance
+    // with the sign turned, negative while the sun is ahead.
+    float d = -(plane[0] * sun[0] + plane[1] * sun[1] + plane[2] * sun[2] + plane[3]);
     Vec2 light = LightScreenSpace(screen.x, screen.y, w, h, d);
     effect->SetValue("g_LightScreenSpace", &light, sizeof light);
 }

@@ -168,6 +168,38 @@ TEST_F(CamerasTest, ChaseCameraSitsBehindTheRobotAndLooksAtIt) {
     EXPECT_LT(g_engine.m_camAngles[0], 0.0f);
 }
 
+// The view planes the visibility tests read face the way the picture looks: the
+// robot the chase camera looks at is in front of them, a point as far behind
+// the camera is not, from every side.
+TEST_F(CamerasTest, ViewPlanesFaceTheWayTheChaseCameraLooks) {
+    CRobot robot{};
+    robot.m_vPosition = Vec3{100.0f, 50.0f, 200.0f};
+    robot.m_vForward.x = 1.0f;
+    CameraShake[0] = CameraShake[1] = CameraShake[2] = 0.0f;
+    for (float yaw : {0.0f, 1.3f, 2.9f, -2.0f, -0.7f}) {
+        for (float pitch : {0.0f, 0.5f}) {
+            ChaseYaw = yaw;
+            ChasePitch = pitch;
+            PlaceChaseCamera(&g_engine, robot, 2.35f, 5.0f);
+            UpdateCameraView(&g_engine);
+            const float eye[3] = {-g_engine.m_camPos[0], -g_engine.m_camPos[1], -g_engine.m_camPos[2]};
+            const float ahead[3] = {robot.m_vPosition.x, robot.m_vPosition.y, robot.m_vPosition.z};
+            float behind[3];
+            for (int i = 0; i < 3; ++i) behind[i] = 2.0f * eye[i] - ahead[i];
+            auto side = [](const float* plane, const float* p) {
+                return plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3];
+            };
+            EXPECT_GT(side(g_engine.m_viewPlanes[0], ahead), 0.0f) << "yaw " << yaw << " pitch " << pitch;
+            EXPECT_LT(side(g_engine.m_viewPlanes[0], behind), 0.0f) << "yaw " << yaw << " pitch " << pitch;
+            // The second plane lies 5 units further along the view.
+            EXPECT_NEAR(side(g_engine.m_viewPlanes[1], eye), -5.0f, 1e-3f);
+            // And the picture agrees: the robot is in front in view space.
+            const gfx::Matrix view = CameraViewMatrix(g_engine.m_camPos, g_engine.m_camAngles);
+            EXPECT_GT(gfx::Vec3Transform(robot.m_vPosition, view).z, 0.0f);
+        }
+    }
+}
+
 TEST_F(CamerasTest, SpectatorZoomAndLookFollowThePad) {
     SpectatorMode = 1;
     CloseAllWindows(&g_engine.m_gui);

@@ -1,0 +1,62 @@
+// The real executable offscreen: an offline practice with a robot taken and an
+// F5 screenshot from the chase camera. The player's robot sits in the middle of
+// the picture, above the cross-hair, so that region holds the robot's dark
+// hull, not the lit ground and sky it hid before robots reached the screen.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/screenshot.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using namespace shots;
+
+TEST(RobotDrawRun, TheChaseCameraShowsThePlayersRobot) {
+    TempDir temp("robot_draw");
+    ASSERT_TRUE(temp.Made());
+    const fs::path dir = temp.Path(), game = BX_GAME_DIR;
+    PrepareRunFolder(dir);
+    // "Practice Offline", "Start Offline Practice", a robot taken, and the
+    // screenshot once the fade from black is over.
+    std::ofstream(dir / "input.txt") << "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
+                                        "160 mouse_pos 400 445\n162 button_down 0\n164 button_up 0\n"
+                                        "230 key_down SPACE\n234 key_up SPACE\n"
+                                        "300 key_down F5\n301 key_up F5\n";
+    const std::string command = "cd '" + dir.string() +
+                                "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
+                                "BX_SEED=5 BX_INPUT_SCRIPT=input.txt BX_FRAME_LIMIT=305 '" +
+                                game.string() + "/BrontaxOnline' play > output.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(dir / "data" / "screenshots")) shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u);
+    Screenshot shot;
+    ASSERT_TRUE(ReadScreenshot(shots[0], &shot));
+    ASSERT_GE(shot.width, 320);
+    ASSERT_GE(shot.height, 240);
+
+    // Above the cross-hair, between the HUD's side panels.
+    const int x0 = shot.width * 45 / 100, x1 = shot.width * 55 / 100;
+    const int y0 = shot.height * 30 / 100, y1 = shot.height * 47 / 100;
+    const int area = (x1 - x0) * (y1 - y0);
+    // Dark and grey: the hull, unlike the green ground and the light sky and fog.
+    const int hull = CountPixels(shot, x0, y0, x1, y1, [](uint32_t c) {
+        const int high = std::max({Red(c), Green(c), Blue(c)}), low = std::min({Red(c), Green(c), Blue(c)});
+        return high < 110 && high - low < 20;
+    });
+    EXPECT_GT(hull, area / 2) << hull << " of " << area << " pixels dark grey";
+    // The ground below the robot stays the lit ground: the dark region is the robot, not a dark picture.
+    const std::vector<double> ground =
+        MeanColour(shot, shot.width * 40 / 100, shot.height * 70 / 100, shot.width * 60 / 100, shot.height * 80 / 100);
+    EXPECT_GT(ground[1], 60.0) << "ground " << ground[0] << " " << ground[1] << " " << ground[2];
+}
