@@ -10,6 +10,8 @@
 #include "platform/os/paths.h"
 #include "render/environment_map.h"
 #include "render/hdr.h"
+#include "render/robot_models_gpu.h"
+#include "render/robot_render.h"
 #include "render/scene_services.h"
 
 EngineShaderSlots g_engineShaders;
@@ -77,8 +79,8 @@ void ReloadEffects(CEngineCore* engine) {
     UseSceneEffectForMinimap();  // the minimap draws with the scene effect: never the released one
     CEffectFile water(&g_environmentMap.waterEffect);
     CPackage::LoadEffect(WATER_EFFECT_PATH, &engine->m_package[0], &water);
-    WriteLog("CGameEngine::[The robot effect '%s' is not loaded: robots are not drawn with an effect yet]",
-             ROBOT_EFFECT_PATH);
+    LoadRobotEffect();  // robots, terrain, roads, soldiers, ragdolls and vegetation
+    ForgetMaterialTextures();
 }
 
 void LoadAllShaders(CEngineCore* engine) { WriteLog("CGameEngine::[Loading all shaders...]"); }
