@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (model.SetupFromData(file, 1, 0) == 0) {
         CAnimatedActor actor;
         if (actor.Setup(&model, 0.0, 1) == 0) {
-            actor.aiming = 1;
+            actor.m_aiming = 1;
             for (int32_t set = 0; set < model.m_controller->GetNumAnimationSets() && set < 8; ++set) {
                 actor.PlayAnimationSet(set, 0.2);
                 actor.AdvanceTime(0.1);
