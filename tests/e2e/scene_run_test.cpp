@@ -24,30 +24,12 @@ using namespace shots;
 TEST(SceneRun, AScreenshotOfAMatchShowsSkyAndGround) {
     TempDir temp("scene");
     ASSERT_TRUE(temp.Made());
-    const fs::path dir = temp.Path(), game = BX_GAME_DIR;
+    const fs::path dir = temp.Path();
     PrepareRunFolder(dir);
-    // "Practice Offline", then "Start Offline Practice", a robot taken, the HUD
-    // hidden, and the screenshot once the fade from black is over.
-    std::ofstream(dir / "input.txt") << "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
-                                        "160 mouse_pos 400 445\n162 button_down 0\n164 button_up 0\n"
-                                        "230 key_down SPACE\n234 key_up SPACE\n"
-                                        "300 key_down F5\n301 key_up F5\n";
+    // The HUD hidden from frame 250, so the picture is the scene alone.
     std::ofstream(dir / "console.txt") << "250 gv_freelook 1\n";
-    const std::string command = "cd '" + dir.string() +
-                                "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
-                                "BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt BX_FRAME_LIMIT=305 '" +
-                                game.string() + "/BrontaxOnline' play > output.txt 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-
-    std::vector<fs::path> shots;
-    for (const auto& entry : fs::directory_iterator(dir / "data" / "screenshots")) shots.push_back(entry.path());
-    ASSERT_EQ(shots.size(), 1u);
     Screenshot shot;
-    ASSERT_TRUE(ReadScreenshot(shots[0], &shot));
-    ASSERT_GE(shot.width, 320);
-    ASSERT_GE(shot.height, 240);
+    ASSERT_TRUE(MatchScreenshot(dir, "BX_CONSOLE_SCRIPT=console.txt", &shot));
 
     std::set<uint32_t> colours(shot.pixels.begin(), shot.pixels.end());
     EXPECT_GT(colours.size(), 200u) << "the picture is not one colour";

@@ -125,4 +125,24 @@ inline std::vector<fs::path> ScreenshotsInLog(const fs::path& dir, const std::ve
     return found;
 }
 
+// "Practice Offline", "Start Offline Practice", a robot taken and one F5
+// screenshot once the fade from black is over, offscreen in the prepared run
+// folder `dir`; `settings` adds BX_ variables (a seed, a console script). False
+// when the run fails or does not leave exactly one readable screenshot.
+inline bool MatchScreenshot(const fs::path& dir, const std::string& settings, Screenshot* out) {
+    std::ofstream(dir / "input.txt") << "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
+                                        "160 mouse_pos 400 445\n162 button_down 0\n164 button_up 0\n"
+                                        "230 key_down SPACE\n234 key_up SPACE\n"
+                                        "300 key_down F5\n301 key_up F5\n";
+    const fs::path game = BX_GAME_DIR;
+    const std::string command = "cd '" + dir.string() +
+                                "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed " +
+                                settings + " BX_INPUT_SCRIPT=input.txt BX_FRAME_LIMIT=305 '" + game.string() +
+                                "/BrontaxOnline' play > output.txt 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(dir / "data" / "screenshots")) shots.push_back(entry.path());
+    return shots.size() == 1 && ReadScreenshot(shots[0], out) && out->width >= 320 && out->height >= 240;
+}
+
 }  // namespace shots
