@@ -109,21 +109,11 @@ int32_t CAnimatedActor::Setup(CMultiAnim* newModel, double timeSeconds, int32_t 
     m_modelIndex = characterKind;
     m_randomPause = static_cast<float>(std::rand() % 10 + 5);
     m_deathTime = 0.0;
-    for (int k = 0; k < ANIMATION_KIND_COUNT; ++k)
-        m_animIndex[k] = AnimationKindNames[k] ? GetAnimIndex(AnimationKindNames[k], this) : -1;
-    // The instance plays compressed copies of the named kinds' sets. The copy is
-    // made once for each shared list and lossiness, so every actor of the
-    // models that share one list plays the same copy.
-    const AnimationSetList compressed = CompressedAnimationSets(
-        m_instance->m_controller.m_sets, ConsoleVariables[GV_ANIMATION_COMPRESSION_RATIO].value, IsCompressedKind);
-    if (m_instance->m_controller.m_sets && !compressed) {
-        ConsolePrint(Console(), "ERROR! CAnimatedActor::SetupCallbacksAndCompression() FAILED! E_OUTOFMEMORY");
+    LookUpAnimations();
+    if (SetupCompression() != 0) {
         m_active = 0;
         return X_RESULT_OUT_OF_MEMORY;
     }
-    m_instance->m_controller.m_sets = compressed;
-    for (int k = 0; k < ANIMATION_KIND_COUNT; ++k)
-        m_animIndex[k] = AnimationKindNames[k] ? GetAnimIndex(AnimationKindNames[k], this) : -1;
     const float radius = m_model->GetBoundingRadius() > 0.0f ? m_model->GetBoundingRadius() : 1.0f;
     const float scale = 1.0f / radius / 7.0f;
     m_modelTransform = gfx::MatrixMultiply(
@@ -140,6 +130,62 @@ int32_t CAnimatedActor::Setup(CMultiAnim* newModel, double timeSeconds, int32_t 
     m_serial = ActorCounter++;
     m_active = 1;
     return 0;
+}
+
+void CAnimatedActor::LookUpAnimations() {
+    for (int k = 0; k < ANIMATION_KIND_COUNT; ++k)
+        m_animIndex[k] = AnimationKindNames[k] ? GetAnimIndex(AnimationKindNames[k], this) : -1;
+}
+
+int32_t CAnimatedActor::SetupCompression() {
+    // The instance plays compressed copies of the named kinds' sets. The copy is
+    // made once for each shared list and lossiness, so every actor of the
+    // models that share one list plays the same copy. The copy is always made
+    // from the model's sets as read, never from an earlier copy.
+    const AnimationSetList& source =
+        m_model && m_model->m_controller ? m_model->m_controller->m_sets : m_instance->m_controller.m_sets;
+    const AnimationSetList compressed =
+        CompressedAnimationSets(source, ConsoleVariables[GV_ANIMATION_COMPRESSION_RATIO].value, IsCompressedKind);
+    if (source && !compressed) {
+        ConsolePrint(Console(), "ERROR! CAnimatedActor::SetupCallbacksAndCompression() FAILED! E_OUTOFMEMORY");
+        return X_RESULT_OUT_OF_MEMORY;
+    }
+    m_instance->m_controller.m_sets = compressed;
+    // The compressed list keeps the sets' order; the kinds are looked up again
+    // all the same, so the indices always name sets of the list played.
+    LookUpAnimations();
+    return 0;
+}
+
+int32_t CAnimatedActor::Restore() {
+    if (!m_instance) return -1;
+    const int32_t result = SetupCompression();
+    if (result != 0) return result;
+    // The instance kept its tracks through the reload, so the clock is brought
+    // back to the actor's time without playing that time over again.
+    const double now = m_currentTime;
+    CAnimationController& c = m_instance->m_controller;
+    double positions[ANIMATION_TRACKS];
+    for (int t = 0; t < ANIMATION_TRACKS; ++t) positions[t] = c.m_tracks[t].position;
+    ResetTime();
+    AdvanceTime(now);
+    for (int t = 0; t < ANIMATION_TRACKS; ++t) c.m_tracks[t].position = positions[t];
+    const int32_t set = c.FindAnimationSet(m_animationName);
+    if (set < 0) return 0;
+    c.SetTrackAnimationSet(m_currentTrack, set);
+    c.SetTrackWeight(m_currentTrack, 1.0f);
+    c.SetTrackSpeed(m_currentTrack, 1.0f);
+    c.SetTrackEnable(m_currentTrack, true);
+    m_currentSet = set;
+    return 0;
+}
+
+void RestoreAnimatedActors() {
+    for (CAnimatedActor* actors : {AnimatedActors, WalkingCharacters}) {
+        const int count = actors == AnimatedActors ? ANIMATED_ACTOR_SLOTS : WALKING_CHARACTER_SLOTS;
+        for (int i = 0; i < count; ++i)
+            if (actors[i].m_active && actors[i].m_instance) actors[i].Restore();
+    }
 }
 
 void CAnimatedActor::Cleanup() { m_active = 0; }
@@ -402,8 +448,10 @@ void UpdateInstancedCharacters(const float cameraStored[3], const float viewPlan
                         dz = row.position[2] + cameraStored[2];
             row.distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         }
-        const bool ahead = !viewPlane || viewPlane[0] * -row.position[0] + viewPlane[1] * (row.position[1] + 0.5f) +
-                                                 viewPlane[2] * -row.position[2] + viewPlane[3] <
+        // The camera's plane is positive in front of it, in world coordinates (as
+        // the robots' view test reads it); the row is tested half a unit up.
+        const bool ahead = !viewPlane || viewPlane[0] * row.position[0] + viewPlane[1] * (row.position[1] + 0.5f) +
+                                                 viewPlane[2] * row.position[2] + viewPlane[3] >=
                                              0.0f;
         row.visible = row.distance < INSTANCED_CHARACTER_SIGHT && ahead ? 1 : 0;
         if (cameraStored && frame % 6 == 0) {

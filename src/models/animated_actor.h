@@ -45,6 +45,11 @@ public:
     // 0 on success; the out-of-memory code when the model gives no instance.
     int32_t Setup(CMultiAnim* model, double timeSeconds, int32_t characterKind);
     void Cleanup();
+    // After the model was read again (a device reset): the compressed sets
+    // again, the clock reset and brought back to the actor's time, and the set
+    // named in the animation name on the current track at full weight and
+    // speed. 0, -1 without an instance, or the compression's failure code.
+    int32_t Restore();
     void ResetTime();
     // Moves the animation clock and the instance on by `seconds`, with this
     // actor as the one being processed.
@@ -106,6 +111,13 @@ public:
     float m_randomPause = 0.0f;
     double m_deathTime = 0.0;
 
+private:
+    void LookUpAnimations();
+    // Gives the instance the compressed copies of its sets; 0 or the
+    // out-of-memory code with its console line.
+    int32_t SetupCompression();
+
+public:
     // The world's fields of a gang member.
     AnimationController m_controller{};
     uint8_t m_stateByte = 0;
@@ -118,6 +130,8 @@ extern CAnimatedActor WalkingCharacters[WALKING_CHARACTER_SLOTS];
 // The character the camera follows, -1 for none.
 extern int32_t CameraFollowIndex;
 
+// Restore on every active character of both arrays (after the models' reload).
+void RestoreAnimatedActors();
 // The first of the two gang character slots that is not active, or -1.
 int32_t GetFreeAnimatedActorSlot();
 // Every character slot released and inactive, no followed character, the
@@ -161,8 +175,9 @@ constexpr float INSTANCED_CHARACTER_SIGHT = 140.0f;  // drawn only nearer than t
 constexpr float INSTANCED_CHARACTER_CLOSE = 25.0f;
 // One frame of the rows in use: world matrix and cell from the position; every
 // fourth frame the distance to the camera, from which (with the view plane
-// a, b, c, d) the row is visible; every sixth frame the row turns a quarter of
-// the way toward the camera; a row nearer than 25 with no path is close, any
-// other is put on the ground. `cameraStored` is the camera position as stored
-// (negated); `frame` the engine's frame count.
+// a, b, c, d, positive in front of the camera in world coordinates) the row is
+// visible; every sixth frame the row turns a quarter of the way toward the
+// camera; a row nearer than 25 with no path is close, any other is put on the
+// ground. `cameraStored` is the camera position as stored (negated); `frame` the
+// engine's frame count.
 void UpdateInstancedCharacters(const float cameraStored[3], const float viewPlane[4], int32_t frame);

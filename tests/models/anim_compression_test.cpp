@@ -194,6 +194,45 @@ TEST_F(ActorCompression, TheKindsPlayCompressedCopiesExceptTaunt) {
     EXPECT_NEAR(CharacterModels[0].m_frames[size_t(Frame(0, "Bip01"))].transform.m[3][1], 15.0f, 1e-3f);
 }
 
+// A model read again (as after a device reset) hands its live instances the sets
+// as read; restoring the actors gives back the compressed copies, the playing
+// set at full weight and speed on the current track, and the actor's clock.
+TEST_F(ActorCompression, RestoringAfterTheModelsReloadKeepsTheCompression) {
+    ASSERT_EQ(Load(0, KindsText()), 0);
+    CAnimatedActor& actor = AnimatedActors[0];
+    ASSERT_EQ(actor.Setup(&CharacterModels[0], 2.0, 0), 0);
+    actor.PlayAnimationSet(actor.m_animIndex[ANIM_WALK], 0.4);
+    actor.Update(0.1);  // half way through the cross-fade
+    ASSERT_STREQ(actor.m_animationName, "Walk");
+    const double time = actor.m_currentTime;
+    const int32_t track = actor.m_currentTrack;
+    const double position = actor.m_instance->m_controller.m_tracks[track].position;
+
+    ASSERT_EQ(Load(0, KindsText()), 0);
+    ASSERT_EQ(PositionKeys(actor, "Walk"), 11u);  // the sets as read
+    RestoreAnimatedActors();
+    EXPECT_EQ(PositionKeys(actor, "Walk"), 2u);
+    EXPECT_EQ(PositionKeys(actor, "Taunt"), 11u);
+    const CAnimationController& c = actor.m_instance->m_controller;
+    EXPECT_EQ(actor.m_currentTrack, track);
+    EXPECT_EQ(c.m_tracks[track].set, c.FindAnimationSet("Walk"));
+    EXPECT_EQ(actor.m_currentSet, c.m_tracks[track].set);
+    EXPECT_TRUE(c.m_tracks[track].enabled);
+    EXPECT_FLOAT_EQ(c.m_tracks[track].weight, 1.0f);
+    EXPECT_FLOAT_EQ(c.m_tracks[track].speed, 1.0f);
+    EXPECT_DOUBLE_EQ(actor.m_currentTime, time);
+    EXPECT_DOUBLE_EQ(c.m_time, time);
+    EXPECT_DOUBLE_EQ(c.m_tracks[track].position, position);  // the pose does not jump
+    EXPECT_EQ(actor.m_animIndex[ANIM_WALK], c.FindAnimationSet("Walk"));
+
+    // A second restore compresses the sets as read again, not the copy.
+    const AnimationSetList played = c.m_sets;
+    EXPECT_EQ(actor.Restore(), 0);
+    EXPECT_EQ(c.m_sets, played);
+    // Inactive slots and an actor without an instance are left alone.
+    EXPECT_EQ(AnimatedActors[1].Restore(), -1);
+}
+
 TEST_F(ActorCompression, ARatioOfZeroKeepsEveryKey) {
     ConsoleVariables[GV_ANIMATION_COMPRESSION_RATIO].value = 0.0f;
     ASSERT_EQ(Load(0, KindsText()), 0);

@@ -262,9 +262,9 @@ TEST(CharacterSlots, TheInstancedTableFollowsTheCamera) {
     const int behind = SpawnInstancedCharacter(-40.0f, 3.0f, 0.0f, 2);
     for (AnimatedCharacterSlot& row : AnimatedCharacterTable) row.distance = 1000.0f;  // not measured yet
     // A camera at the origin looking along +x (its position is stored negated):
-    // in front means x > 5.
+    // in front means x > 0.
     const float camera[3] = {0.0f, 0.0f, 0.0f};
-    const float plane[4] = {1.0f, 0.0f, 0.0f, 5.0f};
+    const float plane[4] = {1.0f, 0.0f, 0.0f, 0.0f};
 
     UpdateInstancedCharacters(camera, plane, 1);  // neither the 4th nor the 6th frame
     const AnimatedCharacterSlot& a = AnimatedCharacterTable[near];
@@ -284,6 +284,40 @@ TEST(CharacterSlots, TheInstancedTableFollowsTheCamera) {
     EXPECT_EQ(AnimatedCharacterTable[far].visible, 0);  // beyond 140
     EXPECT_EQ(AnimatedCharacterTable[far].close, 0);
     EXPECT_EQ(AnimatedCharacterTable[behind].visible, 0);  // behind the camera
+    CitySize = savedSize;
+    ResetAnimatedActors();
+}
+
+// The view test reads the camera's plane as the robots' view test does: in world
+// coordinates, positive in front. Cameras away from the origin, looking along
+// each ground axis and down, with one row just in front and one just behind.
+TEST(CharacterSlots, TheInstancedTableSeesWhatIsInFrontOfACameraAnywhere) {
+    struct Case {
+        const char* name;
+        Vec3 eye, look;
+    };
+    const Case cases[] = {
+        {"east of the origin looking +x", {100.0f, 5.0f, 50.0f}, {1.0f, 0.0f, 0.0f}},
+        {"looking -z", {-300.0f, 20.0f, 400.0f}, {0.0f, 0.0f, -1.0f}},
+        {"high up, looking down and along +z", {40.0f, 60.0f, -200.0f}, {0.0f, -0.6f, 0.8f}},
+    };
+    const int32_t savedSize = CitySize;
+    CitySize = 512;
+    for (const Case& c : cases) {
+        ResetAnimatedActors();
+        // The plane through the eye across the look direction, as the cameras build it.
+        const float plane[4] = {c.look.x, c.look.y, c.look.z,
+                                -(c.look.x * c.eye.x + c.look.y * c.eye.y + c.look.z * c.eye.z)};
+        const float stored[3] = {-c.eye.x, -c.eye.y, -c.eye.z};
+        const Vec3 ground{c.look.x, 0.0f, c.look.z};
+        const Vec3 ahead = c.eye + gfx::Vec3Normalize(ground) * 30.0f;
+        const Vec3 behind = c.eye - gfx::Vec3Normalize(ground) * 30.0f;
+        const int front = SpawnInstancedCharacter(ahead.x, c.eye.y, ahead.z, 0);
+        const int back = SpawnInstancedCharacter(behind.x, c.eye.y, behind.z, 0);
+        UpdateInstancedCharacters(stored, plane, 4);
+        EXPECT_EQ(AnimatedCharacterTable[front].visible, 1) << c.name;
+        EXPECT_EQ(AnimatedCharacterTable[back].visible, 0) << c.name;
+    }
     CitySize = savedSize;
     ResetAnimatedActors();
 }

@@ -100,6 +100,14 @@ protected:
         EXPECT_EQ(Covered(pixels, kSize - 16, 0, kSize, kSize), 0);
     }
 
+    // The keys of every channel of every set.
+    static size_t KeyCount(const std::vector<XAnimationSet>& sets) {
+        size_t n = 0;
+        for (const XAnimationSet& s : sets)
+            for (const XAnimationTrack& t : s.tracks) n += t.rotations.size() + t.scales.size() + t.positions.size();
+        return n;
+    }
+
     gfx::Driver* driver = nullptr;
     gfx::Device* device = nullptr;
     std::string dir, previousDir;
@@ -117,8 +125,10 @@ TEST_F(CharacterDrawing, LoadedCharactersDrawSkinnedAndSurviveADeviceReset) {
     ASSERT_NE(g_characterEffect, nullptr);
 
     // The device's reset steps: the buffers and the effect go, the models are read again,
-    // and the gangster keeps its instance and its animation.
+    // and the gangster keeps its instance, its animation and its compressed sets.
     const int32_t set = character.m_currentSet;
+    const size_t playedKeys = KeyCount(*character.m_instance->m_controller.m_sets);
+    ASSERT_LT(playedKeys, KeyCount(*CharacterModels[7].m_controller->m_sets));
     g_resetReleaseSteps[RESET_CHARACTER_MODELS]();
     EXPECT_EQ(g_characterEffect, nullptr);
     EXPECT_EQ(CharacterModels[7].m_meshes.empty() ? nullptr : CharacterModels[7].m_meshes[0].vertexBuffer, nullptr);
@@ -126,6 +136,7 @@ TEST_F(CharacterDrawing, LoadedCharactersDrawSkinnedAndSurviveADeviceReset) {
     EXPECT_EQ(CharacterModels[7].GetNumInstances(), 1u);
     EXPECT_EQ(character.m_instance, CharacterModels[7].GetInstance(0));
     EXPECT_EQ(character.m_currentSet, set);
+    EXPECT_EQ(KeyCount(*character.m_instance->m_controller.m_sets), playedKeys);
     character.AdvanceTime(0.1);
     ExpectAFigure(DrawFrame(character));
 }
