@@ -79,6 +79,13 @@ int RecreateHeldGUI() {
     return 1;
 }
 
+// At shutdown the map previews go with the window system's own textures: the
+// map selection may have loaded them at any time of the run.
+void ReleaseGUIResources() {
+    DeleteHeldGUI();
+    ReleaseMapPreviews();
+}
+
 void RepositionHeldWindows() {
     if (g_guiObject) RepositionWindows(g_guiObject);
 }
@@ -88,7 +95,7 @@ void RegisterDeviceSteps() {
     g_resetReleaseSteps[RESET_GUI] = DeleteHeldGUI;
     g_resetReleaseSteps[RESET_MAP_PREVIEWS] = ReleaseMapPreviews;
     g_restoreSteps[RESTORE_GUI] = RecreateHeldGUI;
-    g_shutdownReleaseSteps[SHUTDOWN_GUI_RESOURCES] = DeleteHeldGUI;
+    g_shutdownReleaseSteps[SHUTDOWN_GUI_RESOURCES] = ReleaseGUIResources;
     g_displayChangeSteps[DISPLAY_REPOSITION_WINDOWS] = RepositionHeldWindows;
 }
 

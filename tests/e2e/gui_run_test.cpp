@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,11 @@ TEST_F(GuiRunTest, MainMenuToOfflinePracticeAndTheRobotChoice) {
     EXPECT_LT(starting, finished);
     EXPECT_LT(finished, taken);
     EXPECT_TRUE(Has(lines, "----- Starting map #0 'Wasteland', with 8 players, and 500 infantry. -----"));
+    // The map selection loaded its previews; everything made on the way, those
+    // among it, was released before the device at exit.
+    std::ifstream output(fs::path(dir) / "output.txt");
+    const std::string all((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.find("still held when the device went away"), std::string::npos);
 
     const std::vector<fs::path> shots = Screenshots(lines);
     ASSERT_EQ(shots.size(), 3u);
