@@ -83,8 +83,12 @@ int RestoreRelease() {
     return 1;
 }
 int RestoreCreate() { return gfx::Failed(CHDR::CreateSurfaces(g_direct3d.m_device)) ? 0 : 1; }
+// A surface or the sun's sphere that could not be made was reported where it
+// failed; the re-making goes on (the environment map and the GUI targets follow)
+// and the frame does without what is missing.
 int RestoreReset() {
-    return gfx::Failed(CHDR::ResetSurfaces(g_direct3d.m_device, g_direct3d.m_backBufferDesc)) ? 0 : 1;
+    CHDR::ResetSurfaces(g_direct3d.m_device, g_direct3d.m_backBufferDesc);
+    return 1;
 }
 
 }  // namespace
@@ -194,12 +198,8 @@ int CHDR::ResetSurfaces(gfx::Device* device, const gfx::SurfaceDesc& backBuffer)
     // The final pass samples the first star texture, which no pass of the frame
     // draws: every star texture starts black rather than with leftover memory.
     for (gfx::Texture* star : g_hdr.stars) ClearToBlack(device, star);
-    // The sun's sphere: built here until ".x" meshes can be read.
-    if (!CreateSunMesh(device)) {
-        ConsolePrint(&g_engineCore.m_console, "ERROR! Failed to load sphere0.x!");
-        return gfx::kFail;
-    }
-    return gfx::kOk;
+    // The sun's sphere: its failure is on the console and the sun is not drawn.
+    return CreateSunMesh(device);
 }
 
 void CHDR::ReleaseSurfaces() {

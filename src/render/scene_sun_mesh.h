@@ -1,15 +1,15 @@
-// The sun's sphere: a built sphere of position, normal and texture coordinate
-// stands in for the ".x" mesh until meshes of that format can be read.
+// The sun's sphere: "data\models\sphere0.x" read through the ".x" reader into
+// the engine's mesh layout, made with the HDR surfaces and let go with them.
 #pragma once
 
 #include "platform/gfx/device.h"
 
-constexpr int SUN_SPHERE_RINGS = 12;
-constexpr int SUN_SPHERE_SEGMENTS = 16;
+#define SUN_MESH_PATH "data\\models\\sphere0.x"
 
-// Makes the sphere's buffers (radius 1); false when the device refuses them.
-bool CreateSunMesh(gfx::Device* device);
+// Loads the sphere; 0, or the failure code after the console line
+// "ERROR! Failed to load sphere0.x!" (the sun is then not drawn).
+int CreateSunMesh(gfx::Device* device);
 void ReleaseSunMesh();
-// Draws the sphere (its one subset) in the current pass.
+// Draws the sphere in the current pass; nothing when it is not loaded.
 void DrawSunMesh(gfx::Device* device);
 bool SunMeshReady();

@@ -29,15 +29,18 @@ inline gfx::Device* CreateOffscreenDevice(gfx::Driver** driver, int width, int h
     return nullptr;
 }
 
-// The back buffer as A8R8G8B8 pixels (one uint32_t each), first row at the top;
+// The back buffer as 32-bit ARGB pixels (one uint32_t each; A8R8G8B8 or, for
+// the game's X8R8G8B8 back buffer, in its own format), first row at the top;
 // empty when it could not be read.
 inline std::vector<uint32_t> ReadBackBuffer(gfx::Device* device, int width, int height) {
     std::vector<uint32_t> out;
     gfx::Surface* back = nullptr;
     gfx::Surface* plain = nullptr;
     if (device->GetBackBuffer(0, &back) != gfx::kOk) return out;
-    if (device->CreateOffscreenPlainSurface(width, height, gfx::Format::A8R8G8B8, gfx::Pool::SystemMem, &plain) ==
-            gfx::kOk &&
+    gfx::SurfaceDesc desc{};
+    back->GetDesc(&desc);
+    const gfx::Format format = desc.format == gfx::Format::X8R8G8B8 ? desc.format : gfx::Format::A8R8G8B8;
+    if (device->CreateOffscreenPlainSurface(width, height, format, gfx::Pool::SystemMem, &plain) == gfx::kOk &&
         device->GetRenderTargetData(back, plain) == gfx::kOk) {
         gfx::LockedRect rect{};
         if (plain->LockRect(&rect, nullptr, gfx::kLockReadOnly) == gfx::kOk) {
