@@ -27,8 +27,8 @@
 
 namespace {
 
-// The scene effect copied into the test's game folder, the engine's driver set,
-// and the HDR surfaces made for the device's size.
+// The scene effect and the sun's sphere copied into the test's game folder, the
+// engine's driver set, and the HDR surfaces made for the device's size.
 class SceneFrame : public RenderFixture {
 protected:
     void SetUp() override {
@@ -38,6 +38,10 @@ protected:
         fs::create_directories(fs::path(dir) / "data" / "shaders");
         fs::copy_file(fs::path(BX_SOURCE_DIR) / "data" / "shaders" / "HDRLighting.fx",
                       fs::path(dir) / "data" / "shaders" / "HDRLighting.fx");
+        // The sun's sphere, made with the HDR surfaces.
+        fs::create_directories(fs::path(dir) / "data" / "models");
+        fs::copy_file(fs::path(BX_GAME_DIR) / "data" / "models" / "sphere0.x",
+                      fs::path(dir) / "data" / "models" / "sphere0.x");
         g_direct3d.m_d3d = driver;
         ResetSceneState();
         CHDR::Init();
