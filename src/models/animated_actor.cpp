@@ -181,11 +181,10 @@ int32_t CAnimatedActor::Restore() {
 }
 
 void RestoreAnimatedActors() {
-    for (CAnimatedActor* actors : {AnimatedActors, WalkingCharacters}) {
-        const int count = actors == AnimatedActors ? ANIMATED_ACTOR_SLOTS : WALKING_CHARACTER_SLOTS;
-        for (int i = 0; i < count; ++i)
-            if (actors[i].m_active && actors[i].m_instance) actors[i].Restore();
-    }
+    for (CAnimatedActor& actor : AnimatedActors)
+        if (actor.m_active && actor.m_instance) actor.Restore();
+    for (CAnimatedActor& actor : WalkingCharacters)
+        if (actor.m_active && actor.m_instance) actor.Restore();
 }
 
 void CAnimatedActor::Cleanup() { m_active = 0; }
