@@ -36,6 +36,7 @@
 #include "world/game_world.h"
 #include "world/robot_model_table.h"
 #include "world/vegetation_table.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -382,6 +383,39 @@ TEST_F(ParticlesOffscreen, BillboardsStandOnTheHeightmapGroundAtTheirPlace) {
     g_terrain.heightmapTexture.Clear();
     g_shadowMaps.gpuParticleEffect->Release();
     g_shadowMaps.gpuParticleEffect = nullptr;
+}
+
+// The light shafts over the first two command points land on the picture where
+// those points stand, hanging from row 8's joint, turned toward the camera.
+TEST_F(ParticlesOffscreen, LightShaftsHangOverTheCommandPointsInThePicture) {
+    CModel building;
+    building.m_NumJoints = 2;
+    building.m_pJoints = new ModelJoint[2];
+    building.m_pJoints[1].m_LocalPosition = Vec3{0.0f, 40.0f, 0.0f};
+    const RobotModelRecord saved = RobotModel[LIGHT_SHAFT_MODEL_ROW];
+    RobotModel[LIGHT_SHAFT_MODEL_ROW].m_pModel = &building;
+    const float xs[2] = {30.0f, -30.0f};
+    for (int i = 0; i < 2; ++i) CommandPoints[i].position = Vec3{xs[i], GetTerrainHeight(xs[i], 0.0f), 0.0f};
+    const float ground = GetTerrainHeight(0.0f, 0.0f);
+    Look(gfx::Vec3{0.0f, ground + 20.0f, 0.0f}, 30.0f, 150.0f);
+
+    device->Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+    device->SetFvf(0x352);
+    Pass("RenderParticle", [](ParticlesOffscreen* t) { RenderParticles(t->effect); });
+    device->EndScene();
+    pixels = ReadBackBuffer(device, kWidth, kHeight);
+    ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+    auto shaft = [](Rgb c) { return c.b > 240 && c.r > 190 && c.r < 230 && c.g > 190 && c.g < 230; };
+    for (int i = 0; i < 2; ++i) {
+        const Vec3& p = CommandPoints[i].position;
+        EXPECT_GT(Around(p.x, p.y + 40.0f - 17.5f, p.z, 4, shaft), 60) << i;  // half way down the shaft
+        EXPECT_EQ(Around(p.x, p.y + 60.0f, p.z, 4, shaft), 0) << i;           // nothing above the joint
+    }
+    EXPECT_EQ(Around(0.0f, ground + 22.5f, 0.0f, 4, shaft), 0);  // nor between the points
+
+    RobotModel[LIGHT_SHAFT_MODEL_ROW] = saved;
+    for (CommandPoint& point : CommandPoints) point = CommandPoint{};
 }
 
 }  // namespace
