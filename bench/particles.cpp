@@ -81,7 +81,7 @@ void BM_PlaceVegetation(benchmark::State& state) {
     }
     state.counters["placed"] = placed;
 }
-// 2 is the generated map's "FoliageDensity".
-BENCHMARK(BM_PlaceVegetation)->Arg(2)->Arg(VEGETATION_ROW_LIMIT)->Unit(benchmark::kMillisecond);
+// 800 is the generated map's "FoliageDensity".
+BENCHMARK(BM_PlaceVegetation)->Arg(800)->Arg(VEGETATION_ROW_LIMIT)->Unit(benchmark::kMillisecond);
 
 }  // namespace

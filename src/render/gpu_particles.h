@@ -41,7 +41,7 @@ struct GpuParticleView {
     float fogColour[4];
     float ambientColour[4];
     float fog[4];
-    gfx::BaseTexture* terrainTexture;
+    gfx::BaseTexture* terrainTexture;  // the heightmap picture: ground height in red
 };
 // Draws every placed object as a billboard with "gpuparticles.fx": "RenderParticle"
 // in the main pass, "RenderParticleShadow" in the shadow pass, "RenderParticle_Post"

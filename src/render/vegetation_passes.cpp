@@ -61,7 +61,7 @@ void SceneGpuParticleView(const InstanceView& instance, GpuParticleView* view) {
     view->fog[1] = fog.y;
     view->fog[2] = fog.z;
     view->fog[3] = fog.w;
-    view->terrainTexture = g_terrain.textures[TERRAIN_GROUND_COLOUR].Get();
+    view->terrainTexture = g_terrain.heightmapTexture.Get();
 }
 
 void RenderGpuParticlePass(int pass) {

@@ -18,7 +18,8 @@ constexpr int VEGETATION_PASS_DEPTH = 2;
 // inverse (nothing is drawn then).
 bool SceneInstanceView(gfx::Device* device, InstanceView* view);
 // The billboards' view: the eye, the light, the scene's fog and ambient colours,
-// the fog vector of the weather and the terrain's colour texture.
+// the fog vector of the weather and the terrain's heightmap picture, which the
+// billboards stand on.
 void SceneGpuParticleView(const InstanceView& instance, GpuParticleView* view);
 
 void RenderGpuParticlePass(int pass);

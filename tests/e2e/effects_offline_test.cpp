@@ -25,7 +25,7 @@ TEST(EffectsOfflineTest, VegetationIsPlacedOnTheLoadedGroundBeforeTheStaticColli
     const size_t placed = IndexOf(lines, "environment objects]", start);
     const size_t statics = IndexOf(lines, "CHavokPhysics::[Adding static collision geometry...]", start);
     ASSERT_LT(placed, lines.size());
-    EXPECT_NE(lines[placed].find("Placed 2 of 2 environment objects"), std::string::npos) << lines[placed];
+    EXPECT_NE(lines[placed].find("Placed 800 of 800 environment objects"), std::string::npos) << lines[placed];
     EXPECT_LT(heights, placed);
     EXPECT_LT(placed, statics);
     // The frame's particle update replaced the waiting line.

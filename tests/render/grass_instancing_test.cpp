@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "city/terrain_build.h"
 #include "city/terrain_vertex.h"
@@ -14,6 +17,7 @@
 #include "render/grass_instancing.h"
 #include "render/grass_render.h"
 #include "render/render_fixture.h"
+#include "render/shadow_maps.h"
 #include "render/vegetation_passes.h"
 #include "world/vegetation_table.h"
 
@@ -182,6 +186,50 @@ TEST_F(GrassBuffers, VegetationBillboardsFillFromThePlacedRowsAndDrawInOneCall) 
     VegetationRowCount = 0;
     EXPECT_EQ(BuildTerrainParticleVB(), 0);
     ReleaseSharedTextures();
+}
+
+// The scene's billboard hook with the shipped effect: each pass draws every
+// placed object in one call with its own technique.
+TEST_F(GrassBuffers, EachScenePassDrawsTheBillboardsWithItsTechnique) {
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(dir) / "data" / "models");
+    fs::copy_file(fs::path(BX_GAME_DIR) / "data" / "models" / "particle.ms3d",
+                  fs::path(dir) / "data" / "models" / "particle.ms3d");
+    std::ifstream in(std::string(BX_SOURCE_DIR) + "/data/shaders/gpuparticles.fx", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char* errors = nullptr;
+    ASSERT_EQ(
+        device->CreateEffect(source.c_str(), source.size(), "gpuparticles", &g_shadowMaps.gpuParticleEffect, &errors),
+        gfx::kOk)
+        << (errors ? errors : "");
+    if (errors) gfx::FreeEffectErrors(errors);
+    InitGPUParticles();
+    VegetationRowCount = 2;
+    for (int n = 0; n < 2; ++n) {
+        VegetationRows[n][0] = 40.0f * n;
+        VegetationRows[n][2] = 30.0f;
+        VegetationRows[n][3] = 1.0f;
+    }
+    ASSERT_EQ(BuildTerrainParticleVB(), 2);
+    device->SetTransform(gfx::TransformKind::View,
+                         gfx::MatrixLookAtLH(gfx::Vec3{0, 80, -100}, gfx::Vec3{0, 60, 0}, gfx::Vec3{0, 1, 0}));
+    struct Case {
+        int pass;
+        const char* technique;
+    };
+    const Case cases[] = {{VEGETATION_PASS_SCENE, "RenderParticle"},
+                          {VEGETATION_PASS_SHADOW, "RenderParticleShadow"},
+                          {VEGETATION_PASS_DEPTH, "RenderParticle_Post"}};
+    for (const Case& c : cases) {
+        Rec()->calls.clear();
+        RenderGpuParticlePass(c.pass);
+        EXPECT_STREQ(g_shadowMaps.gpuParticleEffect->GetCurrentTechnique(), c.technique) << c.pass;
+        EXPECT_GE(Rec()->FindCall("DrawPrimitive TriangleList 0 4"), 0) << c.pass;
+    }
+    VegetationRowCount = 0;
+    ReleaseSharedTextures();
+    g_shadowMaps.gpuParticleEffect->Release();
+    g_shadowMaps.gpuParticleEffect = nullptr;
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "base/package.h"
+#include "city/lightmap.h"
 #include "city/terrain.h"
 #include "city/terrain_build.h"
 #include "city/terrain_vertex.h"
@@ -15,6 +19,7 @@
 #include "models/model.h"
 #include "platform/gfx/math.h"
 #include "render/decal_render.h"
+#include "render/gpu_particles.h"
 #include "render/grass_instancing.h"
 #include "render/grass_render.h"
 #include "render/light_shafts_render.h"
@@ -23,12 +28,15 @@
 #include "render/render_fixture.h"
 #include "render/robot_models_gpu.h"
 #include "render/robot_render.h"
+#include "render/shadow_maps.h"
+#include "render/sky_colours.h"
 #include "render/vegetation_passes.h"
 #include "support/offscreen_device.h"
 #include "world/decal_ring.h"
 #include "world/game_world.h"
 #include "world/robot_model_table.h"
 #include "world/vegetation_table.h"
+#include "world/world_objects.h"
 
 namespace {
 
@@ -318,6 +326,96 @@ TEST_F(ParticlesOffscreen, TheRobotEffectDrawsGrassAndATreeThroughTheScenePasses
     treeBuffer->Release();
     white->Release();
     robotEffect->Release();
+}
+
+// The billboards with the shipped "gpuparticles.fx" through the scene's pass:
+// each stands on the ground the heightmap picture holds at its own x and z
+// (raised ground for x > 0 only), lit and clear of the fog at this distance.
+TEST_F(ParticlesOffscreen, BillboardsStandOnTheHeightmapGroundAtTheirPlace) {
+    for (int i = 0; i < HEIGHT_GRID_SIZE; ++i)
+        for (int j = 0; j < HEIGHT_GRID_SIZE; ++j) g_heightGrid.heights[i * HEIGHT_GRID_SIZE + j] = i > 256 ? 200 : 20;
+    WriteHeightmapTexture();
+    CPackage::LoadTexture("heightmap.bmp", &g_engineCore.m_package[0], &g_terrain.heightmapTexture, 1, 0);
+    ASSERT_NE(g_terrain.heightmapTexture.Get(), nullptr);
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(dir) / "data" / "models");
+    fs::copy_file(fs::path(BX_GAME_DIR) / "data" / "models" / "particle.ms3d",
+                  fs::path(dir) / "data" / "models" / "particle.ms3d");
+    WriteTga("data/textures/lod1/particletexture.tga", 16, 16, 0xFFFFFFFFu);
+    std::ifstream in(std::string(BX_SOURCE_DIR) + "/data/shaders/gpuparticles.fx", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    char* errors = nullptr;
+    ASSERT_EQ(
+        device->CreateEffect(source.c_str(), source.size(), "gpuparticles", &g_shadowMaps.gpuParticleEffect, &errors),
+        gfx::kOk)
+        << (errors ? errors : "");
+    if (errors) gfx::FreeEffectErrors(errors);
+    InitGPUParticles();
+    // One object over the raised ground, one over the low ground; both at z = -100,
+    // so a lookup with x and z swapped would put the first on the low ground.
+    const float objects[2][2] = {{100.0f, -100.0f}, {-100.0f, -100.0f}};
+    VegetationRowCount = 2;
+    for (int n = 0; n < 2; ++n) {
+        VegetationRows[n][0] = objects[n][0];
+        VegetationRows[n][2] = objects[n][1];
+        VegetationRows[n][3] = 1.0f;
+    }
+    ASSERT_EQ(BuildTerrainParticleVB(), 2);
+    for (int k = 0; k < 4; ++k) {
+        g_skyColours.currentFog[k] = k == 0 || k == 3 ? 1.0f : 0.0f;  // red fog
+        g_skyColours.currentAmbient[k] = 0.0f;
+    }
+    Look(gfx::Vec3{0.0f, 125.0f, -100.0f}, 0.0f, 250.0f);
+
+    device->Clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+    RenderGpuParticlePass(VEGETATION_PASS_SCENE);
+    device->EndScene();
+    pixels = ReadBackBuffer(device, kWidth, kHeight);
+    ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+    EXPECT_GT(Around(100.0f, 215.0f, -100.0f, 4, White), 40);  // on the raised ground
+    EXPECT_EQ(Around(100.0f, 35.0f, -100.0f, 4, White), 0);    // not sunk to the low ground
+    EXPECT_GT(Around(-100.0f, 35.0f, -100.0f, 4, White), 40);  // on the low ground
+    EXPECT_EQ(Around(-100.0f, 215.0f, -100.0f, 4, White), 0);  // not lifted
+
+    VegetationRowCount = 0;
+    ReleaseSharedTextures();
+    g_terrain.heightmapTexture.Clear();
+    g_shadowMaps.gpuParticleEffect->Release();
+    g_shadowMaps.gpuParticleEffect = nullptr;
+}
+
+// The light shafts over the first two command points land on the picture where
+// those points stand, hanging from row 8's joint, turned toward the camera.
+TEST_F(ParticlesOffscreen, LightShaftsHangOverTheCommandPointsInThePicture) {
+    CModel building;
+    building.m_NumJoints = 2;
+    building.m_pJoints = new ModelJoint[2];
+    building.m_pJoints[1].m_LocalPosition = Vec3{0.0f, 40.0f, 0.0f};
+    const RobotModelRecord saved = RobotModel[LIGHT_SHAFT_MODEL_ROW];
+    RobotModel[LIGHT_SHAFT_MODEL_ROW].m_pModel = &building;
+    const float xs[2] = {30.0f, -30.0f};
+    for (int i = 0; i < 2; ++i) CommandPoints[i].position = Vec3{xs[i], GetTerrainHeight(xs[i], 0.0f), 0.0f};
+    const float ground = GetTerrainHeight(0.0f, 0.0f);
+    Look(gfx::Vec3{0.0f, ground + 20.0f, 0.0f}, 30.0f, 150.0f);
+
+    device->Clear(0, nullptr, gfx::kClearTarget, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+    device->SetFvf(0x352);
+    Pass("RenderParticle", [](ParticlesOffscreen* t) { RenderParticles(t->effect); });
+    device->EndScene();
+    pixels = ReadBackBuffer(device, kWidth, kHeight);
+    ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+    auto shaft = [](Rgb c) { return c.b > 240 && c.r > 190 && c.r < 230 && c.g > 190 && c.g < 230; };
+    for (int i = 0; i < 2; ++i) {
+        const Vec3& p = CommandPoints[i].position;
+        EXPECT_GT(Around(p.x, p.y + 40.0f - 17.5f, p.z, 4, shaft), 60) << i;  // half way down the shaft
+        EXPECT_EQ(Around(p.x, p.y + 60.0f, p.z, 4, shaft), 0) << i;           // nothing above the joint
+    }
+    EXPECT_EQ(Around(0.0f, ground + 22.5f, 0.0f, 4, shaft), 0);  // nor between the points
+
+    RobotModel[LIGHT_SHAFT_MODEL_ROW] = saved;
+    for (CommandPoint& point : CommandPoints) point = CommandPoint{};
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "contentgen/game_content.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -168,13 +169,24 @@ const std::vector<NamedImage>& FullSizeOnlyTextures() {
         {"noise.tga", [] { return Noise(kTextureSize, Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), 83); }},
         {"particletexture.tga",
          [] {
-             // Three object kinds side by side (grass, bush, rock), a quarter of the width each.
+             // The billboards of the three object kinds side by side, a quarter of the
+             // width each, standing on the bottom row: a round bush, a tree (trunk and
+             // pointed crown) and a low rock; clear around them.
              Image image(kTextureSize, kTextureSize, Argb(0, 0, 0, 0));
-             const uint32_t kinds[3] = {Argb(255, 70, 140, 50), Argb(255, 40, 100, 40), Argb(255, 110, 105, 95)};
-             for (int y = kTextureSize / 4; y < kTextureSize; ++y)
-                 for (int x = 0; x < kTextureSize * 3 / 4; ++x)
-                     if ((x % (kTextureSize / 4)) > 2 && (x % (kTextureSize / 4)) < kTextureSize / 4 - 2)
-                         image.At(x, y) = kinds[x / (kTextureSize / 4)];
+             const int w = kTextureSize / 4, h = kTextureSize;
+             for (int y = 0; y < h; ++y)
+                 for (int x = 0; x < w; ++x) {
+                     const float dx = float(x) + 0.5f - float(w) / 2.0f, fy = float(y) + 0.5f;
+                     const float bush = dx * dx + (fy - float(h) * 0.82f) * (fy - float(h) * 0.82f);
+                     if (bush < float(w * w) * 0.2f) image.At(x, y) = Argb(255, 50, 105, 40);
+                     const float crown = (fy - float(h) * 0.1f) / (float(h) * 0.7f);  // 0 at the tip, 1 at the base
+                     if (crown >= 0.0f && crown <= 1.0f && std::fabs(dx) < crown * float(w) * 0.45f)
+                         image.At(w + x, y) = Argb(255, 35, 95, 35);
+                     else if (fy > float(h) * 0.8f && std::fabs(dx) < 1.5f)
+                         image.At(w + x, y) = Argb(255, 90, 60, 35);
+                     const float rock = dx * dx * 0.25f + (fy - float(h)) * (fy - float(h));
+                     if (rock < float(h * h) * 0.01f) image.At(2 * w + x, y) = Argb(255, 110, 105, 95);
+                 }
              return image;
          }},
         {"heatblurtexture.tga",

@@ -150,7 +150,7 @@ void AddTerrainContent(std::vector<GeneratedFile>& files) {
     const std::string map = "heightmaps/" + std::to_string(kTerrainMapIndex);
     files.push_back({map + ".raw", BuildTerrainHeights()});
     files.push_back({map + "_Road.raw", BuildTerrainRoads()});
-    files.push_back({map + ".map", TextBytes("Index 1\nTheme 0\nGrassDensity 4\nFoliageDensity 2\nFoliageType 2\n"
+    files.push_back({map + ".map", TextBytes("Index 1\nTheme 0\nGrassDensity 4\nFoliageDensity 800\nFoliageType 2\n"
                                              "TerrainTextureModifier 1.0\n")});
     files.push_back({"heightmaps/HemispherePoints19.txt", TextBytes(HemispherePoints())});
     // The first offline map: the map picker's first point opens "data\heightmaps\2.map",
@@ -159,7 +159,7 @@ void AddTerrainContent(std::vector<GeneratedFile>& files) {
     files.push_back({offline + ".raw", BuildTerrainHeights()});
     files.push_back({offline + "_Road.raw", BuildTerrainRoads()});
     files.push_back({offline + ".map", TextBytes("Index " + std::to_string(kOfflineMapIndex) +
-                                                 "\nTheme 0\nGrassDensity 4\nFoliageDensity 2\nFoliageType 2\n"
+                                                 "\nTheme 0\nGrassDensity 4\nFoliageDensity 800\nFoliageType 2\n"
                                                  "TerrainTextureModifier 1.0\n")});
     // The "Map Selection" window's previews of its four maps, "data\heightmaps\2.jpg" to "5.jpg":
     // the road layout seen from above on a ground of the map's own tint.
