@@ -36,8 +36,10 @@ inline std::vector<uint32_t> ReadBackBuffer(gfx::Device* device, int width, int 
     gfx::Surface* back = nullptr;
     gfx::Surface* plain = nullptr;
     if (device->GetBackBuffer(0, &back) != gfx::kOk) return out;
-    if (device->CreateOffscreenPlainSurface(width, height, gfx::Format::A8R8G8B8, gfx::Pool::SystemMem, &plain) ==
-            gfx::kOk &&
+    // In the back buffer's own 32-bit format (with or without alpha), as a copy needs.
+    gfx::SurfaceDesc desc{};
+    back->GetDesc(&desc);
+    if (device->CreateOffscreenPlainSurface(width, height, desc.format, gfx::Pool::SystemMem, &plain) == gfx::kOk &&
         device->GetRenderTargetData(back, plain) == gfx::kOk) {
         gfx::LockedRect rect{};
         if (plain->LockRect(&rect, nullptr, gfx::kLockReadOnly) == gfx::kOk) {
