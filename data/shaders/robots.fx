@@ -304,9 +304,27 @@ technique SelfShadowMapAnimated
   end
 end
 
+# Gib pieces: scene vertices already placed in the world by the model copy
+# (position, normal, colour, three coordinate pairs).
+code GibVertexMain
+<<<
+in vec3 inPosition;
+in vec3 inNormal;
+in vec2 inTexCoord0;
+out vec2 uv;
+out vec3 normal;
+out vec3 worldPos;
+void main() {
+  worldPos = inPosition;
+  normal = inNormal;
+  uv = inTexCoord0;
+  gl_Position = worldViewProjectionMatrix * vec4(inPosition, 1.0);
+}
+>>>
+
 technique RenderGibs
   pass P0
-    vertex RobotVertexIn RobotVertexMain
+    vertex GibVertexMain
     fragment LitFragmentIn
     <<<
     void main() { outColor = Lit(0.0); }

@@ -9,10 +9,13 @@
 #include "models/animated_actor.h"
 #include "physics/havok.h"
 #include "platform/gfx/math.h"
+#include "render/debris_render.h"
 #include "render/decal_render.h"
 #include "render/hdr.h"
 #include "render/infantry_render.h"
+#include "render/loose_body_render.h"
 #include "render/particles_render.h"
+#include "render/projectile_render.h"
 #include "render/robot_render.h"
 #include "render/scene_services.h"
 #include "render/scene_state.h"
@@ -37,6 +40,18 @@ void InstallScenePasses() {
     g_scenePasses.renderTyreTracks = [] { RenderTyreTracks(g_hdr.effect); };
     g_scenePasses.renderParticles = [] { RenderParticles(g_hdr.effect); };
     g_scenePasses.fogOfWarTexture = []() -> gfx::BaseTexture* { return CurrentFogOverlay(); };
+    InstallCombatPasses();
+}
+
+// The rockets in flight, the debris pieces and the loose bodies; the rockets
+// also cast their shadows in the light map's shadow section.
+void InstallCombatPasses() {
+    g_scenePasses.renderGibModels = [](int, int pass) {
+        RenderRockets(0, uint8_t(pass));
+        RenderGibModels();
+    };
+    g_scenePasses.renderProjectileLights = [] { RenderRockets(1, 0); };
+    PhysicsDrawers.drawBody = DrawLooseBody;
 }
 
 // The gang characters (their distance from the camera picks the technique),

@@ -16,3 +16,6 @@ void SetViewFromCamera();
 // Puts the character, billboard, environment-object and grass passes into the
 // scene's hooks.
 void InstallEffectAndCharacterPasses();
+// Puts the rockets, the debris pieces and the loose bodies into the scene's
+// hooks and the physics' body drawer.
+void InstallCombatPasses();

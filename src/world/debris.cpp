@@ -7,6 +7,8 @@
 #include "models/model.h"
 #include "render/particles.h"
 #include "world/game_world.h"
+#include "world/robot_life.h"
+#include "world/robot_model_table.h"
 #include "world/world_links.h"
 
 int32_t DebrisWriteIndex = 0;
@@ -67,6 +69,16 @@ void EmitTrailSmoke(const DebrisPiece& piece, double now) {
 
 }  // namespace
 
+DebrisShape DebrisPieceShape(const DebrisPiece& piece) {
+    if (piece.drawPart == ROBOT_DEBRIS_MODEL) {
+        const CModel* model = RobotModelAt(ROBOT_DEBRIS_MODEL);
+        if (!model || model->m_NumGroups <= 0) return DebrisShape{nullptr, -1};
+        return DebrisShape{model, piece.jointPart % model->m_NumGroups};
+    }
+    if (!DebrisGibModel || piece.jointPart >= DebrisGibModel->m_NumGroups) return DebrisShape{nullptr, -1};
+    return DebrisShape{DebrisGibModel, piece.jointPart};
+}
+
 void ClearDebrisPiece(DebrisPiece* piece) {
     *piece = DebrisPiece{};
     SetIdentityAt(piece->matrix, nullptr);
@@ -92,7 +104,8 @@ void SpawnDebris(float x, float y, float z, float vx, float vy, float vz, int32_
     piece.jointPart = static_cast<uint8_t>(jointPart);
     piece.spawnTime = WorldNow();
     float offset[3];
-    if (GroupJointPosition(DebrisGibModel, jointPart, offset)) {
+    const DebrisShape shape = DebrisPieceShape(piece);
+    if (GroupJointPosition(shape.model, shape.group, offset)) {
         for (int k = 0; k < 3; ++k) piece.position[k] += offset[k];
     }
     piece.position[1] -= DEBRIS_DROP;

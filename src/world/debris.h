@@ -1,7 +1,7 @@
 // Debris pieces thrown by explosions and kills: a ring of 200 in the world
 // object with one shared write index, so a new piece replaces the oldest slot.
 // Pieces fall, bounce, trail smoke and disappear 10 seconds after they were
-// thrown; each is drawn as one group of the gib model.
+// thrown; each is drawn as one group of a model (DebrisPieceShape).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,16 @@ struct DebrisPiece {
 extern int32_t DebrisWriteIndex;
 // The loaded gib model, or null (pieces then start at their point and are not drawn).
 extern CModel* DebrisGibModel;
+
+// What a piece shows: a destroyed robot's pieces (drawPart ROBOT_DEBRIS_MODEL)
+// one group of that model-table row, chosen by jointPart; every other piece the
+// gib model's group jointPart, the group whose joint it starts from. A null
+// model or a group of -1 when that model is not loaded or has no groups.
+struct DebrisShape {
+    const CModel* model;
+    int32_t group;
+};
+DebrisShape DebrisPieceShape(const DebrisPiece& piece);
 
 void ClearDebrisPiece(DebrisPiece* piece);
 // Write index 0 and every slot cleared.

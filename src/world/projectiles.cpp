@@ -38,6 +38,7 @@ constexpr int32_t BULLET_HIT_POINTS = 5;
 constexpr int32_t SHELL_KILL_POINTS = 150;
 constexpr float SOURCE_BACK_STEPS = 100.0f;
 constexpr int ROCKET_GIB_COUNT = 15;
+constexpr float DIRT_START_ABOVE_GROUND = 1.0f;
 constexpr double SMOKE_FADE_MS = 6000.0;
 constexpr float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr float SMOKE_GREY[4] = {0.196078f, 0.196078f, 0.196078f, 1.0f};
@@ -95,9 +96,13 @@ void ShellTrail(const Projectile& p) {
 // Loose dirt thrown up where a rocket or shell lands. They are thrown wherever the
 // shot lands, not only near the camera, so the physics world the robots drive in
 // does not depend on where the camera is; the ring of loose bodies bounds them.
+// A shot is found at or under the ground after its step (a rocket's step is ten
+// units), and a body that starts inside or under the terrain falls through it
+// and out of the world: the dirt starts just above the ground at the shot.
 void ThrowDirt(const float at[3]) {
     if (!RobotModelAt(ROCKET_GIB_MODEL)) return;
-    const Vec3 position{at[0], at[1], at[2]};
+    const float ground = GetTerrainHeight(at[0], at[2]) + DIRT_START_ABOVE_GROUND;
+    const Vec3 position{at[0], at[1] > ground ? at[1] : ground, at[2]};
     for (int i = 0; i < ROCKET_GIB_COUNT; ++i) {
         const Vec3 impulse{static_cast<float>(std::rand() % 100 - 50), static_cast<float>(std::rand() % 15 + 5),
                            static_cast<float>(std::rand() % 100 - 50)};

@@ -2,7 +2,13 @@
 // infantry.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "city/height_grid.h"
 #include "combat_fixture.h"
+#include "models/model.h"
+#include "physics/model_collision.h"
+#include "world/robot_model_table.h"
 
 namespace {
 
@@ -236,6 +242,62 @@ TEST_F(Projectiles, ARocketLandingNearARobotDamagesItThroughItsExplosion) {
     EXPECT_LT(enemy.m_fEnergy, 80.0f);
     EXPECT_GT(shooter.m_iPoints, 20);  // about half of the 50 a hit at the centre gives
     EXPECT_LT(shooter.m_iPoints, 30);
+}
+
+// The dirt a rocket throws up where it lands is loose bodies in the physics
+// world. The rocket is found under the ground after its step; dirt started
+// there fell through the terrain and out of the world. It starts above the
+// ground at the rocket and comes to rest on it.
+TEST_F(Projectiles, DirtThrownWhereARocketLandsComesToRestOnTheGround) {
+    static const std::vector<Vec3> lump = [] {
+        std::vector<Vec3> corners;
+        const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+        for (const auto& f : faces) {
+            for (int v : {f[0], f[1], f[2], f[0], f[2], f[3]}) {
+                corners.push_back(Vec3{v & 1 ? 0.3f : -0.3f, v & 2 ? 0.18f : -0.18f, v & 4 ? 0.24f : -0.24f});
+            }
+        }
+        return corners;
+    }();
+    SetModelTrianglesSource([](int32_t model, ModelTriangles* out) {
+        if (model != ROCKET_GIB_MODEL) return false;
+        std::snprintf(out->groupName, sizeof(out->groupName), "gib");
+        out->triangleCount = static_cast<int32_t>(lump.size() / 3);
+        out->corners = lump.data();
+        return true;
+    });
+    SetStaticCollisionFiller([] {});
+    const float ground = 40.0f;
+    std::memset(g_engine.m_heightGrid.heights, static_cast<int>(ground), sizeof(g_engine.m_heightGrid.heights));
+    PhysicsRobotCount = 0;
+    g_engine.m_fps = 60;
+    CModel dirt;
+    RobotModel[ROCKET_GIB_MODEL].m_pModel = &dirt;
+    CHavok::Initialize();
+    CHavok::ResetWorld();  // the terrain body on the grid
+
+    // Ten units a frame straight down from 45: the step ends 5 under the ground.
+    AddProjectile(&g_world, 100.0f, ground + 5.0f, -30.0f, 0.0f, -1.0f, 0.0f, 10.0f, PROJECTILE_ROCKET, 0, -1);
+    UpdateProjectiles();
+    ASSERT_EQ(g_world.m_projectiles[0].m_bInUse, 0);
+    for (int step = 0; step < 120; ++step) CHavok::Step();
+    int dirtBodies = 0;
+    CHavok::World()->MarkForRead();
+    for (const RigidBodySlot& slot : RigidBodySlots) {
+        if (slot.modelIndex != ROCKET_GIB_MODEL || !slot.body) continue;
+        ++dirtBodies;
+        EXPECT_GT(slot.body->Position().y, ground - 0.1f);
+        EXPECT_LT(slot.body->Position().y, ground + 10.0f);
+    }
+    CHavok::World()->UnmarkForRead();
+    EXPECT_EQ(dirtBodies, 15);
+
+    CHavok::Shutdown();
+    RobotModel[ROCKET_GIB_MODEL].m_pModel = nullptr;
+    SetModelTrianglesSource(nullptr);
+    SetStaticCollisionFiller(nullptr);
+    PhysicsRobotCount = -1;
+    std::memset(g_engine.m_heightGrid.heights, 0, sizeof(g_engine.m_heightGrid.heights));
 }
 
 }  // namespace

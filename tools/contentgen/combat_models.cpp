@@ -57,30 +57,36 @@ Ms3dModel Ragdoll(const char* texture) {
     return m;
 }
 
+// The drawn rocket: its nose along -x, all of it on one "body" joint, which the
+// drawing turns to the rocket's heading.
 Ms3dModel Rocket() {
     Ms3dModel m;
     const int mat = AddMaterial(m, "Rocket", "Rocket", 0.7f, 0.7f, 0.7f);
-    const float body[2][3] = {{-0.12f, -0.12f, -0.9f}, {0.12f, 0.12f, 0.7f}};
-    const float fins[2][3] = {{-0.35f, -0.02f, -0.9f}, {0.35f, 0.02f, -0.5f}};
-    AddBox(m, "body", mat, body[0], body[1]);
-    AddBox(m, "fins", mat, fins[0], fins[1]);
-    const float tip[3] = {0.0f, 0.0f, 0.75f};
-    AddSphere(m, "tip", mat, tip, 0.13f, 8, 4);
+    m.joints.push_back(MakeJoint("body", "", 0.0f, 0.0f, 0.0f));
+    const float body[2][3] = {{-0.7f, -0.12f, -0.12f}, {0.9f, 0.12f, 0.12f}};
+    const float fins[2][3] = {{0.5f, -0.02f, -0.35f}, {0.9f, 0.02f, 0.35f}};
+    AddBox(m, "body", mat, body[0], body[1], 0);
+    AddBox(m, "fins", mat, fins[0], fins[1], 0);
+    const float tip[3] = {-0.75f, 0.0f, 0.0f};
+    AddSphere(m, "tip", mat, tip, 0.13f, 8, 4, 0);
     return m;
 }
 
-// A small lump: one box, for the loose gibs thrown by blasts.
+// A small lump: one box on a "body" joint (the loose body's rotation turns it),
+// for the loose gibs thrown by blasts.
 Ms3dModel Lump(const char* texture, float size) {
     Ms3dModel m;
     const int mat = AddMaterial(m, texture, texture);
+    m.joints.push_back(MakeJoint("body", "", 0.0f, 0.0f, 0.0f));
     const float min[3] = {-size, -size * 0.6f, -size * 0.8f};
     const float max[3] = {size, size * 0.6f, size * 0.8f};
-    AddBox(m, "gib", mat, min, max);
+    AddBox(m, "gib", mat, min, max, 0);
     return m;
 }
 
-// The debris pieces of a gibbed gangster: 13 groups, each a small box bound to
-// its own joint; a joint's position is where its piece starts from.
+// The debris pieces of a gibbed gangster: 13 groups, each a small box around
+// its own joint and bound to it; a joint's position is where its piece starts
+// from, and the piece is drawn around its own position.
 Ms3dModel GangsterGibs() {
     Ms3dModel m;
     const int mat = AddMaterial(m, "GangsterGibs", "GangsterGibs.tga", 0.6f, 0.2f, 0.2f);
@@ -91,8 +97,9 @@ Ms3dModel GangsterGibs() {
     for (int i = 0; i < kDebrisGibPieces; ++i) {
         const std::string name = "piece" + std::to_string(i);
         m.joints.push_back(MakeJoint(name, "", spots[i][0], spots[i][1], spots[i][2]));
-        const float min[3] = {-0.1f, -0.1f, -0.1f};
-        const float max[3] = {0.1f, 0.1f, 0.1f};
+        const float* at = spots[i];
+        const float min[3] = {at[0] - 0.1f, at[1] - 0.1f, at[2] - 0.1f};
+        const float max[3] = {at[0] + 0.1f, at[1] + 0.1f, at[2] + 0.1f};
         AddBox(m, name, mat, min, max, i);
     }
     return m;

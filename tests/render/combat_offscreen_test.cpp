@@ -1,0 +1,196 @@
+// The battle's models in the game's scene through the OpenGL backend offscreen:
+// the generated content entered as the game enters it, an offline map started,
+// and the frame drawn from a fixed camera with and without a squad of soldiers,
+// a heap of debris pieces and a rocket in flight ahead of it. Each of them
+// changes the picture where it stands, against the ground drawn there before.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "city/terrain.h"
+#include "city/terrain_build.h"
+#include "engine/enter_game_fixture.h"
+#include "game/cameras.h"
+#include "game/engine_frame.h"
+#include "game/loading_screen.h"
+#include "game/scene_host.h"
+#include "game/world_host.h"
+#include "models/model.h"
+#include "models/model_loading.h"
+#include "physics/havok.h"
+#include "render/render_groups.h"
+#include "render/scene_state.h"
+#include "render/tile_mesh_lookup.h"
+#include "support/offscreen_device.h"
+#include "ui/menu_commands.h"
+#include "ui/menu_state.h"
+#include "world/debris.h"
+#include "world/game_world.h"
+#include "world/infantry.h"
+#include "world/projectiles.h"
+#include "world/robot_life.h"
+
+namespace {
+
+struct Point {
+    int x, y;
+};
+
+class CombatOffscreen : public EnterGameFixture {
+protected:
+    void SetUp() override {
+        EnterGameFixture::SetUp();
+        if (HasFatalFailure()) return;
+        setenv("BX_DISPLAY", "offscreen", 1);
+        gfx::Driver* probe = nullptr;
+        gfx::Device* device = CreateOffscreenDevice(&probe, 64, 64);
+        if (!device) GTEST_SKIP() << "no offscreen OpenGL here";
+        device->Release();
+        probe->Release();
+        g_engine.m_resIndex = 1;  // 800 x 600
+        MakeGameFolder();
+        if (!g_engine.m_models[MODEL_SKY_DOME]) g_engine.m_models[MODEL_SKY_DOME] = new CModel();
+        LoadPackageModel("data\\models\\skydome.ms3d", g_engine.m_models[MODEL_SKY_DOME]);
+        LinkCityToRenderGroups();
+        InstallSceneHost(&g_engine);
+        InstallTerrainServices();
+        Enter();
+        ASSERT_NE(g_direct3d.m_device, nullptr);
+        StartOfflinePractice(&g_engine.m_gui);
+        ScreenFade = 0.0f;
+        robotChoiceActive = 0;
+        g_engine.m_gui.m_spectatorOverlay = 0;
+        // No robot, soldier, shot or piece of the started game: only what the test places.
+        for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 0;
+        for (InfantryRecord& soldier : g_world.m_infantry) soldier = InfantryRecord{};
+        InfantryCount = 0;
+        InfantryPlaced = 1;
+        ClearProjectiles(&g_world);
+        ClearAllDebris();
+        PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
+        // A few units above the ground near the middle of the map, looking a
+        // little down across it.
+        eye[0] = 40.0f;
+        eye[2] = -200.0f;
+        eye[1] = GetTerrainHeight(eye[0], eye[2]) + 8.0f;
+        for (int k = 0; k < 3; ++k) g_engine.m_camPos[k] = -eye[k];
+        g_engine.m_camAngles[0] = -12.0f;
+        g_engine.m_camAngles[1] = 30.0f;
+        g_engine.m_camAngles[2] = 0.0f;
+        InstallWorldHost(&g_engine);  // the world's view of the camera
+        UpdateCameraView(&g_engine);  // the view planes that say what lies in front
+    }
+
+    void TearDown() override {
+        unsetenv("BX_DISPLAY");
+        ClearProjectiles(&g_world);
+        ClearAllDebris();
+        InfantryCount = 0;
+        delete g_engine.m_models[MODEL_SKY_DOME];
+        g_engine.m_models[MODEL_SKY_DOME] = nullptr;
+        EnterGameFixture::TearDown();
+    }
+
+    // A few frames at noon; the last picture is kept.
+    std::vector<uint32_t> Draw() {
+        for (int frame = 0; frame < 3; ++frame) {
+            g_world.m_clock.gameHour = 12;
+            g_world.m_clock.gameMinute = 0;
+            UpdateDayNight();
+            UpdateDayNightColour();
+            UpdateRenderGroups(&g_engineCore);
+            clock.Advance(40.0);
+            FrameRender(&g_engine);
+        }
+        width = g_direct3d.m_backBufferWidth;
+        height = g_direct3d.m_backBufferHeight;
+        return ReadBackBuffer(g_direct3d.m_device, width, height);
+    }
+
+    // A world point `ahead` units along the view, `right` across it, `up` above
+    // the ground there.
+    Vec3 Ahead(float ahead, float right, float up) const {
+        const gfx::Matrix& v = g_scene.view;
+        const float fx = v.m[0][2], fz = v.m[2][2];
+        const float flat = std::sqrt(fx * fx + fz * fz);
+        const float x = eye[0] + (fx * ahead + fz * right) / flat;
+        const float z = eye[2] + (fz * ahead - fx * right) / flat;
+        return Vec3{x, GetTerrainHeight(x, z) + up, z};
+    }
+
+    // Where a world point lands in the picture.
+    Point Project(const Vec3& p) const {
+        const Vec4 c = gfx::Vec3Transform(p, gfx::MatrixMultiply(g_scene.view, g_scene.projection));
+        return Point{int((c.x / c.w * 0.5f + 0.5f) * float(width)), int((0.5f - c.y / c.w * 0.5f) * float(height))};
+    }
+
+    // Pixels within `r` of a point that differ from the earlier picture by more
+    // than 24 in some channel.
+    int Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, Point at, int r) const {
+        int n = 0;
+        for (int y = std::max(0, at.y - r); y < std::min(height, at.y + r); ++y)
+            for (int x = std::max(0, at.x - r); x < std::min(width, at.x + r); ++x) {
+                const uint32_t a = before[size_t(y) * width + x], b = after[size_t(y) * width + x];
+                for (int shift : {0, 8, 16}) {
+                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) {
+                        ++n;
+                        break;
+                    }
+                }
+            }
+        return n;
+    }
+
+    float eye[3] = {0.0f, 0.0f, 0.0f};
+    int width = 0, height = 0;
+};
+
+}  // namespace
+
+TEST_F(CombatOffscreen, SoldiersDebrisAndARocketShowWhereTheyStand) {
+    const std::vector<uint32_t> empty = Draw();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(empty.size(), size_t(width) * height);
+
+    // A squad of nine halted soldiers to the left, of both teams.
+    const Vec3 squad = Ahead(30.0f, -7.0f, 0.0f);
+    InfantryCount = 9;
+    for (int i = 0; i < InfantryCount; ++i) {
+        InfantryRecord& s = g_world.m_infantry[i];
+        s.m_vPosition[0] = squad.x + float(i % 3) * 1.5f;
+        s.m_vPosition[2] = squad.z + float(i / 3) * 1.5f;
+        s.m_vPosition[1] = GetTerrainHeight(s.m_vPosition[0], s.m_vPosition[2]);
+        s.m_iTeam = int8_t(i < 5 ? 0 : 1);
+        s.m_iState = INFANTRY_HALTED;
+        s.m_fHeading = 180.0f;
+    }
+    // A heap of a destroyed robot's pieces to the right, lying still.
+    const Vec3 heap = Ahead(25.0f, 6.0f, 0.5f);
+    for (int i = 0; i < 12; ++i) {
+        SpawnDebris(heap.x + float(i % 4) * 0.6f, heap.y + 0.6f, heap.z + float(i / 4) * 0.6f, 0.0f, 0.0f, 0.0f,
+                    ROBOT_DEBRIS_MODEL, i);
+    }
+    // A rocket crossing the view ahead, above the ground.
+    const Vec3 rocket = Ahead(12.0f, 0.0f, 3.0f);
+    const Vec3 across = Ahead(12.0f, 1.0f, 3.0f);
+    AddProjectile(&g_world, rocket.x, rocket.y, rocket.z, across.x - rocket.x, 0.0f, across.z - rocket.z, 10.0f,
+                  PROJECTILE_ROCKET, 0, -1);
+    const std::vector<uint32_t> battle = Draw();
+    ASSERT_EQ(battle.size(), empty.size());
+
+    const Point soldiers = Project(Vec3{squad.x + 1.5f, squad.y + 0.9f, squad.z + 1.5f});
+    const Point pieces = Project(Vec3{heap.x + 0.9f, heap.y, heap.z + 0.6f});
+    const Point flying = Project(rocket);
+    const int squadPixels = Changed(empty, battle, soldiers, 10);
+    const int heapPixels = Changed(empty, battle, pieces, 10);
+    const int rocketPixels = Changed(empty, battle, flying, 8);
+    std::printf("soldiers at (%d, %d): %d changed; debris at (%d, %d): %d; rocket at (%d, %d): %d\n", soldiers.x,
+                soldiers.y, squadPixels, pieces.x, pieces.y, heapPixels, flying.x, flying.y, rocketPixels);
+    EXPECT_GT(squadPixels, 40);
+    EXPECT_GT(heapPixels, 40);
+    EXPECT_GT(rocketPixels, 20);
+    // Far from all three (the sky's top corner) the picture is the same.
+    EXPECT_LT(Changed(empty, battle, Point{width / 10, height / 20}, 10), 5);
+}
