@@ -125,14 +125,36 @@ code LitFragmentIn
 in vec2 uv;
 in vec3 normal;
 in vec3 worldPos;
-vec4 Lit(float luminous) {
+vec4 LitShaded(float luminous, float shade) {
   vec4 colour = texture(colorMapTexture, uv);
   // light.dir points towards the sun, as the ground reads it.
-  float lambert = max(dot(normalize(normal), normalize(light.dir)), 0.0);
+  float lambert = max(dot(normalize(normal), normalize(light.dir)), 0.0) * shade;
   vec3 lit = colour.rgb * (globalAmbient.rgb + light.diffuse.rgb * lambert);
   lit += colour.rgb * gLuminosityColor.rgb * luminous * (1.0 - colour.a) * 0.5;
   float fog = clamp(length(worldPos - cameraPos) * g_FogMultiplier, 0.0, 1.0);
   return vec4(mix(lit, g_FogColor.rgb, fog), colour.a);
+}
+vec4 Lit(float luminous) { return LitShaded(luminous, 1.0); }
+// The robot's own shadow map, seen from its light: the view-space point is taken
+// into the light's clip space; a point farther from the light than the nearest
+// surface stored there lies in the robot's own shadow.
+float SelfShadow() {
+  vec4 l = selfShadowViewProjectionMatrix * (viewMatrix * vec4(worldPos, 1.0));
+  if (l.w <= 0.0) return 1.0;
+  vec3 ndc = l.xyz / l.w;
+  vec2 st = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+  if (any(lessThan(st, vec2(0.0))) || any(greaterThan(st, vec2(1.0)))) return 1.0;
+  float nearest = texture(selfShadowMapTexture, st).r;
+  return ndc.z - Shadow_epsilon.x > nearest ? 0.35 : 1.0;
+}
+// The ten lamps of a bunker interior, each reaching 30 units.
+vec3 InteriorLamps() {
+  vec3 sum = vec3(0.0);
+  for (int k = 0; k < 10; ++k) {
+    float d = length(interiorLights[k].xyz - worldPos);
+    sum += gLuminosityColor.rgb * clamp(1.0 - d / 30.0, 0.0, 1.0) * interiorLights[k].w;
+  }
+  return sum;
 }
 >>>
 
@@ -163,7 +185,7 @@ technique NormalMappingDirectionalLightingSelfShadow
     vertex RobotVertexIn RobotVertexMain
     fragment LitFragmentIn
     <<<
-    void main() { outColor = Lit(0.0); }
+    void main() { outColor = LitShaded(0.0, SelfShadow()); }
     >>>
     state CullMode ccw
   end
@@ -174,7 +196,7 @@ technique NormalMappingDirectionalLightingSelfShadowAnimated
     vertex RobotVertexIn RobotVertexMain
     fragment LitFragmentIn
     <<<
-    void main() { outColor = Lit(0.0); }
+    void main() { outColor = LitShaded(0.0, SelfShadow()); }
     >>>
     state CullMode ccw
   end
@@ -207,7 +229,7 @@ technique NormalMappingDirectionalLightingLuminositySelfShadow
     vertex RobotVertexIn RobotVertexMain
     fragment LitFragmentIn
     <<<
-    void main() { outColor = Lit(1.0); }
+    void main() { outColor = LitShaded(1.0, SelfShadow()); }
     >>>
     state CullMode ccw
   end
@@ -218,7 +240,7 @@ technique NormalMappingDirectionalLightingLuminositySelfShadowAnimated
     vertex RobotVertexIn RobotVertexMain
     fragment LitFragmentIn
     <<<
-    void main() { outColor = Lit(1.0); }
+    void main() { outColor = LitShaded(1.0, SelfShadow()); }
     >>>
     state CullMode ccw
   end
@@ -259,7 +281,10 @@ technique BuildingInterior
     vertex RobotVertexIn RobotVertexMain
     fragment LitFragmentIn
     <<<
-    void main() { outColor = Lit(1.0) + vec4(interiorLights[0].xyz * 0.0, 0.0); }
+    void main() {
+      vec4 lit = Lit(1.0);
+      outColor = vec4(lit.rgb + texture(colorMapTexture, uv).rgb * InteriorLamps(), lit.a);
+    }
     >>>
   end
 end

@@ -34,6 +34,10 @@ void SetViewFromCamera() {
 // tyre tracks and particles draw inside the scene effect's own techniques.
 void InstallScenePasses() {
     g_scenePasses.renderRobots = [](int skip, int pass) { RenderRobots(skip, pass); };
+    g_scenePasses.renderRobotShadow = [](int index) { RenderRobotShadow(index); };
+    g_scenePasses.renderWorldObjectsShadowPass = RenderWorldObjectsShadowPass;
+    g_scenePasses.renderIcbmShadows = RenderIcbmShadows;
+    g_scenePasses.markerLights = MarkerLights;
     g_scenePasses.renderInfantry = [] { RenderInfantry(0); };
     g_scenePasses.renderPhysicsVehicles = [](int shadow, int post) { CHavok::RenderRigidBodies(shadow, post); };
     g_scenePasses.renderDecals = [] { RenderDecals(g_hdr.effect); };

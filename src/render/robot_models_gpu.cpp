@@ -255,6 +255,8 @@ void ReleaseEffect() {
     if (InfantryDrawing.effect == g_robotEffect) InfantryDrawing.effect = nullptr;
     ReleaseAndNull(g_robotEffect);
     ReleaseAndNull(g_robotDeclaration);
+    // The pool robots' maps are released with the model table; the title text's here.
+    ReleaseTitleTextShadowMap();
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "base/console_variables.h"
 #include "base/engine_core.h"
+#include "city/terrain_build.h"
 #include "devices/graphics_device.h"
 #include "models/model.h"
 #include "physics/havok.h"
@@ -13,6 +14,7 @@
 #include "platform/gfx/effect.h"
 #include "render/infantry_render.h"
 #include "render/robot_models_gpu.h"
+#include "render/robot_self_shadow.h"
 #include "world/game_world.h"
 #include "world/picking.h"
 #include "world/robot_model_table.h"
@@ -25,6 +27,12 @@ constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr int32_t BUNKER_INTERIOR = 8, BUNKER_EXTERIOR = 14, FORCE_FIELD = 36, BASE_SPARE = 37;
 constexpr int32_t MISSILE_MODEL = 38, FLAG_MODEL = 41, CRAFT_MODEL = 43, CANNON = 19;
 constexpr float TEAM_GLOW[2][4] = {{0.2f, 0.4f, 1.0f, 1.0f}, {1.0f, 0.25f, 0.2f, 1.0f}};
+constexpr Vec4 INTERIOR_GLOW{0.93725497f, 0.97647065f, 0.4901961f, 1.0f};
+constexpr float SHADOW_PLANE_Y = -0.199f;
+constexpr float SELF_SHADOW_EPSILON = 0.001f, MENU_SELF_SHADOW_EPSILON = 0.0025f;
+
+// The title text the menus show; kept between frames for its self-shadow map.
+CRobot TitleTextRecord;
 
 const gfx::BaseTexture* LastTextures[3] = {nullptr, nullptr, nullptr};
 
@@ -50,6 +58,32 @@ gfx::Matrix Translated(gfx::Matrix m, const Vec3& p) {
     m.m[3][1] += p.y;
     m.m[3][2] += p.z;
     return m;
+}
+
+// Flattens onto the plane y = SHADOW_PLANE_Y along the light travelling along
+// `light` (a planar projection with the light at infinity). A light that grazes
+// the ground or comes from below falls straight down instead.
+gfx::Matrix PlanarShadow(const Vec3& light) {
+    Vec3 towards{-light.x, -light.y, -light.z};
+    if (towards.y < 0.05f) towards = Vec3{0.0f, 1.0f, 0.0f};
+    const float plane[4] = {0.0f, 1.0f, 0.0f, -SHADOW_PLANE_Y};
+    const float l[4] = {towards.x, towards.y, towards.z, 0.0f};
+    const float dot = plane[0] * l[0] + plane[1] * l[1] + plane[2] * l[2] + plane[3] * l[3];
+    gfx::Matrix m;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) m.m[r][c] = (r == c ? dot : 0.0f) - plane[r] * l[c];
+    }
+    return m;
+}
+
+// The light the shared effect holds between robot draws: towards the light (as
+// the ground reads it), from the origin.
+void RestoreSceneLight(gfx::Effect* effect) {
+    const Vec3& d = g_terrain.lighting.direction;
+    float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length <= 0.0f) length = 1.0f;
+    effect->SetVector("light.dir", {-d.x / length, -d.y / length, -d.z / length, 0.0f});
+    effect->SetVector("light.pos", {0.0f, 0.0f, 0.0f, 0.0f});
 }
 
 Vec3 JointPosition(const CModel* model, const char* name) {
@@ -127,6 +161,8 @@ void DrawModelAt(int32_t model, const Vec3& at, float pitch, uint8_t shadow, uin
 
 }  // namespace
 
+void ReleaseTitleTextShadowMap() { ReleaseRobotShadowMap(&TitleTextRecord); }
+
 void ForgetMaterialTextures() {
     for (const gfx::BaseTexture*& t : LastTextures) t = nullptr;
 }
@@ -179,11 +215,21 @@ int RenderRobot(const CRobot* robot, int32_t slot, uint8_t shadow, uint8_t post,
     SetDeviceTransforms(effect, device);
     const float yaw = model == CANNON ? g_engineCore.m_animTime * 12.0f : robot->m_Parts[slot].m_fYaw;
     effect->SetMatrix("rotationWorldMatrix", gfx::MatrixRotationY(yaw * DEGREES_TO_RADIANS));
+    const bool titleText = robot == &TitleTextRecord;
+    const bool inBase = !titleText && GetBaseAtPoint(robot->m_vPosition.x, robot->m_vPosition.z) >= 0;
+    bool lightChanged = false;
     if (shadow) {
-        // Flattened onto the plane y = -0.199 along the light.
-        gfx::Matrix flat = gfx::MatrixScaling(1.0f, 0.0f, 1.0f);
-        flat.m[3][1] = -0.199f;
-        effect->SetMatrix("shadowMatrix", flat);
+        // Inside a base the shadow falls away from the base's interior light.
+        const bool baseLight = inBase && model != BUNKER_INTERIOR;
+        effect->SetMatrix("shadowMatrix", PlanarShadow(baseLight ? robot->m_vLightDir : RobotLightDirection()));
+    } else if (!post && !selfShadow && !building && distance < ROBOT_SIMPLE_RANGE &&
+               ConsoleVariables[GV_O_SHADER_QUALITY].value != 0.0f && inBase) {
+        // Lit by the base's interior light the robot's pass smoothed into the record.
+        const Vec3& d = robot->m_vLightDir;
+        const Vec3& p = robot->m_vLightPos;
+        effect->SetVector("light.dir", {-d.x, -d.y, -d.z, 0.0f});
+        effect->SetVector("light.pos", {p.x, p.y, p.z, 1.0f});
+        lightChanged = true;
     }
     if (record.m_iKind == ROBOT_KIND_FLAG && !WorldPaused()) effect->SetFloat("gTime", float(WorldNow()));
     if (model == BUNKER_INTERIOR) effect->SetFloat("gShadowPlaneHeight", robot->m_vPosition.y + 0.5f);
@@ -206,8 +252,32 @@ int RenderRobot(const CRobot* robot, int32_t slot, uint8_t shadow, uint8_t post,
     if (model == BUNKER_INTERIOR || model == BUNKER_EXTERIOR) nearSet = false;
     const int team = robot->m_iTeam == 1 ? 1 : 0;
     const float* glow = TEAM_GLOW[team];
-    effect->SetVector("gLuminosityColor",
-                      menu ? Vec4{0.0f, 1.0f, 0.9490197f, 1.0f} : Vec4{glow[0], glow[1], glow[2], glow[3]});
+    if (model == BUNKER_INTERIOR && !shadow) {
+        // The bunker glows in its lamps' colour and is lit from above and by its ten lamps.
+        effect->SetVector("gLuminosityColor", INTERIOR_GLOW);
+        effect->SetVector("light.dir", {0.0f, 1.0f, 0.0f, 0.0f});
+        lightChanged = true;
+        const int base = GetBaseAtPoint(robot->m_vPosition.x, robot->m_vPosition.z);
+        Vec3 lamps[BASE_LIGHT_COUNT];
+        const int32_t lampCount = base >= 0 ? BaseLightPositions(base, lamps) : 0;
+        Vec4 placed[BASE_LIGHT_COUNT] = {};
+        for (int32_t k = 0; k < lampCount; ++k) placed[k] = Vec4{lamps[k].x, lamps[k].y, lamps[k].z, 1.0f};
+        effect->SetVectorArray("interiorLights", placed, BASE_LIGHT_COUNT);
+    } else {
+        effect->SetVector("gLuminosityColor",
+                          menu ? Vec4{0.0f, 1.0f, 0.9490197f, 1.0f} : Vec4{glow[0], glow[1], glow[2], glow[3]});
+    }
+    const bool selfShadowed = robot->m_pSelfShadowTexture && !shadow && !post && !selfShadow;
+    if (selfShadowed) {
+        gfx::Matrix view = gfx::MatrixIdentity();
+        device->GetTransform(gfx::TransformKind::View, &view);
+        const gfx::Matrix fromView = ToGfx(robot->m_mSelfShadow);
+        effect->SetTexture("selfShadowMapTexture", robot->m_pSelfShadowTexture);
+        effect->SetMatrix("selfShadowViewProjectionMatrix", fromView);
+        effect->SetMatrix("g_mViewToLightProj", fromView);
+        effect->SetMatrix("g_mWorldView", view);
+        effect->SetVector("Shadow_epsilon", {menu ? MENU_SELF_SHADOW_EPSILON : SELF_SHADOW_EPSILON, 0.0f, 0.0f, 0.0f});
+    }
     int result = 0;
     for (int m = 0; m < ROBOT_MODEL_MATERIALS; ++m) {
         const int32_t triangles = low ? record.m_iTrianglesLod[m] : record.m_iTriangles[m];
@@ -224,6 +294,7 @@ int RenderRobot(const CRobot* robot, int32_t slot, uint8_t shadow, uint8_t post,
         }
         effect->End();
     }
+    if (lightChanged) RestoreSceneLight(effect);
     return result;
 }
 
@@ -232,14 +303,26 @@ void RenderRobots(int32_t skip, int32_t pass) {
     if (!effect) return;
     const Vec3 camera = Camera();
     effect->SetVector("cameraPos", {camera.x, camera.y, camera.z, 1.0f});
+    const Vec3 light = RobotLightDirection();
     if (WorldMenuHold()) {
         if (!RobotModel[TITLE_TEXT_MODEL].m_pModel) LoadRobotModel(TITLE_TEXT_MODEL, TitleTextModelRow);
-        DrawModelAt(TITLE_TEXT_MODEL, Vec3{}, 0.0f, 0, 0, 0);
+        CRobot& title = TitleTextRecord;
+        title.m_Parts[0].m_iModel = TITLE_TEXT_MODEL;
+        title.m_bInUse = 1;
+        title.m_bPhysicsPosed = 0;
+        title.m_vPosition = Vec3{};
+        title.m_vRotation = Vec3{};
+        RenderSelfShadow(&title, light);
+        RenderRobot(&title, 0, 0, 0, 0, 0);
         return;
     }
-    for (const CRobot& robot : g_world.m_robots) {
+    for (CRobot& robot : g_world.m_robots) {
         if (!robot.m_bInUse || !robot.m_bVisible || robot.m_iIndex == skip) continue;
         const float distance = DistanceToCamera(robot.m_vPosition);
+        if (pass == 0 && RobotModelKind(robot.m_Parts[ROBOT_SLOT_CHASSIS].m_iModel) != ROBOT_KIND_VEGETATION) {
+            const bool inBase = SmoothRobotBaseLight(&robot);
+            RenderSelfShadow(&robot, inBase ? robot.m_vLightDir : light);
+        }
         if (pass == 1 && distance > ROBOT_DEPTH_RANGE) continue;
         for (int32_t slot = 0; slot < ROBOT_PART_SLOTS; ++slot) {
             if (slot == 0 || distance < ROBOT_PART_RANGE) RenderRobot(&robot, slot, 0, uint8_t(pass), 0, 0);
@@ -333,4 +416,28 @@ void DrawRagdollFigure(const float bones[RAGDOLL_BODY_COUNT][16], int32_t team) 
         }
         effect->End();
     }
+}
+
+void RenderRobotShadow(int32_t index) {
+    if (index < 0 || index >= WORLD_ROBOT_COUNT) return;
+    RenderRobot(&g_world.m_robots[index], ROBOT_SLOT_CHASSIS, 1, 0, 0, 0);
+}
+
+void RenderIcbmShadows() {
+    // A missile on its pad stands inside its silo, which casts its own shadow.
+    for (const IcbmRecord& missile : IcbmRecords) {
+        if (missile.inFlight) DrawModelAt(MISSILE_MODEL, missile.position, missile.pitch, 1, 0, 0);
+    }
+}
+
+int MarkerLights(float (*positions)[2], int max) {
+    int count = 0;
+    for (const EnvironmentBuilding& building : EnvironmentBuildings) {
+        if (count >= max) break;
+        if (building.kind != MARKER_LIGHT_KIND) continue;
+        positions[count][0] = building.position[0];
+        positions[count][1] = building.position[2];
+        ++count;
+    }
+    return count;
 }

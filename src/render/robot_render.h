@@ -27,6 +27,19 @@ void SetMaterialTextures(int32_t set, int32_t material, const RobotModelRecord* 
 // Forgets the textures last handed over (a new effect or a device reset).
 void ForgetMaterialTextures();
 
+// The title-text record's self-shadow map goes with the robot effect.
+void ReleaseTitleTextShadowMap();
+
+// The light map's shadow caster of pool robot `index`: its chassis flattened
+// along the light.
+void RenderRobotShadow(int32_t index);
+// The missiles in flight as shadow casters.
+void RenderIcbmShadows();
+// The environment objects that carry a marker light (the silos, kind '#'):
+// their (x, z) into `positions`, at most `max`; returns the count.
+constexpr uint8_t MARKER_LIGHT_KIND = '#';
+int MarkerLights(float (*positions)[2], int max);
+
 void RenderCommandPoints(int32_t shadowFlag, int32_t postFlag);
 void RenderWorldObjectsShadowPass();
 void RenderEnvironmentObjects(int32_t shadowFlag, int32_t postFlag, int32_t nearOnly);

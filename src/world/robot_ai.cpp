@@ -116,19 +116,34 @@ void CallScript(int32_t index, const CRobot& robot) {
     CallScriptFunction(g_lua, "GeneralAICallback", arguments, 6, 1);
 }
 
+// The furthest point from the current one on that lies within the robot's reach,
+// or -1. The script steers towards the path's last point, so a robot may pass a
+// later point without touching the current one: the points it skipped then count
+// as passed, and it never chases a point left behind for the rest of its life.
+int32_t FurthestPointInReach(const CRobot& robot, const GridPath& path) {
+    const float reach = 1.25f * robot.m_fArrivalRadius;
+    const float reachSquared = reach * reach;
+    for (int32_t k = path.pointCount; k >= robot.m_iPathNode; --k) {
+        const Vec3& point = path.worldPoints[size_t(k)];
+        const float dx = robot.m_vPosition.x - point.x, dz = robot.m_vPosition.z - point.z;
+        if (dx * dx + dz * dz <= reachSquared) return k;
+    }
+    return -1;
+}
+
 // True when the robot reached the last point of its path (the path is then cleared).
 bool FollowPath(CRobot* robot) {
     GridPath* path = robot->m_pPath;
     if (!path || path->pointCount < 1) return false;
     if (robot->m_iPathNode < 0 || robot->m_iPathNode > path->pointCount) return false;
-    const Vec3& point = path->worldPoints[size_t(robot->m_iPathNode)];
-    if (GroundDistance(robot->m_vPosition, point) > 1.25f * robot->m_fArrivalRadius) return false;
+    const int32_t reached = FurthestPointInReach(*robot, *path);
+    if (reached < 0) return false;
     ++RobotPathPointsReached;
-    if (robot->m_iPathNode == path->pointCount) {
+    if (reached == path->pointCount) {
         SetRobotWaypoint(robot, STOP_X, STOP_Y, STOP_Z);
         return true;
     }
-    ++robot->m_iPathNode;
+    robot->m_iPathNode = reached + 1;
     return false;
 }
 

@@ -112,6 +112,9 @@ void SpawnRobot(int32_t index) {
     robot->m_vPosition = Vec3{x, GetTerrainHeight(x, z) + 5.0f, z};
     if (PhysicsPassCount >= PHYSICS_PASSES_BEFORE_DRAWING) {
         CHavok::SetVehiclePosition(index, robot->m_vPosition.x, robot->m_vPosition.y, robot->m_vPosition.z);
+        // A new life starts at rest: a robot put back from below the ground would
+        // otherwise keep the speed it fell with and drop through the ground again.
+        CHavok::StopVehicle(index);
     }
     robot->m_fArmor = robot->m_fEnergy = ROBOT_FULL_ENERGY;
     robot->m_bInUse = 1;

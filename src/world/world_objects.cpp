@@ -7,12 +7,14 @@
 #include "base/log.h"
 #include "city/terrain.h"
 #include "devices/cue_player.h"
+#include "models/model.h"
 #include "render/particles.h"
 #include "ui/menu_state.h"
 #include "world/environment_placement.h"
 #include "world/explosion.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
+#include "world/robot_model_table.h"
 #include "world/world_links.h"
 
 namespace {
@@ -272,6 +274,52 @@ int32_t GetBaseAtPoint(float x, float z) {
         }
     }
     return -1;
+}
+
+int32_t BaseLightPositions(int32_t base, Vec3 out[BASE_LIGHT_COUNT]) {
+    if (base < 0 || base >= TEAM_BASE_COUNT) return 0;
+    const CModel* model = RobotModelAt(BASE_INTERIOR_MODEL);
+    if (!model || !model->m_pJoints) return 0;
+    int32_t count = 0;
+    for (int joint = 1; joint <= BASE_LIGHT_COUNT && joint < model->m_NumJoints; ++joint) {
+        const Matrix4x4& m = model->m_pJoints[joint].m_Absolute;
+        out[count++] = Vec3{m.m[3][0] + TeamBasePositions[base][0], m.m[3][1] + TeamBasePositions[base][1],
+                            m.m[3][2] + TeamBasePositions[base][2]};
+    }
+    return count;
+}
+
+void FindNearestBaseLights(float x, float y, float z, Vec3* outNearest, Vec3* outSecond, Vec3* outNearestPosition) {
+    if (!outNearest || !outSecond) return;
+    const Vec3 down{0.0f, -1.0f, 0.0f};
+    *outNearest = *outSecond = down;
+    float best[2] = {-1.0f, -1.0f};
+    Vec3 bestPosition[2];
+    for (int32_t base = 0; base < TEAM_BASE_COUNT; ++base) {
+        Vec3 lights[BASE_LIGHT_COUNT];
+        const int32_t count = BaseLightPositions(base, lights);
+        for (int32_t k = 0; k < count; ++k) {
+            const Vec3& l = lights[k];
+            const float d = (x - l.x) * (x - l.x) + (y - l.y) * (y - l.y) + (z - l.z) * (z - l.z);
+            if (best[0] < 0.0f || d < best[0]) {
+                best[1] = best[0];
+                bestPosition[1] = bestPosition[0];
+                best[0] = d;
+                bestPosition[0] = l;
+            } else if (best[1] < 0.0f || d < best[1]) {
+                best[1] = d;
+                bestPosition[1] = l;
+            }
+        }
+    }
+    Vec3* outs[2] = {outNearest, outSecond};
+    for (int k = 0; k < 2; ++k) {
+        const float length = std::sqrt(best[k]);
+        if (best[k] < 0.0f || length <= 0.0f) continue;
+        const Vec3& l = bestPosition[k];
+        *outs[k] = Vec3{(x - l.x) / length, (y - l.y) / length, (z - l.z) / length};
+    }
+    if (outNearestPosition && best[0] >= 0.0f) *outNearestPosition = bestPosition[0];
 }
 
 namespace {

@@ -84,6 +84,16 @@ void UpdateTransportCraft();
 
 // 0 inside base 0's box (x +- 30, z +- 130), 1 inside base 1's, else -1.
 int32_t GetBaseAtPoint(float x, float z);
+constexpr int32_t BASE_LIGHT_COUNT = 10;
+constexpr int32_t BASE_INTERIOR_MODEL = 8;
+// The interior lights of a base: joints 1 .. 10 of the bunker interior model
+// placed at the base; returns how many (0 before the model is loaded).
+int32_t BaseLightPositions(int32_t base, Vec3 out[BASE_LIGHT_COUNT]);
+// The unit vectors from the nearest and the second-nearest base light to the
+// point, each (0, -1, 0) when there is none; nothing when either output is
+// missing. The nearest light's position goes to the optional third output.
+void FindNearestBaseLights(float x, float y, float z, Vec3* outNearest, Vec3* outSecond,
+                           Vec3* outNearestPosition = nullptr);
 // A point on high ground clear of the bases and buildings; (0, 500, 0) after
 // OPEN_POINT_ATTEMPTS failed draws.
 Vec3 FindOpenPointInWorld();

@@ -77,19 +77,23 @@ class BattleRunTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(game.Make("battle_run")); }
 
-    std::vector<std::string> Run(bool fullInfantry, int battleFrames, int hashEvery, const std::string& seed) {
+    std::vector<std::string> Run(bool fullInfantry, int battleFrames, int hashEvery, const std::string& seed,
+                                 const std::string& settings = "") {
         game.Write("input.txt", std::string(kOpenMapSelection) + kPlayersInput + (fullInfantry ? kInfantryInput : "") +
                                     kStartPractice);
         return game.Run(std::string(kHeadlessRun) +
                         " BX_INPUT_SCRIPT=input.txt BX_FRAME_LIMIT=" + std::to_string(kStartFrame + battleFrames) +
-                        " BX_WORLD_HASH_EVERY=" + std::to_string(hashEvery) + " BX_SEED=" + seed);
+                        " BX_WORLD_HASH_EVERY=" + std::to_string(hashEvery) + " BX_SEED=" + seed + settings);
     }
 
     GameFolder game;
 };
 
 TEST_F(BattleRunTest, SixtyFourRobotsDriveFiveThousandFramesUnderTheScript) {
-    const std::vector<std::string> lines = Run(false, 5000, 250, "7");
+    // Ten frames of a crushing gravity half-way through drive robots through the
+    // ground; they are put back at their bases and stay on it afterwards.
+    game.Write("console.txt", "2300 set_gravity -30000\n2310 set_gravity -12\n");
+    const std::vector<std::string> lines = Run(false, 5000, 250, "7", " BX_CONSOLE_SCRIPT=console.txt");
     if (!Has(lines, "Starting offline practice...")) GTEST_SKIP() << "no offline start in this build";
     ASSERT_TRUE(Has(lines, "with 64 players, and 500 infantry."));
     ASSERT_TRUE(Has(lines, "CGameWorld::[64 robots in the world]"));
@@ -99,9 +103,13 @@ TEST_F(BattleRunTest, SixtyFourRobotsDriveFiveThousandFramesUnderTheScript) {
     ASSERT_GE(robots.size(), 18u);  // a line every 250 of the 5,000 frames
     ASSERT_EQ(battle.size(), robots.size());
     EXPECT_EQ(robots.back().calls > 10000, true) << robots.back().calls << " script calls";
-    // Paths are followed: robots reach their path points.
+    // Paths are followed: robots reach their path points, and go on reaching
+    // them long after the first ones (a robot that drove past a point it was
+    // heading for used to chase it for the rest of its life).
     EXPECT_GT(robots.back().reached, 10);
     EXPECT_GT(robots.back().onPath, 32);
+    ASSERT_GE(robots.size(), 7u);
+    EXPECT_GT(robots.back().reached - robots[5].reached, 20) << "points reached after frame 1,500";
     // Robots keep moving between any two lines.
     for (size_t i = 1; i < battle.size(); ++i) EXPECT_GE(battle[i].moved, 8) << "line " << i;
     // Robots fight: they are hit, die and come back at their bases; every robot
@@ -113,9 +121,11 @@ TEST_F(BattleRunTest, SixtyFourRobotsDriveFiveThousandFramesUnderTheScript) {
     for (size_t i = 0; i < battle.size(); ++i) {
         EXPECT_EQ(robots[i].inUse, 64 - (battle[i].deaths - battle[i].respawns)) << "line " << i;
     }
-    // With this seed a robot drops below the ground on the way (between frames
-    // 2,000 and 2,500) and is put back at its base without a death.
+    // The robots driven through the ground came back without a death and stayed
+    // up: fewer returns in the last 2,000 frames than there are robots (each one
+    // put back used to keep the speed of its fall and drop through again).
     EXPECT_GE(end.returns, 1);
+    EXPECT_LT(end.returns - battle[battle.size() - 9].returns, 64);
 }
 
 TEST_F(BattleRunTest, AFullBattleHurtsAndKillsRobotsAndASeedRepeatsIt) {

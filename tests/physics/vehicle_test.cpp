@@ -11,6 +11,7 @@
 #include "physics/physics_fixture.h"
 #include "physics/vehicle_setup.h"
 #include "world/game_world.h"
+#include "world/robot_life.h"
 
 using namespace physics_test;
 
@@ -379,4 +380,19 @@ TEST_F(VehicleFixture, ReadBackPosesTheRobotOnceTheWorldHasBeenDrawn) {
     }
     EXPECT_DOUBLE_EQ(LastTyreTrackTime, timer.now);
     EXPECT_EQ(World()->AccessViolationCount(), 0);
+}
+
+// A robot that fell through the ground is put back beside its base at rest: with
+// the speed of its fall it would drop through the ground again at once.
+TEST_F(VehicleFixture, ARobotPutBackFromBelowTheGroundStartsAtRest) {
+    MakeVehicles(2, 4);
+    Steps(30);
+    PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
+    CHavok::ApplyVehicleImpulse(1, 0.0f, -5.0e6f, 0.0f);
+    ASSERT_LT(Chassis(1)->LinearVelocity().y, -100.0f);
+    g_world.m_robots[1].m_vPosition.y = -50.0f;
+    SpawnRobot(1);
+    EXPECT_FLOAT_EQ(Chassis(1)->Position().y, g_world.m_robots[1].m_vPosition.y);
+    EXPECT_FLOAT_EQ(Length(Chassis(1)->LinearVelocity()), 0.0f);
+    EXPECT_FLOAT_EQ(Length(Chassis(1)->AngularVelocity()), 0.0f);
 }

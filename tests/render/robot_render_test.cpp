@@ -1,7 +1,8 @@
 // Robot drawing on the recording device: the robot effect's techniques, the
 // model table's buffers and textures from generated content, the technique each
-// pass and distance picks, the distance rules of the robots' pass, and the
-// world objects drawn through temporary records.
+// pass and distance picks, the distance rules of the robots' pass, the world
+// objects drawn through temporary records, the self-shadow maps, the base lights
+// and the light map's casters.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include "game/world_host.h"
 #include "physics/havok.h"
 #include "platform/gfx/effect.h"
+#include "render/projective_textures.h"
 #include "render/robot_models_gpu.h"
 #include "render/robot_render.h"
+#include "render/robot_self_shadow.h"
 #include "render_fixture.h"
 #include "world/game_world.h"
 #include "world/robot_model_table.h"
@@ -218,6 +221,179 @@ TEST_F(RobotRender, TheBasesAndBuildingsAreDrawnThroughTemporaryRecords) {
     const int objects = Rec()->CountCalls("DrawPrimitive ");
     RenderCommandPoints(1, 0);  // the shadow pass leaves out the missiles
     EXPECT_EQ(Rec()->CountCalls("DrawPrimitive ") - objects, 1);
+    ClearWorldObjectPositions();
+}
+
+// The scene's 2048 x 2048 depth surface the self-shadow maps draw with.
+class RobotSelfShadow : public RobotRender {
+protected:
+    void SetUp() override {
+        RobotRender::SetUp();
+        if (!device) return;
+        ASSERT_EQ(device->CreateDepthStencilSurface(2048, 2048, gfx::Format::D24S8, &g_projective.lightMapDepth),
+                  gfx::kOk);
+        InitRobots();
+        for (EnvironmentBuilding& b : EnvironmentBuildings) b = EnvironmentBuilding{};
+        for (Vec3& craft : CraftPositions) craft = Vec3{0.0f, 0.0f, 9000.0f};
+        ClearWorldObjectPositions();
+    }
+    void TearDown() override {
+        if (g_projective.lightMapDepth) g_projective.lightMapDepth->Release();
+        g_projective.lightMapDepth = nullptr;
+        g_engine.m_gui.m_menuActive = 0;
+        RobotRender::TearDown();
+    }
+    static bool IsIdentity(const Matrix4x4& m) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
+        return true;
+    }
+};
+
+// Robots near the camera (and the player's anywhere) get their own map, drawn
+// from the light and then used by their lit technique; a robot that leaves the
+// range drops its map, and the pass leaves the scene's target as it found it.
+TEST_F(RobotSelfShadow, NearRobotsKeepAMapAndDropItWhenTheyLeave) {
+    CRobot& near = Robot(0, 10.0f, 0.0f);
+    CRobot& far = Robot(1, 100.0f, 0.0f);
+    CRobot& player = Robot(2, 0.0f, 120.0f);
+    PlayerRobotIndex = 2;
+    gfx::Surface* sceneTarget = nullptr;
+    device->GetRenderTarget(0, &sceneTarget);
+    const int selfShadowDraws = Rec()->CountCalls("Begin data/shaders/robots.fx SelfShadowMap");
+    RenderRobots(-1, 0);
+    ASSERT_NE(near.m_pSelfShadowTexture, nullptr);
+    EXPECT_NE(near.m_pSelfShadowSurface, nullptr);
+    EXPECT_EQ(near.m_bSelfShadow, 1);
+    EXPECT_FALSE(IsIdentity(near.m_mSelfShadow));
+    EXPECT_NE(player.m_pSelfShadowTexture, nullptr);
+    EXPECT_EQ(far.m_pSelfShadowTexture, nullptr);
+    EXPECT_EQ(far.m_bSelfShadow, 0);
+    EXPECT_GT(Rec()->CountCalls("Begin data/shaders/robots.fx SelfShadowMap"), selfShadowDraws);
+    EXPECT_GE(Rec()->CountCalls("Begin data/shaders/robots.fx NormalMappingDirectionalLightingLuminositySelfShadow"),
+              1);
+    EXPECT_GE(Rec()->CountCalls("CreateTexture 1024x1024 1 R32F"), 2);
+    gfx::Surface* after = nullptr;
+    device->GetRenderTarget(0, &after);
+    EXPECT_EQ(after, sceneTarget);
+    if (after) after->Release();
+    if (sceneTarget) sceneTarget->Release();
+
+    near.m_vPosition = Vec3{60.0f, 0.0f, 0.0f};
+    RenderRobots(-1, 0);
+    EXPECT_EQ(near.m_pSelfShadowTexture, nullptr);
+    EXPECT_EQ(near.m_pSelfShadowSurface, nullptr);
+    EXPECT_EQ(near.m_bSelfShadow, 0);
+    EXPECT_TRUE(IsIdentity(near.m_mSelfShadow));
+    EXPECT_NE(player.m_pSelfShadowTexture, nullptr);
+}
+
+// Before a device reset and at shutdown every map goes, the menu's title text
+// included; the next pass makes them again.
+TEST_F(RobotSelfShadow, TheDeviceReleaseDropsEveryMap) {
+    CRobot& near = Robot(0, 5.0f, 0.0f);
+    RenderRobots(-1, 0);
+    ASSERT_NE(near.m_pSelfShadowTexture, nullptr);
+    g_engine.m_gui.m_menuActive = 1;
+    const int before = Rec()->CountCalls("CreateTexture 1024x1024 1 R32F");
+    RenderRobots(-1, 0);
+    EXPECT_EQ(Rec()->CountCalls("CreateTexture 1024x1024 1 R32F"), before + 1);  // the title text's
+    g_engine.m_gui.m_menuActive = 0;
+    ReleaseRobotResources();
+    EXPECT_EQ(near.m_pSelfShadowTexture, nullptr);
+    EXPECT_EQ(near.m_pSelfShadowSurface, nullptr);
+    InitRobots();
+    RenderRobots(-1, 0);
+    EXPECT_NE(near.m_pSelfShadowTexture, nullptr);
+}
+
+// Without the scene's depth surface the map is kept but nothing is drawn into
+// it, and the failure is told.
+TEST_F(RobotSelfShadow, AMissingDepthSurfaceIsToldAndDrawsNothingIntoTheMap) {
+    g_projective.lightMapDepth->Release();
+    g_projective.lightMapDepth = nullptr;
+    CRobot& near = Robot(0, 5.0f, 0.0f);
+    const int before = Rec()->CountCalls("Begin data/shaders/robots.fx SelfShadowMap");
+    RenderRobots(-1, 0);
+    EXPECT_EQ(Rec()->CountCalls("Begin data/shaders/robots.fx SelfShadowMap"), before);
+    bool told = false;
+    for (int i = 0; i < CONSOLE_LINE_COUNT; ++i)
+        told = told || std::string(g_engine.m_console.m_lines[i])
+                               .find(
+                                   "FAILED SetDepthStencilSurface() in "
+                                   "CROBOT::RenderSelfShadow()") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_NE(near.m_pSelfShadowTexture, nullptr);
+}
+
+// The base lights are the bunker interior's ten lamps at each base: a robot in
+// a base is lit from the nearest one, its light turning half-way each frame.
+TEST_F(RobotSelfShadow, ARobotInABaseTurnsToTheNearestLamp) {
+    TeamBasePositions[0][0] = 0.0f;
+    TeamBasePositions[0][2] = 0.0f;
+    TeamBasePositions[1][0] = 1000.0f;
+    TeamBasePositions[1][2] = 1000.0f;
+    Vec3 lamps[BASE_LIGHT_COUNT];
+    ASSERT_EQ(BaseLightPositions(0, lamps), BASE_LIGHT_COUNT);
+    const Vec3 lamp = lamps[3];
+    Vec3 nearest{}, second{}, place{};
+    FindNearestBaseLights(lamp.x, lamp.y - 5.0f, lamp.z, &nearest, &second, &place);
+    EXPECT_NEAR(nearest.y, -1.0f, 1e-5f);  // straight below the lamp
+    EXPECT_NEAR(place.x, lamp.x, 1e-5f);
+    EXPECT_NEAR(second.x * second.x + second.y * second.y + second.z * second.z, 1.0f, 1e-4f);
+    Vec3 untouched{7.0f, 7.0f, 7.0f};
+    FindNearestBaseLights(0.0f, 0.0f, 0.0f, &untouched, nullptr);
+    EXPECT_EQ(untouched.x, 7.0f);  // a missing output: nothing is written
+
+    CRobot& inside = Robot(0, lamp.x, lamp.z);
+    inside.m_vPosition.y = lamp.y - 5.0f;
+    inside.m_vLightDir = Vec3{1.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(SmoothRobotBaseLight(&inside));
+    EXPECT_LT(inside.m_vLightDir.y, -0.3f);
+    EXPECT_GT(inside.m_vLightDir.x, 0.5f);  // half-way, not at once
+    for (int i = 0; i < 20; ++i) SmoothRobotBaseLight(&inside);
+    EXPECT_NEAR(inside.m_vLightDir.y, -1.0f, 0.01f);
+    EXPECT_NEAR(inside.m_vLightPos.x, lamp.x, 0.01f);
+    CRobot& outside = Robot(1, 500.0f, 500.0f);
+    outside.m_vLightDir = Vec3{1.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(SmoothRobotBaseLight(&outside));
+    EXPECT_EQ(outside.m_vLightDir.x, 1.0f);
+
+    // The interior model is drawn with its lamps' places handed to the effect.
+    RenderEnvironmentObjects(0, 0, 1);
+    Vec4 handed[BASE_LIGHT_COUNT] = {};
+    ASSERT_EQ(g_robotEffect->GetValue("interiorLights", handed, sizeof(handed)), gfx::kOk);
+    EXPECT_TRUE(handed[9].x == lamps[9].x || handed[9].x == lamps[9].x + 1000.0f);
+    EXPECT_EQ(handed[9].w, 1.0f);
+}
+
+// The light map's casters: each robot's chassis, the missiles in flight (not
+// those waiting in their silos), and the silos' marker lights.
+TEST_F(RobotSelfShadow, TheLightMapGetsRobotsMissilesInFlightAndSiloMarkers) {
+    Robot(0, 10.0f, 0.0f);
+    const int shadows = Rec()->CountCalls("Begin data/shaders/robots.fx ShadowMap");
+    RenderRobotShadow(0);
+    RenderRobotShadow(64);  // outside the pool: nothing
+    RenderRobotShadow(-1);
+    EXPECT_EQ(Rec()->CountCalls("Begin data/shaders/robots.fx ShadowMap"), shadows + 1);
+
+    LoadRow(38);
+    for (IcbmRecord& m : IcbmRecords) ResetIcbmRecord(&m);
+    IcbmRecords[2].inFlight = 1;
+    IcbmRecords[2].position = Vec3{30.0f, 400.0f, 0.0f};
+    RenderIcbmShadows();
+    EXPECT_EQ(Rec()->CountCalls("Begin data/shaders/robots.fx ShadowMap"), shadows + 2);
+
+    EnvironmentBuildings[5] = {{100.0f, 20.0f, -40.0f}, ENVIRONMENT_KIND_SILO};
+    EnvironmentBuildings[11] = {{-300.0f, 20.0f, 60.0f}, ENVIRONMENT_KIND_SILO};
+    EnvironmentBuildings[6] = {{5.0f, 20.0f, 5.0f}, 30};
+    float markers[4][2] = {};
+    ASSERT_EQ(MarkerLights(markers, 4), 2);
+    EXPECT_EQ(markers[0][0], 100.0f);
+    EXPECT_EQ(markers[0][1], -40.0f);
+    EXPECT_EQ(markers[1][0], -300.0f);
+    EXPECT_EQ(MarkerLights(markers, 1), 1);  // never more than asked for
     ClearWorldObjectPositions();
 }
 

@@ -99,6 +99,38 @@ TEST_F(RobotAI, ARobotFollowsItsPathPointByPointAndStopsAtTheEnd) {
     EXPECT_EQ(lastNode, int32_t(points.size()) - 1);
 }
 
+// The script steers towards the path's last point, so a robot often drives past
+// points without touching the one it heads for. It then goes on from the furthest
+// point it reaches instead of chasing a point left behind for ever.
+TEST_F(RobotAI, ARobotThatSkipsPointsGoesOnFromTheFurthestItReaches) {
+    struct Case {
+        const char* name;
+        int32_t standOn;  // -1: the path's last point
+        bool ends;
+    } cases[] = {
+        {"a point in the middle", 4, false},
+        {"the last point", -1, true},
+    };
+    for (const Case& c : cases) {
+        CRobot& r = Live(0, 0, 0.0f, 0.0f);
+        RobotCount = 1;
+        SetRobotWaypoint(&r, 96.0f, GROUND, 40.0f);
+        ASSERT_NE(r.m_pPath, nullptr) << c.name;
+        ASSERT_GT(r.m_pPath->pointCount, 6) << c.name;
+        const int32_t standOn = c.standOn < 0 ? r.m_pPath->pointCount : c.standOn;
+        r.m_vPosition = r.m_pPath->worldPoints[size_t(standOn)];
+        const int32_t reachedBefore = RobotPathPointsReached;
+        for (int frame = 0; frame < 200 && r.m_pPath && r.m_iPathNode == 1; ++frame) RobotAITick();
+        EXPECT_EQ(RobotPathPointsReached, reachedBefore + 1) << c.name;
+        if (c.ends) {
+            EXPECT_EQ(r.m_pPath, nullptr) << c.name;
+        } else {
+            ASSERT_NE(r.m_pPath, nullptr) << c.name;
+            EXPECT_EQ(r.m_iPathNode, standOn + 1) << c.name;
+        }
+    }
+}
+
 TEST_F(RobotAI, TheAIWaitsForTheWarmUpAndLeavesThePlayerAlone) {
     CRobot& r = Live(0, 0, 0.0f, 0.0f);
     RobotCount = 1;
