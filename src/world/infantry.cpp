@@ -56,23 +56,51 @@ void TeamHalf(int32_t team, int32_t count, int32_t* first, int32_t* end) {
 // The robots that take part in one update's run-over test. Every robot in play
 // takes part, whatever the camera sees, so the battle does not depend on the
 // view; each robot other than the player's takes part in two updates of three.
+// Their positions are copied side by side once per update, for the quick test
+// of whether any of them stands near a soldier; nothing in the update moves a robot.
 struct RunOverRobots {
     int32_t count = 0;
     int32_t index[WORLD_ROBOT_COUNT];
+    float x[WORLD_ROBOT_COUNT], y[WORLD_ROBOT_COUNT], z[WORLD_ROBOT_COUNT];
 };
 
 RunOverRobots ChooseRunOverRobots() {
     RunOverRobots robots;
     for (int32_t r = 0; r < WORLD_ROBOT_COUNT; ++r) {
-        if (!g_world.m_robots[r].m_bInUse) continue;
-        if (r == PlayerRobotIndex || std::rand() % 3 != 0) robots.index[robots.count++] = r;
+        const CRobot& robot = g_world.m_robots[r];
+        if (!robot.m_bInUse) continue;
+        if (r == PlayerRobotIndex || std::rand() % 3 != 0) {
+            robots.index[robots.count] = r;
+            robots.x[robots.count] = robot.m_vPosition.x;
+            robots.y[robots.count] = robot.m_vPosition.y;
+            robots.z[robots.count] = robot.m_vPosition.z;
+            ++robots.count;
+        }
     }
     return robots;
+}
+
+// True when some robot is not plainly out of halting range of the soldier. The
+// range is a little wider than the run-over's own test, so rounding never hides
+// a robot that test would find, and a position that is not a number counts as
+// near, as it does there. Most soldiers have no robot near, and this loop over
+// all robots side by side is all they cost.
+bool AnyRobotNear(const InfantryRecord& soldier, const RunOverRobots& robots) {
+    constexpr float NEAR2 = INFANTRY_HALT_RANGE * INFANTRY_HALT_RANGE * 1.01f;
+    const float sx = soldier.m_vPosition[0], sy = soldier.m_vPosition[1], sz = soldier.m_vPosition[2];
+    int32_t near = 0;
+    for (int32_t k = 0; k < robots.count; ++k) {
+        const float dx = robots.x[k] - sx, dy = robots.y[k] - sy, dz = robots.z[k] - sz;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        near |= d2 >= NEAR2 ? 0 : 1;
+    }
+    return near != 0;
 }
 
 // Robots near a soldier halt it and, closer still, run it over.
 void RunOver(int32_t index, const RunOverRobots& robots) {
     InfantryRecord& soldier = g_world.m_infantry[index];
+    if (!AnyRobotNear(soldier, robots)) return;
     for (int32_t k = 0; k < robots.count; ++k) {
         if (!Alive(soldier) || !soldier.m_bSeen) return;
         const int32_t r = robots.index[k];
