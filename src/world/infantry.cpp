@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/console_variables.h"
 #include "base/log.h"
@@ -69,7 +68,7 @@ RunOverRobots ChooseRunOverRobots() {
     for (int32_t r = 0; r < WORLD_ROBOT_COUNT; ++r) {
         const CRobot& robot = g_world.m_robots[r];
         if (!robot.m_bInUse) continue;
-        if (r == PlayerRobotIndex || std::rand() % 3 != 0) {
+        if (r == PlayerRobotIndex || InfantryRandom() % 3 != 0) {
             robots.index[robots.count] = r;
             robots.x[robots.count] = robot.m_vPosition.x;
             robots.y[robots.count] = robot.m_vPosition.y;
@@ -129,7 +128,7 @@ void ChooseTargetAndFace(int32_t index, int32_t half) {
     if (half <= 0) return;  // one army is empty: nobody to face
     if (soldier.m_iTarget < 0 || soldier.m_iTarget >= ActiveInfantryCount() ||
         !Alive(g_world.m_infantry[soldier.m_iTarget])) {
-        const int32_t pick = soldier.m_iTeam == 0 ? half + std::rand() % half : std::rand() % half;
+        const int32_t pick = soldier.m_iTeam == 0 ? half + InfantryRandom() % half : InfantryRandom() % half;
         soldier.m_iTarget = static_cast<int16_t>(pick);
     }
     const InfantryRecord& target = g_world.m_infantry[soldier.m_iTarget];
@@ -143,7 +142,7 @@ void ChooseTargetAndFace(int32_t index, int32_t half) {
 void MaybeFire(int32_t index, int32_t half) {
     InfantryRecord& soldier = g_world.m_infantry[index];
     if (PhysicsPassCount < PHYSICS_PASSES_BEFORE_DRAWING || half <= 0) return;
-    if (std::rand() % (half + 100) != 0) return;
+    if (InfantryRandom() % (half + 100) != 0) return;
     if (soldier.m_iTarget < 0) return;
     const InfantryRecord& target = g_world.m_infantry[soldier.m_iTarget];
     float dx = target.m_vPosition[0] - soldier.m_vPosition[0];
@@ -153,9 +152,9 @@ void MaybeFire(int32_t index, int32_t half) {
         dx /= length;
         dz /= length;
     }
-    const float sx = static_cast<float>(std::rand() % 100 - 50) / 50.0f * LASER_SPREAD;
-    const float sy = static_cast<float>(std::rand() % 100 - 50) / 50.0f * LASER_SPREAD;
-    const float sz = static_cast<float>(std::rand() % 100 - 50) / 50.0f * LASER_SPREAD;
+    const float sx = static_cast<float>(InfantryRandom() % 100 - 50) / 50.0f * LASER_SPREAD;
+    const float sy = static_cast<float>(InfantryRandom() % 100 - 50) / 50.0f * LASER_SPREAD;
+    const float sz = static_cast<float>(InfantryRandom() % 100 - 50) / 50.0f * LASER_SPREAD;
     const int32_t kind = soldier.m_iTeam == 0 ? PROJECTILE_LASER_TEAM0 : PROJECTILE_LASER_TEAM1;
     AddProjectile(&g_world, soldier.m_vPosition[0], soldier.m_vPosition[1], soldier.m_vPosition[2], dx + sx, sy,
                   dz + sz, INFANTRY_LASER_SPEED, kind, soldier.m_iTeam, -1);
@@ -170,9 +169,9 @@ void Advance(int32_t index, double elapsed) {
     InfantryRecord& soldier = g_world.m_infantry[index];
     if (soldier.m_iState != INFANTRY_ADVANCING) return;
     const float radians = soldier.m_fHeading / DEGREES_PER_RADIAN;
-    soldier.m_vPosition[0] += static_cast<float>(std::sin(radians) * elapsed / (300 + std::rand() % 20));
-    soldier.m_vPosition[2] += static_cast<float>(std::cos(radians) * elapsed / (300 + std::rand() % 20));
-    if (soldier.m_bSeen && std::rand() % 8 == 0) {
+    soldier.m_vPosition[0] += static_cast<float>(std::sin(radians) * elapsed / (300 + InfantryRandom() % 20));
+    soldier.m_vPosition[2] += static_cast<float>(std::cos(radians) * elapsed / (300 + InfantryRandom() % 20));
+    if (soldier.m_bSeen && InfantryRandom() % 8 == 0) {
         soldier.m_vPosition[1] = GetTerrainHeight(soldier.m_vPosition[0], soldier.m_vPosition[2]);
     }
 }
@@ -242,7 +241,7 @@ void SpawnInfantry(float x, float, float z, int32_t team) {
         soldier.m_vPosition[0] = x;
         soldier.m_vPosition[1] = GetTerrainHeight(x, z);
         soldier.m_vPosition[2] = z;
-        soldier.m_fHeading = static_cast<float>(std::rand() % 360);
+        soldier.m_fHeading = static_cast<float>(InfantryRandom() % 360);
         soldier.m_iTeam = static_cast<int8_t>(team);
         soldier.m_iTarget = -1;
         soldier.m_iState = INFANTRY_ADVANCING;
@@ -283,15 +282,16 @@ void KillInfantry(int32_t index, uint8_t impact, uint8_t gibs, float ix, float i
     if (index < 0 || index >= INFANTRY_RECORD_COUNT) return;
     InfantryRecord& soldier = g_world.m_infantry[index];
     soldier.m_iState = INFANTRY_DEAD;
-    soldier.m_fHeading = static_cast<float>(std::rand() % 360);
+    soldier.m_fHeading = static_cast<float>(InfantryRandom() % 360);
     soldier.m_vPosition[1] = GetTerrainHeight(soldier.m_vPosition[0], soldier.m_vPosition[2]);
     if (impact == 1) CHavok::SpawnRagdoll(index, ix, iy, iz);
     if (gibs == 1) {
         if (RobotModelAt(INFANTRY_GIB_MODEL)) {
             const Vec3 at{soldier.m_vPosition[0], soldier.m_vPosition[1], soldier.m_vPosition[2]};
             for (int i = 0; i < INFANTRY_GIB_COUNT; ++i) {
-                const Vec3 velocity{static_cast<float>(std::rand() % 10 - 5), static_cast<float>(std::rand() % 40 + 90),
-                                    static_cast<float>(std::rand() % 10 - 5)};
+                const Vec3 velocity{static_cast<float>(InfantryRandom() % 10 - 5),
+                                    static_cast<float>(InfantryRandom() % 40 + 90),
+                                    static_cast<float>(InfantryRandom() % 10 - 5)};
                 CHavok::AddRigidBody(INFANTRY_GIB_MODEL, velocity, at);
             }
         }
