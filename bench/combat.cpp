@@ -93,15 +93,26 @@ void UpdateInfantryPerTick(benchmark::State& state) {
     ConsoleVariables[GV_O_HUMANS].value = 1.0f;
     InfantryCount = INFANTRY_RECORD_COUNT;
     InfantryPlaced = 0;
+    // Each run's clock starts again at 0, and so must the update's last time, or
+    // a run would wait out the one before it without updating.
+    InfantryUpdateTime = 0.0;
+    InfantryAnimTime = 0.0;
     PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
     for (auto _ : state) {
         battle.clock.Advance(40.0);
         UpdateInfantry();
         state.PauseTiming();
         ClearProjectiles(&g_world);
+        for (int32_t i = 0; i < INFANTRY_RECORD_COUNT; ++i) {
+            const InfantryRecord& soldier = g_world.m_infantry[i];
+            if (soldier.m_iState == INFANTRY_DEAD)
+                SpawnInfantry(soldier.m_vPosition[0], 0.0f, soldier.m_vPosition[2], soldier.m_iTeam);
+        }
         state.ResumeTiming();
     }
-    state.counters["soldiers"] = INFANTRY_RECORD_COUNT;
+    int32_t standing = 0;
+    for (int32_t i = 0; i < INFANTRY_RECORD_COUNT; ++i) standing += g_world.m_infantry[i].m_iState != INFANTRY_DEAD;
+    state.counters["soldiers"] = standing;
 }
 BENCHMARK(UpdateInfantryPerTick);
 

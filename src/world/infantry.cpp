@@ -10,6 +10,7 @@
 #include "devices/cue_player.h"
 #include "physics/havok.h"
 #include "world/game_world.h"
+#include "world/infantry_heading.h"
 #include "world/projectiles.h"
 #include "world/robot_model_table.h"
 #include "world/world_links.h"
@@ -22,7 +23,6 @@ double InfantryWalkFrame = 10.0;
 
 namespace {
 
-constexpr float DEGREES_PER_RADIAN = 57.29578f;
 constexpr float LASER_CUE_RANGE = 150.0f;
 constexpr float DEATH_CUE_RANGE = 100.0f;
 constexpr float RUN_OVER_PUSH = 90.0f;
@@ -134,9 +134,7 @@ void ChooseTargetAndFace(int32_t index, int32_t half) {
     const InfantryRecord& target = g_world.m_infantry[soldier.m_iTarget];
     const float dx = target.m_vPosition[0] - soldier.m_vPosition[0];
     const float dz = target.m_vPosition[2] - soldier.m_vPosition[2];
-    int32_t heading = static_cast<int32_t>(std::atan2(dx, dz) * DEGREES_PER_RADIAN);
-    heading = ((heading % 360) + 360) % 360;
-    soldier.m_fHeading = static_cast<float>(heading);
+    soldier.m_fHeading = static_cast<float>(HeadingTowardFrom(soldier.m_fHeading, dx, dz));
 }
 
 void MaybeFire(int32_t index, int32_t half) {
@@ -168,9 +166,10 @@ void MaybeFire(int32_t index, int32_t half) {
 void Advance(int32_t index, double elapsed) {
     InfantryRecord& soldier = g_world.m_infantry[index];
     if (soldier.m_iState != INFANTRY_ADVANCING) return;
-    const float radians = soldier.m_fHeading / DEGREES_PER_RADIAN;
-    soldier.m_vPosition[0] += static_cast<float>(std::sin(radians) * elapsed / (300 + InfantryRandom() % 20));
-    soldier.m_vPosition[2] += static_cast<float>(std::cos(radians) * elapsed / (300 + InfantryRandom() % 20));
+    float sine = 0.0f, cosine = 0.0f;
+    HeadingSinCos(soldier.m_fHeading, &sine, &cosine);
+    soldier.m_vPosition[0] += static_cast<float>(sine * elapsed / (300 + InfantryRandom() % 20));
+    soldier.m_vPosition[2] += static_cast<float>(cosine * elapsed / (300 + InfantryRandom() % 20));
     if (soldier.m_bSeen && InfantryRandom() % 8 == 0) {
         soldier.m_vPosition[1] = GetTerrainHeight(soldier.m_vPosition[0], soldier.m_vPosition[2]);
     }
