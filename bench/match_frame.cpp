@@ -16,6 +16,7 @@
 #include "game/engine_frame.h"
 #include "game/world_host.h"
 #include "physics/havok.h"
+#include "physics/ragdolls.h"
 #include "platform/os/virtual_clock.h"
 #include "render/particles.h"
 #include "scene_setup.h"
@@ -182,6 +183,13 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     state.counters["infantry"] = LiveInfantry();
     state.counters["projectiles"] = projectiles;
     state.counters["particles"] = g_particlePool.liveCount;
+    // The physics' share follows the battle: each soldier run over lies as a
+    // ragdoll of 11 bodies for ten seconds, and gibs and debris fly as loose bodies.
+    int32_t ragdolls = 0, looseBodies = 0;
+    for (const RagdollSlot& slot : RagdollSlots) ragdolls += slot.system ? 1 : 0;
+    for (const RigidBodySlot& slot : RigidBodySlots) looseBodies += slot.body ? 1 : 0;
+    state.counters["ragdolls"] = ragdolls;
+    state.counters["loose_bodies"] = looseBodies;
     state.counters["device_calls"] = double(calls);
     if (recording->recording) state.counters["draws"] = draws;
 }
