@@ -2,19 +2,17 @@
 // updated, on a virtual clock with frames of 1/30 s.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "base/console_variables.h"
 #include "base/timer.h"
 #include "game/game_engine.h"
 #include "game/world_host.h"
+#include "game_folder_device.h"
 #include "models/milkshape_model.h"
 #include "physics/havok.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
-#include "platform/gfx/recording_device.h"
 #include "platform/os/virtual_clock.h"
 #include "render/infantry_render.h"
 #include "world/game_world.h"
@@ -95,15 +93,26 @@ void UpdateInfantryPerTick(benchmark::State& state) {
     ConsoleVariables[GV_O_HUMANS].value = 1.0f;
     InfantryCount = INFANTRY_RECORD_COUNT;
     InfantryPlaced = 0;
+    // Each run's clock starts again at 0, and so must the update's last time, or
+    // a run would wait out the one before it without updating.
+    InfantryUpdateTime = 0.0;
+    InfantryAnimTime = 0.0;
     PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
     for (auto _ : state) {
         battle.clock.Advance(40.0);
         UpdateInfantry();
         state.PauseTiming();
         ClearProjectiles(&g_world);
+        for (int32_t i = 0; i < INFANTRY_RECORD_COUNT; ++i) {
+            const InfantryRecord& soldier = g_world.m_infantry[i];
+            if (soldier.m_iState == INFANTRY_DEAD)
+                SpawnInfantry(soldier.m_vPosition[0], 0.0f, soldier.m_vPosition[2], soldier.m_iTeam);
+        }
         state.ResumeTiming();
     }
-    state.counters["soldiers"] = INFANTRY_RECORD_COUNT;
+    int32_t standing = 0;
+    for (int32_t i = 0; i < INFANTRY_RECORD_COUNT; ++i) standing += g_world.m_infantry[i].m_iState != INFANTRY_DEAD;
+    state.counters["soldiers"] = standing;
 }
 BENCHMARK(UpdateInfantryPerTick);
 
@@ -120,24 +129,14 @@ const char kInstancedEffect[] =
 // recording device: the visible list, the batches of 32 and their draws.
 void DrawInfantryInstanced(benchmark::State& state) {
     BattleClock battle;
-    char oldDir[4096];
-    if (!getcwd(oldDir, sizeof(oldDir)) || chdir(BX_GAME_DIR) != 0) {
-        state.SkipWithError("no game folder");
-        return;
-    }
-    gfx::Driver* driver = gfx::CreateRecordingDriver();
-    gfx::PresentParams params{};
-    params.backBufferWidth = 320;
-    params.backBufferHeight = 240;
-    gfx::Device* device = nullptr;
+    GameFolderDevice game(state, 320, 240);
     gfx::Effect* effect = nullptr;
-    if (driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &params, &device) !=
-            gfx::kOk ||
-        device->CreateEffect(kInstancedEffect, sizeof kInstancedEffect - 1, "humans.fx", &effect, nullptr) !=
-            gfx::kOk ||
-        LoadHumanDataOn(device) != 1) {
-        state.SkipWithError("no device, effect or soldier model");
-    } else {
+    const bool ready = game.device &&
+                       game.device->CreateEffect(kInstancedEffect, sizeof kInstancedEffect - 1, "humans.fx", &effect,
+                                                 nullptr) == gfx::kOk &&
+                       LoadHumanDataOn(game.device) == 1;
+    if (game.device && !ready) state.SkipWithError("no effect or soldier model");
+    if (ready) {
         InfantryDrawing.effect = effect;
         ConsoleVariables[GV_O_HUMANS].value = 1.0f;
         InfantryCount = INFANTRY_RECORD_COUNT;
@@ -158,9 +157,6 @@ void DrawInfantryInstanced(benchmark::State& state) {
     InfantryModel.Clear();
     InfantryDrawing = InfantryDrawSetup{};
     if (effect) effect->Release();
-    if (device) device->Release();
-    driver->Release();
-    if (chdir(oldDir) != 0) state.SkipWithError("could not return to the start folder");
 }
 BENCHMARK(DrawInfantryInstanced);
 

@@ -4,14 +4,19 @@
 // 33.3 ms per frame. The pools are topped up between frames (not timed), so every
 // frame runs the AI, the physics of the robots' vehicles, world tick, particles
 // and the whole drawn frame at full load. Run it on one core (taskset) for the single-core figure.
+// The counters split the frame: each frame service's milliseconds, and what is left
+// (input, the drawn frame and the rest).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "base/timer.h"
+#include "game/engine_frame.h"
 #include "game/world_host.h"
 #include "physics/havok.h"
+#include "physics/ragdolls.h"
 #include "platform/os/virtual_clock.h"
 #include "render/particles.h"
 #include "scene_setup.h"
@@ -63,6 +68,32 @@ void TopUpInfantry() {
     }
 }
 
+// Where a frame's time goes: each frame service is timed through a wrapper put
+// into the service table, and what the services leave is the input, the drawing
+// and the rest. Wall time in milliseconds, summed over the timed frames.
+enum Phase { PHASE_AI, PHASE_PHYSICS, PHASE_WORLD, PHASE_PARTICLES, PHASE_GROUPS, PHASE_COUNT };
+const char* const kPhaseNames[PHASE_COUNT] = {"ai_ms", "physics_ms", "world_ms", "particles_ms", "groups_ms"};
+double g_phaseMs[PHASE_COUNT] = {};
+FrameServices g_timedServices{};
+
+template <Phase phase, typename... Args>
+void Timed(void (*service)(Args...), Args... args) {
+    const auto start = std::chrono::steady_clock::now();
+    service(args...);
+    g_phaseMs[phase] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void TimeFrameServices() {
+    g_timedServices = g_frameServices;
+    g_frameServices.robotAITick = [] { Timed<PHASE_AI>(g_timedServices.robotAITick); };
+    g_frameServices.physicsStep = [] { Timed<PHASE_PHYSICS>(g_timedServices.physicsStep); };
+    g_frameServices.worldTick = [] { Timed<PHASE_WORLD>(g_timedServices.worldTick); };
+    g_frameServices.updateParticles = [](double factor) {
+        Timed<PHASE_PARTICLES, double>(g_timedServices.updateParticles, factor);
+    };
+    g_frameServices.updateRenderGroups = [] { Timed<PHASE_GROUPS>(g_timedServices.updateRenderGroups); };
+}
+
 int32_t LiveInfantry() {
     int32_t live = 0;
     for (int32_t i = 0; i < ActiveInfantryCount(); ++i) live += g_world.m_infantry[i].m_iState != INFANTRY_DEAD;
@@ -73,6 +104,10 @@ int32_t LiveInfantry() {
 // tests read.
 void BM_FullMatchFrameHeadless(benchmark::State& state) {
     gfx::RecordingDriverSettings().keepCallLog = state.range(0) != 0;
+    // Where the robots start, and so how their vehicles meet the ground and each
+    // other, follows the seed: a fixed one keeps the figure comparable between
+    // runs (BX_SEED set by the caller wins).
+    setenv("BX_SEED", "26", 0);
     static os::VirtualClock clock;
     os::SetClock(&clock);
     static Win32Timer* const original = g_engine.m_pTimer;
@@ -111,6 +146,9 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     int32_t robots = 0;
     for (const CRobot& r : g_world.m_robots) robots += r.m_bInUse ? 1 : 0;
     uint64_t calls = 0;
+    double frameMs = 0.0;
+    for (double& ms : g_phaseMs) ms = 0.0;
+    TimeFrameServices();
     for (auto _ : state) {
         state.PauseTiming();
         TopUpProjectiles();
@@ -119,7 +157,9 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
         clock.Advance(kFrameMs);
         state.ResumeTiming();
         const uint64_t before = recording->recordedCalls;
+        const auto start = std::chrono::steady_clock::now();
         EngineFrame(&g_engine);
+        frameMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         calls = recording->recordedCalls - before;
     }
     // The last frame's draws, from its end of the call log (when kept).
@@ -130,11 +170,26 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     int32_t projectiles = 0;
     for (const Projectile& p : g_world.m_projectiles) projectiles += p.m_bInUse ? 1 : 0;
     g_engine.m_pTimer = original;
+    g_frameServices = g_timedServices;
+    double phases = 0.0;
+    for (int i = 0; i < PHASE_COUNT; ++i) {
+        state.counters[kPhaseNames[i]] = benchmark::Counter(g_phaseMs[i] / double(state.iterations()));
+        phases += g_phaseMs[i];
+    }
+    // Input, the drawn frame and what else the frame does besides its services.
+    state.counters["render_rest_ms"] = benchmark::Counter((frameMs - phases) / double(state.iterations()));
     state.counters["robots"] = robots;
     state.counters["vehicles"] = CHavok::World() ? CHavok::World()->VehicleCount() : 0;
     state.counters["infantry"] = LiveInfantry();
     state.counters["projectiles"] = projectiles;
     state.counters["particles"] = g_particlePool.liveCount;
+    // The physics' share follows the battle: each soldier run over lies as a
+    // ragdoll of 11 bodies for ten seconds, and gibs and debris fly as loose bodies.
+    int32_t ragdolls = 0, looseBodies = 0;
+    for (const RagdollSlot& slot : RagdollSlots) ragdolls += slot.system ? 1 : 0;
+    for (const RigidBodySlot& slot : RigidBodySlots) looseBodies += slot.body ? 1 : 0;
+    state.counters["ragdolls"] = ragdolls;
+    state.counters["loose_bodies"] = looseBodies;
     state.counters["device_calls"] = double(calls);
     if (recording->recording) state.counters["draws"] = draws;
 }

@@ -4,15 +4,12 @@
 // from the built game folder.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include "base/timer.h"
 #include "devices/graphics_device.h"
 #include "game/game_engine.h"
 #include "game/world_host.h"
+#include "game_folder_device.h"
 #include "physics/havok.h"
-#include "platform/gfx/device.h"
-#include "platform/gfx/recording_device.h"
 #include "platform/os/virtual_clock.h"
 #include "render/render_groups.h"
 #include "render/robot_models_gpu.h"
@@ -48,20 +45,9 @@ void RenderRobotPass(benchmark::State& state) {
     os::SetClock(&clock);
     Win32Timer timer;
     g_engine.m_pTimer = &timer;
-    char oldDir[4096];
-    if (!getcwd(oldDir, sizeof(oldDir)) || chdir(BX_GAME_DIR) != 0) {
-        state.SkipWithError("no game folder");
-        return;
-    }
-    gfx::Driver* driver = gfx::CreateRecordingDriver();
-    gfx::PresentParams params{};
-    params.backBufferWidth = 800;
-    params.backBufferHeight = 600;
-    gfx::Device* device = nullptr;
-    if (driver->CreateDevice(0, gfx::DeviceKind::Hardware, gfx::VertexProcessing::Hardware, &params, &device) !=
-        gfx::kOk) {
-        state.SkipWithError("no recording device");
-    } else {
+    GameFolderDevice game(state, 800, 600);
+    if (game.device) {
+        gfx::Device* device = game.device;
         g_direct3d.m_device = device;
         InstallWorldHost(&g_engine);
         g_engine.m_gui.m_menuActive = 0;
@@ -75,7 +61,7 @@ void RenderRobotPass(benchmark::State& state) {
         if (!g_robotEffect || RobotModel[3].m_iTriangles[0] == 0) {
             state.SkipWithError("no robot effect or chassis model in the game folder");
         } else {
-            auto* recording = static_cast<gfx::RecordingDevice*>(device);
+            gfx::RecordingDevice* recording = game.Recording();
             recording->calls.clear();
             RenderRobots(-1, 0);  // one pass counted (the call log keeps only the latest calls)
             state.counters["draws per pass"] = recording->CountCalls("DrawPrimitive ");
@@ -85,12 +71,9 @@ void RenderRobotPass(benchmark::State& state) {
         for (CRobot& r : g_world.m_robots) r = CRobot{};
         g_direct3d.m_device = nullptr;
         ReleaseVertexDeclarations();
-        device->Release();
     }
-    driver->Release();
     g_engine.m_pTimer = nullptr;
     os::SetClock(nullptr);
-    if (chdir(oldDir) != 0) state.SkipWithError("could not return to the start folder");
 }
 BENCHMARK(RenderRobotPass)->Unit(benchmark::kMicrosecond);
 

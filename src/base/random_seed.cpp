@@ -8,6 +8,14 @@
 namespace {
 
 uint32_t CosmeticState = 0x2545F491u;
+uint64_t InfantryState = 0x9E3779B97F4A7C15ull;
+
+// splitmix64's mixing: neighbouring seeds give unrelated starting states.
+uint64_t Mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
 }  // namespace
 
@@ -33,6 +41,8 @@ void SeedRandom(uint32_t seed) {
     std::srand(seed);
     CosmeticState = seed ^ 0x2545F491u;
     if (CosmeticState == 0) CosmeticState = 0x2545F491u;
+    InfantryState = Mix(seed + 0x9E3779B97F4A7C15ull);
+    if (InfantryState == 0) InfantryState = 0x9E3779B97F4A7C15ull;
 }
 
 int32_t CosmeticRandom() {
@@ -46,3 +56,13 @@ int32_t CosmeticRandom() {
 }
 
 float CosmeticRandomUnit() { return static_cast<float>(CosmeticRandom()) / 32768.0f; }
+
+int32_t InfantryRandom() {
+    // xorshift64*: no lock, and the high 31 bits of the product are well mixed.
+    uint64_t x = InfantryState;
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    InfantryState = x;
+    return static_cast<int32_t>((x * 0x2545F4914F6CDD1Dull) >> 33);
+}

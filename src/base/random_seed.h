@@ -1,4 +1,5 @@
-// The game's one shared random generator is the C library's rand(). It is seeded
+// The world's shared random generator is the C library's rand(); the infantry
+// draws from a generator of its own (below), seeded with it. rand() is seeded
 // from the clock at start-up and each time the main menu is entered, and with the
 // server's seed when an online game starts. BX_SEED fixes the seed for scripted
 // runs, so two runs with the same seed draw the same numbers.
@@ -19,3 +20,9 @@ bool FixedRandomSeed(uint32_t* seed);
 int32_t CosmeticRandom();
 // A cosmetic random number in [0, 1).
 float CosmeticRandomUnit();
+
+// The infantry's own generator: thousands of soldiers draw several numbers each
+// per update, and the C library's rand() takes a lock on every call. It is part
+// of the world (a fixed seed repeats the battle), seeded together with the
+// shared generator and apart from the cosmetic one. Returns 0 .. 2147483647.
+int32_t InfantryRandom();

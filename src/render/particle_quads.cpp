@@ -1,27 +1,50 @@
 #include "render/particle_quads.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 BillboardBatch BillboardVertexArray{};
 
 namespace {
 
-uint32_t Channel(float c) {
-    if (!(c > 0.0f)) return 0;  // NaN too
-    if (c >= 1.0f) return 255;
-    return static_cast<uint32_t>(c * 255.0f + 0.5f);
+// A vertex is written as three 16-byte blocks and one float: position and nx;
+// ny, nz, colour, u0; v0, u1, v1, u2; v2. Only the position and the first
+// coordinate pair differ between a quad's corners.
+typedef float Block __attribute__((vector_size(16)));
+typedef uint32_t BlockBits __attribute__((vector_size(16)));
+typedef int32_t BlockInts __attribute__((vector_size(16)));
+static_assert(offsetof(RenderGroupVertex, ny) == 16 && offsetof(RenderGroupVertex, v0) == 32 &&
+                  offsetof(RenderGroupVertex, v2) == 48,
+              "a vertex is three blocks and a float");
+
+uint32_t Bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
 }
 
-void Cross(const float a[3], const float b[3], float out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
+inline void PutCorner(RenderGroupVertex* out, Block position, uint32_t colour, float u, float v) {
+    const Block second = (Block)(BlockBits{Bits(1.0f), 0u, colour, Bits(u)});
+    const Block third{v, 0.0f, 0.0f, 0.0f};
+    char* bytes = reinterpret_cast<char*>(out);
+    std::memcpy(bytes, &position, sizeof position);
+    std::memcpy(bytes + 16, &second, sizeof second);
+    std::memcpy(bytes + 32, &third, sizeof third);
+    out->v2 = 0.0f;
 }
 
 }  // namespace
 
 uint32_t ColourToArgb(float r, float g, float b, float a) {
-    return (Channel(a) << 24) | (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
+    // Each channel 0 .. 1 as 0 .. 255, rounded; below 0 and NaN give 0, 1 and
+    // above 255. The four channels go through the same steps side by side.
+    const Block colour{a, r, g, b}, zero{}, one{1.0f, 1.0f, 1.0f, 1.0f};
+    Block clamped = colour > zero ? colour : zero;
+    clamped = clamped < one ? clamped : one;
+    const BlockInts bytes = __builtin_convertvector(clamped * 255.0f + 0.5f, BlockInts);
+    return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+           (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
 }
 
 bool AddBillboardQuad(const float p[3], const float q[3], float halfWidth, uint32_t colour, const QuadRect& rect,
@@ -29,36 +52,29 @@ bool AddBillboardQuad(const float p[3], const float q[3], float halfWidth, uint3
     BillboardBatch& batch = BillboardVertexArray;
     if (batch.pending < 0) batch.pending = 0;
     if (batch.pending + 6 > BILLBOARD_VERTEX_LIMIT) return false;
-    float mid[3], d[3], e[3], r[3];
-    for (int k = 0; k < 3; ++k) {
-        mid[k] = (p[k] + q[k]) * 0.5f;
-        d[k] = q[k] - mid[k];
-        e[k] = eye[k] - mid[k];
-    }
-    Cross(d, e, r);
-    const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    // The side vector: across the line p-q, square to the line from the quad's
+    // middle to the eye.
+    const float mid0 = (p[0] + q[0]) * 0.5f, mid1 = (p[1] + q[1]) * 0.5f, mid2 = (p[2] + q[2]) * 0.5f;
+    const float d0 = q[0] - mid0, d1 = q[1] - mid1, d2 = q[2] - mid2;
+    const float e0 = eye[0] - mid0, e1 = eye[1] - mid1, e2 = eye[2] - mid2;
+    float r0 = d1 * e2 - d2 * e1, r1 = d2 * e0 - d0 * e2, r2 = d0 * e1 - d1 * e0;
+    const float length = std::sqrt(r0 * r0 + r1 * r1 + r2 * r2);
     // A quad seen end-on or of no length has no side: it is drawn as a sliver.
     const float scale = length > 0.0f ? halfWidth / length : 0.0f;
-    for (float& c : r) c *= scale;
-    struct Corner {
-        const float* end;
-        float sign;
-        float u, v;
-    };
-    const Corner corners[6] = {{p, 1.0f, rect.uMin, rect.vMin}, {p, -1.0f, rect.uMin, rect.vMax},
-                               {q, 1.0f, rect.uMax, rect.vMin}, {p, -1.0f, rect.uMin, rect.vMax},
-                               {q, 1.0f, rect.uMax, rect.vMin}, {q, -1.0f, rect.uMax, rect.vMax}};
-    for (const Corner& c : corners) {
-        RenderGroupVertex& v = batch.vertices[batch.pending++];
-        v = RenderGroupVertex{};
-        v.x = c.end[0] + c.sign * r[0];
-        v.y = c.end[1] + c.sign * r[1];
-        v.z = c.end[2] + c.sign * r[2];
-        v.ny = 1.0f;
-        v.colour = colour;
-        v.u0 = c.u;
-        v.v0 = c.v;
-    }
+    r0 *= scale;
+    r1 *= scale;
+    r2 *= scale;
+    // Two triangles over four corners: p+r, p-r, q+r and p-r, q+r, q-r.
+    const Block side{r0, r1, r2, 0.0f}, from{p[0], p[1], p[2], 0.0f}, to{q[0], q[1], q[2], 0.0f};
+    const Block fromOut = from + side, fromIn = from - side, toOut = to + side, toIn = to - side;
+    RenderGroupVertex* v = batch.vertices + batch.pending;
+    PutCorner(v + 0, fromOut, colour, rect.uMin, rect.vMin);
+    PutCorner(v + 1, fromIn, colour, rect.uMin, rect.vMax);
+    PutCorner(v + 2, toOut, colour, rect.uMax, rect.vMin);
+    PutCorner(v + 3, fromIn, colour, rect.uMin, rect.vMax);
+    PutCorner(v + 4, toOut, colour, rect.uMax, rect.vMin);
+    PutCorner(v + 5, toIn, colour, rect.uMax, rect.vMax);
+    batch.pending += 6;
     ++batch.quadCount;
     return true;
 }

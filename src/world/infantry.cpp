@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "base/console_variables.h"
 #include "base/log.h"
@@ -11,6 +10,7 @@
 #include "devices/cue_player.h"
 #include "physics/havok.h"
 #include "world/game_world.h"
+#include "world/infantry_heading.h"
 #include "world/projectiles.h"
 #include "world/robot_model_table.h"
 #include "world/world_links.h"
@@ -23,7 +23,6 @@ double InfantryWalkFrame = 10.0;
 
 namespace {
 
-constexpr float DEGREES_PER_RADIAN = 57.29578f;
 constexpr float LASER_CUE_RANGE = 150.0f;
 constexpr float DEATH_CUE_RANGE = 100.0f;
 constexpr float RUN_OVER_PUSH = 90.0f;
@@ -56,23 +55,51 @@ void TeamHalf(int32_t team, int32_t count, int32_t* first, int32_t* end) {
 // The robots that take part in one update's run-over test. Every robot in play
 // takes part, whatever the camera sees, so the battle does not depend on the
 // view; each robot other than the player's takes part in two updates of three.
+// Their positions are copied side by side once per update, for the quick test
+// of whether any of them stands near a soldier; nothing in the update moves a robot.
 struct RunOverRobots {
     int32_t count = 0;
     int32_t index[WORLD_ROBOT_COUNT];
+    float x[WORLD_ROBOT_COUNT], y[WORLD_ROBOT_COUNT], z[WORLD_ROBOT_COUNT];
 };
 
 RunOverRobots ChooseRunOverRobots() {
     RunOverRobots robots;
     for (int32_t r = 0; r < WORLD_ROBOT_COUNT; ++r) {
-        if (!g_world.m_robots[r].m_bInUse) continue;
-        if (r == PlayerRobotIndex || std::rand() % 3 != 0) robots.index[robots.count++] = r;
+        const CRobot& robot = g_world.m_robots[r];
+        if (!robot.m_bInUse) continue;
+        if (r == PlayerRobotIndex || InfantryRandom() % 3 != 0) {
+            robots.index[robots.count] = r;
+            robots.x[robots.count] = robot.m_vPosition.x;
+            robots.y[robots.count] = robot.m_vPosition.y;
+            robots.z[robots.count] = robot.m_vPosition.z;
+            ++robots.count;
+        }
     }
     return robots;
+}
+
+// True when some robot is not plainly out of halting range of the soldier. The
+// range is a little wider than the run-over's own test, so rounding never hides
+// a robot that test would find, and a position that is not a number counts as
+// near, as it does there. Most soldiers have no robot near, and this loop over
+// all robots side by side is all they cost.
+bool AnyRobotNear(const InfantryRecord& soldier, const RunOverRobots& robots) {
+    constexpr float NEAR2 = INFANTRY_HALT_RANGE * INFANTRY_HALT_RANGE * 1.01f;
+    const float sx = soldier.m_vPosition[0], sy = soldier.m_vPosition[1], sz = soldier.m_vPosition[2];
+    int32_t near = 0;
+    for (int32_t k = 0; k < robots.count; ++k) {
+        const float dx = robots.x[k] - sx, dy = robots.y[k] - sy, dz = robots.z[k] - sz;
+        const float d2 = dx * dx + dy * dy + dz * dz;
+        near |= d2 >= NEAR2 ? 0 : 1;
+    }
+    return near != 0;
 }
 
 // Robots near a soldier halt it and, closer still, run it over.
 void RunOver(int32_t index, const RunOverRobots& robots) {
     InfantryRecord& soldier = g_world.m_infantry[index];
+    if (!AnyRobotNear(soldier, robots)) return;
     for (int32_t k = 0; k < robots.count; ++k) {
         if (!Alive(soldier) || !soldier.m_bSeen) return;
         const int32_t r = robots.index[k];
@@ -101,21 +128,19 @@ void ChooseTargetAndFace(int32_t index, int32_t half) {
     if (half <= 0) return;  // one army is empty: nobody to face
     if (soldier.m_iTarget < 0 || soldier.m_iTarget >= ActiveInfantryCount() ||
         !Alive(g_world.m_infantry[soldier.m_iTarget])) {
-        const int32_t pick = soldier.m_iTeam == 0 ? half + std::rand() % half : std::rand() % half;
+        const int32_t pick = soldier.m_iTeam == 0 ? half + InfantryRandom() % half : InfantryRandom() % half;
         soldier.m_iTarget = static_cast<int16_t>(pick);
     }
     const InfantryRecord& target = g_world.m_infantry[soldier.m_iTarget];
     const float dx = target.m_vPosition[0] - soldier.m_vPosition[0];
     const float dz = target.m_vPosition[2] - soldier.m_vPosition[2];
-    int32_t heading = static_cast<int32_t>(std::atan2(dx, dz) * DEGREES_PER_RADIAN);
-    heading = ((heading % 360) + 360) % 360;
-    soldier.m_fHeading = static_cast<float>(heading);
+    soldier.m_fHeading = static_cast<float>(HeadingTowardFrom(soldier.m_fHeading, dx, dz));
 }
 
 void MaybeFire(int32_t index, int32_t half) {
     InfantryRecord& soldier = g_world.m_infantry[index];
     if (PhysicsPassCount < PHYSICS_PASSES_BEFORE_DRAWING || half <= 0) return;
-    if (std::rand() % (half + 100) != 0) return;
+    if (InfantryRandom() % (half + 100) != 0) return;
     if (soldier.m_iTarget < 0) return;
     const InfantryRecord& target = g_world.m_infantry[soldier.m_iTarget];
     float dx = target.m_vPosition[0] - soldier.m_vPosition[0];
@@ -125,9 +150,9 @@ void MaybeFire(int32_t index, int32_t half) {
         dx /= length;
         dz /= length;
     }
-    const float sx = static_cast<float>(std::rand() % 100 - 50) / 50.0f * LASER_SPREAD;
-    const float sy = static_cast<float>(std::rand() % 100 - 50) / 50.0f * LASER_SPREAD;
-    const float sz = static_cast<float>(std::rand() % 100 - 50) / 50.0f * LASER_SPREAD;
+    const float sx = static_cast<float>(InfantryRandom() % 100 - 50) / 50.0f * LASER_SPREAD;
+    const float sy = static_cast<float>(InfantryRandom() % 100 - 50) / 50.0f * LASER_SPREAD;
+    const float sz = static_cast<float>(InfantryRandom() % 100 - 50) / 50.0f * LASER_SPREAD;
     const int32_t kind = soldier.m_iTeam == 0 ? PROJECTILE_LASER_TEAM0 : PROJECTILE_LASER_TEAM1;
     AddProjectile(&g_world, soldier.m_vPosition[0], soldier.m_vPosition[1], soldier.m_vPosition[2], dx + sx, sy,
                   dz + sz, INFANTRY_LASER_SPEED, kind, soldier.m_iTeam, -1);
@@ -141,10 +166,11 @@ void MaybeFire(int32_t index, int32_t half) {
 void Advance(int32_t index, double elapsed) {
     InfantryRecord& soldier = g_world.m_infantry[index];
     if (soldier.m_iState != INFANTRY_ADVANCING) return;
-    const float radians = soldier.m_fHeading / DEGREES_PER_RADIAN;
-    soldier.m_vPosition[0] += static_cast<float>(std::sin(radians) * elapsed / (300 + std::rand() % 20));
-    soldier.m_vPosition[2] += static_cast<float>(std::cos(radians) * elapsed / (300 + std::rand() % 20));
-    if (soldier.m_bSeen && std::rand() % 8 == 0) {
+    float sine = 0.0f, cosine = 0.0f;
+    HeadingSinCos(soldier.m_fHeading, &sine, &cosine);
+    soldier.m_vPosition[0] += static_cast<float>(sine * elapsed / (300 + InfantryRandom() % 20));
+    soldier.m_vPosition[2] += static_cast<float>(cosine * elapsed / (300 + InfantryRandom() % 20));
+    if (soldier.m_bSeen && InfantryRandom() % 8 == 0) {
         soldier.m_vPosition[1] = GetTerrainHeight(soldier.m_vPosition[0], soldier.m_vPosition[2]);
     }
 }
@@ -214,7 +240,7 @@ void SpawnInfantry(float x, float, float z, int32_t team) {
         soldier.m_vPosition[0] = x;
         soldier.m_vPosition[1] = GetTerrainHeight(x, z);
         soldier.m_vPosition[2] = z;
-        soldier.m_fHeading = static_cast<float>(std::rand() % 360);
+        soldier.m_fHeading = static_cast<float>(InfantryRandom() % 360);
         soldier.m_iTeam = static_cast<int8_t>(team);
         soldier.m_iTarget = -1;
         soldier.m_iState = INFANTRY_ADVANCING;
@@ -255,15 +281,16 @@ void KillInfantry(int32_t index, uint8_t impact, uint8_t gibs, float ix, float i
     if (index < 0 || index >= INFANTRY_RECORD_COUNT) return;
     InfantryRecord& soldier = g_world.m_infantry[index];
     soldier.m_iState = INFANTRY_DEAD;
-    soldier.m_fHeading = static_cast<float>(std::rand() % 360);
+    soldier.m_fHeading = static_cast<float>(InfantryRandom() % 360);
     soldier.m_vPosition[1] = GetTerrainHeight(soldier.m_vPosition[0], soldier.m_vPosition[2]);
     if (impact == 1) CHavok::SpawnRagdoll(index, ix, iy, iz);
     if (gibs == 1) {
         if (RobotModelAt(INFANTRY_GIB_MODEL)) {
             const Vec3 at{soldier.m_vPosition[0], soldier.m_vPosition[1], soldier.m_vPosition[2]};
             for (int i = 0; i < INFANTRY_GIB_COUNT; ++i) {
-                const Vec3 velocity{static_cast<float>(std::rand() % 10 - 5), static_cast<float>(std::rand() % 40 + 90),
-                                    static_cast<float>(std::rand() % 10 - 5)};
+                const Vec3 velocity{static_cast<float>(InfantryRandom() % 10 - 5),
+                                    static_cast<float>(InfantryRandom() % 40 + 90),
+                                    static_cast<float>(InfantryRandom() % 10 - 5)};
                 CHavok::AddRigidBody(INFANTRY_GIB_MODEL, velocity, at);
             }
         }

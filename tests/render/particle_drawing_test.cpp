@@ -2,6 +2,7 @@
 // tracers, and the decal and tyre-track draws, on the recording device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "game/world_host.h"
@@ -61,11 +62,16 @@ TEST(BillboardQuads, ColoursConvertClampedToBytes) {
         {2.0f, -1.0f, 0.0f, 5.0f, 0xFFFF0000u},
         {0.0f, 0.0f, 0.0f, 0.0f, 0x00000000u},
         {0.2f, 0.4f, 0.6f, 0.8f, 0xCC336699u},
+        // Not a number is 0; each channel rounds to the nearest byte on its own.
+        {std::nanf(""), 0.998f, 0.001f, 0.5f, 0x80000000u | 0xFE00u},
+        {0.9999f, std::nanf(""), -0.0f, std::nanf(""), 0x00FF0000u},
     };
     for (const Case& c : cases) EXPECT_EQ(ColourToArgb(c.r, c.g, c.b, c.a), c.argb);
 }
 
 TEST(BillboardQuads, AQuadTurnsAboutItsLineTowardTheEye) {
+    // Whatever an earlier batch left in the array is overwritten whole.
+    std::memset(BillboardVertexArray.vertices, 0xFF, 6 * sizeof(RenderGroupVertex));
     BillboardVertexArray.pending = 0;
     const float top[3] = {0.0f, 2.0f, 0.0f}, bottom[3] = {0.0f, 0.0f, 0.0f}, eye[3] = {0.0f, 1.0f, 10.0f};
     ASSERT_TRUE(AddBillboardQuad(top, bottom, 1.0f, 0xFF00FF00u, QuadRect{0.5f, 0.0f, 1.0f, 0.5f}, eye));
@@ -85,6 +91,8 @@ TEST(BillboardQuads, AQuadTurnsAboutItsLineTowardTheEye) {
         EXPECT_FLOAT_EQ(v.v0, expected[i].v);
         EXPECT_FLOAT_EQ(v.ny, 1.0f);
         EXPECT_EQ(v.colour, 0xFF00FF00u);
+        const float unused[6] = {v.nx, v.nz, v.u1, v.v1, v.u2, v.v2};
+        for (float f : unused) EXPECT_EQ(f, 0.0f);
     }
     // A full batch refuses, and a quad of no length gives finite vertices.
     BillboardVertexArray.pending = BILLBOARD_VERTEX_LIMIT - 5;

@@ -142,6 +142,39 @@ TEST_F(Infantry, ARobotHaltsSoldiersNearItAndRunsOverThoseItTouches) {
     EXPECT_EQ(robot.m_iPoints, 1);  // only the enemy soldier scores
 }
 
+// The run-over's reach measured in all three axes, right up to its edges; the
+// robot's other soldiers far away change nothing for the one under test.
+TEST_F(Infantry, HaltingAndRunOverRangesHoldAtTheirEdgesInEveryDirection) {
+    enum Outcome { WALKS, HALTS, RUN_OVER };
+    struct Case {
+        float dx, dy, dz;
+        int32_t chassis;
+        Outcome outcome;  // what becomes of an advancing enemy soldier
+    };
+    const Case cases[] = {
+        {7.99f, 0, 0, 0, HALTS},     {8.0f, 0, 0, 0, WALKS},       {0, -7.99f, 0, 0, HALTS},
+        {0, 0, 8.01f, 0, WALKS},     {5.6f, 0, -5.6f, 0, HALTS},   {5.7f, 0, 5.7f, 0, WALKS},
+        {-4.49f, 0, 0, 0, RUN_OVER}, {3.5f, 3.0f, 1.0f, 0, HALTS}, {0, 0, 7.5f, HOVERCRAFT_CHASSIS_MODEL, RUN_OVER},
+    };
+    for (const Case& c : cases) {
+        for (CRobot& r : g_world.m_robots) r = CRobot{};
+        for (InfantryRecord& soldier : g_world.m_infantry) soldier = InfantryRecord{};
+        InfantryCount = 0;
+        SCOPED_TRACE(testing::Message() << c.dx << " " << c.dy << " " << c.dz << " chassis " << c.chassis);
+        for (int32_t i = 0; i < 40; ++i) Soldier(i, 1, 300.0f + float(i), 0, 300.0f);
+        Soldier(40, 1, 100.0f, 10.0f, -50.0f);
+        CRobot& robot = Robot(4, 0, 100.0f + c.dx, 10.0f + c.dy, -50.0f + c.dz);
+        robot.m_Parts[ROBOT_SLOT_CHASSIS].m_iModel = c.chassis;
+        PlayerRobotIndex = 4;
+        Step();
+        PlayerRobotIndex = -1;
+        const uint8_t state = g_world.m_infantry[40].m_iState;
+        EXPECT_EQ(state == INFANTRY_ADVANCING ? WALKS : state == INFANTRY_HALTED ? HALTS : RUN_OVER, c.outcome);
+        EXPECT_EQ(robot.m_iPoints, c.outcome == RUN_OVER ? 1 : 0);
+        for (int32_t i = 0; i < 40; ++i) ASSERT_EQ(g_world.m_infantry[i].m_iState, INFANTRY_ADVANCING) << i;
+    }
+}
+
 TEST_F(Infantry, RespawningRevivesTheFirstDeadSoldierOfTheTeamsHalf) {
     for (int i = 0; i < 6; ++i) Soldier(i, i < 3 ? 0 : 1, 0, 0, 0);
     SpawnInfantry(10, 0, 10, 1);  // all alive: nothing happens

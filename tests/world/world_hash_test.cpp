@@ -70,4 +70,32 @@ TEST_F(WorldHash, CosmeticDrawsLeaveTheWorldsSequenceAlone) {
     EXPECT_LT(unit, 1.0f);
 }
 
+// The infantry's generator repeats with the seed, differs between seeds, and
+// neither it nor the shared generator moves the other's sequence.
+TEST_F(WorldHash, TheInfantrysGeneratorFollowsTheSeedApartFromTheSharedOne) {
+    unsetenv("BX_SEED");
+    auto draw = [](uint32_t seed, int32_t out[8]) {
+        SeedRandom(seed);
+        for (int i = 0; i < 8; ++i) out[i] = InfantryRandom();
+    };
+    int32_t first[8], again[8], other[8];
+    draw(5, first);
+    draw(5, again);
+    draw(6, other);
+    int same = 0;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(again[i], first[i]) << i;
+        EXPECT_GE(first[i], 0);
+        same += other[i] == first[i];
+    }
+    EXPECT_LT(same, 2);
+    SeedRandom(5);
+    const int plain[3] = {std::rand(), std::rand(), std::rand()};
+    SeedRandom(5);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(InfantryRandom(), first[i]) << i;
+        EXPECT_EQ(std::rand(), plain[i]) << i;
+    }
+}
+
 }  // namespace
