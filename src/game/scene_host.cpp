@@ -14,6 +14,7 @@
 #include "render/infantry_render.h"
 #include "render/particles_render.h"
 #include "render/robot_render.h"
+#include "render/scene_light_map.h"
 #include "render/scene_services.h"
 #include "render/scene_state.h"
 #include "render/vegetation_passes.h"
@@ -37,6 +38,10 @@ void InstallScenePasses() {
     g_scenePasses.renderTyreTracks = [] { RenderTyreTracks(g_hdr.effect); };
     g_scenePasses.renderParticles = [] { RenderParticles(g_hdr.effect); };
     g_scenePasses.fogOfWarTexture = []() -> gfx::BaseTexture* { return CurrentFogOverlay(); };
+    g_scenePasses.renderProjectileLights = [] { RenderProjectileLights(); };
+    g_scenePasses.causticTexture = [](int frame) -> gfx::BaseTexture* {
+        return frame >= 0 && frame < CAUSTIC_TEXTURE_COUNT ? g_engine.m_caustics[frame].Get() : nullptr;
+    };
 }
 
 // The gang characters (their distance from the camera picks the technique),

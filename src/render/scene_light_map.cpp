@@ -26,6 +26,18 @@ gfx::VertexDeclaration* LightMapDeclaration = nullptr;
 LightMapLight Lights[LIGHT_MAP_LIGHT_LIMIT];
 LightMapVertex LightVertices[LIGHT_MAP_VERTEX_LIMIT];
 LightMapVertex BlobVertices[WORLD_INFANTRY_COUNT * 6];
+LightMapVertex CasterVertices[WORLD_PROJECTILE_COUNT * 6];
+constexpr float ROCKET_CASTER_SIDE = 2.0f, FLARE_CASTER_SIDE = 1.0f;
+
+// Six vertices of a flat square of side `side` centred on (x, y, z).
+void BlobQuad(float x, float y, float z, float side, LightMapVertex* out) {
+    const float half = side * 0.5f;
+    const LightMapVertex quad[6] = {
+        {x - half, y, z - half, 0, 0, 1, 1}, {x + half, y, z - half, 1, 0, 1, 1}, {x + half, y, z + half, 1, 1, 1, 1},
+        {x - half, y, z - half, 0, 0, 1, 1}, {x + half, y, z + half, 1, 1, 1, 1}, {x - half, y, z + half, 0, 1, 1, 1},
+    };
+    for (int i = 0; i < 6; ++i) out[i] = quad[i];
+}
 
 gfx::VertexDeclaration* Declaration(gfx::Device* device) {
     if (LightMapDeclaration) return LightMapDeclaration;
@@ -254,21 +266,45 @@ void Render2DShadows() {
     int count = g_world.m_infantryCount;
     if (count > WORLD_INFANTRY_COUNT) count = WORLD_INFANTRY_COUNT;
     int written = 0;
-    const float half = BLOB_SIDE * 0.5f;
     for (int i = 0; i < count; ++i) {
         const InfantryRecord& r = g_world.m_infantry[i];
         if (r.m_iState == 4 || r.m_iState == 5) continue;
-        const float x = r.m_vPosition[0], y = r.m_vPosition[1], z = r.m_vPosition[2];
-        const LightMapVertex quad[6] = {
-            {x - half, y, z - half, 0, 0, 1, 1}, {x + half, y, z - half, 1, 0, 1, 1},
-            {x + half, y, z + half, 1, 1, 1, 1}, {x - half, y, z - half, 0, 0, 1, 1},
-            {x + half, y, z + half, 1, 1, 1, 1}, {x - half, y, z + half, 0, 1, 1, 1},
-        };
-        for (const LightMapVertex& v : quad) BlobVertices[written++] = v;
+        BlobQuad(r.m_vPosition[0], r.m_vPosition[1], r.m_vPosition[2], BLOB_SIDE, &BlobVertices[written]);
+        written += 6;
     }
     if (written == 0) return;
     DrawLightTriangles(device, effect, "Render2DShadow", g_projective.textures[4].Get(), BlobVertices, written);
     device->SetVertexDeclaration(nullptr);
+}
+
+float ProjectileCasterSide(int32_t kind) {
+    switch (kind) {
+        case 1:
+        case 2:
+        case 3:
+            return ROCKET_CASTER_SIDE;
+        case FLARE_KIND:
+            return FLARE_CASTER_SIDE;
+        default:
+            return 0.0f;
+    }
+}
+
+int RenderProjectileLights() {
+    gfx::Device* device = g_direct3d.m_device;
+    gfx::Effect* effect = g_hdr.effect;
+    if (!device || !effect) return 0;
+    int written = 0;
+    for (const Projectile& p : g_world.m_projectiles) {
+        const float side = p.m_bInUse ? ProjectileCasterSide(p.m_iKind) : 0.0f;
+        if (side <= 0.0f) continue;
+        BlobQuad(p.m_vPosition[0], p.m_vPosition[1], p.m_vPosition[2], side, &CasterVertices[written]);
+        written += 6;
+    }
+    if (written == 0) return 0;
+    DrawLightTriangles(device, effect, "Render2DShadow", g_projective.textures[4].Get(), CasterVertices, written);
+    device->SetVertexDeclaration(nullptr);
+    return written / 6;
 }
 
 void ReleaseLightMapDeclaration() {

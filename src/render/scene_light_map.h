@@ -46,5 +46,11 @@ int BuildLightVertices(const LightMapLight* lights, int count, LightMapVertex* o
 void GenerateShadows(uint8_t menuMode);
 // Draws the blob shadows of the infantry into the current target.
 void Render2DShadows();
+// The projectiles in flight that cast a shadow (rockets, shells and flares; bullets
+// and lasers are too thin) as blobs into the current target, like the infantry's;
+// returns the casters drawn. The light map's shadow section runs it.
+int RenderProjectileLights();
+// The blob side of a projectile kind; 0 for a kind that casts none.
+float ProjectileCasterSide(int32_t kind);
 // The light map's vertex declaration; released at shutdown.
 void ReleaseLightMapDeclaration();

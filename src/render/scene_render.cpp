@@ -19,9 +19,11 @@
 #include "render/scene_saved_targets.h"
 #include "render/scene_state.h"
 #include "render/scene_sun_mesh.h"
+#include "render/shadow_maps.h"
 #include "render/sky_colours.h"
 #include "render/sky_dome.h"
 #include "render/sky_render_groups.h"
+#include "render/static_shadow_map.h"
 #include "render/water_surface.h"
 #include "world/game_world.h"
 
@@ -125,6 +127,7 @@ void RenderGameScene(gfx::Device* device) {
                   gfx::MakeArgb(255, int(fog[0] * 255.0f), int(fog[1] * 255.0f), int(fog[2] * 255.0f)), 1.0f, 0);
     double start = SceneNow();
     GenerateShadows(0);
+    if (g_shadowMaps.staticDue) GenerateStaticShadowMap(&g_engineCore);
     g_scene.timings[SCENE_TIMING_SHADOWS] = Timed(start);
     start = SceneNow();
     EarlyZPassPostProcessing(0);
