@@ -837,6 +837,57 @@ void main() {
     state ZWriteEnable false
   end
 end
+# The group pass: render groups with no pass of their own (skid marks, ruins,
+# the rain sheet), textured, coloured per vertex, lit by the ambient colour and
+# fogged; the night form is darker.
+technique RenderScene
+  pass P0
+    vertex scene
+    <<<
+
+    >>>
+    fragment fog
+    <<<
+in vec4 vColour;
+in vec2 vUv;
+in float vDepth;
+void main() {
+  vec4 t = texture(diffuseTexture, vUv) * vColour;
+  outColor = vec4(ApplyFog(t.rgb * (g_AmbientColor.rgb + vec3(0.5)), vDepth), t.a);
+}
+    >>>
+    state AlphaTestEnable false
+    state AlphaBlendEnable true
+    state SrcBlend srcalpha
+    state DestBlend invsrcalpha
+    state ZWriteEnable false
+    state CullMode none
+  end
+end
+technique RenderSceneNight
+  pass P0
+    vertex scene
+    <<<
+
+    >>>
+    fragment fog
+    <<<
+in vec4 vColour;
+in vec2 vUv;
+in float vDepth;
+void main() {
+  vec4 t = texture(diffuseTexture, vUv) * vColour;
+  outColor = vec4(ApplyFog(t.rgb * (g_AmbientColor.rgb * 0.6 + vec3(0.15)), vDepth), t.a);
+}
+    >>>
+    state AlphaTestEnable false
+    state AlphaBlendEnable true
+    state SrcBlend srcalpha
+    state DestBlend invsrcalpha
+    state ZWriteEnable false
+    state CullMode none
+  end
+end
 technique RenderWater
   pass P0
     vertex 

@@ -13,6 +13,7 @@
 #include "render/environment_map.h"
 #include "render/hdr.h"
 #include "render/projective_textures.h"
+#include "render/render_group_pass.h"
 #include "render/render_groups.h"
 #include "render/scene_hdr_chain.h"
 #include "render/scene_light_map.h"
@@ -139,6 +140,10 @@ void RenderGameScene(gfx::Device* device) {
     start = SceneNow();
     RenderWaterPass();
     g_scene.timings[SCENE_TIMING_ENVIRONMENT] = Timed(start);
+    // The groups no pass of their own draws: ours to place, after the water so
+    // the rain sheet falls in front of it.
+    g_hdr.effect->SetMatrix("g_mObjectToView", g_scene.view);
+    RenderGroupPass(device, g_hdr.effect, g_world.m_clock.isNight);
     CallPass(g_scenePasses.renderGpuParticles, 0, "GPU particle");
     CallPass(g_scenePasses.renderInstancedTrees, 0, "tree");
     CallTwo(g_scenePasses.renderGibModels, -1, 0, "gib model");
