@@ -78,6 +78,9 @@ texture grassMapTexture address=wrap filter=linear mip=linear
 texture sandMapTexture address=wrap filter=linear mip=linear
 texture rockMapTexture address=wrap filter=linear mip=linear
 texture ambientApetureLightingTexture address=clamp filter=linear
+texture causticTexture address=wrap filter=linear mip=linear
+texture shadowMapTexture address=clamp filter=point
+texture shadowMapTexturefar address=clamp filter=point
 
 code quad
 <<<
@@ -834,6 +837,57 @@ void main() {
     state ZWriteEnable false
   end
 end
+# The group pass: render groups with no pass of their own (skid marks, ruins,
+# the rain sheet), textured, coloured per vertex, lit by the ambient colour and
+# fogged; the night form is darker.
+technique RenderScene
+  pass P0
+    vertex scene
+    <<<
+
+    >>>
+    fragment fog
+    <<<
+in vec4 vColour;
+in vec2 vUv;
+in float vDepth;
+void main() {
+  vec4 t = texture(diffuseTexture, vUv) * vColour;
+  outColor = vec4(ApplyFog(t.rgb * (g_AmbientColor.rgb + vec3(0.5)), vDepth), t.a);
+}
+    >>>
+    state AlphaTestEnable false
+    state AlphaBlendEnable true
+    state SrcBlend srcalpha
+    state DestBlend invsrcalpha
+    state ZWriteEnable false
+    state CullMode none
+  end
+end
+technique RenderSceneNight
+  pass P0
+    vertex scene
+    <<<
+
+    >>>
+    fragment fog
+    <<<
+in vec4 vColour;
+in vec2 vUv;
+in float vDepth;
+void main() {
+  vec4 t = texture(diffuseTexture, vUv) * vColour;
+  outColor = vec4(ApplyFog(t.rgb * (g_AmbientColor.rgb * 0.6 + vec3(0.15)), vDepth), t.a);
+}
+    >>>
+    state AlphaTestEnable false
+    state AlphaBlendEnable true
+    state SrcBlend srcalpha
+    state DestBlend invsrcalpha
+    state ZWriteEnable false
+    state CullMode none
+  end
+end
 technique RenderWater
   pass P0
     vertex 
@@ -862,7 +916,19 @@ void main() {
   vec3 reflection = texture(reflectionMap, screen + ripple * 0.02).rgb;
   vec3 water = vec3(0.08, 0.18, 0.22) * (g_AmbientColor.rgb + vec3(0.3));
   float foam = texture(seaFoamTexture, vWorld.xz * 0.05).r * 0.1;
-  vec3 c = mix(water, reflection, 0.55) + vec3(foam);
+  // The sunlight focused by the waves: the caustic frame, bent by the bump map.
+  float caustic = texture(causticTexture, vWorld.xz * 0.03 + ripple * 0.04).r * 0.35 * g_DaySkyFade;
+  // In the shadow of the near (else the far) shadow map: the light's depth
+  // there is nearer than this point's.
+  vec4 nearPos = gNearShadowMat * vec4(vWorld, 1.0);
+  vec4 farPos = gFarShadowMat * vec4(vWorld, 1.0);
+  float shade = 1.0;
+  if (all(greaterThan(nearPos.xy, vec2(0.0))) && all(lessThan(nearPos.xy, vec2(1.0)))) {
+    if (texture(shadowMapTexture, nearPos.xy).r + gHardShadowBiasNear < nearPos.z) shade = 0.6;
+  } else if (all(greaterThan(farPos.xy, vec2(0.0))) && all(lessThan(farPos.xy, vec2(1.0)))) {
+    if (texture(shadowMapTexturefar, farPos.xy).r + gHardShadowBiasFar < farPos.z) shade = 0.6;
+  }
+  vec3 c = (mix(water, reflection, 0.55) + vec3(foam + caustic)) * shade;
   outColor = vec4(ApplyFog(c, vDepth), 0.8);
 }
     >>>
@@ -916,7 +982,7 @@ void main() { gl_Position = gLVP * vec4(inPosition, 1.0); }
     >>>
     fragment 
     <<<
-void main() { outColor = vec4(1.0); }
+void main() { outColor = vec4(gl_FragCoord.z); }
     >>>
   end
 end

@@ -133,7 +133,10 @@ void LoadTerrainTextures() {
 void CreateBackgroundGroup() {
     int& group = g_renderGroups.backgroundGroup;
     if (group >= 0 && group < g_renderGroupCount) g_renderGroupTable[group].colourTexture.Clear();
-    group = CreateRenderGroup(TerrainBackgroundPath(MapSettings.theme), &g_engineCore, BACKGROUND_GROUP_VERTICES, 0, 1);
+    // The sky fill adds the backdrop every frame, so the group is emptied every
+    // frame like the fixed background row it replaces; a static group would keep
+    // each frame's copy until the next refill and overflow.
+    group = CreateRenderGroup(TerrainBackgroundPath(MapSettings.theme), &g_engineCore, BACKGROUND_GROUP_VERTICES, 1, 1);
 }
 
 void LoadEnvironmentModels() {

@@ -44,6 +44,9 @@ void InstallScenePasses() {
     g_scenePasses.renderTyreTracks = [] { RenderTyreTracks(g_hdr.effect); };
     g_scenePasses.renderParticles = [] { RenderParticles(g_hdr.effect); };
     g_scenePasses.fogOfWarTexture = []() -> gfx::BaseTexture* { return CurrentFogOverlay(); };
+    g_scenePasses.causticTexture = [](int frame) -> gfx::BaseTexture* {
+        return frame >= 0 && frame < CAUSTIC_TEXTURE_COUNT ? g_engine.m_caustics[frame].Get() : nullptr;
+    };
     InstallCombatPasses();
 }
 

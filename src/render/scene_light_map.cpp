@@ -27,6 +27,16 @@ LightMapLight Lights[LIGHT_MAP_LIGHT_LIMIT];
 LightMapVertex LightVertices[LIGHT_MAP_VERTEX_LIMIT];
 LightMapVertex BlobVertices[WORLD_INFANTRY_COUNT * 6];
 
+// Six vertices of a flat square of side `side` centred on (x, y, z).
+void BlobQuad(float x, float y, float z, float side, LightMapVertex* out) {
+    const float half = side * 0.5f;
+    const LightMapVertex quad[6] = {
+        {x - half, y, z - half, 0, 0, 1, 1}, {x + half, y, z - half, 1, 0, 1, 1}, {x + half, y, z + half, 1, 1, 1, 1},
+        {x - half, y, z - half, 0, 0, 1, 1}, {x + half, y, z + half, 1, 1, 1, 1}, {x - half, y, z + half, 0, 1, 1, 1},
+    };
+    for (int i = 0; i < 6; ++i) out[i] = quad[i];
+}
+
 gfx::VertexDeclaration* Declaration(gfx::Device* device) {
     if (LightMapDeclaration) return LightMapDeclaration;
     static const gfx::VertexElement elements[] = {
@@ -254,17 +264,11 @@ void Render2DShadows() {
     int count = g_world.m_infantryCount;
     if (count > WORLD_INFANTRY_COUNT) count = WORLD_INFANTRY_COUNT;
     int written = 0;
-    const float half = BLOB_SIDE * 0.5f;
     for (int i = 0; i < count; ++i) {
         const InfantryRecord& r = g_world.m_infantry[i];
         if (r.m_iState == 4 || r.m_iState == 5) continue;
-        const float x = r.m_vPosition[0], y = r.m_vPosition[1], z = r.m_vPosition[2];
-        const LightMapVertex quad[6] = {
-            {x - half, y, z - half, 0, 0, 1, 1}, {x + half, y, z - half, 1, 0, 1, 1},
-            {x + half, y, z + half, 1, 1, 1, 1}, {x - half, y, z - half, 0, 0, 1, 1},
-            {x + half, y, z + half, 1, 1, 1, 1}, {x - half, y, z + half, 0, 1, 1, 1},
-        };
-        for (const LightMapVertex& v : quad) BlobVertices[written++] = v;
+        BlobQuad(r.m_vPosition[0], r.m_vPosition[1], r.m_vPosition[2], BLOB_SIDE, &BlobVertices[written]);
+        written += 6;
     }
     if (written == 0) return;
     DrawLightTriangles(device, effect, "Render2DShadow", g_projective.textures[4].Get(), BlobVertices, written);

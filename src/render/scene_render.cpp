@@ -13,15 +13,18 @@
 #include "render/environment_map.h"
 #include "render/hdr.h"
 #include "render/projective_textures.h"
+#include "render/render_group_pass.h"
 #include "render/render_groups.h"
 #include "render/scene_hdr_chain.h"
 #include "render/scene_light_map.h"
 #include "render/scene_saved_targets.h"
 #include "render/scene_state.h"
 #include "render/scene_sun_mesh.h"
+#include "render/shadow_maps.h"
 #include "render/sky_colours.h"
 #include "render/sky_dome.h"
 #include "render/sky_render_groups.h"
+#include "render/static_shadow_map.h"
 #include "render/water_surface.h"
 #include "world/game_world.h"
 
@@ -125,6 +128,7 @@ void RenderGameScene(gfx::Device* device) {
                   gfx::MakeArgb(255, int(fog[0] * 255.0f), int(fog[1] * 255.0f), int(fog[2] * 255.0f)), 1.0f, 0);
     double start = SceneNow();
     GenerateShadows(0);
+    if (g_shadowMaps.staticDue) GenerateStaticShadowMap(&g_engineCore);
     g_scene.timings[SCENE_TIMING_SHADOWS] = Timed(start);
     start = SceneNow();
     EarlyZPassPostProcessing(0);
@@ -136,6 +140,10 @@ void RenderGameScene(gfx::Device* device) {
     start = SceneNow();
     RenderWaterPass();
     g_scene.timings[SCENE_TIMING_ENVIRONMENT] = Timed(start);
+    // The groups no pass of their own draws: ours to place, after the water so
+    // the rain sheet falls in front of it.
+    g_hdr.effect->SetMatrix("g_mObjectToView", g_scene.view);
+    RenderGroupPass(device, g_hdr.effect, g_world.m_clock.isNight);
     CallPass(g_scenePasses.renderGpuParticles, 0, "GPU particle");
     CallPass(g_scenePasses.renderInstancedTrees, 0, "tree");
     CallTwo(g_scenePasses.renderGibModels, -1, 0, "gib model");

@@ -51,6 +51,7 @@ struct ScenePassHooks {
     void (*renderInstancedGrass)();
     void (*renderPhysicsVehicles)(int shadow, int information);
     void (*renderWorldObjectsShadowPass)();
+    // The projectiles in flight as casters into the light map's shadow channel.
     void (*renderProjectileLights)();
     void (*renderIcbmShadows)();
     void (*renderDecals)();
@@ -64,6 +65,8 @@ struct ScenePassHooks {
     int (*markerLights)(float (*positions)[2], int max);
     // The fog-of-war texture the HUD finished last; null draws with no fog.
     gfx::BaseTexture* (*fogOfWarTexture)();
+    // Caustic texture 0..31 of the engine's set; null draws the water without.
+    gfx::BaseTexture* (*causticTexture)(int frame);
 };
 
 struct SceneState {

@@ -20,7 +20,10 @@ void CreateShadowMaps(CEngineCore* engine) {
     s.filtering = static_cast<int32_t>(ConsoleVariables[GV_SHADOW_MAP_FILTERING].value);
     CEffectFile effect(&s.gpuParticleEffect);
     CPackage::LoadEffect(GPU_PARTICLE_EFFECT_PATH, &engine->m_package[0], &effect);
-    for (int i = 0; i < SHADOW_MAP_COUNT; ++i) s.sizes[i] = ShadowMapSizes[i];
+    for (int i = 0; i < SHADOW_MAP_COUNT; ++i) {
+        s.sizes[i] = ShadowMapSizes[i];
+        s.lightViewProjection[i] = gfx::MatrixIdentity();
+    }
     gfx::Device* device = g_direct3d.m_device;
     if (!device) return;
     for (int i = 0; i < SHADOW_MAP_COUNT; ++i) {
@@ -29,6 +32,7 @@ void CreateShadowMaps(CEngineCore* engine) {
             return;
         }
     }
+    s.staticDue = 1;
 }
 
 void RegisterShadowMapDeviceSteps() {

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
+#include "platform/gfx/math.h"
 
 constexpr int SHADOW_MAP_COUNT = 2;
 #define GPU_PARTICLE_EFFECT_PATH "data\\shaders\\gpuparticles.fx"
@@ -19,6 +20,11 @@ struct ShadowMaps {
     int32_t sizes[SHADOW_MAP_COUNT];
     int32_t filtering;  // gv_shadow_map_filtering when the maps were made
     gfx::Effect* gpuParticleEffect;
+    // The light's view x projection of the near and far map ("gLVP" when each
+    // was generated), kept for the passes that sample the maps.
+    gfx::Matrix lightViewProjection[SHADOW_MAP_COUNT];
+    // Set when the maps are made: the next scene generates them before it samples them.
+    uint8_t staticDue;
 };
 
 class CEngineCore;

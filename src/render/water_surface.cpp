@@ -15,6 +15,7 @@
 #include "render/shadow_maps.h"
 #include "render/sky_colours.h"
 #include "render/sky_dome.h"
+#include "render/static_shadow_map.h"
 #include "world/game_world.h"
 
 namespace {
@@ -41,18 +42,17 @@ gfx::Matrix WaterReflection() {
     return r;
 }
 
-// The shadow maps' matrices and texel sizes, as the scene hands them on.
+// The shadow maps' matrices (the light's view x projection, then the texture
+// bias) and texel sizes, as the scene hands them on.
 void SetShadowParameters(gfx::Effect* effect) {
-    gfx::Matrix bias = gfx::MatrixIdentity();
-    const float size = float(g_shadowMaps.sizes[0] > 0 ? g_shadowMaps.sizes[0] : 2048);
-    bias.m[0][0] = 0.5f;
-    bias.m[1][1] = -0.5f;
-    bias.m[3][0] = 0.5f + 0.5f / size;
-    bias.m[3][1] = 0.5f + 0.5f / size;
-    effect->SetMatrix("gNearShadowMat", bias);
-    effect->SetMatrix("gFarShadowMat", bias);
-    effect->SetFloat("gTexelSizeNear", 1.0f / size);
-    effect->SetFloat("gTexelSizeFar", 1.0f / size);
+    const ShadowMaps& s = g_shadowMaps;
+    const char* const matrices[SHADOW_MAP_COUNT] = {"gNearShadowMat", "gFarShadowMat"};
+    const char* const texels[SHADOW_MAP_COUNT] = {"gTexelSizeNear", "gTexelSizeFar"};
+    for (int map = 0; map < SHADOW_MAP_COUNT; ++map) {
+        const int size = s.sizes[map] > 0 ? s.sizes[map] : ShadowMapSizes[map];
+        effect->SetMatrix(matrices[map], gfx::MatrixMultiply(s.lightViewProjection[map], ShadowTextureBias(size)));
+        effect->SetFloat(texels[map], 1.0f / float(size));
+    }
 }
 
 void SetLighting(gfx::Effect* effect) {
@@ -137,6 +137,11 @@ bool DrawReflection(gfx::Device* device, gfx::Effect* effect) {
 
 }  // namespace
 
+int CausticFrame(float animTime) {
+    const int frame = animTime > 0.0f ? int(animTime) : 0;
+    return frame < CAUSTIC_FRAMES ? frame : CAUSTIC_FRAMES - 1;
+}
+
 int FillWaterVertices(const HeightGrid& grid, RenderGroupVertex* out, int maxVertices) {
     int count = 0;
     for (int i = 0; i < WATER_CELLS; ++i)
@@ -206,6 +211,9 @@ void RenderPlanarWater() {
     effect->SetFloat("g_fDiffuseCoefficient", 1.0f);
     effect->SetFloat("gReflectionAmount", 3.85f);
     effect->SetTexture("SkyColorTexture", g_environmentTextures[SKY_TEXTURE_SKY].Get());
+    effect->SetTexture("causticTexture", g_scenePasses.causticTexture
+                                             ? g_scenePasses.causticTexture(CausticFrame(g_engineCore.m_animTime))
+                                             : nullptr);
     const WorldClock& clock = g_world.m_clock;
     effect->SetFloat("gSkyTextureXPosition", SkyTextureXPosition(clock.gameHour, clock.gameMinute));
     effect->SetFloat("gLightmapLerp", DayLightFactor);

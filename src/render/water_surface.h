@@ -14,6 +14,10 @@ constexpr int WATER_UNDER_LEVEL = 46;  // a height byte below this is under wate
 constexpr int WATER_CELLS = 64;
 constexpr float WATER_CELL_SIZE = 64.0f;
 constexpr int WATER_MAX_VERTICES = WATER_CELLS * WATER_CELLS * 6;
+constexpr int CAUSTIC_FRAMES = 32;
+
+// The caustic texture of the animation time: its whole part, 0 to 31.
+int CausticFrame(float animTime);
 
 // Writes the quads of every cell with a sample under water; returns the vertex count.
 int FillWaterVertices(const HeightGrid& grid, RenderGroupVertex* out, int maxVertices);

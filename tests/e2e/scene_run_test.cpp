@@ -1,6 +1,7 @@
 // The real executable offscreen: an offline practice started from the main menu,
 // a robot taken, the HUD hidden (gv_freelook 1) and an F5 screenshot of the
-// match: the scene is drawn, not one colour, with the sky above unlike the ground below.
+// match: the scene is drawn, not one colour, with the sky above unlike the ground below,
+// and the match's log is free of render-group overflows and missing occlusion maps.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,4 +44,12 @@ TEST(SceneRun, AScreenshotOfAMatchShowsSkyAndGround) {
     EXPECT_GT(difference, 15.0) << "sky " << sky[0] << " " << sky[1] << " " << sky[2] << ", ground " << ground[0] << " "
                                 << ground[1] << " " << ground[2];
     EXPECT_GT(sky[0] + sky[1] + sky[2], 60.0) << "the sky is lit";
+
+    // The sky's groups keep within their vertex buffers, and the map's
+    // occlusion map is there to load.
+    std::ifstream log(dir / "output.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("Not enough space in the VB!"), std::string::npos);
+    EXPECT_EQ(text.find("_AO.tga' [DOES NOT EXIST]"), std::string::npos);
+    EXPECT_NE(text.find("Water Vertex Buffer Size"), std::string::npos);
 }

@@ -15,6 +15,7 @@
 #include "render/environment_map.h"
 #include "render/hdr.h"
 #include "render/projective_textures.h"
+#include "render/render_group_pass.h"
 #include "render/render_groups.h"
 #include "render/scene_hdr_chain.h"
 #include "render/scene_light_map.h"
@@ -460,4 +461,44 @@ TEST_F(SceneFrame, EarlyReturnsPutBackTargetsAndViewport) {
         EXPECT_TRUE(before == after);
         EXPECT_EQ(after.viewport.width, 300);
     }
+}
+
+TEST_F(SceneFrame, TheGroupPassDrawsOnlyTheGroupsWithNoPassOfTheirOwn) {
+    MakeFrameResources();
+    ASSERT_NE(g_hdr.effect, nullptr);
+    DayLightFactor = 1.0f;
+    const struct {
+        int32_t row;
+        bool drawn;
+    } rows[] = {
+        {RENDER_GROUP_REFERENCE, true},      {RENDER_GROUP_RAIN_SHEET, true}, {RENDER_GROUP_BURNED_METAL, true},
+        {RENDER_GROUP_SKY, false},           {RENDER_GROUP_CLOUDS, false},    {RENDER_GROUP_WATER, false},
+        {RENDER_GROUP_LIGHTNING, false},     {RENDER_GROUP_NIGHT_SKY, false}, {RENDER_GROUP_BACKGROUND, false},
+        {RENDER_GROUP_SCROLLING_SKY, false}, {RENDER_GROUP_PARTICLES, false}, {RENDER_GROUP_FIXED_COUNT, false}};
+    for (const auto& r : rows) EXPECT_EQ(GroupPassDraws(r.row), r.drawn) << r.row;
+
+    // Nothing to draw: the pass begins no technique.
+    Rec()->calls.clear();
+    RenderFrame();
+    EXPECT_EQ(Count(Techniques(), "RenderScene"), 0);
+
+    // The storm's rain sheet and the skid marks, by day and by night, after the
+    // water and before the decals.
+    g_renderGroupTable[RENDER_GROUP_RAIN_SHEET].vertexCount = 48;
+    g_renderGroupTable[RENDER_GROUP_REFERENCE].vertexCount = 6;
+    for (uint8_t night : {0, 1}) {
+        SCOPED_TRACE(int(night));
+        g_world.m_clock.isNight = night;
+        const char* technique = night ? "RenderSceneNight" : "RenderScene";
+        Rec()->calls.clear();
+        RenderFrame();
+        const std::vector<std::string> t = Techniques();
+        EXPECT_EQ(Count(t, technique), 1);
+        EXPECT_GT(IndexOf(t, technique), IndexOf(t, "RenderWater"));
+        EXPECT_LT(IndexOf(t, technique), IndexOf(t, "RenderDecals"));
+        EXPECT_EQ(Rec()->CountCalls("DrawPrimitive TriangleList 0 16"), 1);
+        EXPECT_EQ(Rec()->CountCalls("DrawPrimitive TriangleList 0 2"), 1);
+    }
+    g_world.m_clock.isNight = 0;
+    for (int32_t row : {RENDER_GROUP_RAIN_SHEET, RENDER_GROUP_REFERENCE}) g_renderGroupTable[row].vertexCount = 0;
 }

@@ -1,12 +1,15 @@
 // The game's scene drawn through the OpenGL backend offscreen: the generated
 // content entered as the game enters it, an offline map started, and the frame
 // drawn from a fixed camera at several times of day and in a storm. Checked by
-// region: sky above, ground below, and the pictures differ with the time.
+// region: sky above, ground below, the pictures differ with the time, and water
+// laid over the ground shows its bump map and caustics.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "base/console_variables.h"
 #include "city/terrain_build.h"
 #include "engine/enter_game_fixture.h"
 #include "game/engine_frame.h"
@@ -14,7 +17,9 @@
 #include "game/scene_host.h"
 #include "models/model.h"
 #include "models/model_loading.h"
+#include "render/environment_map.h"
 #include "render/render_groups.h"
+#include "render/scene_state.h"
 #include "render/sky_colours.h"
 #include "render/tile_mesh_lookup.h"
 #include "render/water_surface.h"
@@ -147,6 +152,19 @@ protected:
     // Where the sun stands at 17:00 for this camera: ahead, a little above the horizon.
     int SunWhite() const { return WhiteIn(42, 5, 58, 36); }
     Mean Ground() const { return MeanOf(35, 80, 65, 97); }
+    // How much neighbouring pixels of a region differ, on average over the channels.
+    double Roughness(int left, int top, int right, int bottom) const {
+        double sum = 0.0;
+        long n = 0;
+        for (int y = height * top / 100; y < height * bottom / 100; ++y)
+            for (int x = width * left / 100 + 1; x < width * right / 100; ++x) {
+                const uint32_t a = pixels[size_t(y) * width + x], b = pixels[size_t(y) * width + x - 1];
+                for (int shift = 0; shift <= 16; shift += 8)
+                    sum += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                ++n;
+            }
+        return n > 0 ? sum / double(n) / 3.0 : 0.0;
+    }
 
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
@@ -194,4 +212,36 @@ TEST_F(SceneOffscreen, TimesOfDayAndTheStormLookDifferent) {
     EXPECT_LT(morning * 4, evening);
     // The storm greys the noon sky: its channels close up.
     EXPECT_LT(std::fabs(skies[3].b - skies[3].r), std::fabs(skies[1].b - skies[1].r));
+}
+
+// The whole map under the water line: the lower part of the picture is water,
+// drawn with its reflection, its bump map and the caustic frames; without the
+// bump map and caustics its surface is smooth.
+TEST_F(SceneOffscreen, WaterShowsItsBumpMapAndCaustics) {
+    std::memset(g_heightGrid.heights, 20, sizeof g_heightGrid.heights);
+    ClearTerrainChunkFlags();
+    DrawAt(12, 0, 0.0f);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GT(g_renderGroupTable[g_renderGroups.waterGroup].vertexCount, 0);
+    const Mean water = Ground();
+    const double rippled = Roughness(35, 80, 65, 97);
+    g_environmentMap.waterNormal.Clear();
+    auto* caustics = g_scenePasses.causticTexture;
+    g_scenePasses.causticTexture = nullptr;
+    DrawAt(12, 0, 0.0f);
+    g_scenePasses.causticTexture = caustics;
+    ASSERT_FALSE(HasFatalFailure());
+    const double smooth = Roughness(35, 80, 65, 97);
+    // The same ground with no water pass.
+    ConsoleVariables[GV_WATER_QUALITY].value = 0.0f;
+    DrawAt(12, 0, 0.0f);
+    ConsoleVariables[GV_WATER_QUALITY].value = 1.0f;
+    ASSERT_FALSE(HasFatalFailure());
+    const Mean dry = Ground();
+    std::printf(
+        "water %.1f %.1f %.1f against the dry ground %.1f %.1f %.1f; roughness %.2f with the bump map and "
+        "caustics, %.2f without\n",
+        water.r, water.g, water.b, dry.r, dry.g, dry.b, rippled, smooth);
+    EXPECT_GT(water.Distance(dry), 20.0) << "the water covers the ground";
+    EXPECT_GT(rippled, smooth * 1.25);
 }

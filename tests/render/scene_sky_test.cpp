@@ -2,7 +2,9 @@
 // recording device: the sun by the clock, no weather below the storm threshold,
 // lightning at most once in four seconds, and the rain drops spawned per call.
 #include <filesystem>
+#include <string>
 
+#include "city/terrain_build.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "render/render_groups.h"
@@ -119,4 +121,26 @@ TEST_F(SceneSky, LightningFlashesAtLeastFourSecondsApart) {
     // Thirty seconds of storm: a handful of flashes, never more than the gap allows.
     EXPECT_GT(flashes, 0);
     EXPECT_LE(flashes, 8);
+}
+
+// The terrain replaces the background row with its theme's group; the sky fill
+// adds the backdrop to it every frame, so each frame holds exactly one copy and
+// never runs out of room, between refills as well as at them.
+TEST_F(SceneSky, TheTerrainsBackdropHoldsOneCopyEveryFrame) {
+    const int32_t fixedBackground = g_renderGroups.backgroundGroup;
+    InitTerrain();
+    ASSERT_NE(g_renderGroups.backgroundGroup, fixedBackground);
+    const int32_t backdrop = 3 * model.GetGroup(SKY_GROUP_BACKDROP).m_NumTriangles;
+    ASSERT_GT(backdrop, 0);
+    g_engine.m_console.Reset();
+    for (int frame = 0; frame < 120; ++frame) {
+        SCOPED_TRACE(frame);
+        UpdateRenderGroups(&g_engineCore);
+        AddSkyToRenderGroups(camera, SKY_SCALE, At(12, 0.0f, 33.3 * frame));
+        ASSERT_EQ(Vertices(g_renderGroups.backgroundGroup), backdrop);
+        clock.Advance(33.3);
+    }
+    for (const char* line : g_engine.m_console.m_lines)
+        EXPECT_EQ(std::string(line).find("Not enough space"), std::string::npos) << line;
+    ReleaseTerrainBuffers();
 }

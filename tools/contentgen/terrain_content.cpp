@@ -8,13 +8,15 @@
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/shapes.h"
+#include "contentgen/terrain_lighting.h"
 
 namespace content {
 
 namespace {
 
 constexpr int kGroundTextureSize = 32;
-constexpr int kLightmapSize = 64;  // calc_lightmaps writes the full-size maps
+constexpr int kLightmapSize = 64;    // calc_lightmaps writes the full-size maps
+constexpr int kOcclusionSize = 128;  // likewise
 
 // The twelve times of day that have lightmaps.
 const int kLightmapTimes[12][2] = {{6, 0},  {6, 30}, {7, 0},   {7, 30}, {8, 0},   {8, 30},
@@ -183,7 +185,11 @@ void AddTerrainContent(std::vector<GeneratedFile>& files) {
         files.push_back({map + "_LM_" + std::to_string(time[0]) + "_" + std::to_string(time[1]) + ".tga",
                          BuildTga(Image(kLightmapSize, kLightmapSize, Argb(255, 255, 255, 255)))});
     }
-    files.push_back({map + "_AO.tga", BuildTga(Image(kLightmapSize, kLightmapSize, Argb(255, 230, 230, 230)))});
+    // Both maps stand on the same generated heights: one computed occlusion map serves both.
+    const std::vector<uint8_t> occlusion =
+        BuildTga(AmbientOcclusionMap(BuildTerrainHeights(), ParseHemispherePoints(HemispherePoints()), kOcclusionSize));
+    files.push_back({map + "_AO.tga", occlusion});
+    files.push_back({offline + "_AO.tga", occlusion});
 
     uint32_t seed = 300;
     for (const GroundTexture& texture : kGroundTextures) {

@@ -1,7 +1,8 @@
 // The terrain's content: the heightmap and road map of map 1 with its map
 // script, the hemisphere directions of the occlusion rays, small stand-in
-// lightmaps and occlusion map, the ground, road and imposter textures of every
-// theme, the background pictures, the environment models and the street props.
+// lightmaps, the occlusion map computed from the heights (maps 1 and 2), the
+// ground, road and imposter textures of every theme, the background pictures,
+// the environment models and the street props.
 #pragma once
 
 #include <vector>
