@@ -1,6 +1,7 @@
 // FindPath on 512 x 512 grids beside the same search written out literally (plain
 // arrays, a linear scan of the heap for re-parented cells), which must expand the
-// same cells, and beside a plain octile A* with a binary heap (std::priority_queue,
+// same cells, beside the literal search's heap operations alone (the floor under
+// both), and beside a plain octile A* with a binary heap (std::priority_queue,
 // lazy deletion), which differs by design (the game's uses a Manhattan heuristic and
 // stops when the target enters the open list). Grids: open, random obstacles at
 // densities 0.1 to 0.6, a zigzag maze, an enclosed target, and a city of building
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <queue>
@@ -209,6 +211,90 @@ void BM_LiteralSearchQueries(benchmark::State& state) {
     state.counters["expanded"] = double(expanded);
 }
 
+// The literal search's heap operations for the same 64 queries, replayed on a
+// bare binary heap (F and item per element, each item's position kept for the
+// lowering): no grid, no cells. Any search that expands the same cells in the
+// same order makes these operations, since which of several equal-F cells comes
+// off next depends on the heap's exact layout, so this is the floor under both.
+struct ReplayHeap {
+    struct Entry {
+        int32_t f, item;
+    };
+    std::vector<Entry> heap = std::vector<Entry>(WALKABILITY_BYTES + 3);
+    std::vector<int32_t> position = std::vector<int32_t>(WALKABILITY_BYTES + 2);
+    int32_t count = 0;
+
+    void Up(int32_t at, Entry e, bool tiesMoveUp) {
+        while (at > 1) {
+            const int32_t parent = at / 2;
+            if (tiesMoveUp ? e.f > heap[parent].f : e.f >= heap[parent].f) break;
+            heap[at] = heap[parent];
+            position[heap[at].item] = at;
+            at = parent;
+        }
+        heap[at] = e;
+        position[e.item] = at;
+    }
+    int32_t Pop() {
+        const int32_t root = heap[1].item;
+        const Entry last = heap[count--];
+        heap[count + 1].f = INT32_MAX;
+        int32_t at = 1;
+        for (;;) {
+            const int32_t left = 2 * at;
+            if (left > count) break;
+            const int32_t leftF = heap[left].f, rightF = heap[left + 1].f;
+            const bool takeLeft = last.f >= leftF;
+            int32_t child = takeLeft ? left : at;
+            const int32_t childF = takeLeft ? leftF : last.f;
+            child = childF >= rightF ? left + 1 : child;
+            if (child == at) break;
+            heap[at] = heap[child];
+            position[heap[at].item] = at;
+            at = child;
+        }
+        if (count > 0) {
+            heap[at] = last;
+            position[last.item] = at;
+        }
+        return root;
+    }
+    int64_t Replay(const std::vector<LiteralPathSearch::HeapStep>& steps) {
+        int64_t sum = 0;
+        count = 0;
+        Up(++count, Entry{0, 1}, true);
+        for (const LiteralPathSearch::HeapStep& step : steps) {
+            if (step.kind == LiteralPathSearch::POP)
+                sum += Pop();
+            else if (step.kind == LiteralPathSearch::PUSH)
+                Up(++count, Entry{step.f, step.item}, true);
+            else
+                Up(position[step.item], Entry{step.f, step.item}, false);
+        }
+        return sum;
+    }
+};
+
+void BM_HeapOnlyQueries(benchmark::State& state) {
+    const WalkabilityTable& table = Grid(int(state.range(0)));
+    std::vector<Query> queries = Queries(table);
+    static LiteralPathSearch literal;
+    std::vector<std::vector<LiteralPathSearch::HeapStep>> traces(queries.size());
+    long steps = 0, lowers = 0;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        literal.trace = &traces[i];
+        literal.Run(table, queries[i].sx, queries[i].sy, queries[i].tx, queries[i].ty);
+        literal.trace = nullptr;
+        steps += long(traces[i].size());
+        for (const LiteralPathSearch::HeapStep& step : traces[i]) lowers += step.kind == LiteralPathSearch::LOWER;
+    }
+    static ReplayHeap heap;
+    for (auto _ : state)
+        for (const auto& trace : traces) benchmark::DoNotOptimize(heap.Replay(trace));
+    state.counters["heap_steps"] = double(steps);
+    state.counters["lowered"] = double(lowers);
+}
+
 // A one-step query: what every call costs before any searching.
 void BM_FindPathOneStep(benchmark::State& state) {
     const WalkabilityTable& table = Grid(OPEN);
@@ -240,5 +326,6 @@ BENCHMARK(BM_FindPath)->GRIDS;
 BENCHMARK(BM_PlainOctileAStar)->GRIDS;
 BENCHMARK(BM_FindPathQueries)->QUERY_GRIDS;
 BENCHMARK(BM_LiteralSearchQueries)->QUERY_GRIDS;
+BENCHMARK(BM_HeapOnlyQueries)->QUERY_GRIDS;
 
 }  // namespace

@@ -68,7 +68,9 @@ void RefillAllRenderGroups(benchmark::State& state) {
 }
 BENCHMARK(RefillAllRenderGroups)->Unit(benchmark::kMillisecond);
 
-// Sixty lines of 120 characters in the engine's small font.
+// Sixty lines of 120 characters in the engine's small font: lone texts in a row
+// (0), one batch (1), or each lone text after other use of the device (2: one
+// render state set, left out of the count), which restores the state it left.
 void DrawScreenOfText(benchmark::State& state) {
     RecordingDevice rec;
     CTextureFont font("Arial", 8, 0);
@@ -78,14 +80,19 @@ void DrawScreenOfText(benchmark::State& state) {
     }
     std::string line;
     for (int i = 0; i < 120; i++) line += char('!' + i % 90);
-    const bool batched = state.range(0) != 0;
+    const int mode = int(state.range(0));
+    const bool batched = mode == 1, between = mode == 2;
+    auto* recording = static_cast<gfx::RecordingDevice*>(rec.device);
     size_t calls = 0;
     for (auto _ : state) {
         if (batched) BeginTextBatch();
-        for (int y = 0; y < 60; y++) font.DrawText(0.0f, float(y * 12), 0xFFFFFFFF, line.c_str());
+        for (int y = 0; y < 60; y++) {
+            if (between) rec.device->SetRenderState(gfx::RenderState::FogEnable, 0);
+            font.DrawText(0.0f, float(y * 12), 0xFFFFFFFF, line.c_str());
+        }
         if (batched) EndTextBatch();
-        calls = static_cast<gfx::RecordingDevice*>(rec.device)->calls.size();
-        static_cast<gfx::RecordingDevice*>(rec.device)->calls.clear();
+        calls = recording->calls.size() - (between ? 60 : 0);
+        recording->calls.clear();
     }
     state.SetItemsProcessed(state.iterations() * 60 * 120);
     state.counters["device_calls_per_text"] = double(calls) / 60.0;
@@ -93,8 +100,7 @@ void DrawScreenOfText(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     font.DeleteDeviceObjects();
 }
-// 0: each text saves and restores the state itself; 1: the sixty texts as one batch.
-BENCHMARK(DrawScreenOfText)->ArgName("batched")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawScreenOfText)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The open console with a full scroll-back of 100-character lines, at 1024 x 768.
 void DrawOpenConsole(benchmark::State& state) {

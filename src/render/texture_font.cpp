@@ -118,11 +118,17 @@ struct TextBatch {
 TextBatch Batch{};
 
 // Makes the font's drawing states current. True when a batch will restore the
-// state afterwards; false when the caller restores it itself (no batch open).
+// state afterwards; false when the caller restores it itself (no batch open), by
+// ApplyLater: the device applies the saved block when it is next used.
 bool EnterTextBatch(CTextureFont* font) {
     if (!Batch.open || (Batch.restorer && Batch.restorer->m_device != font->m_device)) {
-        font->m_savedState->Capture();
-        font->m_drawState->Apply();
+        // A lone text leaves its restore waiting for the device's next use; when the
+        // next use is another lone text of this font, the device still holds its
+        // drawing states and the saved block the state before, so both stay.
+        if (!font->m_savedState->CancelApplyLater()) {
+            font->m_savedState->Capture();
+            font->m_drawState->Apply();
+        }
         return false;
     }
     if (!Batch.restorer) {
@@ -321,7 +327,7 @@ int CTextureFont::DrawText(float x, float y, uint32_t colour, const char* text) 
     }
     m_vertexBuffer->Unlock();
     if (count > 0) m_device->DrawPrimitive(gfx::Primitive::TriangleList, 0, count / 3);
-    if (!batched) m_savedState->Apply();
+    if (!batched) m_savedState->ApplyLater();
     return gfx::kOk;
 }
 

@@ -1,5 +1,6 @@
 #include "world/path_finder.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/log.h"
@@ -11,83 +12,127 @@ namespace {
 
 constexpr int GRID = WALKABILITY_SIZE;
 constexpr int CELLS = WALKABILITY_BYTES;
-constexpr int32_t MARKER_BASE_START = 10;
-constexpr int32_t MARKER_BASE_LIMIT = 1000000;
 constexpr int32_t STRAIGHT_COST = 10;
 constexpr int32_t DIAGONAL_COST = 14;
 
-// Working storage, reused by every search. What one cell needs sits together.
-struct CellState {
-    int32_t g;
-    int32_t parent;  // cell index of the parent
-    int32_t item;    // the open-list item of the cell while it is open
-};
-// Open-list items, numbered from 1; at most one per cell.
-struct OpenItem {
+// One 32-bit record per cell tells the search everything it asks of a cell it
+// looks at: whether this search has seen it (the stamp), whether it is closed,
+// and its node. A new search bumps the stamp instead of clearing the records.
+constexpr uint32_t NODE_BITS = 19;  // nodes 1 .. CELLS need 19 bits
+constexpr uint32_t NODE_MASK = (1u << NODE_BITS) - 1;
+constexpr uint32_t CLOSED_BIT = 1u << NODE_BITS;
+constexpr uint32_t STAMP_SHIFT = NODE_BITS + 1;
+constexpr uint32_t STAMP_LIMIT = 1u << (32 - STAMP_SHIFT);
+static_assert(uint32_t(CELLS) <= NODE_MASK, "every cell needs a node number");
+static_assert(STAMP_LIMIT - 1 == uint32_t(PATH_SEARCHES_PER_MARK_CLEAR), "stamps 1 .. limit - 1 are used");
+
+// Nodes, numbered from 1 in the order cells are first reached; at most one per
+// cell. They sit in the order they were made, so the ones a search works on are
+// close together in memory.
+struct Node {
     int32_t cell;
-    int32_t f;
-    int32_t h;
-    int32_t heapPosition;
+    int32_t g;
+    int32_t parent;  // node number of the parent
 };
-// Heap elements carry their item's F so comparisons need no look-up.
+// Heap elements carry their node's F so comparisons need no look-up.
 struct HeapEntry {
     int32_t f;
-    int32_t item;
+    int32_t node;
 };
 
-int32_t Marker[CELLS];  // open or closed in the search whose markers match
-CellState Cells[CELLS];
-OpenItem Items[CELLS + 1];
-HeapEntry Heap[CELLS + 1];  // binary min-heap, root at element 1
+uint32_t Records[CELLS];  // indexed by RecordIndex
+Node Nodes[CELLS + 1];
+int32_t HeapPosition[CELLS + 1];  // per node, while it is in the heap
+HeapEntry Heap[CELLS + 2];        // binary min-heap, root at element 1
 int32_t HeapCount = 0;
-int32_t MarkerBase = MARKER_BASE_START;
+uint32_t Stamp = 0;
 int32_t NodesExpanded = 0;
 
 int Cell(int32_t x, int32_t y) { return x * GRID + y; }
 
-void HeapSwap(int32_t a, int32_t b) {
-    HeapEntry entry = Heap[a];
-    Heap[a] = Heap[b];
-    Heap[b] = entry;
-    Items[Heap[a].item].heapPosition = a;
-    Items[Heap[b].item].heapPosition = b;
-}
+// Records are laid out in 4 x 4 tiles (64 bytes, one cache line), so the eight
+// neighbours of a cell mostly share the lines of the cell itself.
+int RecordIndex(int32_t x, int32_t y) { return ((x >> 2) << 11) | ((y >> 2) << 4) | ((x & 3) << 2) | (y & 3); }
 
-// Moves the element at `position` up while its F is at most its parent's (new
-// items, ties move up) or strictly below it (lowered items).
-void SiftUp(int32_t position, bool tiesMoveUp) {
+// Moves `entry`, placed at `position`, up while its F is at most its parent's
+// (new nodes, ties move up) or strictly below it (lowered nodes).
+void SiftUp(int32_t position, HeapEntry entry, bool tiesMoveUp) {
     while (position > 1) {
-        int32_t parent = position / 2;
-        int32_t f = Heap[position].f, parentF = Heap[parent].f;
-        if (tiesMoveUp ? f > parentF : f >= parentF) break;
-        HeapSwap(position, parent);
+        const int32_t parent = position / 2;
+        const int32_t parentF = Heap[parent].f;
+        if (tiesMoveUp ? entry.f > parentF : entry.f >= parentF) break;
+        Heap[position] = Heap[parent];
+        HeapPosition[Heap[position].node] = position;
         position = parent;
     }
+    Heap[position] = entry;
+    HeapPosition[entry.node] = position;
 }
 
+// Takes the root off and sinks the last element from the top. A child takes its
+// place when its F is at most the sinking element's, the right child when its F
+// is at most the one chosen so far. The element after the last holds the largest
+// F, so a missing right child never wins.
 int32_t PopRoot() {
-    int32_t root = Heap[1].item;
-    Heap[1] = Heap[HeapCount];
-    Items[Heap[1].item].heapPosition = 1;
-    --HeapCount;
-    int32_t v = 1;
+    const int32_t root = Heap[1].node;
+    const HeapEntry last = Heap[HeapCount];
+    const int32_t count = --HeapCount;
+    Heap[count + 1].f = INT32_MAX;
+    int32_t position = 1;
     for (;;) {
-        int32_t u = v;
-        if (2 * u + 1 <= HeapCount) {
-            if (Heap[u].f >= Heap[2 * u].f) v = 2 * u;
-            if (Heap[v].f >= Heap[2 * u + 1].f) v = 2 * u + 1;
-        } else if (2 * u <= HeapCount) {
-            if (Heap[u].f >= Heap[2 * u].f) v = 2 * u;
-        }
-        if (u == v) break;
-        HeapSwap(u, v);
+        const int32_t left = 2 * position;
+        if (left > count) break;
+        const int32_t leftF = Heap[left].f, rightF = Heap[left + 1].f;
+        const bool takeLeft = last.f >= leftF;
+        int32_t child = takeLeft ? left : position;
+        const int32_t childF = takeLeft ? leftF : last.f;
+        child = childF >= rightF ? left + 1 : child;
+        if (child == position) break;
+        Heap[position] = Heap[child];
+        HeapPosition[Heap[position].node] = position;
+        position = child;
+    }
+    if (count > 0) {
+        Heap[position] = last;
+        HeapPosition[last.node] = position;
     }
     return root;
 }
 
+// The eight steps, numbered by 3 x (dy + 1) + (dx + 1) in the order they are
+// tried; 4 is the cell itself.
+constexpr bool IsDiagonal(int step) { return step % 3 != 1 && step / 3 != 1; }
+
+// For each pattern of open cells in a 3 x 3 neighbourhood (bit 3 x (dy + 1) +
+// (dx + 1) set when open), the steps that may be taken: onto an open cell, and a
+// diagonal only when both orthogonal cells it passes are open.
+struct StepTable {
+    uint16_t steps[512];
+    constexpr StepTable() : steps{} {
+        for (int open = 0; open < 512; ++open) {
+            for (int step = 0; step < 9; ++step) {
+                if (step == 4 || !(open & (1 << step))) continue;
+                const int besideY = 3 * (step / 3) + 1, besideX = 3 + step % 3;
+                if (IsDiagonal(step) && (!(open & (1 << besideY)) || !(open & (1 << besideX)))) continue;
+                steps[open] = uint16_t(steps[open] | (1 << step));
+            }
+        }
+    }
+};
+constexpr StepTable STEPS;
+
 bool InGrid(int32_t v) { return v >= 0 && v < GRID; }
 
 int32_t Clamp(int32_t v) { return v < 0 ? 0 : v >= GRID ? GRID - 1 : v; }
+
+// A new stamp for a search; records of earlier searches no longer match it.
+uint32_t NextStamp() {
+    if (++Stamp == STAMP_LIMIT) {
+        for (uint32_t& record : Records) record = 0;
+        Stamp = 1;
+    }
+    return Stamp;
+}
 
 }  // namespace
 
@@ -125,82 +170,75 @@ int FindPath(const WalkabilityTable& table, int32_t startX, int32_t startY, int3
         PathState.stepY = startY;
         return PATH_NONE;
     }
-    if (MarkerBase > MARKER_BASE_LIMIT) {
-        for (int32_t& marker : Marker) marker = 0;
-        MarkerBase = MARKER_BASE_START;
-    }
-    MarkerBase += 2;
-    const int32_t closed = MarkerBase;
-    const int32_t open = MarkerBase - 1;
+    const uint32_t seen = NextStamp() << STAMP_SHIFT;
 
     PathState.length = 0;
     PathState.cursor = 0;
-    const int startCell = Cell(startX, startY);
-    Cells[startCell].g = 0;
-    int32_t itemCount = 1;
-    Items[1] = OpenItem{startCell, 0, 0, 1};
+    int32_t nodeCount = 1;
+    Nodes[1] = Node{Cell(startX, startY), 0, 0};
     Heap[1] = HeapEntry{0, 1};
     HeapCount = 1;
 
-    const int targetCell = Cell(targetX, targetY);
+    uint32_t& targetRecord = Records[RecordIndex(targetX, targetY)];
     for (;;) {
-        const int32_t parentCell = Items[PopRoot()].cell;
+        const int32_t parentNode = PopRoot();
         ++NodesExpanded;
+        const int32_t parentCell = Nodes[parentNode].cell;
         const int32_t px = parentCell / GRID, py = parentCell % GRID;
-        Marker[parentCell] = closed;
-        const int32_t parentG = Cells[parentCell].g;
+        Records[RecordIndex(px, py)] = seen | CLOSED_BIT | uint32_t(parentNode);
+        const int32_t parentG = Nodes[parentNode].g;
 
-        // The 3 x 3 neighbourhood's blocking, cells outside the grid counted as blocked.
-        bool blocked[3][3];  // [y - py + 1][x - px + 1]
-        for (int dy = 0; dy < 3; ++dy) {
-            for (int dx = 0; dx < 3; ++dx) {
-                int32_t x = px + dx - 1, y = py + dy - 1;
-                blocked[dy][dx] = !InGrid(x) || !InGrid(y) || WalkabilityBlocked(walkability[Cell(x, y)]);
-            }
-        }
-        for (int dy = 0; dy < 3; ++dy) {
-            for (int dx = 0; dx < 3; ++dx) {
-                if (blocked[dy][dx]) continue;
-                const bool diagonal = dx != 1 && dy != 1;
-                // A diagonal step passes two orthogonal cells; either one blocked forbids it.
-                if (diagonal && (blocked[1][dx] || blocked[dy][1])) continue;
-                const int32_t x = px + dx - 1, y = py + dy - 1;
-                const int cell = Cell(x, y);
-                if (Marker[cell] == closed) continue;
-                CellState& state = Cells[cell];
-                const int32_t g = parentG + (diagonal ? DIAGONAL_COST : STRAIGHT_COST);
-                if (Marker[cell] != open) {
-                    ++itemCount;
-                    const int32_t h = STRAIGHT_COST * (std::abs(x - targetX) + std::abs(y - targetY));
-                    Items[itemCount] = OpenItem{cell, g + h, h, ++HeapCount};
-                    Heap[HeapCount] = HeapEntry{g + h, itemCount};
-                    state.g = g;
-                    state.parent = parentCell;
-                    Marker[cell] = open;
-                    state.item = itemCount;
-                    SiftUp(HeapCount, true);
-                } else if (g < state.g) {
-                    state.parent = parentCell;
-                    state.g = g;
-                    OpenItem& item = Items[state.item];
-                    item.f = item.h + g;
-                    Heap[item.heapPosition].f = item.f;
-                    SiftUp(item.heapPosition, false);
+        // The 3 x 3 neighbourhood's open cells, cells outside the grid counted as blocked.
+        uint32_t open = 0;
+        if (px > 0 && py > 0 && px < GRID - 1 && py < GRID - 1) {
+            const uint8_t* column = walkability + Cell(px - 1, py - 1);
+            for (int dx = 0; dx < 3; ++dx, column += GRID)
+                for (int dy = 0; dy < 3; ++dy) open |= uint32_t(!WalkabilityBlocked(column[dy])) << (3 * dy + dx);
+        } else {
+            for (int dy = 0; dy < 3; ++dy) {
+                for (int dx = 0; dx < 3; ++dx) {
+                    const int32_t x = px + dx - 1, y = py + dy - 1;
+                    if (InGrid(x) && InGrid(y) && !WalkabilityBlocked(walkability[Cell(x, y)]))
+                        open |= 1u << (3 * dy + dx);
                 }
             }
         }
-        if (Marker[targetCell] == open) break;
+        for (uint32_t steps = STEPS.steps[open]; steps != 0; steps &= steps - 1) {
+            const int step = __builtin_ctz(steps);
+            const int32_t x = px + step % 3 - 1, y = py + step / 3 - 1;
+            uint32_t& record = Records[RecordIndex(x, y)];
+            const bool known = (record & ~(CLOSED_BIT | NODE_MASK)) == seen;
+            if (known && (record & CLOSED_BIT)) continue;
+            const int32_t g = parentG + (IsDiagonal(step) ? DIAGONAL_COST : STRAIGHT_COST);
+            if (!known) {
+                const int32_t h = STRAIGHT_COST * (std::abs(x - targetX) + std::abs(y - targetY));
+                ++nodeCount;
+                Nodes[nodeCount] = Node{Cell(x, y), g, parentNode};
+                record = seen | uint32_t(nodeCount);
+                SiftUp(++HeapCount, HeapEntry{g + h, nodeCount}, true);
+            } else {
+                const int32_t number = int32_t(record & NODE_MASK);
+                Node& node = Nodes[number];
+                if (g >= node.g) continue;
+                const int32_t h = STRAIGHT_COST * (std::abs(x - targetX) + std::abs(y - targetY));
+                node.parent = parentNode;
+                node.g = g;
+                SiftUp(HeapPosition[number], HeapEntry{g + h, number}, false);
+            }
+        }
+        if ((targetRecord & ~(CLOSED_BIT | NODE_MASK)) == seen) break;
         if (HeapCount == 0) return PATH_NONE;
     }
 
+    const int32_t targetNode = int32_t(targetRecord & NODE_MASK);
     int32_t length = 0;
-    for (int cell = targetCell; cell != startCell; cell = Cells[cell].parent) ++length;
+    for (int32_t node = targetNode; node != 1; node = Nodes[node].parent) ++length;
     std::vector<int32_t>& bank = PathBank[PATH_SLOT];
     bank.assign(size_t(length) * 2, 0);
     int32_t n = length;
-    for (int cell = targetCell; cell != startCell; cell = Cells[cell].parent, --n) {
-        bank[size_t(n - 1) * 2] = cell / GRID;
-        bank[size_t(n - 1) * 2 + 1] = cell % GRID;
+    for (int32_t node = targetNode; node != 1; node = Nodes[node].parent, --n) {
+        bank[size_t(n - 1) * 2] = Nodes[node].cell / GRID;
+        bank[size_t(n - 1) * 2 + 1] = Nodes[node].cell % GRID;
     }
     PathState.length = length;
     AdvancePathCursor(startX, startY);

@@ -38,6 +38,10 @@ int FindPath(const WalkabilityTable& table, int32_t startX, int32_t startY, int3
 // The same on the city's table (PATH_NONE while there is none).
 int FindPath(int32_t startX, int32_t startY, int32_t targetX, int32_t targetY);
 
+// The finder tells its searches apart by a mark it keeps per cell and clears all
+// marks once in this many searches.
+constexpr int32_t PATH_SEARCHES_PER_MARK_CLEAR = 4095;
+
 // Cells expanded (taken off the open list) by the last search.
 int32_t PathNodesExpanded();
 

@@ -71,3 +71,80 @@ TEST_F(StateBlockTest, ApplySendsOnlyTheStatesThatDiffer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block recorded with AlphaRef 99, applied later.
+StateBlock* AlphaRefBlock(Device* device) {
+    device->BeginStateBlock();
+    device->SetRenderState(RenderState::AlphaRef, 99);
+    StateBlock* block = nullptr;
+    device->EndStateBlock(&block);
+    return block;
+}
+
+}  // namespace
+
+TEST_F(StateBlockTest, ApplyLaterWaitsForTheDevicesNextUseAndCanBeTakenBack) {
+    // Each way of using the device next sees the block applied first.
+    struct Use {
+        const char* name;
+        void (*run)(Device*);
+    } uses[] = {
+        {"read a state",
+         [](Device* d) {
+             uint32_t v;
+             d->GetRenderState(RenderState::FogEnable, &v);
+         }},
+        {"set another state", [](Device* d) { d->SetRenderState(RenderState::FogEnable, 1); }},
+        {"draw",
+         [](Device* d) {
+             const float quad[12] = {};
+             d->SetFvf(0x002);
+             d->DrawPrimitiveUP(Primitive::TriangleList, 1, quad, 12);
+         }},
+        {"clear", [](Device* d) { d->Clear(0, nullptr, kClearTarget, 0, 1.0f, 0); }},
+        {"capture another block",
+         [](Device* d) {
+             StateBlock* other = nullptr;
+             d->CreateStateBlock(StateBlockKind::All, &other);
+             other->Release();
+         }},
+    };
+    for (const Use& use : uses) {
+        SCOPED_TRACE(use.name);
+        device()->SetRenderState(RenderState::AlphaRef, 5);
+        StateBlock* block = AlphaRefBlock(device());
+        Rec()->calls.clear();
+        ASSERT_EQ(block->ApplyLater(), kOk);
+        EXPECT_TRUE(Rec()->calls.empty());
+        use.run(device());
+        ASSERT_FALSE(Rec()->calls.empty());
+        EXPECT_EQ(Rec()->calls.front(), "SetRenderState AlphaRef 99");
+        EXPECT_EQ(Render(RenderState::AlphaRef), 99u);
+        EXPECT_FALSE(block->CancelApplyLater());  // already applied
+        block->Release();
+    }
+
+    // Taken back while it waits: never applied.
+    device()->SetRenderState(RenderState::AlphaRef, 5);
+    StateBlock* block = AlphaRefBlock(device());
+    block->ApplyLater();
+    EXPECT_TRUE(block->CancelApplyLater());
+    EXPECT_EQ(Render(RenderState::AlphaRef), 5u);
+
+    // A second waiting block applies the first one before it waits itself.
+    StateBlock* second = nullptr;
+    device()->SetRenderState(RenderState::AlphaRef, 6);
+    ASSERT_EQ(device()->CreateStateBlock(StateBlockKind::All, &second), kOk);
+    block->ApplyLater();
+    second->ApplyLater();
+    EXPECT_FALSE(block->CancelApplyLater());
+    EXPECT_EQ(Render(RenderState::AlphaRef), 6u);
+
+    // A block released while it waits is applied as it goes.
+    block->ApplyLater();
+    block->Release();
+    EXPECT_EQ(Render(RenderState::AlphaRef), 99u);
+    second->Release();
+}

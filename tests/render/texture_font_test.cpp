@@ -147,6 +147,52 @@ TEST_F(TextureFontTest, DrawingLeavesTheDeviceStateAsItWas) {
     EXPECT_EQ(alphaTest, 0u);
 }
 
+// Lone texts (no batch open) of one font in a row send the drawing states once;
+// the state before comes back when the device is next used for anything else,
+// and before another font's text.
+TEST_F(TextureFontTest, LoneTextsInARowSaveAndRestoreTheStateOnce) {
+    auto plain = Make(kPoints);
+    auto deep = std::make_unique<CTextureFont>("Arial", kPoints, FONT_ZENABLE);
+    ASSERT_EQ(deep->InitDeviceObjects(device), gfx::kOk);
+    ASSERT_EQ(deep->RestoreDeviceObjects(), gfx::kOk);
+    device->SetRenderState(gfx::RenderState::ZEnable, 1);
+    device->SetRenderState(gfx::RenderState::AlphaTestEnable, 0);
+    device->SetFvf(0x112);
+
+    Rec()->calls.clear();
+    ASSERT_EQ(plain->DrawText(0, 0, 0xFFFFFFFF, "One"), gfx::kOk);
+    const size_t first = Rec()->calls.size();
+    ASSERT_EQ(plain->DrawText(0, 20, 0xFFFFFFFF, "Two"), gfx::kOk);
+    EXPECT_EQ(Rec()->calls.size() - first, 2u);  // its vertices and the draw
+
+    // Another font's text restores the state before capturing it.
+    ASSERT_EQ(deep->DrawText(0, 40, 0xFFFFFFFF, "Three"), gfx::kOk);
+    uint32_t z = 0, alphaTest = 1, fvf = 0;
+    device->GetRenderState(gfx::RenderState::ZEnable, &z);
+    device->GetRenderState(gfx::RenderState::AlphaTestEnable, &alphaTest);
+    device->GetFvf(&fvf);
+    EXPECT_EQ(z, 1u);
+    EXPECT_EQ(alphaTest, 0u);
+    EXPECT_EQ(fvf, 0x112u);
+
+    // Drawing something else between two texts restores the state before it.
+    ASSERT_EQ(plain->DrawText(0, 60, 0xFFFFFFFF, "Four"), gfx::kOk);
+    Rec()->calls.clear();
+    const float quad[12] = {};
+    device->DrawPrimitiveUP(gfx::Primitive::TriangleList, 1, quad, 12);
+    EXPECT_EQ(Rec()->calls.front(), "SetRenderState ZEnable 1");
+    EXPECT_GT(Rec()->FindCall("DrawPrimitiveUP"), Rec()->FindCall("SetFvf 0x112"));
+    device->GetFvf(&fvf);
+    EXPECT_EQ(fvf, 0x112u);
+
+    // A font invalidated while its restore waits leaves the state as before.
+    ASSERT_EQ(plain->DrawText(0, 80, 0xFFFFFFFF, "Five"), gfx::kOk);
+    plain->InvalidateDeviceObjects();
+    device->GetRenderState(gfx::RenderState::AlphaTestEnable, &alphaTest);
+    EXPECT_EQ(alphaTest, 0u);
+    deep->DeleteDeviceObjects();
+}
+
 TEST_F(TextureFontTest, TextsInABatchSaveAndRestoreTheStateOnce) {
     auto plain = Make(kPoints);
     auto deep = std::make_unique<CTextureFont>("Arial", kPoints, FONT_ZENABLE);

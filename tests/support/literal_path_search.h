@@ -16,6 +16,17 @@
 struct LiteralPathSearch {
     static constexpr int N = WALKABILITY_SIZE;
 
+    // The open list's operations in the order Run makes them, kept when `trace`
+    // is set: what any search that expands the same cells in the same order
+    // must do to its heap.
+    enum HeapStepKind : int { PUSH, POP, LOWER };
+    struct HeapStep {
+        HeapStepKind kind;
+        int item;  // PUSH, LOWER: the item; its new F in f
+        int f;
+    };
+    std::vector<HeapStep>* trace = nullptr;
+
     std::vector<int> marker = std::vector<int>(WALKABILITY_BYTES, 0);
     std::vector<int> px = std::vector<int>(WALKABILITY_BYTES), py = std::vector<int>(WALKABILITY_BYTES);
     std::vector<int> g = std::vector<int>(WALKABILITY_BYTES);
@@ -40,6 +51,7 @@ struct LiteralPathSearch {
         g[sx * N + sy] = 0;
         for (;;) {
             int item = heap[1];
+            if (trace) trace->push_back({POP, item, 0});
             int cx = ix[item], cy = iy[item];
             ++expanded;
             marker[cx * N + cy] = closed;
@@ -77,6 +89,7 @@ struct LiteralPathSearch {
                         ++count;
                         if (int(heap.size()) <= count) heap.resize(count + 1);
                         heap[count] = n;
+                        if (trace) trace->push_back({PUSH, n, f[n]});
                         for (int m = count; m != 1 && f[heap[m]] <= f[heap[m / 2]]; m /= 2)
                             std::swap(heap[m], heap[m / 2]);
                     } else if (g[cx * N + cy] + step < g[cell]) {
@@ -86,6 +99,7 @@ struct LiteralPathSearch {
                         for (int k = 1; k <= count; ++k) {
                             if (ix[heap[k]] == x && iy[heap[k]] == y) {
                                 f[heap[k]] = h[heap[k]] + g[cell];
+                                if (trace) trace->push_back({LOWER, heap[k], f[heap[k]]});
                                 for (int m = k; m != 1 && f[heap[m]] < f[heap[m / 2]]; m /= 2)
                                     std::swap(heap[m], heap[m / 2]);
                                 break;

@@ -37,3 +37,57 @@ TEST(PathFinderOrder, SameCellsAsTheSearchWrittenOutLiterally) {
 }
 
 }  // namespace
+
+// One query against the literal search: the same answer, expansions and path.
+void ExpectSameAsLiteral(LiteralPathSearch& literal, const WalkabilityTable& table, int sx, int sy, int tx, int ty) {
+    SCOPED_TRACE(testing::Message() << "(" << sx << ", " << sy << ") to (" << tx << ", " << ty << ")");
+    int expected = literal.Run(table, sx, sy, tx, ty);
+    ASSERT_EQ(FindPath(table, sx, sy, tx, ty), expected);
+    if (expected != PATH_FOUND) return;
+    ASSERT_EQ(PathNodesExpanded(), literal.expanded);
+    const std::vector<std::pair<int, int>> path = literal.Path(sx, sy, tx, ty);
+    ASSERT_EQ(PathState.length, int(path.size()));
+    for (int n = 1; n <= PathState.length; ++n) {
+        ASSERT_EQ(GetPathCellX(n), path[n - 1].first) << "cell " << n;
+        ASSERT_EQ(GetPathCellY(n), path[n - 1].second) << "cell " << n;
+    }
+}
+
+// The whole 512 x 512 table and searches along its edges and corners; then one
+// search repeated after exactly as many others elsewhere as the finder makes
+// between two clearings of its cell marks, and after one more, so that what the
+// first left behind would show in the repeat.
+TEST(PathFinderOrder, WholeGridEdgesAndSearchesAcrossMarkClearingMatchTheLiteralSearch) {
+    static LiteralPathSearch literal;
+    static TextGrid grid;
+    std::srand(11);
+    DrawGrid(grid, {}, true);
+    for (uint8_t& cell : grid.table.cells) cell = std::rand() % 100 < 25 ? BLOCKED : WALKABLE;
+    const int last = WALKABILITY_SIZE - 1;
+    const int edgeQueries[][4] = {
+        {0, 0, 20, 20},          {last, last, last - 20, last - 15},
+        {0, last, 18, last - 3}, {last, 0, last - 2, 25},
+        {0, 200, 0, 240},        {last, 300, last, 260},
+        {100, last, 140, last},  {230, 0, 200, 1},
+        {3, 3, 60, 45},
+    };
+    for (const auto& q : edgeQueries) {
+        grid.table.cells[q[0] * WALKABILITY_SIZE + q[1]] = WALKABLE;
+        grid.table.cells[q[2] * WALKABILITY_SIZE + q[3]] = WALKABLE;
+    }
+    int found = 0;
+    for (const auto& q : edgeQueries) {
+        ExpectSameAsLiteral(literal, grid.table, q[0], q[1], q[2], q[3]);
+        found += PathState.length > 0;
+    }
+    EXPECT_GE(found, 6);  // most of them reach their target
+
+    grid.table.cells[300 * WALKABILITY_SIZE + 300] = grid.table.cells[301 * WALKABILITY_SIZE + 302] = WALKABLE;
+    grid.table.cells[300 * WALKABILITY_SIZE + 301] = WALKABLE;
+    for (int between : {PATH_SEARCHES_PER_MARK_CLEAR - 1, PATH_SEARCHES_PER_MARK_CLEAR}) {
+        ExpectSameAsLiteral(literal, grid.table, last, last, last - 20, last - 15);
+        ASSERT_GT(PathState.length, 0);
+        for (int n = 0; n < between; ++n) ASSERT_EQ(FindPath(grid.table, 300, 300, 301, 302), PATH_FOUND);
+        ExpectSameAsLiteral(literal, grid.table, last, last, last - 20, last - 15);
+    }
+}

@@ -108,6 +108,12 @@ class StateBlock : public Resource {
 public:
     virtual int Capture() = 0;
     virtual int Apply() = 0;
+    // Applies the block when the device is next used (a call that reads or changes
+    // its state, draws, clears or presents) instead of now. The caller that drew
+    // last may take it back while it still waits and go on from the state it left.
+    virtual int ApplyLater() = 0;
+    // Takes back this block's ApplyLater if it still waits; true when it did.
+    virtual bool CancelApplyLater() = 0;
 };
 
 enum class DeviceKind : uint8_t { Hardware, Software };

@@ -90,12 +90,15 @@ T* DeviceCore::Track(T* r, ResourceKind kind, Pool pool) {
 
 void DeviceCore::Forget(TrackedResource* r) {
     if (r == activeEffect_) activeEffect_ = nullptr;
+    // A block going away while it waits is applied first, as it was promised.
+    if (r == waitingBlock_) ApplyWaitingBlock();
     if (live_.erase(r) == 0) return;
     BackendDestroyed(r);
     r->device = nullptr;
 }
 
 void DeviceCore::DetachAll() {
+    waitingBlock_ = nullptr;
     ClearStateReferences(&state_);
     for (SurfaceImpl*& t : targets_) {
         if (t) t->Release();
@@ -171,6 +174,7 @@ void DeviceCore::AllowResetAfterLoss() {
 }
 
 int DeviceCore::Reset(const PresentParams& params) {
+    Settle();
     Record("Reset %dx%d", params.backBufferWidth, params.backBufferHeight);
     if (loss_ == 1) return kDeviceLost;
     if (!SizeOk(params.backBufferWidth, params.backBufferHeight)) {
@@ -346,6 +350,7 @@ int DeviceCore::CreateVertexDeclaration(const VertexElement* elements, int count
 }
 
 int DeviceCore::CreateStateBlock(StateBlockKind kind, StateBlock** out) {
+    Settle();
     if (!out) return kInvalidCall;
     auto* b = new StateBlockImpl;
     b->which = kind;
@@ -356,7 +361,26 @@ int DeviceCore::CreateStateBlock(StateBlockKind kind, StateBlock** out) {
     return kOk;
 }
 
+void DeviceCore::ApplyLater(StateBlockImpl* block) {
+    if (waitingBlock_ == block) return;
+    Settle();
+    waitingBlock_ = block;
+}
+
+bool DeviceCore::CancelApplyLater(StateBlockImpl* block) {
+    if (!block || waitingBlock_ != block) return false;
+    waitingBlock_ = nullptr;
+    return true;
+}
+
+void DeviceCore::ApplyWaitingBlock() {
+    StateBlockImpl* block = waitingBlock_;
+    waitingBlock_ = nullptr;
+    block->Apply();
+}
+
 int DeviceCore::BeginStateBlock() {
+    Settle();
     if (recordingBlock_) return kInvalidCall;
     Record("BeginStateBlock");
     CopyState(&stateBeforeRecording_, state_);
@@ -366,6 +390,7 @@ int DeviceCore::BeginStateBlock() {
 }
 
 int DeviceCore::EndStateBlock(StateBlock** out) {
+    Settle();
     if (!recordingBlock_ || !out) return kInvalidCall;
     Record("EndStateBlock");
     recordingBlock_ = false;
@@ -382,6 +407,7 @@ int DeviceCore::EndStateBlock(StateBlock** out) {
 }
 
 int DeviceCore::BeginScene() {
+    Settle();
     Record("BeginScene");
     if (inScene_) return kInvalidCall;
     inScene_ = true;
@@ -389,6 +415,7 @@ int DeviceCore::BeginScene() {
 }
 
 int DeviceCore::EndScene() {
+    Settle();
     Record("EndScene");
     if (!inScene_) return kInvalidCall;
     inScene_ = false;
@@ -396,12 +423,14 @@ int DeviceCore::EndScene() {
 }
 
 int DeviceCore::Present() {
+    Settle();
     Record("Present");
     if (loss_ != 0) return kDeviceLost;
     return BackendPresent();
 }
 
 int DeviceCore::Clear(int rectCount, const Rect* rects, uint32_t flags, Color color, float z, uint32_t stencil) {
+    Settle();
     Record("Clear 0x%x %08x %g %u", flags, color, z, stencil);
     if (loss_ != 0) return kOk;
     if (rectCount < 0 || (rectCount > 0 && !rects)) return kInvalidCall;
@@ -418,6 +447,7 @@ bool DeviceCore::ValidTarget(Surface* s) const {
 }
 
 int DeviceCore::SetRenderTarget(int index, Surface* surface) {
+    Settle();
     Record("SetRenderTarget %d %s", index, NameOf(surface));
     if (index < 0 || index >= kMaxRenderTargets || (index == 0 && !surface) || !ValidTarget(surface))
         return kInvalidCall;
@@ -446,6 +476,7 @@ int DeviceCore::GetRenderTarget(int index, Surface** out) {
 }
 
 int DeviceCore::SetDepthStencilSurface(Surface* surface) {
+    Settle();
     Record("SetDepthStencilSurface %s", NameOf(surface));
     auto* s = static_cast<SurfaceImpl*>(surface);
     if (!ValidTarget(surface) || (s && !FormatIsDepth(s->format))) return kInvalidCall;
@@ -501,6 +532,7 @@ int DeviceCore::GetRenderTargetData(Surface* renderTarget, Surface* dest) {
 }
 
 int DeviceCore::SetViewport(const Viewport& vp) {
+    Settle();
     Record("SetViewport %d %d %d %d", vp.x, vp.y, vp.width, vp.height);
     if (vp.width <= 0 || vp.height <= 0 || vp.x < 0 || vp.y < 0) return kInvalidCall;
     state_.viewport = vp;
@@ -509,18 +541,21 @@ int DeviceCore::SetViewport(const Viewport& vp) {
 }
 
 int DeviceCore::GetViewport(Viewport* vp) {
+    Settle();
     if (!vp) return kInvalidCall;
     *vp = state_.viewport;
     return kOk;
 }
 
 int DeviceCore::SetScissorRect(const Rect& rect) {
+    Settle();
     state_.scissor = rect;
     if (StateMask* m = Touched()) m->scissor = true;
     return kOk;
 }
 
 int DeviceCore::SetRenderState(RenderState s, uint32_t value) {
+    Settle();
     if (size_t(s) >= size_t(RenderState::Count)) return kInvalidCall;
     Record("SetRenderState %s %u", RenderStateName(s), value);
     state_.render[size_t(s)] = value;
@@ -529,12 +564,14 @@ int DeviceCore::SetRenderState(RenderState s, uint32_t value) {
 }
 
 int DeviceCore::GetRenderState(RenderState s, uint32_t* value) {
+    Settle();
     if (size_t(s) >= size_t(RenderState::Count) || !value) return kInvalidCall;
     *value = state_.render[size_t(s)];
     return kOk;
 }
 
 int DeviceCore::SetSamplerState(int sampler, SamplerState s, uint32_t value) {
+    Settle();
     if (sampler < 0 || sampler >= kMaxSamplers || size_t(s) >= size_t(SamplerState::Count)) return kInvalidCall;
     Record("SetSamplerState %d %d %u", sampler, int(s), value);
     state_.sampler[sampler][size_t(s)] = value;
@@ -543,6 +580,7 @@ int DeviceCore::SetSamplerState(int sampler, SamplerState s, uint32_t value) {
 }
 
 int DeviceCore::GetSamplerState(int sampler, SamplerState s, uint32_t* value) {
+    Settle();
     if (sampler < 0 || sampler >= kMaxSamplers || size_t(s) >= size_t(SamplerState::Count) || !value)
         return kInvalidCall;
     *value = state_.sampler[sampler][size_t(s)];
@@ -550,6 +588,7 @@ int DeviceCore::GetSamplerState(int sampler, SamplerState s, uint32_t* value) {
 }
 
 int DeviceCore::SetTextureStageState(int stage, StageState s, uint32_t value) {
+    Settle();
     if (stage < 0 || stage >= kMaxTextureStages || size_t(s) >= size_t(StageState::Count)) return kInvalidCall;
     Record("SetTextureStageState %d %d %u", stage, int(s), value);
     state_.stage[stage][size_t(s)] = value;
@@ -558,6 +597,7 @@ int DeviceCore::SetTextureStageState(int stage, StageState s, uint32_t value) {
 }
 
 int DeviceCore::GetTextureStageState(int stage, StageState s, uint32_t* value) {
+    Settle();
     if (stage < 0 || stage >= kMaxTextureStages || size_t(s) >= size_t(StageState::Count) || !value)
         return kInvalidCall;
     *value = state_.stage[stage][size_t(s)];
@@ -565,6 +605,7 @@ int DeviceCore::GetTextureStageState(int stage, StageState s, uint32_t* value) {
 }
 
 int DeviceCore::SetTexture(int stage, BaseTexture* texture) {
+    Settle();
     if (stage < 0 || stage >= kMaxSamplers) return kInvalidCall;
     Record("SetTexture %d %s", stage, NameOf(texture));
     TextureStorage* t = StorageOf(texture);
@@ -577,6 +618,7 @@ int DeviceCore::SetTexture(int stage, BaseTexture* texture) {
 }
 
 int DeviceCore::GetTexture(int stage, BaseTexture** out) {
+    Settle();
     if (stage < 0 || stage >= kMaxSamplers || !out) return kInvalidCall;
     *out = state_.textures[stage];
     if (*out) (*out)->AddRef();
@@ -584,6 +626,7 @@ int DeviceCore::GetTexture(int stage, BaseTexture** out) {
 }
 
 int DeviceCore::SetTransform(TransformKind kind, const Matrix& m) {
+    Settle();
     if (size_t(kind) >= size_t(TransformKind::Count)) return kInvalidCall;
     Record("SetTransform %d", int(kind));
     state_.transforms[size_t(kind)] = m;
@@ -592,12 +635,14 @@ int DeviceCore::SetTransform(TransformKind kind, const Matrix& m) {
 }
 
 int DeviceCore::GetTransform(TransformKind kind, Matrix* m) {
+    Settle();
     if (size_t(kind) >= size_t(TransformKind::Count) || !m) return kInvalidCall;
     *m = state_.transforms[size_t(kind)];
     return kOk;
 }
 
 int DeviceCore::SetLight(int index, const Light& light) {
+    Settle();
     if (index < 0 || index >= kMaxLights) return kInvalidCall;
     state_.lights[index] = light;
     if (StateMask* m = Touched()) m->lights[index] = true;
@@ -605,12 +650,14 @@ int DeviceCore::SetLight(int index, const Light& light) {
 }
 
 int DeviceCore::GetLight(int index, Light* light) {
+    Settle();
     if (index < 0 || index >= kMaxLights || !light) return kInvalidCall;
     *light = state_.lights[index];
     return kOk;
 }
 
 int DeviceCore::LightEnable(int index, bool enable) {
+    Settle();
     if (index < 0 || index >= kMaxLights) return kInvalidCall;
     state_.lightEnabled[index] = enable;
     if (StateMask* m = Touched()) m->lights[index] = true;
@@ -618,12 +665,14 @@ int DeviceCore::LightEnable(int index, bool enable) {
 }
 
 int DeviceCore::SetMaterial(const Material& material) {
+    Settle();
     state_.material = material;
     if (StateMask* m = Touched()) m->material = true;
     return kOk;
 }
 
 int DeviceCore::SetFvf(uint32_t fvf) {
+    Settle();
     Record("SetFvf 0x%x", fvf);
     if (fvf != 0 && FvfStride(fvf) == 0) {
         os::Log("gfx: unusable vertex format code 0x%x", fvf);
@@ -637,12 +686,14 @@ int DeviceCore::SetFvf(uint32_t fvf) {
 }
 
 int DeviceCore::GetFvf(uint32_t* fvf) {
+    Settle();
     if (!fvf) return kInvalidCall;
     *fvf = state_.fvf;
     return kOk;
 }
 
 int DeviceCore::SetVertexDeclaration(VertexDeclaration* decl) {
+    Settle();
     Record("SetVertexDeclaration");
     if (decl) decl->AddRef();
     if (state_.declaration) state_.declaration->Release();
@@ -653,6 +704,7 @@ int DeviceCore::SetVertexDeclaration(VertexDeclaration* decl) {
 }
 
 int DeviceCore::SetStreamSource(int stream, VertexBuffer* vb, uint32_t offset, uint32_t stride) {
+    Settle();
     if (stream < 0 || stream >= kMaxStreams) return kInvalidCall;
     Record("SetStreamSource %d %s %u %u", stream, NameOf(vb), offset, stride);
     if (vb && (offset >= vb->GetLength() || stride == 0 || stride > 1024)) {
@@ -670,6 +722,7 @@ int DeviceCore::SetStreamSource(int stream, VertexBuffer* vb, uint32_t offset, u
 }
 
 int DeviceCore::SetStreamSourceFreq(int stream, StreamFreq kind, uint32_t value) {
+    Settle();
     if (stream < 0 || stream >= kMaxStreams || (kind != StreamFreq::Vertex && value == 0)) return kInvalidCall;
     Record("SetStreamSourceFreq %d %d %u", stream, int(kind), value);
     state_.streams[stream].freq = kind;
@@ -679,6 +732,7 @@ int DeviceCore::SetStreamSourceFreq(int stream, StreamFreq kind, uint32_t value)
 }
 
 int DeviceCore::SetIndices(IndexBuffer* ib) {
+    Settle();
     Record("SetIndices %s", NameOf(ib));
     if (ib) ib->AddRef();
     if (state_.indices) state_.indices->Release();
@@ -819,6 +873,7 @@ int DeviceCore::Draw(DrawCall call) {
 }
 
 int DeviceCore::DrawPrimitive(Primitive type, int startVertex, int primCount) {
+    Settle();
     Record("DrawPrimitive %s %d %d", PrimitiveName(type), startVertex, primCount);
     DrawCall c{};
     c.type = type;
@@ -829,6 +884,7 @@ int DeviceCore::DrawPrimitive(Primitive type, int startVertex, int primCount) {
 
 int DeviceCore::DrawIndexedPrimitive(Primitive type, int baseVertex, int minIndex, int numVertices, int startIndex,
                                      int primCount) {
+    Settle();
     Record("DrawIndexedPrimitive %s %d %d %d %d %d", PrimitiveName(type), baseVertex, minIndex, numVertices, startIndex,
            primCount);
     DrawCall c{};
@@ -842,6 +898,7 @@ int DeviceCore::DrawIndexedPrimitive(Primitive type, int baseVertex, int minInde
 }
 
 int DeviceCore::DrawPrimitiveUP(Primitive type, int primCount, const void* vertices, uint32_t stride) {
+    Settle();
     Record("DrawPrimitiveUP %s %d %u", PrimitiveName(type), primCount, stride);
     if (!vertices) return kInvalidCall;
     DrawCall c{};
@@ -857,6 +914,7 @@ int DeviceCore::DrawPrimitiveUP(Primitive type, int primCount, const void* verti
 
 int DeviceCore::DrawIndexedPrimitiveUP(Primitive type, int minIndex, int numVertices, int primCount,
                                        const void* indices, Format indexFormat, const void* vertices, uint32_t stride) {
+    Settle();
     Record("DrawIndexedPrimitiveUP %s %d %d %d", PrimitiveName(type), minIndex, numVertices, primCount);
     if (!vertices || !indices || numVertices <= 0 || (indexFormat != Format::Index16 && indexFormat != Format::Index32))
         return kInvalidCall;
@@ -937,6 +995,7 @@ int DeviceCore::CreateEffect(const char* text, size_t length, const char* name, 
 void FreeEffectErrors(char* errors) { delete[] errors; }
 
 int DeviceCore::ApplyEffectPass(EffectImpl* e) {
+    Settle();
     const EffectPass* p = e->ActivePass();
     Record("BeginPass %s %s %d", e->name.c_str(), e->GetCurrentTechnique(), e->pass);
     for (const EffectStateSetting& s : p->states) SetRenderState(s.state, s.value);
@@ -947,12 +1006,14 @@ int DeviceCore::ApplyEffectPass(EffectImpl* e) {
 }
 
 void DeviceCore::CommitEffect(EffectImpl* e) {
+    Settle();
     Record("CommitChanges %s", e->name.c_str());
     if (loss_ == 0) BackendCommitEffect(e);
     e->dirty = false;
 }
 
 void DeviceCore::EndEffectPass(EffectImpl* e) {
+    Settle();
     Record("EndPass %s", e->name.c_str());
     if (activeEffect_ == e) activeEffect_ = nullptr;
     if (loss_ == 0) BackendEndPass(e);

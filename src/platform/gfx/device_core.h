@@ -234,6 +234,8 @@ public:
     ~StateBlockImpl() override;
     int Capture() override;
     int Apply() override;
+    int ApplyLater() override;
+    bool CancelApplyLater() override;
     StateBlockKind which = StateBlockKind::All;
     bool recorded = false;
     StateMask mask{};
@@ -382,8 +384,18 @@ public:
     void CommitEffect(EffectImpl* e);
     void EndEffectPass(EffectImpl* e);
     void EffectRenderState(RenderState s, uint32_t value) { SetRenderState(s, value); }
-    uint32_t RenderStateValue(RenderState s) const { return state_.render[size_t(s)]; }
-    DeviceState& State() { return state_; }
+    uint32_t RenderStateValue(RenderState s) {
+        Settle();
+        return state_.render[size_t(s)];
+    }
+    DeviceState& State() {
+        Settle();
+        return state_;
+    }
+    // The block applied before the device is next used (StateBlock::ApplyLater);
+    // at most one waits, an earlier one is applied when a new one comes.
+    void ApplyLater(StateBlockImpl* block);
+    bool CancelApplyLater(StateBlockImpl* block);
     EffectImpl* ActiveEffect() const { return activeEffect_; }
     SurfaceImpl* RenderTargetAt(int i) const { return targets_[i]; }
     SurfaceImpl* DepthTarget() const { return depth_; }
@@ -436,10 +448,17 @@ private:
     bool ValidTarget(Surface* s) const;
     int Draw(DrawCall call);
 
+    // Applies the block waiting for the device's next use, if any.
+    void Settle() {
+        if (waitingBlock_) ApplyWaitingBlock();
+    }
+    void ApplyWaitingBlock();
+
     // Marks a state as set while a block is being recorded.
     StateMask* Touched() { return recordingBlock_ ? &recordingMask_ : nullptr; }
 
     uint32_t refs_ = 1;
+    StateBlockImpl* waitingBlock_ = nullptr;  // no reference: a block going away is applied and taken out
     bool recordingBlock_ = false;
     StateMask recordingMask_{};
     DeviceState stateBeforeRecording_{};

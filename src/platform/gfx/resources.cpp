@@ -257,6 +257,14 @@ int StateBlockImpl::Capture() {
     return kOk;
 }
 
+int StateBlockImpl::ApplyLater() {
+    if (!device) return kInvalidCall;
+    device->ApplyLater(this);
+    return kOk;
+}
+
+bool StateBlockImpl::CancelApplyLater() { return device && device->CancelApplyLater(this); }
+
 // A block made by CreateStateBlock holds every state of its kind; a recorded one
 // only what was set while it was recorded. Capture copies the whole device state
 // (what the mask leaves out is never applied).
