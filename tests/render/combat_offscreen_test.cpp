@@ -11,7 +11,7 @@
 
 #include "city/terrain.h"
 #include "city/terrain_build.h"
-#include "engine/enter_game_fixture.h"
+#include "engine/offscreen_match_fixture.h"
 #include "game/cameras.h"
 #include "game/engine_frame.h"
 #include "game/loading_screen.h"
@@ -38,30 +38,11 @@ struct Point {
     int x, y;
 };
 
-class CombatOffscreen : public EnterGameFixture {
+class CombatOffscreen : public OffscreenMatchFixture {
 protected:
     void SetUp() override {
-        EnterGameFixture::SetUp();
-        if (HasFatalFailure()) return;
-        setenv("BX_DISPLAY", "offscreen", 1);
-        gfx::Driver* probe = nullptr;
-        gfx::Device* device = CreateOffscreenDevice(&probe, 64, 64);
-        if (!device) GTEST_SKIP() << "no offscreen OpenGL here";
-        device->Release();
-        probe->Release();
-        g_engine.m_resIndex = 1;  // 800 x 600
-        MakeGameFolder();
-        if (!g_engine.m_models[MODEL_SKY_DOME]) g_engine.m_models[MODEL_SKY_DOME] = new CModel();
-        LoadPackageModel("data\\models\\skydome.ms3d", g_engine.m_models[MODEL_SKY_DOME]);
-        LinkCityToRenderGroups();
-        InstallSceneHost(&g_engine);
-        InstallTerrainServices();
-        Enter();
-        ASSERT_NE(g_direct3d.m_device, nullptr);
-        StartOfflinePractice(&g_engine.m_gui);
-        ScreenFade = 0.0f;
-        robotChoiceActive = 0;
-        g_engine.m_gui.m_spectatorOverlay = 0;
+        OffscreenMatchFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         // No robot, soldier, shot or piece of the started game: only what the test places.
         for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 0;
         for (InfantryRecord& soldier : g_world.m_infantry) soldier = InfantryRecord{};
@@ -84,13 +65,10 @@ protected:
     }
 
     void TearDown() override {
-        unsetenv("BX_DISPLAY");
         ClearProjectiles(&g_world);
         ClearAllDebris();
         InfantryCount = 0;
-        delete g_engine.m_models[MODEL_SKY_DOME];
-        g_engine.m_models[MODEL_SKY_DOME] = nullptr;
-        EnterGameFixture::TearDown();
+        OffscreenMatchFixture::TearDown();
     }
 
     // A few frames at noon; the last picture is kept.

@@ -11,7 +11,7 @@
 
 #include "city/terrain.h"
 #include "city/terrain_build.h"
-#include "engine/enter_game_fixture.h"
+#include "engine/offscreen_match_fixture.h"
 #include "game/engine_frame.h"
 #include "game/loading_screen.h"
 #include "game/scene_host.h"
@@ -28,59 +28,17 @@
 
 namespace {
 
-std::vector<uint32_t> ReadBack(gfx::Device* device, int width, int height) {
-    std::vector<uint32_t> out;
-    gfx::Surface* back = nullptr;
-    gfx::Surface* plain = nullptr;
-    if (device->GetBackBuffer(0, &back) != gfx::kOk) return out;
-    gfx::SurfaceDesc desc{};
-    back->GetDesc(&desc);
-    if (device->CreateOffscreenPlainSurface(width, height, desc.format, gfx::Pool::SystemMem, &plain) == gfx::kOk &&
-        device->GetRenderTargetData(back, plain) == gfx::kOk) {
-        gfx::LockedRect rect{};
-        if (plain->LockRect(&rect, nullptr, gfx::kLockReadOnly) == gfx::kOk) {
-            out.resize(size_t(width) * height);
-            for (int y = 0; y < height; ++y)
-                std::memcpy(&out[size_t(y) * width], static_cast<uint8_t*>(rect.bits) + y * rect.pitch,
-                            size_t(width) * 4);
-            plain->UnlockRect();
-        }
-    }
-    if (plain) plain->Release();
-    back->Release();
-    return out;
-}
-
 // Where a world point falls on the screen, in pixels.
 struct ScreenPoint {
     int x, y;
     bool onScreen;
 };
 
-class RobotOffscreen : public EnterGameFixture {
+class RobotOffscreen : public OffscreenMatchFixture {
 protected:
     void SetUp() override {
-        EnterGameFixture::SetUp();
-        if (HasFatalFailure()) return;
-        setenv("BX_DISPLAY", "offscreen", 1);
-        gfx::Driver* probe = nullptr;
-        gfx::Device* device = CreateOffscreenDevice(&probe, 64, 64);
-        if (!device) GTEST_SKIP() << "no offscreen OpenGL here";
-        device->Release();
-        probe->Release();
-        g_engine.m_resIndex = 1;  // 800 x 600
-        MakeGameFolder();
-        if (!g_engine.m_models[MODEL_SKY_DOME]) g_engine.m_models[MODEL_SKY_DOME] = new CModel();
-        LoadPackageModel("data\\models\\skydome.ms3d", g_engine.m_models[MODEL_SKY_DOME]);
-        LinkCityToRenderGroups();
-        InstallSceneHost(&g_engine);
-        InstallTerrainServices();
-        Enter();
-        ASSERT_NE(g_direct3d.m_device, nullptr);
-        StartOfflinePractice(&g_engine.m_gui);
-        ScreenFade = 0.0f;
-        robotChoiceActive = 0;
-        g_engine.m_gui.m_spectatorOverlay = 0;
+        OffscreenMatchFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         // Standing 25 above the ground south-west of the map's middle, looking a
         // little down towards +x and +z.
         eye = Vec3{-300.0f, 0.0f, -300.0f};
@@ -91,13 +49,6 @@ protected:
         g_engine.m_camAngles[0] = -10.0f;
         g_engine.m_camAngles[1] = -45.0f;
         g_engine.m_camAngles[2] = 0.0f;
-    }
-
-    void TearDown() override {
-        unsetenv("BX_DISPLAY");
-        delete g_engine.m_models[MODEL_SKY_DOME];
-        g_engine.m_models[MODEL_SKY_DOME] = nullptr;
-        EnterGameFixture::TearDown();
     }
 
     // A point `ahead` along the view and `side` to its right, on the ground.
@@ -150,7 +101,7 @@ protected:
         height = g_direct3d.m_backBufferHeight;
         g_direct3d.m_device->GetTransform(gfx::TransformKind::View, &view);
         g_direct3d.m_device->GetTransform(gfx::TransformKind::Projection, &projection);
-        return ReadBack(g_direct3d.m_device, width, height);
+        return ReadBackBuffer(g_direct3d.m_device, width, height);
     }
 
     ScreenPoint Project(const Vec3& p) const {

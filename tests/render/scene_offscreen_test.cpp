@@ -11,7 +11,7 @@
 
 #include "base/console_variables.h"
 #include "city/terrain_build.h"
-#include "engine/enter_game_fixture.h"
+#include "engine/offscreen_match_fixture.h"
 #include "game/engine_frame.h"
 #include "game/loading_screen.h"
 #include "game/scene_host.h"
@@ -35,57 +35,11 @@ struct Mean {
     double Distance(const Mean& o) const { return std::fabs(r - o.r) + std::fabs(g - o.g) + std::fabs(b - o.b); }
 };
 
-// The back buffer's pixels as 32-bit ARGB, first row at the top, in the back
-// buffer's own 32-bit format.
-std::vector<uint32_t> ReadBack(gfx::Device* device, int width, int height) {
-    std::vector<uint32_t> out;
-    gfx::Surface* back = nullptr;
-    gfx::Surface* plain = nullptr;
-    if (device->GetBackBuffer(0, &back) != gfx::kOk) return out;
-    gfx::SurfaceDesc desc{};
-    back->GetDesc(&desc);
-    if (device->CreateOffscreenPlainSurface(width, height, desc.format, gfx::Pool::SystemMem, &plain) == gfx::kOk &&
-        device->GetRenderTargetData(back, plain) == gfx::kOk) {
-        gfx::LockedRect rect{};
-        if (plain->LockRect(&rect, nullptr, gfx::kLockReadOnly) == gfx::kOk) {
-            out.resize(size_t(width) * height);
-            for (int y = 0; y < height; ++y)
-                std::memcpy(&out[size_t(y) * width], static_cast<uint8_t*>(rect.bits) + y * rect.pitch,
-                            size_t(width) * 4);
-            plain->UnlockRect();
-        }
-    }
-    if (plain) plain->Release();
-    back->Release();
-    return out;
-}
-
-class SceneOffscreen : public EnterGameFixture {
+class SceneOffscreen : public OffscreenMatchFixture {
 protected:
     void SetUp() override {
-        EnterGameFixture::SetUp();
-        if (HasFatalFailure()) return;
-        setenv("BX_DISPLAY", "offscreen", 1);
-        gfx::Driver* probe = nullptr;
-        gfx::Device* device = CreateOffscreenDevice(&probe, 64, 64);
-        if (!device) GTEST_SKIP() << "no offscreen OpenGL here";
-        device->Release();
-        probe->Release();
-        g_engine.m_resIndex = 1;  // 800 x 600
-        MakeGameFolder();
-        // What start-up sets up before entering the game: the sky's model and the
-        // links of the city, the terrain and the scene.
-        if (!g_engine.m_models[MODEL_SKY_DOME]) g_engine.m_models[MODEL_SKY_DOME] = new CModel();
-        LoadPackageModel("data\\models\\skydome.ms3d", g_engine.m_models[MODEL_SKY_DOME]);
-        LinkCityToRenderGroups();
-        InstallSceneHost(&g_engine);
-        InstallTerrainServices();
-        Enter();
-        ASSERT_NE(g_direct3d.m_device, nullptr);
-        StartOfflinePractice(&g_engine.m_gui);
-        ScreenFade = 0.0f;
-        robotChoiceActive = 0;
-        g_engine.m_gui.m_spectatorOverlay = 0;
+        OffscreenMatchFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         // Above the middle of the map, looking a little down towards +x and +z,
         // where the sun sets: the horizon lies a third of the way down.
         g_engine.m_camPos[0] = 0.0f;
@@ -94,13 +48,6 @@ protected:
         g_engine.m_camAngles[0] = -10.0f;
         g_engine.m_camAngles[1] = -45.0f;
         g_engine.m_camAngles[2] = 0.0f;
-    }
-
-    void TearDown() override {
-        unsetenv("BX_DISPLAY");
-        delete g_engine.m_models[MODEL_SKY_DOME];
-        g_engine.m_models[MODEL_SKY_DOME] = nullptr;
-        EnterGameFixture::TearDown();
     }
 
     // Draws a few frames at a clock time and storm value and keeps the last picture.
@@ -119,7 +66,7 @@ protected:
         }
         width = g_direct3d.m_backBufferWidth;
         height = g_direct3d.m_backBufferHeight;
-        pixels = ReadBack(g_direct3d.m_device, width, height);
+        pixels = ReadBackBuffer(g_direct3d.m_device, width, height);
         ASSERT_EQ(pixels.size(), size_t(width) * height);
     }
 

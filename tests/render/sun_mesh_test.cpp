@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "city/terrain_build.h"
-#include "engine/enter_game_fixture.h"
+#include "engine/offscreen_match_fixture.h"
 #include "game/engine_frame.h"
 #include "game/loading_screen.h"
 #include "game/scene_host.h"
@@ -58,42 +58,17 @@ TEST_F(EnterGameFixture, WithoutTheSunsFileTheConsoleSaysSoAndTheResetGoesOn) {
 // Offscreen: at noon the sun stands straight above the camera; a camera looking
 // steeply up sees it as a white disc in the upper sky, which is gone when the
 // sphere is let go.
-class SunOffscreen : public EnterGameFixture {
+class SunOffscreen : public OffscreenMatchFixture {
 protected:
     void SetUp() override {
-        EnterGameFixture::SetUp();
-        if (HasFatalFailure()) return;
-        setenv("BX_DISPLAY", "offscreen", 1);
-        gfx::Driver* probe = nullptr;
-        gfx::Device* device = CreateOffscreenDevice(&probe, 64, 64);
-        if (!device) GTEST_SKIP() << "no offscreen OpenGL here";
-        device->Release();
-        probe->Release();
-        g_engine.m_resIndex = 1;  // 800 x 600
-        MakeGameFolder();
-        if (!g_engine.m_models[MODEL_SKY_DOME]) g_engine.m_models[MODEL_SKY_DOME] = new CModel();
-        LoadPackageModel("data\\models\\skydome.ms3d", g_engine.m_models[MODEL_SKY_DOME]);
-        LinkCityToRenderGroups();
-        InstallSceneHost(&g_engine);
-        InstallTerrainServices();
-        Enter();
-        ASSERT_NE(g_direct3d.m_device, nullptr);
-        StartOfflinePractice(&g_engine.m_gui);
-        ScreenFade = 0.0f;
-        robotChoiceActive = 0;
-        g_engine.m_gui.m_spectatorOverlay = 0;
+        OffscreenMatchFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         g_engine.m_camPos[0] = 0.0f;
         g_engine.m_camPos[1] = -260.0f;
         g_engine.m_camPos[2] = 300.0f;
         g_engine.m_camAngles[0] = 80.0f;
         g_engine.m_camAngles[1] = 0.0f;
         g_engine.m_camAngles[2] = 0.0f;
-    }
-    void TearDown() override {
-        unsetenv("BX_DISPLAY");
-        delete g_engine.m_models[MODEL_SKY_DOME];
-        g_engine.m_models[MODEL_SKY_DOME] = nullptr;
-        EnterGameFixture::TearDown();
     }
 
     // The picture after a few noon frames.
