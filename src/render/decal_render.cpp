@@ -304,6 +304,8 @@ int32_t RenderDecals(gfx::Effect* effect) {
     gfx::Device* device = g_direct3d.m_device;
     if (!effect || !device) return 0;
     device->SetRenderState(gfx::RenderState::AlphaRef, 0);
+    // Decals and tracks are seen from above whichever way their triangles wind.
+    device->SetRenderState(gfx::RenderState::CullMode, gfx::kCullNone);
     int32_t drawn = 0;
     for (int32_t kind = 0; kind < DECAL_KIND_COUNT; ++kind) {
         DecalBatch batch{effect, device, nullptr, WHITE, 0, 0};
@@ -323,6 +325,7 @@ int32_t RenderTyreTracks(gfx::Effect* effect) {
     gfx::Device* device = g_direct3d.m_device;
     if (!effect || !device) return 0;
     device->SetRenderState(gfx::RenderState::AlphaRef, 0);
+    device->SetRenderState(gfx::RenderState::CullMode, gfx::kCullNone);
     static const float up[3] = {0.0f, 1.0f, 0.0f};
     int count = 0;
     int32_t strips = 0;
