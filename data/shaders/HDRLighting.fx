@@ -66,6 +66,7 @@ stage s5 5
 stage s6 6
 stage s7 7
 texture diffuseTexture address=wrap filter=linear mip=linear
+texture decalMapTexture address=clamp filter=linear mip=linear
 texture SkyColorTexture address=clamp filter=linear
 texture DynamicLightingTexture address=clamp filter=linear
 texture reflectionMap address=clamp filter=linear mip=linear
@@ -742,7 +743,7 @@ in vec4 vColour;
 in vec2 vUv;
 in float vDepth;
 void main() {
-  vec4 t = texture(diffuseTexture, vUv) * vColour;
+  vec4 t = texture(decalMapTexture, vUv) * vColour;
   outColor = vec4(ApplyFog(t.rgb * g_AmbientColor.rgb, vDepth), t.a);
 }
     >>>

@@ -11,7 +11,10 @@ class CTextureSlot;
 
 constexpr int GANG_DECAL_FIRST_KIND = 4;
 constexpr int GANG_DECAL_KINDS = 6;  // kinds 4 .. 9
-constexpr int DECAL_VERTEX_LIMIT = 1500;
+// The vertices gathered for one draw of a kind's decals: the stored triangles
+// of all 250 take 1,500; decals cut along the height grid take more, and a kind
+// that fills the array is drawn in more than one call.
+constexpr int DECAL_FITTED_VERTEX_LIMIT = 12000;
 constexpr int TYRE_TRACK_VERTEX_LIMIT = 4200;
 constexpr float TYRE_TRACK_HALF_WIDTH = 0.35f;
 
@@ -35,8 +38,10 @@ extern GangDecalSource g_gangDecalSource;
 // symbol to give.
 bool GangDecalLook(const GangDecalSource& source, int32_t kind, uint32_t* colour, int32_t* symbolSlot);
 
-// Draws the active decals kind by kind, one draw per kind that has any. Returns
-// the triangles drawn.
+// Draws the active decals kind by kind, one draw per kind that has any. A decal
+// whose corners alone would not follow the ground under it (a bump or ridge
+// between them) is cut along the height grid's cells so that every piece lies on
+// the ground it covers. Returns the triangles drawn.
 int32_t RenderDecals(gfx::Effect* effect);
 // Draws a strip between every tyre-track point and the point that continued it,
 // in one draw. Returns the strips drawn.
