@@ -15,10 +15,15 @@
 #include "game/scene_host.h"
 #include "models/model.h"
 #include "models/model_loading.h"
+#include "physics/havok.h"
 #include "render/tile_mesh_lookup.h"
 #include "support/offscreen_device.h"
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
+#include "world/debris.h"
+#include "world/game_world.h"
+#include "world/infantry.h"
+#include "world/projectiles.h"
 
 class OffscreenMatchFixture : public EnterGameFixture {
 protected:
@@ -44,6 +49,18 @@ protected:
         ScreenFade = 0.0f;
         robotChoiceActive = 0;
         g_engine.m_gui.m_spectatorOverlay = 0;
+    }
+
+    // Takes every robot, soldier, shot and debris piece of the started game out,
+    // so only what a test places is drawn; physics bodies draw from the first frame.
+    void EmptyTheWorld() {
+        for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 0;
+        for (InfantryRecord& soldier : g_world.m_infantry) soldier = InfantryRecord{};
+        InfantryCount = 0;
+        InfantryPlaced = 1;
+        ClearProjectiles(&g_world);
+        ClearAllDebris();
+        PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
     }
 
     void TearDown() override {

@@ -44,13 +44,7 @@ protected:
         OffscreenMatchFixture::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         // No robot, soldier, shot or piece of the started game: only what the test places.
-        for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 0;
-        for (InfantryRecord& soldier : g_world.m_infantry) soldier = InfantryRecord{};
-        InfantryCount = 0;
-        InfantryPlaced = 1;
-        ClearProjectiles(&g_world);
-        ClearAllDebris();
-        PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
+        EmptyTheWorld();
         // A few units above the ground near the middle of the map, looking a
         // little down across it.
         eye[0] = 40.0f;

@@ -14,7 +14,7 @@
 #include "city/height_grid.h"
 #include "city/terrain.h"
 #include "city/terrain_build.h"
-#include "engine/enter_game_fixture.h"
+#include "engine/offscreen_match_fixture.h"
 #include "game/cameras.h"
 #include "game/engine_frame.h"
 #include "game/loading_screen.h"
@@ -42,40 +42,15 @@ struct Point {
     int x, y;
 };
 
-class EffectsOffscreenDecals : public EnterGameFixture {
+class EffectsOffscreenDecals : public OffscreenMatchFixture {
 protected:
     void SetUp() override {
-        EnterGameFixture::SetUp();
-        if (HasFatalFailure()) return;
-        setenv("BX_DISPLAY", "offscreen", 1);
         setenv("BX_SEED", "5", 1);  // the same map, and so the same spots, on every run
-        gfx::Driver* probe = nullptr;
-        gfx::Device* device = CreateOffscreenDevice(&probe, 64, 64);
-        if (!device) GTEST_SKIP() << "no offscreen OpenGL here";
-        device->Release();
-        probe->Release();
-        g_engine.m_resIndex = 1;  // 800 x 600
-        MakeGameFolder();
-        if (!g_engine.m_models[MODEL_SKY_DOME]) g_engine.m_models[MODEL_SKY_DOME] = new CModel();
-        LoadPackageModel("data\\models\\skydome.ms3d", g_engine.m_models[MODEL_SKY_DOME]);
-        LinkCityToRenderGroups();
-        InstallSceneHost(&g_engine);
-        InstallTerrainServices();
-        Enter();
-        ASSERT_NE(g_direct3d.m_device, nullptr);
-        StartOfflinePractice(&g_engine.m_gui);
-        ScreenFade = 0.0f;
-        robotChoiceActive = 0;
-        g_engine.m_gui.m_spectatorOverlay = 0;
+        OffscreenMatchFixture::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
         // Nothing of the started game in view: only what the test places.
-        for (CRobot& robot : g_world.m_robots) robot.m_bInUse = 0;
-        for (InfantryRecord& soldier : g_world.m_infantry) soldier = InfantryRecord{};
-        InfantryCount = 0;
-        InfantryPlaced = 1;
-        ClearProjectiles(&g_world);
-        ClearAllDebris();
+        EmptyTheWorld();
         ResetDecals();
-        PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
         // A few units above the ground near the middle of the map, looking down
         // across it.
         eye[0] = 40.0f;
@@ -90,13 +65,10 @@ protected:
     }
 
     void TearDown() override {
-        unsetenv("BX_DISPLAY");
         unsetenv("BX_SEED");
         ClearProjectiles(&g_world);
         ResetDecals();
-        delete g_engine.m_models[MODEL_SKY_DOME];
-        g_engine.m_models[MODEL_SKY_DOME] = nullptr;
-        EnterGameFixture::TearDown();
+        OffscreenMatchFixture::TearDown();
     }
 
     // A few frames at noon; the last picture is kept.

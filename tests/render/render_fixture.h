@@ -86,6 +86,18 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
+    // The shipped scene effect and the sun's sphere, which the HDR surfaces are
+    // made with, in the test's folder.
+    void CopySceneEffectAndSun() {
+        namespace fs = std::filesystem;
+        fs::create_directories(fs::path(dir) / "data" / "shaders");
+        fs::copy_file(fs::path(BX_SOURCE_DIR) / "data" / "shaders" / "HDRLighting.fx",
+                      fs::path(dir) / "data" / "shaders" / "HDRLighting.fx");
+        fs::create_directories(fs::path(dir) / "data" / "models");
+        fs::copy_file(fs::path(BX_GAME_DIR) / "data" / "models" / "sphere0.x",
+                      fs::path(dir) / "data" / "models" / "sphere0.x");
+    }
+
     // An uncompressed 32-bit TGA of one colour (ARGB), stored top row first.
     void WriteTga(const std::string& relative, int width, int height, uint32_t argb) {
         std::filesystem::path path = std::filesystem::path(dir) / relative;

@@ -35,14 +35,7 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        namespace fs = std::filesystem;
-        fs::create_directories(fs::path(dir) / "data" / "shaders");
-        fs::copy_file(fs::path(BX_SOURCE_DIR) / "data" / "shaders" / "HDRLighting.fx",
-                      fs::path(dir) / "data" / "shaders" / "HDRLighting.fx");
-        // The sun's sphere, made with the HDR surfaces.
-        fs::create_directories(fs::path(dir) / "data" / "models");
-        fs::copy_file(fs::path(BX_GAME_DIR) / "data" / "models" / "sphere0.x",
-                      fs::path(dir) / "data" / "models" / "sphere0.x");
+        CopySceneEffectAndSun();
         g_direct3d.m_d3d = driver;
         ResetSceneState();
         CHDR::Init();

@@ -29,10 +29,7 @@ protected:
     void SetUp() override {
         RenderFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        namespace fs = std::filesystem;
-        fs::create_directories(fs::path(dir) / "data" / "shaders");
-        fs::copy_file(fs::path(BX_SOURCE_DIR) / "data" / "shaders" / "HDRLighting.fx",
-                      fs::path(dir) / "data" / "shaders" / "HDRLighting.fx");
+        CopySceneEffectAndSun();
         g_direct3d.m_d3d = driver;
         ResetSceneState();
         CHDR::Init();
