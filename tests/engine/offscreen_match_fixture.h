@@ -7,15 +7,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "city/terrain.h"
 #include "city/terrain_build.h"
 #include "engine/enter_game_fixture.h"
+#include "game/engine_frame.h"
 #include "game/loading_screen.h"
 #include "game/scene_host.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "physics/havok.h"
+#include "platform/gfx/math.h"
+#include "render/render_groups.h"
+#include "render/scene_state.h"
+#include "render/sky_colours.h"
 #include "render/tile_mesh_lookup.h"
 #include "support/offscreen_device.h"
 #include "ui/menu_commands.h"
@@ -63,10 +73,68 @@ protected:
         PhysicsPassCount = PHYSICS_PASSES_BEFORE_DRAWING;
     }
 
+    // A pixel of the picture.
+    struct Point {
+        int x, y;
+    };
+
+    // A few frames at noon; the last picture is kept, and its size.
+    std::vector<uint32_t> Draw() {
+        for (int frame = 0; frame < 3; ++frame) {
+            g_world.m_clock.gameHour = 12;
+            g_world.m_clock.gameMinute = 0;
+            UpdateDayNight();
+            UpdateDayNightColour();
+            UpdateRenderGroups(&g_engineCore);
+            clock.Advance(40.0);
+            FrameRender(&g_engine);
+        }
+        width = g_direct3d.m_backBufferWidth;
+        height = g_direct3d.m_backBufferHeight;
+        return ReadBackBuffer(g_direct3d.m_device, width, height);
+    }
+
+    // A world point `ahead` units along the view from `eye`, `right` across it,
+    // `up` above the ground there.
+    Vec3 Ahead(float ahead, float right, float up) const {
+        const gfx::Matrix& v = g_scene.view;
+        const float fx = v.m[0][2], fz = v.m[2][2];
+        const float flat = std::sqrt(fx * fx + fz * fz);
+        const float x = eye[0] + (fx * ahead + fz * right) / flat;
+        const float z = eye[2] + (fz * ahead - fx * right) / flat;
+        return Vec3{x, GetTerrainHeight(x, z) + up, z};
+    }
+
+    // Where a world point lands in the last picture.
+    Point Project(const Vec3& p) const {
+        const Vec4 c = gfx::Vec3Transform(p, gfx::MatrixMultiply(g_scene.view, g_scene.projection));
+        return Point{int((c.x / c.w * 0.5f + 0.5f) * float(width)), int((0.5f - c.y / c.w * 0.5f) * float(height))};
+    }
+
+    // Pixels within `r` of a point that differ from the earlier picture by more
+    // than 24 in some channel.
+    int Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, Point at, int r) const {
+        int n = 0;
+        for (int y = std::max(0, at.y - r); y < std::min(height, at.y + r); ++y)
+            for (int x = std::max(0, at.x - r); x < std::min(width, at.x + r); ++x) {
+                const uint32_t a = before[size_t(y) * width + x], b = after[size_t(y) * width + x];
+                for (int shift : {0, 8, 16}) {
+                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) {
+                        ++n;
+                        break;
+                    }
+                }
+            }
+        return n;
+    }
+
     void TearDown() override {
         unsetenv("BX_DISPLAY");
         delete g_engine.m_models[MODEL_SKY_DOME];
         g_engine.m_models[MODEL_SKY_DOME] = nullptr;
         EnterGameFixture::TearDown();
     }
+
+    float eye[3] = {0.0f, 0.0f, 0.0f};  // the camera of Ahead
+    int width = 0, height = 0;          // the last picture's size
 };

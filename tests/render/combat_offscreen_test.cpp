@@ -34,10 +34,6 @@
 
 namespace {
 
-struct Point {
-    int x, y;
-};
-
 class CombatOffscreen : public OffscreenMatchFixture {
 protected:
     void SetUp() override {
@@ -64,59 +60,6 @@ protected:
         InfantryCount = 0;
         OffscreenMatchFixture::TearDown();
     }
-
-    // A few frames at noon; the last picture is kept.
-    std::vector<uint32_t> Draw() {
-        for (int frame = 0; frame < 3; ++frame) {
-            g_world.m_clock.gameHour = 12;
-            g_world.m_clock.gameMinute = 0;
-            UpdateDayNight();
-            UpdateDayNightColour();
-            UpdateRenderGroups(&g_engineCore);
-            clock.Advance(40.0);
-            FrameRender(&g_engine);
-        }
-        width = g_direct3d.m_backBufferWidth;
-        height = g_direct3d.m_backBufferHeight;
-        return ReadBackBuffer(g_direct3d.m_device, width, height);
-    }
-
-    // A world point `ahead` units along the view, `right` across it, `up` above
-    // the ground there.
-    Vec3 Ahead(float ahead, float right, float up) const {
-        const gfx::Matrix& v = g_scene.view;
-        const float fx = v.m[0][2], fz = v.m[2][2];
-        const float flat = std::sqrt(fx * fx + fz * fz);
-        const float x = eye[0] + (fx * ahead + fz * right) / flat;
-        const float z = eye[2] + (fz * ahead - fx * right) / flat;
-        return Vec3{x, GetTerrainHeight(x, z) + up, z};
-    }
-
-    // Where a world point lands in the picture.
-    Point Project(const Vec3& p) const {
-        const Vec4 c = gfx::Vec3Transform(p, gfx::MatrixMultiply(g_scene.view, g_scene.projection));
-        return Point{int((c.x / c.w * 0.5f + 0.5f) * float(width)), int((0.5f - c.y / c.w * 0.5f) * float(height))};
-    }
-
-    // Pixels within `r` of a point that differ from the earlier picture by more
-    // than 24 in some channel.
-    int Changed(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, Point at, int r) const {
-        int n = 0;
-        for (int y = std::max(0, at.y - r); y < std::min(height, at.y + r); ++y)
-            for (int x = std::max(0, at.x - r); x < std::min(width, at.x + r); ++x) {
-                const uint32_t a = before[size_t(y) * width + x], b = after[size_t(y) * width + x];
-                for (int shift : {0, 8, 16}) {
-                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) {
-                        ++n;
-                        break;
-                    }
-                }
-            }
-        return n;
-    }
-
-    float eye[3] = {0.0f, 0.0f, 0.0f};
-    int width = 0, height = 0;
 };
 
 }  // namespace
