@@ -214,6 +214,21 @@ int32_t SetupBonePtrs(CMultiAnim* model, SkinnedMesh* mesh) {
     return 0;
 }
 
+int32_t ReadPackageXFile(const char* path, XFileData* out, char* reason, size_t reasonSize) {
+    struct Target : CModelTarget {
+        XFileData* data;
+        char* reason;
+        size_t reasonSize;
+        int32_t result = -1;
+        Target(XFileData* d, char* r, size_t n) : data(d), reason(r), reasonSize(n) {}
+        void LoadFromFile(const char* diskPath) override { result = ReadXFile(diskPath, data, reason, reasonSize); }
+        void AdvanceAnimation() override {}
+    } target(out, reason, reasonSize);
+    std::snprintf(reason, reasonSize, "file not found");
+    CPackage::LoadModel(path, &g_engineCore.m_package[0], &target);
+    return target.result;
+}
+
 int32_t CMultiAnim::Fail(int32_t code) {
     WriteLog("ERROR! Failed to load character model");
     Cleanup();
@@ -222,23 +237,16 @@ int32_t CMultiAnim::Fail(int32_t code) {
 
 int32_t CMultiAnim::Setup(const char* xPath, const char* fxPath, int32_t characterIndex, int32_t extra) {
     if (!xPath || !fxPath) return X_RESULT_FAIL;
-    struct Target : CModelTarget {
-        XFileData data;
-        int32_t result = -1;
-        char reason[256] = {};
-        void LoadFromFile(const char* diskPath) override { result = ReadXFile(diskPath, &data, reason, sizeof reason); }
-        void AdvanceAnimation() override {}
-    } target;
-    std::snprintf(target.reason, sizeof target.reason, "file not found");
-    CPackage::LoadModel(xPath, &g_engineCore.m_package[0], &target);
-    if (target.result != 0) {
+    XFileData data;
+    char reason[256];
+    if (ReadPackageXFile(xPath, &data, reason, sizeof reason) != 0) {
         m_extra = extra;
         m_characterIndex = characterIndex;
         WriteLog("ERROR! Failed to load character model, FAILED( hr ) D3DXLoadMeshHierarchyFromX()");
-        WriteLog("CMultiAnim::[Refused character model '%s': %s]", xPath, target.reason);
+        WriteLog("CMultiAnim::[Refused character model '%s': %s]", xPath, reason);
         return Fail(X_RESULT_FAIL);
     }
-    return SetupFromData(target.data, characterIndex, extra);
+    return SetupFromData(data, characterIndex, extra);
 }
 
 int32_t CMultiAnim::SetupFromData(const XFileData& data, int32_t characterIndex, int32_t extra) {

@@ -79,6 +79,10 @@ struct AnimationCacheBlock {
     std::vector<gfx::Matrix> matrices;  // frameCount × bones of the model (at most 160)
 };
 
+// Reads a ".x" file from disk or the first package through the package's model
+// loader; returns ReadXFile's result, or -1 with the reason "file not found".
+int32_t ReadPackageXFile(const char* path, XFileData* out, char* reason, size_t reasonSize);
+
 class CMultiAnim {
 public:
     CMultiAnim() = default;

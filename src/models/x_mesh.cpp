@@ -6,8 +6,6 @@
 #include "base/console.h"
 #include "base/engine_core.h"
 #include "base/log.h"
-#include "base/package.h"
-#include "base/package_loaders.h"
 #include "models/multi_anim.h"
 
 namespace {
@@ -107,18 +105,12 @@ void CXMesh::Draw(gfx::Device* device) const {
 
 int32_t LoadMesh(gfx::Device* device, const char* path, CXMesh* out) {
     out->Release();
-    struct Target : CModelTarget {
-        XFileData data;
-        int32_t result = -1;
-        char reason[256] = {};
-        void LoadFromFile(const char* diskPath) override { result = ReadXFile(diskPath, &data, reason, sizeof reason); }
-        void AdvanceAnimation() override {}
-    } target;
-    std::snprintf(target.reason, sizeof target.reason, "file not found");
-    CPackage::LoadModel(path, &g_engineCore.m_package[0], &target);
+    XFileData data;
+    char reason[256];
+    const int32_t read = ReadPackageXFile(path, &data, reason, sizeof reason);
     MeshGeometry geometry;
-    if (target.result != 0 || !BuildMeshGeometry(target.data, &geometry)) {
-        WriteLog("CGameEngine::[Refused mesh '%s': %s]", path, target.result != 0 ? target.reason : "no triangles");
+    if (read != 0 || !BuildMeshGeometry(data, &geometry)) {
+        WriteLog("CGameEngine::[Refused mesh '%s': %s]", path, read != 0 ? reason : "no triangles");
         return X_RESULT_FAIL;
     }
     const int32_t result = out->Create(device, geometry);

@@ -34,17 +34,6 @@ void CopyPieces(bool robotPieces, RenderGroupVertex* out, int32_t capacity, int3
     }
 }
 
-void SetTransforms(gfx::Device* device, gfx::Effect* effect) {
-    gfx::Matrix view = gfx::MatrixIdentity(), projection = gfx::MatrixIdentity();
-    device->GetTransform(gfx::TransformKind::View, &view);
-    device->GetTransform(gfx::TransformKind::Projection, &projection);
-    const gfx::Matrix identity = gfx::MatrixIdentity();
-    effect->SetMatrix("worldMatrix", identity);
-    effect->SetMatrix("worldInverseTransposeMatrix", identity);
-    effect->SetMatrix("worldViewProjectionMatrix", gfx::MatrixMultiply(view, projection));
-    effect->SetMatrix("viewMatrix", view);
-}
-
 // One range of the array with one row's textures, in every pass of the technique.
 void DrawRange(gfx::Device* device, gfx::Effect* effect, const RenderGroupVertex* first, int32_t count,
                int32_t textureRow) {
@@ -82,7 +71,7 @@ void RenderGibModels() {
     const int32_t count = FillGibVertices(GibVertices, GIB_VERTEX_CAPACITY, &flesh);
     if (count == 0) return;
     effect->SetTechnique("RenderGibs");
-    SetTransforms(device, effect);
+    SetDeviceTransforms(effect, device);
     device->SetRenderState(gfx::RenderState::CullMode, uint32_t(gfx::kCullCCW));
     DrawRange(device, effect, GibVertices, flesh, GIB_FLESH_TEXTURE_ROW);
     DrawRange(device, effect, GibVertices + flesh, count - flesh, ROBOT_DEBRIS_MODEL);

@@ -136,17 +136,6 @@ int JointMatrices(const CRobot& robot, int32_t slot, const CModel& model, gfx::M
     return count;
 }
 
-void SetDeviceTransforms(gfx::Effect* effect, gfx::Device* device) {
-    gfx::Matrix view = gfx::MatrixIdentity(), projection = gfx::MatrixIdentity();
-    device->GetTransform(gfx::TransformKind::View, &view);
-    device->GetTransform(gfx::TransformKind::Projection, &projection);
-    const gfx::Matrix identity = gfx::MatrixIdentity();
-    effect->SetMatrix("worldMatrix", identity);
-    effect->SetMatrix("worldInverseTransposeMatrix", identity);
-    effect->SetMatrix("worldViewProjectionMatrix", gfx::MatrixMultiply(view, projection));
-    effect->SetMatrix("viewMatrix", view);
-}
-
 bool IsPlayer(const CRobot& robot) { return robot.m_iIndex >= 0 && robot.m_iIndex == PlayerRobotIndex; }
 
 // Draws a temporary record of one model at a point.
@@ -160,6 +149,17 @@ void DrawModelAt(int32_t model, const Vec3& at, float pitch, uint8_t shadow, uin
 }
 
 }  // namespace
+
+void SetDeviceTransforms(gfx::Effect* effect, gfx::Device* device) {
+    gfx::Matrix view = gfx::MatrixIdentity(), projection = gfx::MatrixIdentity();
+    device->GetTransform(gfx::TransformKind::View, &view);
+    device->GetTransform(gfx::TransformKind::Projection, &projection);
+    const gfx::Matrix identity = gfx::MatrixIdentity();
+    effect->SetMatrix("worldMatrix", identity);
+    effect->SetMatrix("worldInverseTransposeMatrix", identity);
+    effect->SetMatrix("worldViewProjectionMatrix", gfx::MatrixMultiply(view, projection));
+    effect->SetMatrix("viewMatrix", view);
+}
 
 void ReleaseTitleTextShadowMap() { ReleaseRobotShadowMap(&TitleTextRecord); }
 

@@ -8,6 +8,10 @@
 
 struct CRobot;
 struct RobotModelRecord;
+namespace gfx {
+class Device;
+class Effect;
+}  // namespace gfx
 
 constexpr float ROBOT_PART_RANGE = 150.0f;  // parts beyond the chassis
 constexpr float ROBOT_DEPTH_RANGE = 50.0f;  // the early depth pass
@@ -17,6 +21,9 @@ constexpr float ROBOT_SIMPLE_RANGE = 200.0f;
 // `skip` is not drawn. Then the world objects.
 void RenderRobots(int32_t skip, int32_t pass);
 // Draws one slot of a record; returns the effect's last result (0 when nothing was drawn).
+// Sets the effect's world matrices to the identity and its view and
+// view-projection to the device's current transforms.
+void SetDeviceTransforms(gfx::Effect* effect, gfx::Device* device);
 int RenderRobot(const CRobot* robot, int32_t slot, uint8_t shadow, uint8_t post, uint8_t selfShadow, uint8_t building);
 // The technique RenderRobot picks for a slot's model in a normal pass.
 const char* RobotTechnique(const CRobot& robot, int32_t slot, uint8_t shadow, uint8_t post, uint8_t selfShadow,
