@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/log.h"
 
@@ -54,6 +55,35 @@ int Cell(int32_t x, int32_t y) { return x * GRID + y; }
 // neighbours of a cell mostly share the lines of the cell itself.
 int RecordIndex(int32_t x, int32_t y) { return ((x >> 2) << 11) | ((y >> 2) << 4) | ((x & 3) << 2) | (y & 3); }
 
+// The eight steps, numbered by 3 x (dy + 1) + (dx + 1) in the order they are
+// tried; 4 is the cell itself.
+constexpr bool IsDiagonal(int step) { return step % 3 != 1 && step / 3 != 1; }
+constexpr int8_t STEP_DX[9] = {-1, 0, 1, -1, 0, 1, -1, 0, 1};
+constexpr int8_t STEP_DY[9] = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
+constexpr uint32_t DiagonalSteps() {
+    uint32_t steps = 0;
+    for (int step = 0; step < 9; ++step) steps |= uint32_t(IsDiagonal(step)) << step;
+    return steps;
+}
+constexpr uint32_t DIAGONAL_STEPS = DiagonalSteps();
+
+// How far a step moves in the record layout, for each place of the cell inside
+// its tile (4 x (x & 3) + (y & 3)): one look-up instead of rebuilding the index.
+struct StepRecordOffsets {
+    int32_t offset[16][9];
+    constexpr StepRecordOffsets() : offset{} {
+        for (int place = 0; place < 16; ++place) {
+            const int x = 4 + place / 4, y = 4 + place % 4;  // any cell with that place
+            const int from = ((x >> 2) << 11) | ((y >> 2) << 4) | ((x & 3) << 2) | (y & 3);
+            for (int step = 0; step < 9; ++step) {
+                const int nx = x + step % 3 - 1, ny = y + step / 3 - 1;
+                offset[place][step] = (((nx >> 2) << 11) | ((ny >> 2) << 4) | ((nx & 3) << 2) | (ny & 3)) - from;
+            }
+        }
+    }
+};
+constexpr StepRecordOffsets STEP_RECORDS;
+
 // Moves `entry`, placed at `position`, up while its F is at most its parent's
 // (new nodes, ties move up) or strictly below it (lowered nodes).
 void SiftUp(int32_t position, HeapEntry entry, bool tiesMoveUp) {
@@ -98,10 +128,6 @@ int32_t PopRoot() {
     }
     return root;
 }
-
-// The eight steps, numbered by 3 x (dy + 1) + (dx + 1) in the order they are
-// tried; 4 is the cell itself.
-constexpr bool IsDiagonal(int step) { return step % 3 != 1 && step / 3 != 1; }
 
 // For each pattern of open cells in a 3 x 3 neighbourhood (bit 3 x (dy + 1) +
 // (dx + 1) set when open), the steps that may be taken: onto an open cell, and a
@@ -183,17 +209,28 @@ int FindPath(const WalkabilityTable& table, int32_t startX, int32_t startY, int3
     for (;;) {
         const int32_t parentNode = PopRoot();
         ++NodesExpanded;
-        const int32_t parentCell = Nodes[parentNode].cell;
-        const int32_t px = parentCell / GRID, py = parentCell % GRID;
-        Records[RecordIndex(px, py)] = seen | CLOSED_BIT | uint32_t(parentNode);
+        const uint32_t parentCell = uint32_t(Nodes[parentNode].cell);
+        const int32_t px = int32_t(parentCell / GRID), py = int32_t(parentCell % GRID);
+        const int32_t parentRecord = RecordIndex(px, py);
+        const int32_t* stepRecord = STEP_RECORDS.offset[((px & 3) << 2) | (py & 3)];
+        Records[parentRecord] = seen | CLOSED_BIT | uint32_t(parentNode);
         const int32_t parentG = Nodes[parentNode].g;
 
         // The 3 x 3 neighbourhood's open cells, cells outside the grid counted as blocked.
         uint32_t open = 0;
-        if (px > 0 && py > 0 && px < GRID - 1 && py < GRID - 1) {
+        if (px > 0 && py > 0 && px < GRID - 1 && py < GRID - 2) {
+            // Four bytes of each of the three columns, the fourth ignored (py + 2
+            // still lies inside the column); bit 7 of a byte of `zero` is set when
+            // that byte is 0.
             const uint8_t* column = walkability + Cell(px - 1, py - 1);
-            for (int dx = 0; dx < 3; ++dx, column += GRID)
-                for (int dy = 0; dy < 3; ++dy) open |= uint32_t(!WalkabilityBlocked(column[dy])) << (3 * dy + dx);
+            uint32_t zeros = 0;
+            for (int dx = 0; dx < 3; ++dx, column += GRID) {
+                uint32_t bytes;
+                std::memcpy(&bytes, column, sizeof bytes);
+                const uint32_t zero = ~(((bytes & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | bytes | 0x7F7F7F7Fu);
+                zeros |= (zero >> 7) << dx;  // bits 8 dy + dx
+            }
+            open = (zeros & 0x7u) | ((zeros >> 5) & 0x38u) | ((zeros >> 10) & 0x1C0u);
         } else {
             for (int dy = 0; dy < 3; ++dy) {
                 for (int dx = 0; dx < 3; ++dx) {
@@ -205,11 +242,11 @@ int FindPath(const WalkabilityTable& table, int32_t startX, int32_t startY, int3
         }
         for (uint32_t steps = STEPS.steps[open]; steps != 0; steps &= steps - 1) {
             const int step = __builtin_ctz(steps);
-            const int32_t x = px + step % 3 - 1, y = py + step / 3 - 1;
-            uint32_t& record = Records[RecordIndex(x, y)];
+            const int32_t x = px + STEP_DX[step], y = py + STEP_DY[step];
+            uint32_t& record = Records[parentRecord + stepRecord[step]];
             const bool known = (record & ~(CLOSED_BIT | NODE_MASK)) == seen;
             if (known && (record & CLOSED_BIT)) continue;
-            const int32_t g = parentG + (IsDiagonal(step) ? DIAGONAL_COST : STRAIGHT_COST);
+            const int32_t g = parentG + ((DIAGONAL_STEPS >> step) & 1 ? DIAGONAL_COST : STRAIGHT_COST);
             if (!known) {
                 const int32_t h = STRAIGHT_COST * (std::abs(x - targetX) + std::abs(y - targetY));
                 ++nodeCount;

@@ -1,4 +1,6 @@
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "path_fixture.h"
 
@@ -74,6 +76,18 @@ TEST(PathFinder, AnyNonZeroByteBlocks) {
     DrawGrid(grid, {"S.T"}, false);
     grid.table.cells[0 * WALKABILITY_SIZE + 1] = 2;  // a placed tree
     EXPECT_EQ(FindPath(grid.table, 0, 0, 0, 2), PATH_NONE);
+}
+
+// The table alone on the heap, so that a read past its end shows under the
+// address checker: searches round the last cells of the last column.
+TEST(PathFinder, CellsBesideTheLastColumnAreReadInsideTheTable) {
+    auto table = std::make_unique<WalkabilityTable>();
+    std::memset(table->cells, WALKABLE, sizeof table->cells);
+    const int last = WALKABILITY_SIZE - 1;
+    ASSERT_EQ(FindPath(*table, last - 1, last - 1, last, last), PATH_FOUND);
+    EXPECT_EQ(PathState.length, 1);
+    ASSERT_EQ(FindPath(*table, last, last, last - 3, last - 2), PATH_FOUND);
+    EXPECT_EQ(PathState.length, 3);
 }
 
 TEST(PathFinder, RandomGridsAgreeWithTheReference) {

@@ -1,6 +1,7 @@
 // The path finder against the game's search written out literally: the very
 // same result, expanded cells and path on every grid.
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -89,5 +90,45 @@ TEST(PathFinderOrder, WholeGridEdgesAndSearchesAcrossMarkClearingMatchTheLiteral
         ASSERT_GT(PathState.length, 0);
         for (int n = 0; n < between; ++n) ASSERT_EQ(FindPath(grid.table, 300, 300, 301, 302), PATH_FOUND);
         ExpectSameAsLiteral(literal, grid.table, last, last, last - 20, last - 15);
+    }
+}
+
+// Blocked cells holding every kind of non-zero byte, next to open cells and
+// along the last columns and rows, read as blocked exactly as the literal search
+// reads them.
+TEST(PathFinderOrder, BlockingBytesOfAnyValueMatchTheLiteralSearch) {
+    static LiteralPathSearch literal;
+    static TextGrid grid;
+    const uint8_t blockers[] = {1, 2, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
+    std::srand(17);
+    DrawGrid(grid, {}, true);
+    for (uint8_t& cell : grid.table.cells)
+        cell = std::rand() % 100 < 30 ? blockers[std::rand() % std::size(blockers)] : WALKABLE;
+    const int last = WALKABILITY_SIZE - 1;
+    const int queries[][4] = {
+        {100, 100, 140, 130},         {250, 400, 200, 460},
+        {40, last - 1, 90, last - 2}, {last - 1, 300, last - 40, 290},
+        {300, last, 330, last - 1},   {last, last - 1, last - 30, last - 30},
+    };
+    for (const auto& q : queries) {
+        grid.table.cells[q[0] * WALKABILITY_SIZE + q[1]] = WALKABLE;
+        grid.table.cells[q[2] * WALKABILITY_SIZE + q[3]] = WALKABLE;
+    }
+    int found = 0;
+    for (const auto& q : queries) {
+        ExpectSameAsLiteral(literal, grid.table, q[0], q[1], q[2], q[3]);
+        found += PathState.length > 0;
+    }
+    EXPECT_GE(found, 4);
+
+    // A ring of one byte value in the middle of an open grid: nothing leaves it.
+    for (uint8_t blocker : blockers) {
+        SCOPED_TRACE(int(blocker));
+        DrawGrid(grid, {}, true);
+        for (int k = 200; k <= 204; ++k)
+            grid.table.cells[200 * WALKABILITY_SIZE + k] = grid.table.cells[204 * WALKABILITY_SIZE + k] =
+                grid.table.cells[k * WALKABILITY_SIZE + 200] = grid.table.cells[k * WALKABILITY_SIZE + 204] = blocker;
+        EXPECT_EQ(FindPath(grid.table, 202, 202, 190, 190), PATH_NONE);
+        EXPECT_EQ(FindPath(grid.table, 201, 201, 203, 203), PATH_FOUND);
     }
 }
