@@ -6,6 +6,11 @@
 // stops when the target enters the open list). Grids: open, random obstacles at
 // densities 0.1 to 0.6, a zigzag maze, an enclosed target, and a city of building
 // blocks between streets.
+//
+// On a shared machine the load drifts between one benchmark and the next; for
+// side-by-side figures pin one core and interleave the repetitions:
+//   taskset -c N bench_path_finder --benchmark_filter=Queries --benchmark_repetitions=9
+//     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
