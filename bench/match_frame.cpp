@@ -185,10 +185,14 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     state.counters["particles"] = g_particlePool.liveCount;
     // The physics' share follows the battle: each soldier run over lies as a
     // ragdoll of 11 bodies for ten seconds, and gibs and debris fly as loose bodies.
-    int32_t ragdolls = 0, looseBodies = 0;
-    for (const RagdollSlot& slot : RagdollSlots) ragdolls += slot.system ? 1 : 0;
+    int32_t ragdolls = 0, resting = 0, looseBodies = 0;
+    for (const RagdollSlot& slot : RagdollSlots) {
+        ragdolls += slot.system ? 1 : 0;
+        resting += slot.system && slot.system->IsResting() ? 1 : 0;
+    }
     for (const RigidBodySlot& slot : RigidBodySlots) looseBodies += slot.body ? 1 : 0;
     state.counters["ragdolls"] = ragdolls;
+    state.counters["resting_ragdolls"] = resting;
     state.counters["loose_bodies"] = looseBodies;
     state.counters["device_calls"] = double(calls);
     if (recording->recording) state.counters["draws"] = draws;

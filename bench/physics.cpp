@@ -1,9 +1,12 @@
 // The physics world of the game: one step with the loose-body ring full (128
-// convex bodies on the terrain), and a world creation with the full static load
+// convex bodies on the terrain), the ragdoll ring full (32 soldiers run over and
+// thrown across the terrain: their whole ten-second life, and one step five
+// seconds on), and a world creation with the full static load
 // (the two team bases, the 32 environment buildings and a full vegetation table
 // of 16,384 rows, each with its triangle collision) on the terrain.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,8 @@
 #include "models/model.h"
 #include "physics/havok.h"
 #include "physics/model_collision.h"
+#include "physics/ragdolls.h"
+#include "world/game_world.h"
 #include "world/robot_model_table.h"
 #include "world/vegetation_table.h"
 #include "world/world_objects.h"
@@ -69,6 +74,97 @@ void BM_StepWith128LooseBodies(benchmark::State& state) {
     PhysicsHeightGrid = &g_engine.m_heightGrid;
 }
 BENCHMARK(BM_StepWith128LooseBodies)->Arg(60)->Arg(15)->Unit(benchmark::kMicrosecond);
+
+// A world of rolling terrain only, stepped as a 30 frames per second match steps it
+// (two substeps a frame).
+void StartRagdollWorld() {
+    for (int i = 0; i < HEIGHT_GRID_SIZE; ++i) {
+        for (int j = 0; j < HEIGHT_GRID_SIZE; ++j) {
+            g_grid.heights[i * HEIGHT_GRID_SIZE + j] =
+                static_cast<uint8_t>(std::lround(42.0 + 3.0 * std::sin(i / 9.0) * std::cos(j / 7.0)));
+        }
+    }
+    PhysicsHeightGrid = &g_grid;
+    g_engine.m_fps = 30;
+    PhysicsRobotCount = 0;
+    CHavok::Initialize();
+    CHavok::ResetWorld();
+}
+
+void StopRagdollWorld() {
+    CHavok::Shutdown();
+    PhysicsHeightGrid = &g_engine.m_heightGrid;
+}
+
+// Fills the ring: soldiers 10 units apart, each thrown as a robot running over
+// at full speed throws one, in eight directions.
+void ThrowFullRagdollRing() {
+    for (int i = 0; i < RAGDOLL_SLOT_COUNT; ++i) {
+        InfantryRecord& soldier = g_world.m_infantry[i];
+        soldier = InfantryRecord{};
+        soldier.m_vPosition[0] = float(i % 8) * 10.0f;
+        soldier.m_vPosition[1] = 45.0f;
+        soldier.m_vPosition[2] = float(i / 8) * 10.0f;
+        const float angle = float(i % 8) * 0.785f;
+        CHavok::SpawnRagdoll(i, 90.0f * std::cos(angle), 20.0f, 90.0f * std::sin(angle));
+    }
+}
+
+int32_t LiveRagdolls() {
+    int32_t live = 0;
+    for (const RagdollSlot& slot : RagdollSlots) live += slot.system ? 1 : 0;
+    return live;
+}
+
+int32_t MovingRagdolls() {
+    int32_t moving = 0;
+    for (const RagdollSlot& slot : RagdollSlots) moving += slot.system && !slot.system->IsResting() ? 1 : 0;
+    return moving;
+}
+
+// A ragdoll's whole life, 300 frames (ten seconds) from the throw: flight,
+// landing, tumbling and lying still. The time is per frame.
+void BM_RagdollRingWholeLife(benchmark::State& state) {
+    constexpr int kFrames = 300;
+    StartRagdollWorld();
+    double moving = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CHavok::ReleaseRagdolls();
+        CHavok::ResetWorld();
+        ThrowFullRagdollRing();
+        state.ResumeTiming();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            CHavok::Step();
+            state.PauseTiming();
+            moving += MovingRagdolls();
+            state.ResumeTiming();
+        }
+    }
+    // Seconds per frame, shown with an "m" for milliseconds.
+    state.counters["frame"] = benchmark::Counter(double(kFrames * state.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["moving_on_average"] = moving / double(kFrames * state.iterations());
+    state.counters["ragdolls"] = LiveRagdolls();
+    StopRagdollWorld();
+}
+BENCHMARK(BM_RagdollRingWholeLife)->Unit(benchmark::kMillisecond);
+
+// One frame of the 32 ragdolls 5 s after the throw, most of them down.
+void BM_StepWithRagdollRingFiveSecondsOn(benchmark::State& state) {
+    StartRagdollWorld();
+    ThrowFullRagdollRing();
+    for (int frame = 0; frame < 150; ++frame) {
+        CHavok::Step();
+    }
+    for (auto _ : state) {
+        CHavok::Step();
+    }
+    state.counters["ragdolls"] = LiveRagdolls();
+    state.counters["moving"] = MovingRagdolls();
+    StopRagdollWorld();
+}
+BENCHMARK(BM_StepWithRagdollRingFiveSecondsOn)->Unit(benchmark::kMicrosecond);
 
 // A closed box of `half` size standing on its base, as a model whose first group
 // is a collision group, built in memory.

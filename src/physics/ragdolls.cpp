@@ -24,6 +24,11 @@ constexpr float SPAWN_LINEAR_DAMPING = 0.1f;
 constexpr float SPAWN_FRICTION = 2.5f;
 constexpr float JOINT_FRICTION_TORQUE = 0.7f;
 constexpr float PELVIS_LIFT = 2.0f;
+// A figure whose parts have all stayed within this distance for a second of
+// simulated time lies still: it is no longer stepped until something moves it.
+// Limbs that only creep or tremble where they lie count as still.
+constexpr float REST_DISTANCE = 0.1f;
+constexpr float REST_SECONDS = 1.0f;
 constexpr float TEST_DROP_HEIGHT = 150.0f;
 constexpr int TEST_DROP_SPREAD = 25;
 
@@ -231,6 +236,7 @@ void CHavok::SpawnRagdoll(int32_t human, float x, float y, float z) {
             body->SetFriction(SPAWN_FRICTION);
             body->SetDamping(SPAWN_LINEAR_DAMPING, PART_DAMPING);
         }
+        slot.system->SetRestWhenStill(REST_DISTANCE, REST_SECONDS);
         world->AddSystem(slot.system);
         slot.spawnTime = Now();
         slot.human = human;

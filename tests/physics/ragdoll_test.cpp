@@ -186,3 +186,29 @@ TEST_F(RagdollFixture, DrawingHandsElevenBonesPerRagdollToTheDrawer) {
     EXPECT_FLOAT_EQ(pelvisY, RagdollSlots[1].system->GetBody(0)->Position().y);
     PhysicsRagdollDrawer = nullptr;
 }
+
+// A soldier's ragdoll that lies still stops costing steps, and a second one
+// thrown onto it sets it moving again: the fall is not frozen half-way.
+TEST_F(RagdollFixture, RagdollLyingStillRestsUntilAnotherLandsOnIt) {
+    g_engine.m_fps = 30;
+    InfantryRecord& first = g_world.m_infantry[1];
+    first = InfantryRecord{{30.0f, GROUND, -12.0f}, 0};
+    CHavok::SpawnRagdoll(1, 0.0f, 0.0f, 0.0f);
+    phys::System* lying = RagdollSlots[0].system;
+    for (int frame = 0; frame < 15; ++frame) CHavok::Step();
+    EXPECT_FALSE(lying->IsResting()) << "at rest while still falling";
+    int frames = 15;
+    for (; frames < 8 * 30 && !lying->IsResting(); ++frames) CHavok::Step();
+    ASSERT_TRUE(lying->IsResting()) << "still moving after 8 s on flat ground";
+    EXPECT_LT(lying->GetBody(0)->Position().y, GROUND + 1.0f);
+    InfantryRecord& second = g_world.m_infantry[2];
+    second = InfantryRecord{{30.0f, GROUND + 3.0f, -12.0f}, 0};
+    CHavok::SpawnRagdoll(2, 0.0f, -20.0f, 0.0f);
+    bool woken = false;
+    for (int frame = 0; frame < 30 && !woken; ++frame) {
+        CHavok::Step();
+        woken = !lying->IsResting();
+    }
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(World()->AccessViolationCount(), 0);
+}

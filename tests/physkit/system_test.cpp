@@ -223,3 +223,137 @@ TEST(PhysKitSystem, BadAngularLimitJointsAreRefused) {
     EXPECT_EQ(system->JointCount(), 0);
     EXPECT_EQ(reports.lines.size(), 5u);
 }
+
+namespace {
+
+// Two boxes joined by a hinge, dropped from 3 units onto a fixed floor whose top
+// is at 0, in a world without deactivation; `rest` lets the pair come to rest.
+struct RestingPair {
+    Held<phys::World> world{phys::CreateWorld(GameWorldDesc())};
+    Held<phys::Shape> floorShape{phys::CreateBoxShape(Vec3{20.0f, 1.0f, 20.0f}, 0.0f)};
+    Held<phys::Shape> box{phys::CreateBoxShape(Vec3{0.5f, 0.25f, 0.5f}, 0.0f)};
+    Held<phys::System> system{phys::CreateSystem()};
+
+    explicit RestingPair(bool rest) {
+        AddBox(world.get(), floorShape.get(), Vec3{0.0f, -1.0f, 0.0f}, 0.0f);
+        phys::BodyDesc desc;
+        desc.shape = box.get();
+        desc.motion = phys::MotionType::BoxInertia;
+        desc.mass = 1.0f;
+        desc.filterInfo = SYSTEM_GROUP;
+        desc.restitution = 0.0f;
+        for (float x : {-0.5f, 0.5f}) {
+            desc.position = Vec3{x, 3.0f, 0.0f};
+            Held<phys::Body> body(phys::CreateBody(desc));
+            system->AddBody(body.get());
+        }
+        phys::HingeJointDesc hinge;
+        hinge.pivot = Vec3{0.0f, 3.0f, 0.0f};
+        hinge.minAngle = -0.2f;
+        hinge.maxAngle = 0.2f;
+        EXPECT_TRUE(system->AddHingeJoint(0, 1, hinge));
+        if (rest) system->SetRestWhenStill(0.01f, 0.5f);
+        world->MarkForWrite();
+        world->AddSystem(system.get());
+        world->UnmarkForWrite();
+    }
+    void Run(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 30.0f); ++i) world->Step(1.0f / 30.0f);
+    }
+    float Height() const { return system->GetBody(0)->Position().y; }
+};
+
+}  // namespace
+
+// A system allowed to rest does so once it lies still on the floor, and then
+// stays exactly where it lay; in flight, or without leave, it keeps moving.
+TEST(PhysKitSystem, SystemRestsOnlyOnceStillAndOnlyWithLeave) {
+    RestingPair resting(true), always(false);
+    resting.Run(0.5f);
+    EXPECT_FALSE(resting.system->IsResting()) << "falling";
+    EXPECT_TRUE(resting.system->GetBody(1)->IsActive());
+    resting.Run(3.0f);
+    always.Run(3.5f);
+    ASSERT_TRUE(resting.system->IsResting());
+    EXPECT_FALSE(resting.system->GetBody(0)->IsActive());
+    EXPECT_FALSE(always.system->IsResting());
+    EXPECT_NEAR(resting.Height(), 0.25f, 0.05f);
+    const Vec3 lay = resting.system->GetBody(1)->Position();
+    resting.Run(2.0f);
+    const Vec3 now = resting.system->GetBody(1)->Position();
+    EXPECT_EQ(now.x, lay.x);
+    EXPECT_EQ(now.y, lay.y);
+    EXPECT_EQ(now.z, lay.z);
+    EXPECT_EQ(resting.world->AccessViolationCount(), 0);
+}
+
+// Whatever moves a resting system wakes all of it: an impulse or a velocity given
+// to one body, a new place, a moving body landing on it, a change of gravity.
+TEST(PhysKitSystem, RestingSystemWakesWhenSomethingMovesIt) {
+    struct Case {
+        const char* what;
+        void (*move)(RestingPair&);
+        bool rises;  // the pair ends up higher than it lay
+    } cases[] = {
+        {"impulse",
+         [](RestingPair& p) {
+             p.system->GetBody(1)->ApplyLinearImpulse(Vec3{0.0f, 8.0f, 0.0f});
+         },
+         true},
+        {"velocity",
+         [](RestingPair& p) {
+             p.system->GetBody(0)->SetLinearVelocity(Vec3{0.0f, 6.0f, 0.0f});
+         },
+         true},
+        {"place",
+         [](RestingPair& p) {
+             p.system->GetBody(0)->SetPosition(Vec3{-0.5f, 2.0f, 0.0f});
+         },
+         false},
+        {"landing box",
+         [](RestingPair& p) {
+             Held<phys::Shape> heavy(phys::CreateBoxShape(Vec3{0.3f, 0.3f, 0.3f}, 0.0f));
+             phys::Body* body = AddBox(p.world.get(), heavy.get(), Vec3{0.5f, 4.0f, 0.0f}, 5.0f);
+             body->SetLinearVelocity(Vec3{0.0f, -10.0f, 0.0f});
+         },
+         false},
+        {"gravity",
+         [](RestingPair& p) {
+             p.world->SetGravity(Vec3{0.0f, 12.0f, 0.0f});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        RestingPair pair(true);
+        pair.Run(4.0f);
+        ASSERT_TRUE(pair.system->IsResting()) << c.what;
+        const Vec3 lay0 = pair.system->GetBody(0)->Position(), lay1 = pair.system->GetBody(1)->Position();
+        pair.world->MarkForWrite();
+        c.move(pair);
+        pair.world->UnmarkForWrite();
+        pair.Run(0.5f);
+        EXPECT_FALSE(pair.system->IsResting()) << c.what;
+        const Vec3 at0 = pair.system->GetBody(0)->Position(), at1 = pair.system->GetBody(1)->Position();
+        const float moved0 = std::fabs(at0.x - lay0.x) + std::fabs(at0.y - lay0.y) + std::fabs(at0.z - lay0.z);
+        const float moved1 = std::fabs(at1.x - lay1.x) + std::fabs(at1.y - lay1.y) + std::fabs(at1.z - lay1.z);
+        EXPECT_GT(moved0, 0.001f) << c.what;
+        EXPECT_GT(moved1, 0.001f) << c.what << ": the joined body stays behind";
+        if (c.rises) {
+            EXPECT_GT(at0.y, lay0.y + 0.1f) << c.what;
+        }
+        EXPECT_EQ(pair.world->AccessViolationCount(), 0) << c.what;
+    }
+}
+
+TEST(PhysKitSystem, BadRestSettingsAreRefused) {
+    Reports reports;
+    RestingPair pair(false);
+    pair.system->SetRestWhenStill(0.1f, 1.0f);  // in a world already
+    Held<phys::System> loose(phys::CreateSystem());
+    loose->SetRestWhenStill(-0.1f, 1.0f);
+    loose->SetRestWhenStill(0.1f, std::nanf(""));
+    loose->SetRestWhenStill(0.1f, INFINITY);
+    EXPECT_EQ(reports.lines.size(), 4u);
+    pair.Run(4.0f);
+    EXPECT_FALSE(pair.system->IsResting());
+}

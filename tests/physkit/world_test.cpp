@@ -275,3 +275,25 @@ TEST(PhysKitWorld, BodyDebugLinesOutlineOneBodyAtItsPose) {
     world->UnmarkForRead();
     EXPECT_EQ(lines.count, drawn);
 }
+
+// A fixed body placed or turned by hand is met where it now stands, by rays and by
+// bodies, although steps refresh the broad phase only for moving bodies.
+TEST(PhysKitWorld, FixedBodyPlacedByHandIsMetWhereItNowStands) {
+    Held<phys::World> world(phys::CreateWorld(GameWorldDesc()));
+    Held<phys::Shape> slab(phys::CreateBoxShape(Vec3{2, 0.5f, 2}, 0.0f));
+    Held<phys::Shape> cube(phys::CreateBoxShape(Vec3{0.5f, 0.5f, 0.5f}, 0.0f));
+    phys::Body* floor = AddBox(world.get(), slab.get(), Vec3{0, 0, 0}, 0.0f);
+    world->Step(1.0f / 60.0f);
+    world->MarkForWrite();
+    floor->SetPosition(Vec3{20, 0, 0});
+    floor->SetRotation(phys::Quat{0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)});
+    world->UnmarkForWrite();
+    phys::RayHit hit;
+    EXPECT_FALSE(world->CastRay(Vec3{0, 10, 0}, Vec3{0, -10, 0}, &hit));
+    ASSERT_TRUE(world->CastRay(Vec3{21.5f, 10, 0}, Vec3{21.5f, -10, 0}, &hit));
+    EXPECT_EQ(hit.body, floor);
+    phys::Body* falling = AddBox(world.get(), cube.get(), Vec3{20, 3, 0}, 1.0f);
+    for (int i = 0; i < 120; ++i) world->Step(1.0f / 60.0f);
+    EXPECT_NEAR(falling->Position().y, 1.0f, 0.05f) << "fell through the moved floor";
+    EXPECT_EQ(world->AccessViolationCount(), 0);
+}

@@ -82,10 +82,14 @@ void BulletBody::SetPosition(const Vec3& position) {
         return;
     }
     CheckWrite("body moved without a write mark");
+    WakeIfResting();
     btTransform transform = m_body->getWorldTransform();
     transform.setOrigin(ToBullet(position));
     m_body->setWorldTransform(transform);
     m_body->setInterpolationWorldTransform(transform);
+    if (m_world) {
+        m_world->RefreshBounds(this);
+    }
 }
 
 void BulletBody::SetRotation(const Quat& rotation) {
@@ -96,10 +100,14 @@ void BulletBody::SetRotation(const Quat& rotation) {
         return;
     }
     CheckWrite("body turned without a write mark");
+    WakeIfResting();
     btTransform transform = m_body->getWorldTransform();
     transform.setRotation(q.normalized());
     m_body->setWorldTransform(transform);
     m_body->setInterpolationWorldTransform(transform);
+    if (m_world) {
+        m_world->RefreshBounds(this);
+    }
 }
 
 Vec3 BulletBody::LinearVelocity() const { return FromBullet(m_body->getLinearVelocity()); }
@@ -110,6 +118,7 @@ void BulletBody::SetLinearVelocity(const Vec3& velocity) {
         return;
     }
     CheckWrite("body velocity set without a write mark");
+    WakeIfResting();
     m_body->setLinearVelocity(ToBullet(velocity));
 }
 
@@ -118,6 +127,7 @@ void BulletBody::SetAngularVelocity(const Vec3& velocity) {
         return;
     }
     CheckWrite("body velocity set without a write mark");
+    WakeIfResting();
     m_body->setAngularVelocity(ToBullet(velocity));
 }
 
@@ -126,6 +136,7 @@ void BulletBody::ApplyLinearImpulse(const Vec3& impulse) {
         return;
     }
     CheckWrite("impulse applied without a write mark");
+    WakeIfResting();
     m_body->applyCentralImpulse(ToBullet(impulse));
 }
 
@@ -134,11 +145,28 @@ void BulletBody::ApplyAngularImpulse(const Vec3& impulse) {
         return;
     }
     CheckWrite("impulse applied without a write mark");
+    WakeIfResting();
     m_body->applyTorqueImpulse(ToBullet(impulse));
+}
+
+void BulletBody::WakeIfResting() {
+    if (m_motion == MotionType::Fixed || m_body->getActivationState() != ISLAND_SLEEPING) {
+        return;
+    }
+    if (!m_system) {
+        m_body->activate(true);
+        return;
+    }
+    for (BulletBody* body : m_system->m_bodies) {
+        if (body->Motion() != MotionType::Fixed) {
+            body->Rigid()->activate(true);
+        }
+    }
 }
 
 void BulletBody::Activate() {
     if (m_motion != MotionType::Fixed) {
+        WakeIfResting();
         m_body->activate(true);
     }
 }

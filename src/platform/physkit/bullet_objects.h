@@ -89,6 +89,8 @@ public:
     bool GetProperty(uint32_t key, uint64_t* value) const override;
 
     btRigidBody* Rigid() { return m_body.get(); }
+    // A resting body (and the rest of its system) moves again.
+    void WakeIfResting();
     BulletWorld* m_world = nullptr;
     BulletSystem* m_system = nullptr;  // the system the body belongs to, if any
 
@@ -141,6 +143,14 @@ public:
     Body* GetBody(int index) const override;
     int JointCount() const override { return static_cast<int>(m_joints.size()); }
     World* GetWorld() const override;
+    void SetRestWhenStill(float distance, float seconds) override;
+    bool IsResting() const override;
+
+    // Rest watch, after each substep: bodies that stayed within the rest distance
+    // of where the watch last saw them move add to the still time; once it is
+    // long enough the system is put to rest.
+    void WatchForRest(btScalar substep);
+    bool MayRest() const { return m_restSeconds > 0.0f; }
 
     std::vector<BulletBody*> m_bodies;
     std::vector<std::unique_ptr<btTypedConstraint>> m_joints;
@@ -149,6 +159,13 @@ public:
 private:
     ~BulletSystem() override;
     bool ValidPair(int a, int b, const char* what) const;
+    void RestartWatch();
+
+    float m_restDistance = 0.0f;
+    float m_restSeconds = 0.0f;
+    float m_stillSeconds = 0.0f;
+    bool m_watching = false;  // false while resting, and before the first watched substep
+    std::vector<btVector3> m_watchPlaces;
 };
 
 class BulletVehicle final : public Vehicle {
@@ -225,6 +242,9 @@ public:
     int AccessViolationCount() const override { return m_marks.ViolationCount(); }
 
     AccessMarks& Marks() { return m_marks; }
+    // The broad phase's box of a body placed by hand: a step refreshes only the
+    // boxes of moving bodies.
+    void RefreshBounds(BulletBody* body) { m_dynamics->updateSingleAabb(body->Rigid()); }
 
 private:
     ~BulletWorld() override;

@@ -45,6 +45,78 @@ BulletSystem::~BulletSystem() {
 
 World* BulletSystem::GetWorld() const { return m_world; }
 
+void BulletSystem::SetRestWhenStill(float distance, float seconds) {
+    if (m_world || !(distance >= 0.0f) || !(seconds >= 0.0f) || !std::isfinite(distance) || !std::isfinite(seconds)) {
+        Report("system rest refused: distance %g, %g s%s", distance, seconds,
+               m_world ? " while the system is in a world" : "");
+        return;
+    }
+    m_restDistance = distance;
+    m_restSeconds = seconds;
+    m_watching = false;
+}
+
+bool BulletSystem::IsResting() const {
+    bool moving = false;
+    for (BulletBody* body : m_bodies) {
+        if (body->Motion() == MotionType::Fixed) {
+            continue;
+        }
+        if (body->Rigid()->getActivationState() != ISLAND_SLEEPING) {
+            return false;
+        }
+        moving = true;
+    }
+    return moving;
+}
+
+void BulletSystem::RestartWatch() {
+    m_watchPlaces.resize(m_bodies.size());
+    for (size_t i = 0; i < m_bodies.size(); ++i) {
+        m_watchPlaces[i] = m_bodies[i]->Rigid()->getWorldTransform().getOrigin();
+    }
+    m_stillSeconds = 0.0f;
+    m_watching = true;
+}
+
+void BulletSystem::WatchForRest(btScalar substep) {
+    if (!MayRest() || m_bodies.empty()) {
+        return;
+    }
+    // Woken bodies start a new watch; resting ones need none.
+    if (IsResting()) {
+        m_watching = false;
+        return;
+    }
+    if (!m_watching) {
+        RestartWatch();
+        return;
+    }
+    // A place rather than a speed: limbs that only tremble about where they lie
+    // still come to rest.
+    const btScalar reach = m_restDistance * m_restDistance;
+    for (size_t i = 0; i < m_bodies.size(); ++i) {
+        if ((m_bodies[i]->Rigid()->getWorldTransform().getOrigin() - m_watchPlaces[i]).length2() > reach) {
+            RestartWatch();
+            return;
+        }
+    }
+    m_stillSeconds += substep;
+    if (m_stillSeconds < m_restSeconds) {
+        return;
+    }
+    // Bullet keeps a sleeping island still and wakes it when a moving body joins it.
+    for (BulletBody* body : m_bodies) {
+        if (body->Motion() == MotionType::Fixed) {
+            continue;
+        }
+        body->Rigid()->setLinearVelocity(btVector3(0, 0, 0));
+        body->Rigid()->setAngularVelocity(btVector3(0, 0, 0));
+        body->Rigid()->setActivationState(ISLAND_SLEEPING);
+    }
+    m_watching = false;
+}
+
 Body* BulletSystem::GetBody(int index) const { return index >= 0 && index < BodyCount() ? m_bodies[index] : nullptr; }
 
 int BulletSystem::AddBody(Body* body) {

@@ -91,6 +91,8 @@ BulletWorld::BulletWorld(const WorldDesc& desc) : m_desc(desc) {
                                                            m_configuration.get());
     m_dynamics->setGravity(ToBullet(desc.gravity));
     m_dynamics->getSolverInfo().m_numIterations = desc.solverIterations;
+    // Fixed and resting bodies keep their boxes; placing one by hand refreshes it.
+    m_dynamics->setForceUpdateAllAabbs(false);
 }
 
 BulletWorld::~BulletWorld() {
@@ -107,6 +109,13 @@ void BulletWorld::SetGravity(const Vec3& gravity) {
         return;
     }
     m_marks.CheckWrite("gravity set without a write mark");
+    // Resting systems lie still under the old pull only; Bullet gives the new one
+    // to moving bodies alone, so they wake first.
+    for (BulletSystem* system : m_systems) {
+        for (BulletBody* body : system->m_bodies) {
+            body->WakeIfResting();
+        }
+    }
     m_dynamics->setGravity(ToBullet(gravity));
 }
 
@@ -201,7 +210,12 @@ bool BulletWorld::AddSystem(System* system) {
     }
     m_marks.CheckWrite("system added without a write mark");
     for (BulletBody* body : group->m_bodies) {
-        if (!m_desc.deactivation && body->Motion() != MotionType::Fixed) {
+        if (group->MayRest() && body->Motion() != MotionType::Fixed) {
+            // Bullet's own test of speeds never passes: only the system's rest watch
+            // puts these bodies to sleep.
+            body->Rigid()->setSleepingThresholds(0.0f, 0.0f);
+            body->Rigid()->forceActivationState(ACTIVE_TAG);
+        } else if (!m_desc.deactivation && body->Motion() != MotionType::Fixed) {
             body->Rigid()->setActivationState(DISABLE_DEACTIVATION);
         }
         m_dynamics->addRigidBody(body->Rigid());
@@ -376,6 +390,9 @@ void BulletWorld::Step(float dt) {
         // No fixed step: Bullet advances by exactly `length`.
         m_dynamics->stepSimulation(length, 0);
         RemoveBodiesOutsideCube();
+        for (BulletSystem* system : m_systems) {
+            system->WatchForRest(length);
+        }
     }
     m_lastSubsteps = substeps;
 }

@@ -60,6 +60,15 @@ public:
     virtual Body* GetBody(int index) const = 0;  // null outside 0 .. BodyCount() - 1
     virtual int JointCount() const = 0;
     virtual World* GetWorld() const = 0;
+
+    // Lets the system come to rest, even in a world without deactivation: once no
+    // body's centre has moved farther than `distance` for `seconds` of simulated
+    // time, its bodies stop moving and cost nothing to step until a moving body
+    // touches one of them, an impulse, velocity or new place is given to one, or
+    // the gravity changes. 0 seconds (the default) keeps the system always moving.
+    // Set before the system enters a world.
+    virtual void SetRestWhenStill(float distance, float seconds) = 0;
+    virtual bool IsResting() const = 0;
 };
 
 System* CreateSystem();
