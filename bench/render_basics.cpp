@@ -2,6 +2,7 @@
 // group, a screen of text, and one frame of the open console.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -68,9 +69,27 @@ void RefillAllRenderGroups(benchmark::State& state) {
 }
 BENCHMARK(RefillAllRenderGroups)->Unit(benchmark::kMillisecond);
 
+// What the device is used for between two lone texts: nothing (0, 1), one render
+// state set (2), or a draw of one triangle that sets its vertex format and relies
+// on every other state as the text found it (3).
+void UseDeviceBetweenTexts(gfx::Device* device, int mode) {
+    if (mode == 2) device->SetRenderState(gfx::RenderState::FogEnable, 0);
+    if (mode == 3) {
+        struct Vertex {
+            float x, y, z, rhw;
+            uint32_t colour;
+        };
+        const Vertex triangle[3] = {
+            {0, 0, 0.5f, 1, 0xFFFFFFFF}, {8, 0, 0.5f, 1, 0xFFFFFFFF}, {0, 8, 0.5f, 1, 0xFFFFFFFF}};
+        device->SetFvf(0x044);  // position on screen and colour
+        device->DrawPrimitiveUP(gfx::Primitive::TriangleList, 1, triangle, sizeof(Vertex));
+    }
+}
+
 // Sixty lines of 120 characters in the engine's small font: lone texts in a row
-// (0), one batch (1), or each lone text after other use of the device (2: one
-// render state set, left out of the count), which restores the state it left.
+// (0), one batch (1), or each lone text after other use of the device (2, 3; see
+// above). The calls of that other use are left out of the count; the restore of
+// the state the text found, which runs when that use needs it, is counted.
 void DrawScreenOfText(benchmark::State& state) {
     RecordingDevice rec;
     CTextureFont font("Arial", 8, 0);
@@ -81,18 +100,24 @@ void DrawScreenOfText(benchmark::State& state) {
     std::string line;
     for (int i = 0; i < 120; i++) line += char('!' + i % 90);
     const int mode = int(state.range(0));
-    const bool batched = mode == 1, between = mode == 2;
+    const bool batched = mode == 1;
     auto* recording = static_cast<gfx::RecordingDevice*>(rec.device);
+    // The calls of the other use alone, with no text before it.
+    recording->calls.clear();
+    UseDeviceBetweenTexts(rec.device, mode);
+    const size_t otherCalls = recording->calls.size();
     size_t calls = 0;
     for (auto _ : state) {
+        recording->calls.clear();
         if (batched) BeginTextBatch();
         for (int y = 0; y < 60; y++) {
-            if (between) rec.device->SetRenderState(gfx::RenderState::FogEnable, 0);
+            UseDeviceBetweenTexts(rec.device, mode);
             font.DrawText(0.0f, float(y * 12), 0xFFFFFFFF, line.c_str());
         }
         if (batched) EndTextBatch();
-        calls = recording->calls.size() - (between ? 60 : 0);
-        recording->calls.clear();
+        // The restore still waiting after the last text, as the next user would see it.
+        UseDeviceBetweenTexts(rec.device, mode);
+        calls = recording->calls.size() - 61 * otherCalls;
     }
     state.SetItemsProcessed(state.iterations() * 60 * 120);
     state.counters["device_calls_per_text"] = double(calls) / 60.0;
@@ -100,7 +125,7 @@ void DrawScreenOfText(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     font.DeleteDeviceObjects();
 }
-BENCHMARK(DrawScreenOfText)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DrawScreenOfText)->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The open console with a full scroll-back of 100-character lines, at 1024 x 768.
 void DrawOpenConsole(benchmark::State& state) {

@@ -122,13 +122,12 @@ TextBatch Batch{};
 // ApplyLater: the device applies the saved block when it is next used.
 bool EnterTextBatch(CTextureFont* font) {
     if (!Batch.open || (Batch.restorer && Batch.restorer->m_device != font->m_device)) {
-        // A lone text leaves its restore waiting for the device's next use; when the
-        // next use is another lone text of this font, the device still holds its
-        // drawing states and the saved block the state before, so both stay.
-        if (!font->m_savedState->CancelApplyLater()) {
-            font->m_savedState->Capture();
-            font->m_drawState->Apply();
-        }
+        // A lone text leaves its restore waiting for the device's next use. Another
+        // lone text of this font takes it back: the saved block then holds the state
+        // before with whatever was set since, and the device its drawing states but
+        // for those set since, which the drawing block sends again.
+        if (!font->m_savedState->CancelApplyLater()) font->m_savedState->Capture();
+        font->m_drawState->Apply();
         return false;
     }
     if (!Batch.restorer) {

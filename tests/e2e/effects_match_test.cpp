@@ -1,7 +1,8 @@
 // The real executable offscreen in an offline match: the map's vegetation is
 // placed and drawn as billboards, and the console's "kill" blows up the player's
 // robot in front of the chase camera, whose explosion fills the middle of the
-// next picture with its glowing particles.
+// next picture with its glowing particles and, once the glow is over, leaves a
+// scorch on the ground where the robot stood.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -25,35 +26,37 @@ bool Logged(const std::vector<std::string>& lines, const std::string& text) {
     return false;
 }
 
+// Offline practice with a robot taken as in the other match pictures, then the
+// given input events, and "kill" at frame 258; the run's log lines.
+std::vector<std::string> RunKill(const fs::path& dir, const std::string& input, int frames) {
+    PrepareRunFolder(dir);
+    std::ofstream(dir / "input.txt") << "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
+                                        "160 mouse_pos 400 445\n162 button_down 0\n164 button_up 0\n"
+                                        "230 key_down SPACE\n234 key_up SPACE\n"
+                                     << input;
+    std::ofstream(dir / "console.txt") << "258 kill\n";
+    const std::string command =
+        "cd '" + dir.string() +
+        "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed BX_SEED=5 "
+        "BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt BX_FRAME_LIMIT=" +
+        std::to_string(frames) + " '" + std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run did not end cleanly";
+    return ReadLogLines(dir);
+}
+
 }  // namespace
 
 TEST(EffectsMatchRun, AnExplosionGlowsInTheMiddleOfThePicture) {
     TempDir temp("effects_match");
     ASSERT_TRUE(temp.Made());
-    const fs::path dir = temp.Path();
-    PrepareRunFolder(dir);
-    // Offline practice and a robot taken as in the other match pictures; a picture
-    // of the robot, "kill", and a picture a few frames into the explosion.
-    std::ofstream(dir / "input.txt") << "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
-                                        "160 mouse_pos 400 445\n162 button_down 0\n164 button_up 0\n"
-                                        "230 key_down SPACE\n234 key_up SPACE\n"
-                                        "256 key_down F5\n257 key_up F5\n"
-                                        "264 key_down F5\n265 key_up F5\n";
-    std::ofstream(dir / "console.txt") << "258 kill\n";
-    const std::string command =
-        "cd '" + dir.string() +
-        "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed BX_SEED=5 "
-        "BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt BX_FRAME_LIMIT=267 '" +
-        std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-
-    const std::vector<std::string> lines = ReadLogLines(dir);
+    // A picture of the robot, "kill", and a picture a few frames into the explosion.
+    const std::vector<std::string> lines =
+        RunKill(temp.Path(), "256 key_down F5\n257 key_up F5\n264 key_down F5\n265 key_up F5\n", 267);
     EXPECT_TRUE(Logged(lines, "Placed 800 of 800 environment objects"));
     EXPECT_FALSE(Logged(lines, "The scene's GPU particle pass is not drawn yet"));
     EXPECT_FALSE(Logged(lines, "The scene's particle pass is not drawn yet"));
-    const std::vector<fs::path> files = ScreenshotsInLog(dir, lines);
+    const std::vector<fs::path> files = ScreenshotsInLog(temp.Path(), lines);
     ASSERT_EQ(files.size(), 2u);
     Screenshot before, after;
     ASSERT_TRUE(ReadScreenshot(files[0], &before));
@@ -70,4 +73,37 @@ TEST(EffectsMatchRun, AnExplosionGlowsInTheMiddleOfThePicture) {
     // added-up glow of the blast's particles over most of the middle.
     EXPECT_LT(robot, area / 20) << robot << " of " << area;
     EXPECT_GT(blast, area / 3) << blast << " of " << area;
+}
+
+TEST(EffectsMatchRun, TheBlastLeavesAScorchWhereTheRobotStood) {
+    TempDir temp("effects_match_scorch");
+    ASSERT_TRUE(temp.Made());
+    // One picture a second after the blast: its glow is gone, and the smoke and
+    // the wreck's debris have not yet covered the spot.
+    const std::vector<std::string> lines = RunKill(temp.Path(), "295 key_down F5\n296 key_up F5\n", 298);
+    const std::vector<fs::path> files = ScreenshotsInLog(temp.Path(), lines);
+    ASSERT_EQ(files.size(), 1u);
+    Screenshot after;
+    ASSERT_TRUE(ReadScreenshot(files[0], &after));
+
+    // The ground below the middle of the picture, where the robot stood, is
+    // nearly all scorched; the grass beside it and beyond it has no pixel this
+    // dark. Without the decal pass none of the spot is this dark either.
+    auto scorched = [](uint32_t c) { return DarkerThan(c, 60); };
+    const int w = after.width, h = after.height;
+    const int y0 = h * 47 / 60, y1 = h * 9 / 10;
+    struct Region {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    const Region spot{"spot", w * 3 / 8, y0, w * 5 / 8, y1};
+    const int spotArea = (spot.x1 - spot.x0) * (spot.y1 - spot.y0);
+    const int burnt = CountPixels(after, spot.x0, spot.y0, spot.x1, spot.y1, scorched);
+    EXPECT_GT(burnt, spotArea * 3 / 4) << burnt << " of " << spotArea;
+    for (const Region& grass : {Region{"beside", w * 7 / 10, y0, w * 7 / 8, y1},
+                                Region{"beyond", w * 3 / 8, h * 2 / 3, w * 5 / 8, h * 11 / 15}}) {
+        const int area = (grass.x1 - grass.x0) * (grass.y1 - grass.y0);
+        const int dark = CountPixels(after, grass.x0, grass.y0, grass.x1, grass.y1, scorched);
+        EXPECT_LT(dark, area / 20) << grass.name << ": " << dark << " of " << area;
+    }
 }

@@ -193,6 +193,30 @@ TEST_F(TextureFontTest, LoneTextsInARowSaveAndRestoreTheStateOnce) {
     deep->DeleteDeviceObjects();
 }
 
+// A state set between two lone texts neither restores the state the first text
+// found nor stays in the way of the second: the second text draws with its own
+// value and then leaves the value that was set.
+TEST_F(TextureFontTest, StateSetBetweenLoneTextsIsKeptAndTheTextsDrawWithTheirOwn) {
+    auto font = Make(kPoints);
+    device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+    device->SetRenderState(gfx::RenderState::AlphaTestEnable, 0);
+    ASSERT_EQ(font->DrawText(0, 0, 0xFFFFFFFF, "One"), gfx::kOk);
+    Rec()->calls.clear();
+    device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 0);
+    ASSERT_EQ(font->DrawText(0, 20, 0xFFFFFFFF, "Two"), gfx::kOk);
+    // Only the state set between is sent again, before the draw.
+    const int blendOn = Rec()->FindCall("SetRenderState AlphaBlendEnable 1");
+    ASSERT_GE(blendOn, 0);
+    EXPECT_LT(blendOn, Rec()->FindCall("DrawPrimitive"));
+    EXPECT_EQ(Rec()->calls.size(), 4u);  // the set between, its value again, the vertices, the draw
+
+    uint32_t blend = 1, alphaTest = 1;
+    device->GetRenderState(gfx::RenderState::AlphaBlendEnable, &blend);
+    device->GetRenderState(gfx::RenderState::AlphaTestEnable, &alphaTest);
+    EXPECT_EQ(blend, 0u);
+    EXPECT_EQ(alphaTest, 0u);
+}
+
 TEST_F(TextureFontTest, TextsInABatchSaveAndRestoreTheStateOnce) {
     auto plain = Make(kPoints);
     auto deep = std::make_unique<CTextureFont>("Arial", kPoints, FONT_ZENABLE);

@@ -108,11 +108,14 @@ class StateBlock : public Resource {
 public:
     virtual int Capture() = 0;
     virtual int Apply() = 0;
-    // Applies the block when the device is next used (a call that reads or changes
-    // its state, draws, clears or presents) instead of now. The caller that drew
-    // last may take it back while it still waits and go on from the state it left.
+    // Applies the block when the device is next used (a call that reads its state,
+    // draws, clears or presents) instead of now. States set meanwhile win over the
+    // block's and are never overwritten by it. The caller that drew last may take
+    // it back while it still waits and go on from the state it left.
     virtual int ApplyLater() = 0;
-    // Takes back this block's ApplyLater if it still waits; true when it did.
+    // Takes back this block's ApplyLater if it still waits; true when it did. The
+    // block then holds what the device's users saw: its own values, and the states
+    // set since ApplyLater (the device holds those too).
     virtual bool CancelApplyLater() = 0;
 };
 

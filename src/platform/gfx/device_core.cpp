@@ -365,18 +365,22 @@ void DeviceCore::ApplyLater(StateBlockImpl* block) {
     if (waitingBlock_ == block) return;
     Settle();
     waitingBlock_ = block;
+    if (setSince_.any) setSince_ = StatesSetSince{};
 }
 
+// The block taken back holds what the device showed its users meanwhile: its own
+// values, and the states set since it began to wait.
 bool DeviceCore::CancelApplyLater(StateBlockImpl* block) {
     if (!block || waitingBlock_ != block) return false;
     waitingBlock_ = nullptr;
+    if (setSince_.any) CopyStates(&block->state, state_, setSince_);
     return true;
 }
 
 void DeviceCore::ApplyWaitingBlock() {
     StateBlockImpl* block = waitingBlock_;
     waitingBlock_ = nullptr;
-    block->Apply();
+    block->ApplySkipping(setSince_);
 }
 
 int DeviceCore::BeginStateBlock() {
@@ -532,11 +536,11 @@ int DeviceCore::GetRenderTargetData(Surface* renderTarget, Surface* dest) {
 }
 
 int DeviceCore::SetViewport(const Viewport& vp) {
-    Settle();
     Record("SetViewport %d %d %d %d", vp.x, vp.y, vp.width, vp.height);
     if (vp.width <= 0 || vp.height <= 0 || vp.x < 0 || vp.y < 0) return kInvalidCall;
     state_.viewport = vp;
     if (StateMask* m = Touched()) m->viewport = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->viewport = true;
     return kOk;
 }
 
@@ -548,18 +552,18 @@ int DeviceCore::GetViewport(Viewport* vp) {
 }
 
 int DeviceCore::SetScissorRect(const Rect& rect) {
-    Settle();
     state_.scissor = rect;
     if (StateMask* m = Touched()) m->scissor = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->scissor = true;
     return kOk;
 }
 
 int DeviceCore::SetRenderState(RenderState s, uint32_t value) {
-    Settle();
     if (size_t(s) >= size_t(RenderState::Count)) return kInvalidCall;
     Record("SetRenderState %s %u", RenderStateName(s), value);
     state_.render[size_t(s)] = value;
     if (StateMask* m = Touched()) m->render[size_t(s)] = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->render[size_t(s)] = true;
     return kOk;
 }
 
@@ -571,11 +575,11 @@ int DeviceCore::GetRenderState(RenderState s, uint32_t* value) {
 }
 
 int DeviceCore::SetSamplerState(int sampler, SamplerState s, uint32_t value) {
-    Settle();
     if (sampler < 0 || sampler >= kMaxSamplers || size_t(s) >= size_t(SamplerState::Count)) return kInvalidCall;
     Record("SetSamplerState %d %d %u", sampler, int(s), value);
     state_.sampler[sampler][size_t(s)] = value;
     if (StateMask* m = Touched()) m->sampler[sampler][size_t(s)] = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->sampler[sampler][size_t(s)] = true;
     return kOk;
 }
 
@@ -588,11 +592,11 @@ int DeviceCore::GetSamplerState(int sampler, SamplerState s, uint32_t* value) {
 }
 
 int DeviceCore::SetTextureStageState(int stage, StageState s, uint32_t value) {
-    Settle();
     if (stage < 0 || stage >= kMaxTextureStages || size_t(s) >= size_t(StageState::Count)) return kInvalidCall;
     Record("SetTextureStageState %d %d %u", stage, int(s), value);
     state_.stage[stage][size_t(s)] = value;
     if (StateMask* m = Touched()) m->stage[stage][size_t(s)] = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->stage[stage][size_t(s)] = true;
     return kOk;
 }
 
@@ -605,7 +609,6 @@ int DeviceCore::GetTextureStageState(int stage, StageState s, uint32_t* value) {
 }
 
 int DeviceCore::SetTexture(int stage, BaseTexture* texture) {
-    Settle();
     if (stage < 0 || stage >= kMaxSamplers) return kInvalidCall;
     Record("SetTexture %d %s", stage, NameOf(texture));
     TextureStorage* t = StorageOf(texture);
@@ -614,6 +617,7 @@ int DeviceCore::SetTexture(int stage, BaseTexture* texture) {
     if (state_.textures[stage]) state_.textures[stage]->Release();
     state_.textures[stage] = texture;
     if (StateMask* m = Touched()) m->textures[stage] = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->textures[stage] = true;
     return kOk;
 }
 
@@ -626,11 +630,11 @@ int DeviceCore::GetTexture(int stage, BaseTexture** out) {
 }
 
 int DeviceCore::SetTransform(TransformKind kind, const Matrix& m) {
-    Settle();
     if (size_t(kind) >= size_t(TransformKind::Count)) return kInvalidCall;
     Record("SetTransform %d", int(kind));
     state_.transforms[size_t(kind)] = m;
     if (StateMask* mask = Touched()) mask->transforms[size_t(kind)] = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->transforms[size_t(kind)] = true;
     return kOk;
 }
 
@@ -665,14 +669,13 @@ int DeviceCore::LightEnable(int index, bool enable) {
 }
 
 int DeviceCore::SetMaterial(const Material& material) {
-    Settle();
     state_.material = material;
     if (StateMask* m = Touched()) m->material = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->material = true;
     return kOk;
 }
 
 int DeviceCore::SetFvf(uint32_t fvf) {
-    Settle();
     Record("SetFvf 0x%x", fvf);
     if (fvf != 0 && FvfStride(fvf) == 0) {
         os::Log("gfx: unusable vertex format code 0x%x", fvf);
@@ -682,6 +685,7 @@ int DeviceCore::SetFvf(uint32_t fvf) {
     if (state_.declaration) state_.declaration->Release();
     state_.declaration = nullptr;
     if (StateMask* m = Touched()) m->vertexFormat = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->vertexFormat = true;
     return kOk;
 }
 
@@ -693,18 +697,20 @@ int DeviceCore::GetFvf(uint32_t* fvf) {
 }
 
 int DeviceCore::SetVertexDeclaration(VertexDeclaration* decl) {
-    Settle();
+    // Without a declaration the FVF code set before comes back: the waiting
+    // block must be applied first, as this call changes only half of that state.
+    if (!decl) Settle();
     Record("SetVertexDeclaration");
     if (decl) decl->AddRef();
     if (state_.declaration) state_.declaration->Release();
     state_.declaration = decl;
     if (decl) state_.fvf = 0;
     if (StateMask* m = Touched()) m->vertexFormat = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->vertexFormat = true;
     return kOk;
 }
 
 int DeviceCore::SetStreamSource(int stream, VertexBuffer* vb, uint32_t offset, uint32_t stride) {
-    Settle();
     if (stream < 0 || stream >= kMaxStreams) return kInvalidCall;
     Record("SetStreamSource %d %s %u %u", stream, NameOf(vb), offset, stride);
     if (vb && (offset >= vb->GetLength() || stride == 0 || stride > 1024)) {
@@ -718,26 +724,27 @@ int DeviceCore::SetStreamSource(int stream, VertexBuffer* vb, uint32_t offset, u
     b.offset = offset;
     b.stride = stride;
     if (StateMask* m = Touched()) m->streams[stream] = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->streamSources[stream] = true;
     return kOk;
 }
 
 int DeviceCore::SetStreamSourceFreq(int stream, StreamFreq kind, uint32_t value) {
-    Settle();
     if (stream < 0 || stream >= kMaxStreams || (kind != StreamFreq::Vertex && value == 0)) return kInvalidCall;
     Record("SetStreamSourceFreq %d %d %u", stream, int(kind), value);
     state_.streams[stream].freq = kind;
     state_.streams[stream].freqValue = value;
     if (StateMask* m = Touched()) m->streams[stream] = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->streamFreqs[stream] = true;
     return kOk;
 }
 
 int DeviceCore::SetIndices(IndexBuffer* ib) {
-    Settle();
     Record("SetIndices %s", NameOf(ib));
     if (ib) ib->AddRef();
     if (state_.indices) state_.indices->Release();
     state_.indices = ib;
     if (StateMask* m = Touched()) m->indices = true;
+    if (StatesSetSince* k = SetWhileWaiting()) k->indices = true;
     return kOk;
 }
 

@@ -229,11 +229,34 @@ struct StateMask {
     bool indices;
 };
 
+// States set while a block waits to be applied (StateBlock::ApplyLater). The
+// block leaves them alone when it is applied, since the later value wins; set
+// states cost nothing more than the call that sets them.
+struct StatesSetSince {
+    bool any;
+    bool render[size_t(RenderState::Count)];
+    bool sampler[kMaxSamplers][size_t(SamplerState::Count)];
+    bool stage[kMaxTextureStages][size_t(StageState::Count)];
+    bool textures[kMaxSamplers];
+    bool transforms[size_t(TransformKind::Count)];
+    bool material;
+    bool viewport;
+    bool scissor;
+    bool vertexFormat;
+    bool streamSources[kMaxStreams];  // buffer, offset and stride
+    bool streamFreqs[kMaxStreams];
+    bool indices;
+};
+// Copies the states marked in `which` from src, with references.
+void CopyStates(DeviceState* dst, const DeviceState& src, const StatesSetSince& which);
+
 class StateBlockImpl : public Counted<StateBlock> {
 public:
     ~StateBlockImpl() override;
     int Capture() override;
     int Apply() override;
+    // Apply, leaving out the states marked in skip.
+    int ApplySkipping(const StatesSetSince& skip);
     int ApplyLater() override;
     bool CancelApplyLater() override;
     StateBlockKind which = StateBlockKind::All;
@@ -453,12 +476,20 @@ private:
         if (waitingBlock_) ApplyWaitingBlock();
     }
     void ApplyWaitingBlock();
+    // A state set while a block waits: the block will not overwrite it. The
+    // setters mark what they changed instead of applying the block first.
+    StatesSetSince* SetWhileWaiting() {
+        if (!waitingBlock_) return nullptr;
+        setSince_.any = true;
+        return &setSince_;
+    }
 
     // Marks a state as set while a block is being recorded.
     StateMask* Touched() { return recordingBlock_ ? &recordingMask_ : nullptr; }
 
     uint32_t refs_ = 1;
     StateBlockImpl* waitingBlock_ = nullptr;  // no reference: a block going away is applied and taken out
+    StatesSetSince setSince_{};               // what was set since waitingBlock_ began to wait
     bool recordingBlock_ = false;
     StateMask recordingMask_{};
     DeviceState stateBeforeRecording_{};

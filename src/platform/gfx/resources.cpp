@@ -269,36 +269,44 @@ bool StateBlockImpl::CancelApplyLater() { return device && device->CancelApplyLa
 // only what was set while it was recorded. Capture copies the whole device state
 // (what the mask leaves out is never applied).
 int StateBlockImpl::Apply() {
+    static const StatesSetSince kNothingSkipped{};
+    return ApplySkipping(kNothingSkipped);
+}
+
+int StateBlockImpl::ApplySkipping(const StatesSetSince& skip) {
     if (!device) return kInvalidCall;
     const DeviceState& s = state;
     const DeviceState& now = device->State();
     const bool all = !recorded;
     const bool vertexSide = which != StateBlockKind::PixelState;
     for (size_t i = 0; i < size_t(RenderState::Count); ++i)
-        if ((all || mask.render[i]) && now.render[i] != s.render[i])
+        if ((all || mask.render[i]) && !skip.render[i] && now.render[i] != s.render[i])
             device->SetRenderState(RenderState(i), s.render[i]);
     for (int i = 0; i < kMaxSamplers; ++i) {
         for (size_t j = 0; j < size_t(SamplerState::Count); ++j)
-            if ((all || mask.sampler[i][j]) && now.sampler[i][j] != s.sampler[i][j])
+            if ((all || mask.sampler[i][j]) && !skip.sampler[i][j] && now.sampler[i][j] != s.sampler[i][j])
                 device->SetSamplerState(i, SamplerState(j), s.sampler[i][j]);
-        if ((all || mask.textures[i]) && now.textures[i] != s.textures[i]) device->SetTexture(i, s.textures[i]);
+        if ((all || mask.textures[i]) && !skip.textures[i] && now.textures[i] != s.textures[i])
+            device->SetTexture(i, s.textures[i]);
     }
     for (int i = 0; i < kMaxTextureStages; ++i)
         for (size_t j = 0; j < size_t(StageState::Count); ++j)
-            if ((all || mask.stage[i][j]) && now.stage[i][j] != s.stage[i][j])
+            if ((all || mask.stage[i][j]) && !skip.stage[i][j] && now.stage[i][j] != s.stage[i][j])
                 device->SetTextureStageState(i, StageState(j), s.stage[i][j]);
     if (vertexSide || recorded) {
         for (size_t i = 0; i < size_t(TransformKind::Count); ++i)
-            if ((all || mask.transforms[i]) && std::memcmp(&now.transforms[i], &s.transforms[i], sizeof(Matrix)) != 0)
+            if ((all || mask.transforms[i]) && !skip.transforms[i] &&
+                std::memcmp(&now.transforms[i], &s.transforms[i], sizeof(Matrix)) != 0)
                 device->SetTransform(TransformKind(i), s.transforms[i]);
         for (int i = 0; i < kMaxLights; ++i) {
             if (!all && !mask.lights[i]) continue;
             if (std::memcmp(&now.lights[i], &s.lights[i], sizeof(Light)) != 0) device->SetLight(i, s.lights[i]);
             if (now.lightEnabled[i] != s.lightEnabled[i]) device->LightEnable(i, s.lightEnabled[i]);
         }
-        if ((all || mask.material) && std::memcmp(&now.material, &s.material, sizeof(Material)) != 0)
+        if ((all || mask.material) && !skip.material && std::memcmp(&now.material, &s.material, sizeof(Material)) != 0)
             device->SetMaterial(s.material);
-        if ((all || mask.vertexFormat) && (now.declaration != s.declaration || now.fvf != s.fvf)) {
+        if ((all || mask.vertexFormat) && !skip.vertexFormat &&
+            (now.declaration != s.declaration || now.fvf != s.fvf)) {
             if (s.declaration)
                 device->SetVertexDeclaration(s.declaration);
             else
@@ -308,16 +316,17 @@ int StateBlockImpl::Apply() {
             if (!all && !mask.streams[i]) continue;
             const StreamBinding& want = s.streams[i];
             const StreamBinding& have = now.streams[i];
-            if (have.vb != want.vb || have.offset != want.offset || have.stride != want.stride)
+            if (!skip.streamSources[i] &&
+                (have.vb != want.vb || have.offset != want.offset || have.stride != want.stride))
                 device->SetStreamSource(i, want.vb, want.offset, want.stride);
-            if (have.freq != want.freq || have.freqValue != want.freqValue)
+            if (!skip.streamFreqs[i] && (have.freq != want.freq || have.freqValue != want.freqValue))
                 device->SetStreamSourceFreq(i, want.freq, want.freqValue);
         }
-        if ((all || mask.indices) && now.indices != s.indices) device->SetIndices(s.indices);
+        if ((all || mask.indices) && !skip.indices && now.indices != s.indices) device->SetIndices(s.indices);
     }
-    if ((all || mask.viewport) && std::memcmp(&now.viewport, &s.viewport, sizeof(Viewport)) != 0)
+    if ((all || mask.viewport) && !skip.viewport && std::memcmp(&now.viewport, &s.viewport, sizeof(Viewport)) != 0)
         device->SetViewport(s.viewport);
-    if ((all || mask.scissor) && std::memcmp(&now.scissor, &s.scissor, sizeof(Rect)) != 0)
+    if ((all || mask.scissor) && !skip.scissor && std::memcmp(&now.scissor, &s.scissor, sizeof(Rect)) != 0)
         device->SetScissorRect(s.scissor);
     return kOk;
 }
@@ -414,6 +423,55 @@ void CopyState(DeviceState* dst, const DeviceState& src) {
     Retain(src.indices);
     ClearStateReferences(dst);
     *dst = src;
+}
+
+void CopyStates(DeviceState* dst, const DeviceState& src, const StatesSetSince& which) {
+    if (dst == &src) return;
+    for (size_t i = 0; i < size_t(RenderState::Count); ++i)
+        if (which.render[i]) dst->render[i] = src.render[i];
+    for (int i = 0; i < kMaxSamplers; ++i) {
+        for (size_t j = 0; j < size_t(SamplerState::Count); ++j)
+            if (which.sampler[i][j]) dst->sampler[i][j] = src.sampler[i][j];
+        if (which.textures[i] && dst->textures[i] != src.textures[i]) {
+            Retain(src.textures[i]);
+            Drop(dst->textures[i]);
+            dst->textures[i] = src.textures[i];
+        }
+    }
+    for (int i = 0; i < kMaxTextureStages; ++i)
+        for (size_t j = 0; j < size_t(StageState::Count); ++j)
+            if (which.stage[i][j]) dst->stage[i][j] = src.stage[i][j];
+    for (size_t i = 0; i < size_t(TransformKind::Count); ++i)
+        if (which.transforms[i]) dst->transforms[i] = src.transforms[i];
+    if (which.material) dst->material = src.material;
+    if (which.viewport) dst->viewport = src.viewport;
+    if (which.scissor) dst->scissor = src.scissor;
+    if (which.vertexFormat) {
+        Retain(src.declaration);
+        Drop(dst->declaration);
+        dst->declaration = src.declaration;
+        dst->fvf = src.fvf;
+    }
+    for (int i = 0; i < kMaxStreams; ++i) {
+        StreamBinding& to = dst->streams[i];
+        const StreamBinding& from = src.streams[i];
+        if (which.streamSources[i]) {
+            Retain(from.vb);
+            Drop(to.vb);
+            to.vb = from.vb;
+            to.offset = from.offset;
+            to.stride = from.stride;
+        }
+        if (which.streamFreqs[i]) {
+            to.freq = from.freq;
+            to.freqValue = from.freqValue;
+        }
+    }
+    if (which.indices) {
+        Retain(src.indices);
+        Drop(dst->indices);
+        dst->indices = src.indices;
+    }
 }
 
 }  // namespace gfx
