@@ -35,6 +35,10 @@ public:
         return keyCode >= 0 && keyCode < INPUT_KEY_COUNT && (m_keys[keyCode] & input::kPressed) != 0;
     }
 
+    bool IsMouseButtonDown(int button) const {
+        return button >= 0 && button < input::kMouseButtonCount && (m_mouse.buttons[button] & input::kPressed) != 0;
+    }
+
     input::MouseState m_mouse{};
     uint8_t m_keys[INPUT_KEY_COUNT]{};
     GamepadRecord m_pads[INPUT_PAD_COUNT]{};

@@ -4,6 +4,7 @@
 
 #include "base/console_variables.h"
 #include "devices/game_window.h"
+#include "devices/graphics_device.h"
 #include "devices/input_device.h"
 #include "game/game_engine.h"
 #include "game/player_controls.h"
@@ -11,6 +12,7 @@
 #include "ui/gui.h"
 #include "ui/gui_input.h"
 #include "world/game_world.h"
+#include "world/robot_weapons.h"
 
 uint8_t SpectatorMode = 0;
 float ChaseDistance = 5.0f;
@@ -229,9 +231,17 @@ void UpdateControls(CGameEngine* engine) {
         ChaseLook(engine);
         DriveControlledRobot(engine);
     }
-    if (PlayerRobotIndex >= 0 && PlayerRobotIndex < WORLD_ROBOT_COUNT)
-        PlaceChaseCamera(engine, g_world.m_robots[PlayerRobotIndex], ChaseDistance / 100.0f * 5.0f + 2.1f,
-                         ChaseDistance);
+    if (PlayerRobotIndex >= 0 && PlayerRobotIndex < WORLD_ROBOT_COUNT) {
+        const CRobot& robot = g_world.m_robots[PlayerRobotIndex];
+        // A live robot's gun view looks from just behind the muzzle.
+        if (robot.m_bInUse && (g_directInput.IsMouseButtonDown(MOUSE_GUN_VIEW) || g_zoom)) {
+            Vec3 muzzle{};
+            GetRobotMuzzle(robot, &muzzle, nullptr);
+            PlaceChaseCamera(engine, robot, 0.925f, 1.0f, muzzle);
+        } else {
+            PlaceChaseCamera(engine, robot, ChaseDistance / 100.0f * 5.0f + 2.1f, ChaseDistance);
+        }
+    }
     KeepChaseCameraAboveGround(engine);
     UpdateCameraView(engine);
 }

@@ -22,8 +22,6 @@ double Now(const CGameEngine* engine) { return engine->m_pTimer ? engine->m_pTim
 
 bool Held(int code) { return (g_directInput.m_keys[code] & 0x80) != 0; }
 
-bool ButtonHeld(int button) { return (g_directInput.m_mouse.buttons[button] & input::kPressed) != 0; }
-
 // Mouse look of the spectator, once per frame, with the cursor kept at the
 // screen's centre.
 void SpectatorMouseLook(CGameEngine* engine) {
@@ -63,7 +61,7 @@ bool SpectatorKeys(CGameEngine* engine) {
         }
     }
     if (s.subMode != SPECTATOR_FOLLOW || now - s.lastTargetChange < SPECTATOR_TARGET_WAIT_MS) return true;
-    const int step = ButtonHeld(1) ? 1 : ButtonHeld(0) ? -1 : 0;
+    const int step = g_directInput.IsMouseButtonDown(1) ? 1 : g_directInput.IsMouseButtonDown(0) ? -1 : 0;
     if (step != 0) {
         const int32_t next = CycleSpectatorTarget(s.target, step);
         if (next >= 0 && next != s.target) {
@@ -102,7 +100,7 @@ void UpdateChaseCamera(CGameEngine* engine, int32_t robot) {
     // from the muzzle itself.
     Vec3 muzzle{};
     GetRobotMuzzle(r, &muzzle, nullptr);
-    const bool gunView = SpectatorMode == 0 && ButtonHeld(1);
+    const bool gunView = SpectatorMode == 0 && g_directInput.IsMouseButtonDown(1);
     if (gunView) {
         PlaceChaseCamera(engine, r, 0.925f, 1.0f, muzzle);
     } else {

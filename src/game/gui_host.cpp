@@ -40,10 +40,7 @@ void GuiPlayCue(const char* name) {
 
 void GuiCursor(int32_t* x, int32_t* y) { g_windowsInterface.GetCursorPosition(x, y); }
 
-bool GuiButtonDown(int button) {
-    return button >= 0 && button < input::kMouseButtonCount &&
-           (g_directInput.m_mouse.buttons[button] & input::kPressed) != 0;
-}
+bool GuiButtonDown(int button) { return g_directInput.IsMouseButtonDown(button); }
 
 int32_t GuiWheel() { return g_directInput.m_mouse.wheel; }
 bool GuiKeyHeld(int keyCode) { return g_directInput.IsKeyDown(keyCode); }

@@ -16,6 +16,8 @@
 #include "ui/gui.h"
 #include "ui/gui_input.h"
 #include "world/game_world.h"
+#include "world/robot_smoke.h"
+#include "world/robot_weapons.h"
 
 uint8_t RobotReverse = 0;
 
@@ -25,6 +27,8 @@ double LastLightsToggle = -1.0e9;
 
 bool Held(int code) { return (g_directInput.m_keys[code] & 0x80) != 0; }
 
+constexpr float DEGREES_PER_RADIAN = 57.2957795f;
+
 void StartChat(CGameEngine* engine, uint8_t team) {
     engine->m_gui.m_chatOpen = 1;
     engine->m_gui.m_chatTeam = team;
@@ -32,7 +36,22 @@ void StartChat(CGameEngine* engine, uint8_t team) {
     os::SleepMs(CHAT_KEY_WAIT_MS);
 }
 
-// Throttle, steering, handbrake and lights of a live robot.
+// The weapons turn with the view unless the middle button holds them: the first
+// angle set always, the second (the gun's) while the gun view is held with the
+// right button or E.
+void AimWithTheView(CRobot* robot) {
+    if (g_directInput.IsMouseButtonDown(MOUSE_HOLD_AIM)) return;
+    auto follow = [robot](RobotPartSlot& part) {
+        part.m_fPitch = ChasePitch * 0.5f * DEGREES_PER_RADIAN + robot->m_vRotation.x;
+        part.m_fYaw = robot->m_vRotation.y - ChaseYaw * DEGREES_PER_RADIAN;
+        part.m_fRoll = 0.0f;
+    };
+    follow(robot->m_Parts[ROBOT_SLOT_CHASSIS]);
+    if (g_directInput.IsMouseButtonDown(MOUSE_GUN_VIEW) || Held(input::KEY_E))
+        follow(robot->m_Parts[ROBOT_SLOT_WEAPON]);
+}
+
+// Throttle, steering, handbrake, lights, smoke, fire and aim of a live robot.
 void ReadDrivingKeys(CGameEngine* engine, CRobot* robot) {
     const input::PadState& pad = g_directInput.m_pads[0].current.pad;
     robot->m_fThrottle = Held(input::KEY_W) || pad.thumbLY >= PAD_STICK_DRIVE ? -1.0f : 0.0f;
@@ -66,6 +85,13 @@ void ReadDrivingKeys(CGameEngine* engine, CRobot* robot) {
             LastLightsToggle = now;
         }
     }
+    if (Held(input::KEY_F)) RobotDamageSmoke(robot);
+    // Holding fire shoots the gun and, as often as they can go, sends up flares.
+    if (g_directInput.IsMouseButtonDown(MOUSE_FIRE) || pad.rightTrigger >= PAD_TRIGGER_FIRE) {
+        UsePart(ROBOT_SLOT_WEAPON, robot);
+        LaunchFlare(robot);
+    }
+    AimWithTheView(robot);
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ constexpr unsigned ROBOT_SWITCH_WAIT_MS = 60;
 constexpr unsigned CHAT_KEY_WAIT_MS = 125;
 constexpr float ROBOT_REVERSE_SPEED = 10.0f;
 constexpr float ROBOT_REVERSE_PUSH = 200.0f;
+constexpr uint8_t PAD_TRIGGER_FIRE = 80;  // the right trigger fires from here on
+constexpr int MOUSE_FIRE = 0;             // left button
+constexpr int MOUSE_GUN_VIEW = 1;         // right button
+constexpr int MOUSE_HOLD_AIM = 2;         // middle button
 constexpr unsigned RAGDOLL_KEY_WAIT_MS = 10;
 
 // Set while the controlled robot is slow enough to reverse.

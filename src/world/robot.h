@@ -83,8 +83,9 @@ struct CRobot {
     gfx::Surface* m_pSelfShadowSurface;  // owned
     double m_fLastFlare;
     int32_t m_iFlares;
-    float m_fSpeed;   // miles per hour
-    float m_fEngine;  // revolutions per minute
+    double m_fLastSmoke;  // engine time of the last smoke puff
+    float m_fSpeed;       // miles per hour
+    float m_fEngine;      // revolutions per minute
     uint8_t m_iGear;
     uint8_t m_bPhysicsByte;
 

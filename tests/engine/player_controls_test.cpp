@@ -1,7 +1,9 @@
 // The chat keys and the driving keys of the controlled robot.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "base/engine_core.h"
 #include "devices/graphics_device.h"
 #include "devices/input_device.h"
 #include "engine_fixture.h"
@@ -10,8 +12,12 @@
 #include "net/client.h"
 #include "physics/havok.h"
 #include "platform/input/key_codes.h"
+#include "render/particles.h"
 #include "ui/gui.h"
 #include "world/game_world.h"
+#include "world/robot_smoke.h"
+#include "world/robot_weapons.h"
+#include "world/world_links.h"
 
 namespace {
 
@@ -245,4 +251,183 @@ TEST_F(PlayerControlsTest, DrivingKeysReachThePhysicsVehicle) {
     EXPECT_GT(std::hypot(end.x - start.x, end.z - start.z), 5.0f);
     CHavok::Shutdown();
     PhysicsRobotCount = -1;
+}
+
+namespace {
+
+struct Shot {
+    int32_t kind, shooter;
+    float dx, dy, dz;
+};
+std::vector<Shot> g_playerShots;
+double g_testNow = 100000.0;
+
+// The controlled robot with a machine gun on flat ground, its shots recorded and
+// the world's clock under the test's hand.
+class PlayerWeaponsTest : public PlayerControlsTest {
+protected:
+    void SetUp() override {
+        PlayerControlsTest::SetUp();
+        savedOutput = RobotWeaponOutput;
+        savedNow = g_worldHost.now;
+        g_playerShots.clear();
+        g_testNow = 100000.0;
+        g_worldHost.now = [] { return g_testNow; };
+        RobotWeaponOutput = RobotWeaponOutputs{[](CGameWorld*, float, float, float, float dx, float dy, float dz, float,
+                                                  int32_t kind, int32_t, int32_t shooter) {
+                                                   g_playerShots.push_back({kind, shooter, dx, dy, dz});
+                                               },
+                                               [](const char*, float, float, float) {}};
+        CRobot& robot = Robot();
+        robot.m_iIndex = PlayerRobotIndex;
+        robot.m_Parts[ROBOT_SLOT_CHASSIS].m_iModel = 3;
+        robot.m_Parts[ROBOT_SLOT_WEAPON].m_iModel = MACHINE_GUN_MODEL;
+        robot.m_iFlares = 10;
+        robot.m_fArmor = robot.m_fEnergy = 100.0f;
+        std::memset(&g_directInput.m_mouse, 0, sizeof(g_directInput.m_mouse));
+        ChasePitch = 0.0f;
+        ChaseYaw = 0.0f;
+    }
+    void TearDown() override {
+        RobotWeaponOutput = savedOutput;
+        g_worldHost.now = savedNow;
+        std::memset(&g_directInput.m_mouse, 0, sizeof(g_directInput.m_mouse));
+        PlayerControlsTest::TearDown();
+    }
+    static void Button(int button, bool down) { g_directInput.m_mouse.buttons[button] = down ? 0x80 : 0; }
+    static int Count(int32_t kind) {
+        int n = 0;
+        for (const Shot& s : g_playerShots) n += s.kind == kind ? 1 : 0;
+        return n;
+    }
+
+    RobotWeaponOutputs savedOutput{};
+    double (*savedNow)() = nullptr;
+};
+
+}  // namespace
+
+// The left button or the right trigger pulled to 80 fires the gun in slot 1 and
+// sends up a flare when one may go; nothing fires for a paused game or a dead robot.
+TEST_F(PlayerWeaponsTest, FireControlShootsTheGunAndSendsUpFlares) {
+    struct Case {
+        const char* name;
+        bool button;
+        uint8_t trigger;
+        uint8_t paused, alive;
+        int bullets, flares;
+    };
+    const Case cases[] = {
+        {"left button", true, 0, 0, 1, 1, 1},     {"trigger at 80", false, 80, 0, 1, 1, 1},
+        {"trigger at 79", false, 79, 0, 1, 0, 0}, {"nothing held", false, 0, 0, 1, 0, 0},
+        {"paused", true, 0, 1, 1, 0, 0},          {"dead robot", true, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_playerShots.clear();
+        Robot().m_fLastFire = Robot().m_fLastFlare = 0.0;
+        Robot().m_bInUse = c.alive;
+        g_engine.m_paused = c.paused;
+        Button(MOUSE_FIRE, c.button);
+        g_directInput.m_pads[0].current.pad.rightTrigger = c.trigger;
+        DriveControlledRobot(&g_engine);
+        EXPECT_EQ(Count(0), c.bullets) << c.name;
+        EXPECT_EQ(Count(4), c.flares) << c.name;
+        for (const Shot& s : g_playerShots) EXPECT_EQ(s.shooter, PlayerRobotIndex) << c.name;
+    }
+    // Held down for 3 s, the gun keeps its own rate and flares wait their 2.5 s.
+    g_playerShots.clear();
+    Robot().m_fLastFire = Robot().m_fLastFlare = 0.0;
+    Robot().m_iFlares = 10;
+    g_engine.m_paused = 0;
+    Robot().m_bInUse = 1;
+    g_directInput.m_pads[0].current.pad.rightTrigger = 0;
+    Button(MOUSE_FIRE, true);
+    for (int frame = 0; frame < 30; ++frame) {
+        g_testNow += 100.0;
+        DriveControlledRobot(&g_engine);
+    }
+    EXPECT_EQ(Count(0), 30);
+    EXPECT_EQ(Count(4), 2);
+    EXPECT_EQ(Robot().m_iFlares, 10 - 2);
+}
+
+// The first angle set follows the view; the gun's follows it while the right
+// button or E is held; the middle button holds both where they are.
+TEST_F(PlayerWeaponsTest, WeaponsTurnWithTheView) {
+    struct Case {
+        const char* name;
+        bool right, middle;
+        int key;
+        bool first, second;
+    };
+    const Case cases[] = {
+        {"view only", false, false, -1, true, false},       {"right button", true, false, -1, true, true},
+        {"E", false, false, input::KEY_E, true, true},      {"middle button", false, true, -1, false, false},
+        {"middle and right", true, true, -1, false, false},
+    };
+    const float radiansPerDegree = 3.14159265f / 180.0f;
+    for (const Case& c : cases) {
+        ReleaseAll();
+        if (c.key >= 0) Press(c.key);
+        Button(MOUSE_GUN_VIEW, c.right);
+        Button(MOUSE_HOLD_AIM, c.middle);
+        CRobot& robot = Robot();
+        robot.m_vRotation = Vec3{4.0f, 120.0f, 0.0f};
+        for (RobotPartSlot& part : robot.m_Parts) part.m_fPitch = part.m_fYaw = part.m_fRoll = 7.0f;
+        ChasePitch = 20.0f * radiansPerDegree;
+        ChaseYaw = 30.0f * radiansPerDegree;
+        DriveControlledRobot(&g_engine);
+        const bool follows[2] = {c.first, c.second};
+        for (int slot = 0; slot < 2; ++slot) {
+            const RobotPartSlot& part = robot.m_Parts[slot];
+            EXPECT_NEAR(part.m_fPitch, follows[slot] ? 10.0f + 4.0f : 7.0f, 1e-3f) << c.name << " slot " << slot;
+            EXPECT_NEAR(part.m_fYaw, follows[slot] ? 120.0f - 30.0f : 7.0f, 1e-3f) << c.name << " slot " << slot;
+            EXPECT_NEAR(part.m_fRoll, follows[slot] ? 0.0f : 7.0f, 1e-6f) << c.name << " slot " << slot;
+        }
+    }
+}
+
+// With the gun turned by the view, a shot flies the way the camera looks.
+TEST_F(PlayerWeaponsTest, AShotFliesWhereTheGunViewLooks) {
+    Robot().m_vRotation = Vec3{0.0f, 75.0f, 0.0f};
+    for (float yawDegrees : {0.0f, 60.0f, 135.0f, -100.0f}) {
+        g_playerShots.clear();
+        Robot().m_fLastFire = 0.0;
+        ChaseYaw = yawDegrees * 3.14159265f / 180.0f;
+        Button(MOUSE_GUN_VIEW, true);
+        Button(MOUSE_FIRE, false);
+        DriveControlledRobot(&g_engine);  // the gun turns
+        Button(MOUSE_FIRE, true);
+        DriveControlledRobot(&g_engine);
+        ASSERT_EQ(Count(0), 1) << yawDegrees;
+        // The chase camera sits at -(cos, sin) x 2d from its look-at point in the
+        // stored, negated coordinates: in the world it looks along -(cos, sin).
+        const Shot& s = g_playerShots[0];
+        const float length = std::hypot(s.dx, s.dz);
+        EXPECT_NEAR(s.dx / length, -std::cos(ChaseYaw), 0.06f) << yawDegrees;
+        EXPECT_NEAR(s.dz / length, -std::sin(ChaseYaw), 0.06f) << yawDegrees;
+    }
+}
+
+// F sends up a puff of smoke from a damaged robot, at most every 2.5 s.
+TEST_F(PlayerWeaponsTest, SmokeKeyPuffsOnlyFromADamagedRobot) {
+    const uint8_t logging = g_engineCore.m_logging;
+    g_engineCore.m_logging = 1;
+    ResetParticles();
+    Press(input::KEY_F);
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(g_particlePool.write, 0) << "an undamaged robot gives off no smoke";
+    Robot().m_fEnergy = 60.0f;
+    DriveControlledRobot(&g_engine);
+    const int32_t puff = g_particlePool.write;
+    EXPECT_GT(puff, 0);
+    EXPECT_EQ(g_particlePool.particles[0].kind, PARTICLE_KIND_SMOKE);
+    g_testNow += ROBOT_SMOKE_INTERVAL_MS - 1.0;
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(g_particlePool.write, puff);
+    g_testNow += 1.0;
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(g_particlePool.write, 2 * puff);
+    ResetParticles();
+    g_engineCore.m_logging = logging;
 }
