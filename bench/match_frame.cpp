@@ -26,6 +26,7 @@
 
 namespace {
 
+// The warm-up's frames are those of a scripted run, 30 to a second.
 constexpr double kFrameMs = 1000.0 / 30.0;
 
 // Shots high above the field, flying slowly, every kind mixed; only the records
@@ -100,8 +101,10 @@ int32_t LiveInfantry() {
     return live;
 }
 
-// Argument: 0 as the executable runs headless (no call log), 1 with the call log
-// tests read.
+// Arguments: the call log (0 as the executable runs headless, 1 with the call
+// log tests read) and the frame rate. The physics steps the world in pieces of at
+// most 1/60 s, so a frame at 30 a second steps it twice and a frame at 60 a second
+// or faster steps it once.
 void BM_FullMatchFrameHeadless(benchmark::State& state) {
     gfx::RecordingDriverSettings().keepCallLog = state.range(0) != 0;
     // Where the robots start, and so how their vehicles meet the ground and each
@@ -154,7 +157,7 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
         TopUpProjectiles();
         TopUpParticles();
         TopUpInfantry();
-        clock.Advance(kFrameMs);
+        clock.Advance(1000.0 / double(state.range(1)));
         state.ResumeTiming();
         const uint64_t before = recording->recordedCalls;
         const auto start = std::chrono::steady_clock::now();
@@ -197,6 +200,11 @@ void BM_FullMatchFrameHeadless(benchmark::State& state) {
     state.counters["device_calls"] = double(calls);
     if (recording->recording) state.counters["draws"] = draws;
 }
-BENCHMARK(BM_FullMatchFrameHeadless)->ArgName("call_log")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullMatchFrameHeadless)
+    ->ArgNames({"call_log", "fps"})
+    ->Args({0, 30})
+    ->Args({0, 60})
+    ->Args({1, 30})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
