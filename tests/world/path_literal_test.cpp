@@ -54,6 +54,22 @@ void ExpectSameAsLiteral(LiteralPathSearch& literal, const WalkabilityTable& tab
     }
 }
 
+// Opens both ends of every query, then checks each against the literal search;
+// returns how many of them found a path.
+template <size_t N>
+int OpenEndsAndCompare(LiteralPathSearch& literal, WalkabilityTable& table, const int (&queries)[N][4]) {
+    for (const auto& q : queries) {
+        table.cells[q[0] * WALKABILITY_SIZE + q[1]] = WALKABLE;
+        table.cells[q[2] * WALKABILITY_SIZE + q[3]] = WALKABLE;
+    }
+    int found = 0;
+    for (const auto& q : queries) {
+        ExpectSameAsLiteral(literal, table, q[0], q[1], q[2], q[3]);
+        found += PathState.length > 0;
+    }
+    return found;
+}
+
 // The whole 512 x 512 table and searches along its edges and corners; then one
 // search repeated after exactly as many others elsewhere as the finder makes
 // between two clearings of its cell marks, and after one more, so that what the
@@ -72,16 +88,7 @@ TEST(PathFinderOrder, WholeGridEdgesAndSearchesAcrossMarkClearingMatchTheLiteral
         {100, last, 140, last},  {230, 0, 200, 1},
         {3, 3, 60, 45},
     };
-    for (const auto& q : edgeQueries) {
-        grid.table.cells[q[0] * WALKABILITY_SIZE + q[1]] = WALKABLE;
-        grid.table.cells[q[2] * WALKABILITY_SIZE + q[3]] = WALKABLE;
-    }
-    int found = 0;
-    for (const auto& q : edgeQueries) {
-        ExpectSameAsLiteral(literal, grid.table, q[0], q[1], q[2], q[3]);
-        found += PathState.length > 0;
-    }
-    EXPECT_GE(found, 6);  // most of them reach their target
+    EXPECT_GE(OpenEndsAndCompare(literal, grid.table, edgeQueries), 6);  // most of them reach their target
 
     grid.table.cells[300 * WALKABILITY_SIZE + 300] = grid.table.cells[301 * WALKABILITY_SIZE + 302] = WALKABLE;
     grid.table.cells[300 * WALKABILITY_SIZE + 301] = WALKABLE;
@@ -110,16 +117,7 @@ TEST(PathFinderOrder, BlockingBytesOfAnyValueMatchTheLiteralSearch) {
         {40, last - 1, 90, last - 2}, {last - 1, 300, last - 40, 290},
         {300, last, 330, last - 1},   {last, last - 1, last - 30, last - 30},
     };
-    for (const auto& q : queries) {
-        grid.table.cells[q[0] * WALKABILITY_SIZE + q[1]] = WALKABLE;
-        grid.table.cells[q[2] * WALKABILITY_SIZE + q[3]] = WALKABLE;
-    }
-    int found = 0;
-    for (const auto& q : queries) {
-        ExpectSameAsLiteral(literal, grid.table, q[0], q[1], q[2], q[3]);
-        found += PathState.length > 0;
-    }
-    EXPECT_GE(found, 4);
+    EXPECT_GE(OpenEndsAndCompare(literal, grid.table, queries), 4);
 
     // A ring of one byte value in the middle of an open grid: nothing leaves it.
     for (uint8_t blocker : blockers) {
