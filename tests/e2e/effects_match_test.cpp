@@ -2,7 +2,8 @@
 // placed and drawn as billboards, and the console's "kill" blows up the player's
 // robot in front of the chase camera, whose explosion fills the middle of the
 // next picture with its glowing particles and, once the glow is over, leaves a
-// scorch on the ground where the robot stood.
+// scorch on the ground where the robot stood. The robot's machine gun, turned
+// to one side, fires tracers across the chase camera's view.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -26,23 +27,30 @@ bool Logged(const std::vector<std::string>& lines, const std::string& text) {
     return false;
 }
 
-// Offline practice with a robot taken as in the other match pictures, then the
-// given input events, and "kill" at frame 258; the run's log lines.
-std::vector<std::string> RunKill(const fs::path& dir, const std::string& input, int frames) {
+// Offline practice with the given seed and a robot taken as in the other match
+// pictures, then the given input events and console lines; the run's log lines.
+std::vector<std::string> RunMatch(const fs::path& dir, int seed, const std::string& input, const std::string& console,
+                                  int frames) {
     PrepareRunFolder(dir);
     std::ofstream(dir / "input.txt") << "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
                                         "160 mouse_pos 400 445\n162 button_down 0\n164 button_up 0\n"
                                         "230 key_down SPACE\n234 key_up SPACE\n"
                                      << input;
-    std::ofstream(dir / "console.txt") << "258 kill\n";
+    std::ofstream(dir / "console.txt") << console;
     const std::string command =
-        "cd '" + dir.string() +
-        "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed BX_SEED=5 "
-        "BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt BX_FRAME_LIMIT=" +
-        std::to_string(frames) + " '" + std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
+        "cd '" + dir.string() + "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed " +
+        "BX_SEED=" + std::to_string(seed) +
+        " BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt BX_FRAME_LIMIT=" + std::to_string(frames) + " '" +
+        std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run did not end cleanly";
     return ReadLogLines(dir);
+}
+
+// The robot of seed 5 (it carries a cannon), the given input events, and "kill"
+// at frame 258.
+std::vector<std::string> RunKill(const fs::path& dir, const std::string& input, int frames) {
+    return RunMatch(dir, 5, input, "258 kill\n", frames);
 }
 
 }  // namespace
@@ -106,4 +114,47 @@ TEST(EffectsMatchRun, TheBlastLeavesAScorchWhereTheRobotStood) {
         const int dark = CountPixels(after, grass.x0, grass.y0, grass.x1, grass.y1, scorched);
         EXPECT_LT(dark, area / 20) << grass.name << ": " << dark << " of " << area;
     }
+}
+
+TEST(EffectsMatchRun, TracersFlyAcrossTheViewBesideTheRobot) {
+    TempDir temp("effects_match_tracers");
+    ASSERT_TRUE(temp.Made());
+    // The robot of seed 3 carries a machine gun. With the handbrake held, the gun
+    // view (right button) turns the camera and the gun about 30 degrees to the
+    // left; once the button is let go the camera turns back behind the robot and
+    // the gun keeps pointing left, so its bullets fly off across the view. Fire
+    // is held for twelve frames, with a picture at the eighth; the second picture
+    // is taken with the same camera once the bullets are gone. The muzzle flash
+    // above the gun and the flare the fire sends up only light the sky.
+    const std::vector<std::string> lines =
+        RunMatch(temp.Path(), 3,
+                 "244 key_down SPACE\n246 button_down 1\n248 mouse_move -100 0\n256 button_up 1\n"
+                 "258 mouse_move 100 0\n266 button_down 0\n274 key_down F5\n275 key_up F5\n278 button_up 0\n"
+                 "300 key_down F5\n301 key_up F5\n",
+                 "", 303);
+    const std::vector<fs::path> files = ScreenshotsInLog(temp.Path(), lines);
+    ASSERT_EQ(files.size(), 2u);
+    Screenshot firing, after;
+    ASSERT_TRUE(ReadScreenshot(files[0], &firing));
+    ASSERT_TRUE(ReadScreenshot(files[1], &after));
+    ASSERT_EQ(firing.width, after.width);
+    ASSERT_EQ(firing.height, after.height);
+    const int w = firing.width, h = firing.height;
+
+    // Pixels near white while the gun fires and not afterwards, in a band below
+    // the gun's height on either side of the robot (the HUD's texts on the left
+    // are the same in both pictures). The tracers' added-up glow streaks across
+    // the band on the gun's side; the other side has none.
+    auto tracerPixels = [&](int x0, int x1) {
+        const int y0 = h * 40 / 100, y1 = h * 52 / 100;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += BrighterThan(firing.At(x, y), 225) && !BrighterThan(after.At(x, y), 225);
+        return n;
+    };
+    const int area = (w * 20 / 100) * (h * 52 / 100 - h * 40 / 100);
+    const int gunSide = tracerPixels(w * 15 / 100, w * 35 / 100);
+    const int otherSide = tracerPixels(w * 65 / 100, w * 85 / 100);
+    EXPECT_GT(gunSide, area / 50) << gunSide << " of " << area;
+    EXPECT_LT(otherSide, area / 500) << otherSide << " of " << area;
 }
