@@ -65,12 +65,8 @@ protected:
         device->SetVertexDeclaration(g_renderGroups.vertDecl);
         g_effectDrawTextures = EffectDrawTextures{};
         g_effectDrawTextures.scorch = &scorch;
-        static const char text[] =
-            "technique T\n  pass P\n    vertex\n    <<<\n    void main() { gl_Position = vec4(0.0); }\n    >>>\n"
-            "    fragment\n    <<<\n    void main() { outColor = vec4(1.0); }\n    >>>\n  end\nend\n";
-        char* errors = nullptr;
-        ASSERT_EQ(device->CreateEffect(text, sizeof text - 1, "scene", &effect, &errors), gfx::kOk);
-        if (errors) gfx::FreeEffectErrors(errors);
+        effect = CreatePlainSceneEffect();
+        ASSERT_NE(effect, nullptr);
     }
     void TearDown() override {
         if (effect) effect->Release();

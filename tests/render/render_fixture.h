@@ -86,6 +86,19 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
+    // An effect named "scene" with one technique "T" whose one pass draws white:
+    // enough for drawing code that only sets values and runs passes.
+    gfx::Effect* CreatePlainSceneEffect() {
+        static const char text[] =
+            "technique T\n  pass P\n    vertex\n    <<<\n    void main() { gl_Position = vec4(0.0); }\n    >>>\n"
+            "    fragment\n    <<<\n    void main() { outColor = vec4(1.0); }\n    >>>\n  end\nend\n";
+        gfx::Effect* made = nullptr;
+        char* errors = nullptr;
+        EXPECT_EQ(device->CreateEffect(text, sizeof text - 1, "scene", &made, &errors), gfx::kOk);
+        if (errors) gfx::FreeEffectErrors(errors);
+        return made;
+    }
+
     // The shipped scene effect and the sun's sphere, which the HDR surfaces are
     // made with, in the test's folder.
     void CopySceneEffectAndSun() {
