@@ -9,6 +9,7 @@
 #include "base/console.h"
 #include "base/engine_core.h"
 #include "base/log.h"
+#include "devices/lua_engine_sandbox.h"
 #include "platform/os/paths.h"
 
 const char* const LUA_SCRIPT_PATH = "data\\scripts\\ArtificialIntelligence_Base.lua";
@@ -86,12 +87,6 @@ int SetWaypoint(lua_State* state) {
 
 int SetTarget(lua_State*) { return 0; }
 
-int Panic(lua_State* state) {
-    const char* text = lua_tostring(state, -1);
-    WriteLog("CLuaEngine::[Unprotected script error: %s]", text ? text : "(no message)");
-    return 0;
-}
-
 }  // namespace
 
 void SetLuaWorldHooks(const LuaWorldHooks& hooks) { g_hooks = hooks; }
@@ -119,32 +114,34 @@ void CLuaEngine::Init(lua_State** state) {
         return;
     }
     ConsolePrint(&g_engineCore.m_console, "CLua::[Loading Lua script '%s']", LUA_SCRIPT_PATH);
-    if (*state) lua_close(*state);
+    CloseSandboxedLuaState(*state);
     std::memset(g_reportedMissing, 0, sizeof(g_reportedMissing));
-    *state = luaL_newstate();
+    ResetLuaErrorCounts();
+    *state = NewSandboxedLuaState();
     if (!*state) {
         ConsolePrint(&g_engineCore.m_console, "ERROR! CLua::[not enough memory for a Lua state]");
         return;
     }
-    lua_atpanic(*state, Panic);
-    luaL_openlibs(*state);
     lua_register(*state, "LogMessage", LogMessage);
     lua_register(*state, "ReturnControllerState", ReturnControllerState);
     lua_register(*state, "PickRandomLocationOnMap", PickRandomLocationOnMap);
     lua_register(*state, "SetWaypoint", SetWaypoint);
     lua_register(*state, "SetTarget", SetTarget);
 
+    StartLuaBudget(*state, LUA_START_BUDGET, LUA_MEMORY_LIMIT);
     if (luaL_loadfile(*state, os::ResolvePath(LUA_SCRIPT_PATH).c_str()) != 0 ||
         lua_pcall(*state, 0, LUA_MULTRET, 0) != 0) {
         ReportLuaError(*state);
     }
     lua_settop(*state, 0);
+    StartLuaBudget(*state, LUA_CALL_BUDGET, LUA_CALL_ALLOCATION);
 }
 
 void CLuaEngine::Close(lua_State** state) {
     WriteLog("CLuaEngine::[Closing Lua.");
     if (state && *state) {
-        lua_close(*state);
+        LogLuaErrorCounts();
+        CloseSandboxedLuaState(*state);
         *state = nullptr;
     }
 }
@@ -177,11 +174,12 @@ int32_t CallScriptFunction(lua_State* state, const char* name, const LuaArgument
             lua_pushnumber(state, args[i].number);
         }
     }
-    if (lua_pcall(state, argCount, results, 0) != 0) {
-        ReportLuaError(state);
-        lua_settop(state, top);
-        return 1;
-    }
+    StartLuaBudget(state, LUA_CALL_BUDGET, LUA_CALL_ALLOCATION);
+    const int status = lua_pcall(state, argCount, results, 0);
+    if (status != 0) CountLuaError(state, name);
     lua_settop(state, top);
-    return 0;
+    // Lua 5.1 does not collect before it reports an allocation as failed, so a
+    // script that makes much garbage is collected here, long before its limit.
+    if (LuaMemoryInUse(state) > LUA_MEMORY_LIMIT / 2) lua_gc(state, LUA_GCCOLLECT, 0);
+    return status != 0 ? 1 : 0;
 }

@@ -1,6 +1,8 @@
-// The Lua 5.1 host of the robots' artificial intelligence: one state with the
-// standard libraries, five functions of the game registered for the script,
-// and protected calls of the script's functions by name.
+// The Lua 5.1 host of the robots' artificial intelligence: one sandboxed state
+// (lua_engine_sandbox.h: base without code loading, math, string and table, a
+// memory limit and an instruction budget per call), five functions of the game
+// registered for the script, and protected calls of the script's functions by
+// name.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +52,8 @@ struct LuaArgument {
 // Calls the global script function `name` in protected mode, discarding its
 // `results` results so the stack ends where it began. 0 on success, -1 when
 // the function is not defined (logged once per name), 1 when it raised an
-// error (reported on the console).
+// error or ran out of its instruction budget (counted: reported on the console
+// the first time and at 10, 100 ... repeats, summed up in the log at Close).
 int32_t CallScriptFunction(lua_State* state, const char* name, const LuaArgument* args, int32_t argCount,
                            int32_t results);
 

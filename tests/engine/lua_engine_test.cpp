@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devices/lua_engine.h"
+#include "devices/lua_engine_sandbox.h"
 #include "engine_fixture.h"
 #include "game/engine_startup.h"
 #include "game/game_engine.h"
@@ -231,6 +232,49 @@ TEST_F(LuaEngineTest, BrokenOrMissingScriptLeavesTheAIIdle) {
     EXPECT_NE(Newest().find("cannot open"), std::string::npos) << Newest();
     ASSERT_TRUE(Run("LogMessage('still here')"));  // the game's functions remain
     EXPECT_EQ(CallScriptFunction(state, "GeneralAICallback", nullptr, 0, 1), -1);
+}
+
+TEST_F(LuaEngineTest, ScriptReachesOnlyTheLibrariesTheAINeeds) {
+    StartWith("");
+    // Nothing that runs programs, touches files, loads code or inspects the host.
+    for (const char* absent : {"os", "io", "package", "debug", "require", "module", "dofile", "loadfile", "load",
+                               "loadstring"}) {
+        ASSERT_TRUE(Run(std::string("assert(") + absent + " == nil)")) << absent;
+    }
+    for (const char* present : {"math.random", "string.format", "table.insert", "pairs", "pcall", "tostring"}) {
+        ASSERT_TRUE(Run(std::string("assert(") + present + " ~= nil)")) << present;
+    }
+}
+
+TEST_F(LuaEngineTest, EndlessOrGreedyScriptsAreStoppedAndCountedOnce) {
+    // An endless loop at the top level ends start-up's run of the script.
+    StartWith("while true do end");
+    EXPECT_NE(Newest().find("instruction budget exhausted"), std::string::npos) << Newest();
+    ASSERT_TRUE(Run("LogMessage('after the loop')"));
+    CLuaEngine::Close(&state);
+    StartWith(
+        "function Spin() while true do end end\n"
+        "function Catch() while true do pcall(function() while true do end end) end end\n"
+        "function Greedy() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end end\n"
+        "function Garbage() local s = string.rep('y', 5e5) return #s end\n");
+    struct {
+        const char* name;
+        int calls;
+        int32_t result;
+    } cases[] = {{"Spin", 10, 1}, {"Catch", 10, 1}, {"Greedy", 1, 1}, {"Garbage", 20, 0}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < c.calls; i++)
+            ASSERT_EQ(CallScriptFunction(state, c.name, nullptr, 0, 0), c.result) << c.name;
+        EXPECT_LE(LuaMemoryInUse(state), LUA_MEMORY_LIMIT) << c.name;
+    }
+    EXPECT_LT(LuaMemoryInUse(state), LUA_MEMORY_LIMIT / 2 + LUA_CALL_ALLOCATION);
+    // Each failing function is shown the first time and at its tenth failure.
+    EXPECT_EQ(LuaErrorCount("Spin", "instruction budget exhausted"), 10);
+    int shown = 0;
+    for (int i = 0; std::string(g_engine.m_console.m_lines[i]).find("CLua::[Loading") != 0; i++)
+        shown += std::string(g_engine.m_console.m_lines[i]).find("ERROR! CLua::[") == 0;
+    EXPECT_EQ(shown, 5) << "Spin and Catch: once, then once more with the count; Greedy once";
+    ASSERT_TRUE(Run("LogMessage('still running')"));
 }
 
 TEST_F(LuaEngineTest, InitWithoutAStatePointerOnlyReports) {
