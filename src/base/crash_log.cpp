@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -55,8 +56,14 @@ void RecordCrashLogLine(const char* line) {
 
 bool WriteCrashLog() {
     if (CrashLogPath[0] == '\0') return false;
-    int fd = open(CrashLogPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = open(CrashLogPath, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    // Only ever a regular file of its own: never through a link, into a pipe or a device.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
     if (SupportLine[0]) {
         WriteText(fd, SupportLine);
         WriteText(fd, "\n");

@@ -38,16 +38,31 @@ void StartImageLibrary() {
     iluInit();
 }
 
+bool SaveBoundImage(const char* destination) {
+    std::string target(destination ? destination : "");
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string partial;
+    FILE* file = os::CreateTemporaryFile(folder.c_str(), ".part", partial);
+    if (!file) return false;
+    // The library reports a save whose writes failed (a full disk) as a
+    // success, so the stream's own error state decides.
+    bool saved = os::GiveOrdinaryFileMode(file) && ilSaveF(ilTypeFromExt(destination), file) > 0;
+    saved = std::fflush(file) == 0 && !std::ferror(file) && saved;
+    saved = std::fclose(file) == 0 && saved;
+    saved = saved && std::rename(partial.c_str(), destination) == 0;
+    if (!saved) std::remove(partial.c_str());
+    return saved;
+}
+
 void CDevilInterface::ConvertGangSymbol() {
     m_image = -1;
     ConsolePrint(&g_engineCore.m_console, "CDevilInterface::[Converting '%s' -> '%s' [%dx%d]]", GANG_SYMBOL_SOURCE,
                  GANG_SYMBOL_DESTINATION, GANG_SYMBOL_SIZE, GANG_SYMBOL_SIZE);
     std::string sourcePath = os::ResolvePath(GANG_SYMBOL_SOURCE);
     std::string destinationPath = os::ResolvePath(GANG_SYMBOL_DESTINATION);
-    std::string partialPath = destinationPath + ".part";
     const char* source = sourcePath.c_str();
     const char* destination = destinationPath.c_str();
-    const char* partial = partialPath.c_str();
 
     ilEnable(IL_FILE_OVERWRITE);
     ILuint image = 0;
@@ -66,11 +81,10 @@ void CDevilInterface::ConvertGangSymbol() {
             // Written beside the destination first, so a failed save never
             // leaves a broken file where the last good one was.
             MakeParentFolders(destination);
-            m_result = ilSave(ilTypeFromExt(destination), partial) && rename(partial, destination) == 0 ? 1 : 0;
+            m_result = SaveBoundImage(destination) ? 1 : 0;
             if (m_result) {
                 ConsolePrint(&g_engineCore.m_console, "CDevilInterface::[IMAGE CONVERSION SUCCESS!]");
             } else {
-                remove(partial);
                 ConsolePrint(&g_engineCore.m_console,
                              "CDevilInterface::[CONVERSION FAILED TO SAVE DESTINATION IMAGE!]");
             }

@@ -11,6 +11,13 @@ extern const char* const GANG_SYMBOL_DESTINATION;
 // Starts DevIL and ILU; once, before any conversion.
 void StartImageLibrary();
 
+// Saves DevIL's bound image as `destination` (a path on disk; the type from its
+// extension) into a fresh file made exclusively in the same folder, renamed
+// over the destination once every write succeeded: neither a failed save nor a
+// link planted at the name ever writes anywhere else. False when nothing was
+// saved.
+bool SaveBoundImage(const char* destination);
+
 class CDevilInterface {
 public:
     CDevilInterface() : m_image(-1), m_result(0) {}

@@ -48,13 +48,11 @@ ProgramSwitch ChooseSwitch(const char* commandLine) {
 }
 
 void WriteVersionFile() {
-    FILE* file = std::fopen("ver.txt", "wb");
-    if (!file) {
+    char text[32];
+    int length = std::snprintf(text, sizeof(text), "%d %d", VERSION_MAJOR, VERSION_MINOR);
+    if (!os::WriteWholeFile("ver.txt", text, size_t(length))) {
         os::ShowMessageBox("Error!", "CGameEngine::WriteVersionFile() failed!", os::MessageBoxIcon::Warning);
-        return;
     }
-    std::fprintf(file, "%d %d", VERSION_MAJOR, VERSION_MINOR);
-    std::fclose(file);
 }
 
 namespace {

@@ -70,7 +70,7 @@ void GenerateLevels(const std::string& name, const std::string* folders) {
                 break;
             }
             std::string destination = folders[level + 1] + "/" + name;
-            if (!ilSaveImage(destination.c_str())) {
+            if (!SaveBoundImage(destination.c_str())) {
                 Fail("FAILED TO SAVE DESTINATION IMAGE!");
                 break;
             }

@@ -1,8 +1,10 @@
 #include <IL/il.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,11 +84,20 @@ TEST_F(DevilInterfaceTest, FailedSaveLeavesTheEarlierSymbolWhole) {
     devil.ConvertGangSymbol();
     ASSERT_EQ(devil.m_result, 1);
     std::string good = ReadFile(kDestination);
-    // A folder where the partial file would go makes the save fail.
-    std::filesystem::create_directories(std::string(kDestination) + ".part");
+    // A file size limit of 100 bytes (as a full disk would) makes the save fail.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{100, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     g_engine.m_console.Reset();
     devil.ConvertGangSymbol();
+    setrlimit(RLIMIT_FSIZE, &limit);
     EXPECT_EQ(devil.m_result, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("data/cache/gangsymbols"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no partial file is left";
     EXPECT_EQ(ConsoleLines().back(), "CDevilInterface::[CONVERSION FAILED TO SAVE DESTINATION IMAGE!]");
     EXPECT_EQ(ReadFile(kDestination), good);
 }

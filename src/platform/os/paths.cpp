@@ -1,6 +1,7 @@
 #include "platform/os/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -210,8 +211,29 @@ FILE* OpenFile(const char* gamePath, const char* mode) {
     if (mode[0] == 'r') {
         struct stat st;
         if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        return std::fopen(path.c_str(), mode);
     }
-    return std::fopen(path.c_str(), mode);
+    // Writing never follows a link planted at the file's name, and never
+    // writes into a pipe or device.
+    if (mode[0] != 'w' && mode[0] != 'a') return nullptr;
+    int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    flags |= std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
+    flags |= mode[0] == 'a' ? O_APPEND : O_TRUNC;
+    int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        if (errno == ELOOP) Log("os::[Refusing to write through the link '%s']", path.c_str());
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Log("os::[Refusing to write '%s': not a regular file]", path.c_str());
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
 }
 
 bool RemoveFile(const char* gamePath) {
@@ -222,10 +244,14 @@ bool RemoveFile(const char* gamePath) {
 bool WriteWholeFile(const char* gamePath, const void* bytes, size_t size) {
     if (!gamePath || !*gamePath) return false;
     std::string target = ResolvePath(gamePath);
-    std::string partial = target + ".part";
-    FILE* file = std::fopen(partial.c_str(), "wb");
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    // A fresh file made exclusively beside the target, renamed over it: a link
+    // at the target's name is replaced, never written through.
+    std::string partial;
+    FILE* file = CreateTemporaryFile(folder.c_str(), ".part", partial);
     if (!file) return false;
-    bool written = size == 0 || std::fwrite(bytes, 1, size, file) == size;
+    bool written = GiveOrdinaryFileMode(file) && (size == 0 || std::fwrite(bytes, 1, size, file) == size);
     written = (std::fclose(file) == 0) && written;
     if (!written || std::rename(partial.c_str(), target.c_str()) != 0) {
         std::remove(partial.c_str());

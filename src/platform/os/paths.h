@@ -30,13 +30,17 @@ bool DirectoryExists(const char* gamePath);
 // The length in bytes of a regular file, or -1 when it is not one.
 int64_t FileLength(const char* gamePath);
 
-// fopen through the resolver. Reading modes open regular files only.
+// fopen through the resolver. Reading modes open regular files only; writing
+// modes ("w", "a", with "+" and "b") never follow a link at the name and open
+// nothing but a regular file.
 FILE* OpenFile(const char* gamePath, const char* mode);
 
 bool RemoveFile(const char* gamePath);
-// Writes `size` bytes as the whole file: into "<path>.part" first, renamed over
-// the file only once every byte was written, so a failed write never leaves a
-// half-written file in place of a good one. False (nothing changed) on failure.
+// Writes `size` bytes as the whole file: into a fresh temporary file made
+// exclusively in the file's folder first, renamed over the file only once every
+// byte was written, so a failed write never leaves a half-written file in place
+// of a good one, and a link at the file's name is replaced, never written
+// through. False (nothing changed) on failure.
 bool WriteWholeFile(const char* gamePath, const void* bytes, size_t size);
 // Replaces `to` with `from` in one step (both on the same file system).
 bool RenameFile(const char* fromGamePath, const char* toGamePath);
