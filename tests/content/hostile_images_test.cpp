@@ -96,6 +96,48 @@ std::vector<uint8_t> JpegClaiming(int width, int height) {
                   height >> 8, height & 0xFF, width >> 8, width & 0xFF, 1, 1, 0x11, 0, 0xFF, 0xD9});
 }
 
+// A 64 x 64 TGA with a colour map of `entries` 24-bit entries, every pixel
+// `index`; run-length coded in packets of 128 when asked.
+std::vector<uint8_t> PaletteTga(int entries, int index, bool runLength) {
+    std::vector<uint8_t> tga = Bytes({0, 1, runLength ? 9 : 1, 0, 0, entries & 0xFF, entries >> 8, 24, 0, 0, 0, 0, 64,
+                                      0, 64, 0, 8, 0});
+    tga.insert(tga.end(), size_t(entries) * 3, 0x40);
+    if (!runLength) {
+        tga.insert(tga.end(), 64 * 64, uint8_t(index));
+        return tga;
+    }
+    for (int packet = 0; packet < 32; packet++) {
+        tga.push_back(0xFF);
+        tga.push_back(uint8_t(index));
+    }
+    return tga;
+}
+
+// A 64 x 64 BMP of 8 bits a pixel with `entries` palette entries, every pixel
+// `index`; run-length coded (a run of 64 and an end of line a row) when asked.
+std::vector<uint8_t> PaletteBmp(int entries, int index, bool runLength) {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < 64; y++) {
+        if (runLength) {
+            for (int b : {64, index, 0, 0}) pixels.push_back(uint8_t(b));
+        } else {
+            pixels.insert(pixels.end(), 64, uint8_t(index));
+        }
+    }
+    if (runLength) pixels.back() = 1;  // the last end of line ends the image
+    const uint32_t start = 54 + uint32_t(entries) * 4;
+    std::vector<uint8_t> bmp(start, 0x40);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp = With<uint32_t>(With<uint32_t>(bmp, 2, start + uint32_t(pixels.size())), 6, 0);
+    bmp = With<uint32_t>(With<uint32_t>(With<int32_t>(With<int32_t>(bmp, 10, int32_t(start)), 14, 40), 18, 64), 22, 64);
+    bmp = With<uint16_t>(With<uint16_t>(bmp, 26, 1), 28, 8);
+    bmp = With<uint32_t>(With<uint32_t>(bmp, 30, runLength ? 1 : 0), 34, uint32_t(pixels.size()));
+    bmp = With<uint32_t>(With<uint32_t>(With<uint32_t>(With<uint32_t>(bmp, 38, 0), 42, 0), 46, uint32_t(entries)), 50, 0);
+    bmp.insert(bmp.end(), pixels.begin(), pixels.end());
+    return bmp;
+}
+
 std::vector<std::string> g_platformLog;
 
 // An image of the given type and sides written by the image library itself.
@@ -154,6 +196,16 @@ TEST_F(HostileImagesTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDec
         {"JPEG with no frame header", "none.jpg", Bytes({0xFF, 0xD8, 0xFF, 0xD9}), "frame header"},
         {"DDS claiming 4096 x 4096 in its header alone", "huge.dds", dds, "the file holds 128"},
         {"a text file named as an image", "text.gif", Bytes({'h', 'i', '\n'}), "not an image type"},
+        {"palette TGA of 2 entries with index 255", "palette.tga", PaletteTga(2, 255, false),
+         "a colour index of 255 lies outside its palette of 2 entries"},
+        {"run-length palette TGA of 2 entries with index 255", "palette9.tga", PaletteTga(2, 255, true),
+         "a colour index of 255 lies outside its palette of 2 entries"},
+        {"8-bit BMP of 2 entries with index 255", "palette.bmp", PaletteBmp(2, 255, false),
+         "a colour index of 255 lies outside its palette of 2 entries"},
+        {"run-length 8-bit BMP of 2 entries with index 255", "palette1.bmp", PaletteBmp(2, 255, true),
+         "a colour index of 255 lies outside its palette of 2 entries"},
+        {"8-bit BMP claiming 256 entries with room for 2", "short.bmp",
+         With<uint32_t>(PaletteBmp(2, 200, false), 46, 256), "a colour index of 200 lies outside its palette of 2"},
     };
     g_platformLog.clear();
     os::SetLogSink([](const char* line) { g_platformLog.push_back(line); });
@@ -176,6 +228,10 @@ TEST_F(HostileImagesTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDec
         {"good.png", LibraryImage(dir + "/made.png", 300, 200)},
         {"good.jpg", LibraryImage(dir + "/made.jpg", 300, 200)},
         {"good.bmp", With<int32_t>(bmp, 22, -4)},
+        {"palette.tga", PaletteTga(2, 1, false)},
+        {"palette9.tga", PaletteTga(2, 1, true)},
+        {"palette.bmp", PaletteBmp(2, 1, false)},
+        {"palette1.bmp", PaletteBmp(2, 1, true)},
     };
     for (const auto& [file, bytes] : good) {
         SCOPED_TRACE(file);

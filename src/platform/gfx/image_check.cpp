@@ -58,6 +58,101 @@ bool NeedBytes(ImageHeaderCheck* out, uint64_t needed, uint64_t fileLength) {
                   (unsigned long long)fileLength);
 }
 
+bool IndexOutside(ImageHeaderCheck* out, uint32_t index, uint32_t entries) {
+    if (index < entries) return false;
+    Refuse(out, "a colour index of %u lies outside its palette of %u entries", index, entries);
+    return true;
+}
+
+// A palette image's indexes can only be checked with every byte at hand.
+bool NeedWholeFile(ImageHeaderCheck* out, size_t length, uint64_t fileLength) {
+    if (length >= fileLength) return true;
+    return Refuse(out, "a palette image of %llu bytes is larger than can be checked",
+                  (unsigned long long)fileLength);
+}
+
+// Every index of a colour-mapped TGA (8 bits each, plain or run-length) within
+// its colour map.
+bool CheckTgaIndexes(const uint8_t* h, size_t length, uint64_t fileLength, uint64_t start, uint64_t pixels,
+                     bool runLength, ImageHeaderCheck* out) {
+    if (h[1] != 1) return Refuse(out, "a colour-mapped TGA has no colour map");
+    if (h[16] != 8) return Refuse(out, "a colour-mapped TGA of %d bits an index is not read", h[16]);
+    if (h[7] != 15 && h[7] != 16 && h[7] != 24 && h[7] != 32)
+        return Refuse(out, "a TGA colour map of %d bits an entry is not read", h[7]);
+    const uint32_t entries = Le16(h + 5);
+    if (!NeedWholeFile(out, length, fileLength)) return false;
+    if (!runLength) {
+        for (uint64_t i = 0; i < pixels; ++i)
+            if (IndexOutside(out, h[start + i], entries)) return false;
+        return true;
+    }
+    uint64_t at = start, count = 0;
+    while (count < pixels && at < length) {
+        const uint8_t packet = h[at++];
+        const uint64_t n = (packet & 0x7F) + 1u;
+        for (uint64_t k = 0; k < ((packet & 0x80) ? 1 : n) && at < length; ++k)
+            if (IndexOutside(out, h[at++], entries)) return false;
+        count += n;
+    }
+    return true;
+}
+
+// Every index of a BMP of 1, 4 or 8 bits a pixel within the palette the file
+// really holds: the entries it declares, at most those stored before the pixels.
+bool CheckBmpIndexes(const uint8_t* h, size_t length, uint64_t fileLength, uint32_t infoSize, uint32_t bits,
+                     uint32_t compression, ImageHeaderCheck* out) {
+    const uint64_t start = Le32(h + 10);
+    const uint64_t entrySize = infoSize == 12 ? 3 : 4;
+    const uint64_t paletteStart = 14 + uint64_t(infoSize);
+    const uint64_t stored = start > paletteStart ? (start - paletteStart) / entrySize : 0;
+    const uint32_t used = infoSize >= 40 && length >= 50 ? Le32(h + 46) : 0;
+    const uint64_t full = uint64_t(1) << bits;
+    const uint32_t entries = uint32_t(std::min({used ? uint64_t(used) : full, stored, full}));
+    if (entries == full) return true;  // every index names an entry
+    if (entries == 0) return Refuse(out, "the BMP's palette is empty");
+    if (!NeedWholeFile(out, length, fileLength)) return false;
+    const uint32_t mask = uint32_t(full - 1);
+    if (compression == 0) {
+        const uint64_t rowBytes = (uint64_t(out->width) * bits + 31) / 32 * 4;
+        for (uint64_t y = 0; y < uint64_t(out->height); ++y) {
+            const uint8_t* row = h + start + y * rowBytes;
+            for (uint64_t x = 0; x < uint64_t(out->width); ++x) {
+                const uint64_t bit = x * bits;
+                const uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & mask;
+                if (IndexOutside(out, index, entries)) return false;
+            }
+        }
+        return true;
+    }
+    // Run-length codes: (count, value) runs, and escapes 0 0 (end of line),
+    // 0 1 (end of image), 0 2 dx dy (a move), 0 n (n indexes stored as they are).
+    const bool four = compression == 2;
+    uint64_t at = start;
+    while (at + 1 < length) {
+        const uint8_t count = h[at], value = h[at + 1];
+        at += 2;
+        if (count > 0) {
+            if (IndexOutside(out, four ? value >> 4 : value, entries)) return false;
+            if (four && count > 1 && IndexOutside(out, value & 15u, entries)) return false;
+            continue;
+        }
+        if (value == 1) break;
+        if (value == 0) continue;
+        if (value == 2) {
+            at += 2;
+            continue;
+        }
+        const uint64_t bytes = four ? (value + 1u) / 2 : value;
+        for (uint64_t k = 0; k < value && at + (four ? k / 2 : k) < length; ++k) {
+            const uint8_t byte = h[at + (four ? k / 2 : k)];
+            const uint32_t index = four ? (k % 2 ? byte & 15u : uint32_t(byte >> 4)) : byte;
+            if (IndexOutside(out, index, entries)) return false;
+        }
+        at += (bytes + 1) & ~uint64_t(1);  // absolute runs end on a 16-bit boundary
+    }
+    return true;
+}
+
 bool CheckTga(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderCheck* out) {
     if (length < 18) return Refuse(out, "the TGA header is cut short");
     int type = h[2];
@@ -71,13 +166,17 @@ bool CheckTga(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderC
     uint64_t mapBytes = h[1] == 1 ? uint64_t(Le16(h + 5)) * ((h[7] + 7) / 8) : 0;
     uint64_t start = 18 + uint64_t(h[0]) + mapBytes;
     uint64_t pixels = uint64_t(out->width) * uint64_t(out->height);
-    if (!runLength) return NeedBytes(out, start + pixels * pixelBytes, fileLength);
+    const bool mapped = type == 1 || type == 9;
+    if (!runLength) {
+        if (!NeedBytes(out, start + pixels * pixelBytes, fileLength)) return false;
+        return !mapped || CheckTgaIndexes(h, length, fileLength, start, pixels, false, out);
+    }
     if (!NeedBytes(out, start, fileLength)) return false;
     uint64_t most = (fileLength - start) / (1 + pixelBytes) * kTgaPixelsPerPacket;
     if (pixels > most)
         return Refuse(out, "a run-length TGA of %llu bytes can't hold %llu pixels", (unsigned long long)fileLength,
                       (unsigned long long)pixels);
-    return true;
+    return !mapped || CheckTgaIndexes(h, length, fileLength, start, pixels, true, out);
 }
 
 bool CheckBmp(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderCheck* out) {
@@ -108,6 +207,8 @@ bool CheckBmp(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderC
     // Run-length codes exist for 8 bits a pixel (kind 1) and 4 (kind 2) only.
     if (runLength && bits != (compression == 1 ? 8u : 4u))
         return Refuse(out, "BMP run-length coding %u is not read at %u bits a pixel", compression, bits);
+    if (compression == 3 && bits != 16 && bits != 32)
+        return Refuse(out, "BMP bit fields are not read at %u bits a pixel", bits);
     if (!CheckSides(out, width, height, runLength)) return false;
     if (runLength) {
         // The image library takes the coded data's size from the header: it must lie in the file.
@@ -116,10 +217,11 @@ bool CheckBmp(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderC
         if (coded > fileLength - start)
             return Refuse(out, "the BMP's run-length data of %llu bytes is longer than the file",
                           static_cast<unsigned long long>(coded));
-        return true;
+        return CheckBmpIndexes(h, length, fileLength, infoSize, bits, compression, out);
     }
     uint64_t rowBytes = (uint64_t(out->width) * bits + 31) / 32 * 4;
-    return NeedBytes(out, start + rowBytes * uint64_t(out->height), fileLength);
+    if (!NeedBytes(out, start + rowBytes * uint64_t(out->height), fileLength)) return false;
+    return bits > 8 || CheckBmpIndexes(h, length, fileLength, infoSize, bits, compression, out);
 }
 
 bool IsJpegFrame(uint8_t marker) {
@@ -307,14 +409,21 @@ bool CheckImageFile(const char* path, ImageHeaderCheck* out) {
     } else {
         std::vector<uint8_t> head(kHeadBytes);
         head.resize(std::fread(head.data(), 1, head.size(), file));
+        const ImageType type = ImageTypeOf(path, head.data(), head.size());
+        // TGA and BMP files are read whole: a palette image's indexes are
+        // checked against its palette.
+        if ((type == ImageType::Tga || type == ImageType::Bmp) && head.size() == kHeadBytes) {
+            uint8_t chunk[65536];
+            size_t n;
+            while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) head.insert(head.end(), chunk, chunk + n);
+        }
         uint64_t fileLength = 0;
         if (std::fseek(file, 0, SEEK_END) == 0) {
             long end = std::ftell(file);
             fileLength = end > 0 ? uint64_t(end) : 0;
         }
         std::fclose(file);
-        if (CheckImageHeader(ImageTypeOf(path, head.data(), head.size()), head.data(), head.size(), fileLength, out))
-            return true;
+        if (CheckImageHeader(type, head.data(), head.size(), fileLength, out)) return true;
     }
     os::Log("gfx: %s '%s' refused: %s", TypeName(out->type), path ? path : "", out->reason);
     return false;
