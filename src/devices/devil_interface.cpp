@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/engine_core.h"
+#include "base/log.h"
 #include "platform/gfx/image_check.h"
 #include "platform/os/paths.h"
 
@@ -36,6 +38,37 @@ void MakeParentFolders(const char* path) {
 void StartImageLibrary() {
     ilInit();
     iluInit();
+}
+
+bool LoadCheckedImage(const char* path) {
+    std::vector<uint8_t> bytes;
+    gfx::ImageHeaderCheck check;
+    if (!gfx::ReadCheckedImageFile(path, bytes, &check)) return false;
+    ILenum type = IL_TYPE_UNKNOWN;
+    switch (check.type) {
+        case gfx::ImageType::Tga:
+            type = IL_TGA;
+            break;
+        case gfx::ImageType::Bmp:
+            type = IL_BMP;
+            break;
+        case gfx::ImageType::Jpeg:
+            type = IL_JPG;
+            break;
+        case gfx::ImageType::Png:
+            type = IL_PNG;
+            break;
+        case gfx::ImageType::Dds:
+            type = IL_DDS;
+            break;
+        case gfx::ImageType::Unknown:
+            return false;
+    }
+    if (bytes.size() > 0xFFFFFFFFu || !ilLoadL(type, bytes.data(), ILuint(bytes.size()))) {
+        WriteLog("CDevilInterface::[The image '%s' does not decode]", path);
+        return false;
+    }
+    return true;
 }
 
 bool SaveBoundImage(const char* destination) {
@@ -70,7 +103,7 @@ void CDevilInterface::ConvertGangSymbol() {
     ilBindImage(image);
     m_image = int32_t(image);
 
-    m_result = gfx::CheckImageFile(source) && ilLoadImage(source) ? 1 : 0;
+    m_result = LoadCheckedImage(source) ? 1 : 0;
     if (!m_result) {
         ConsolePrint(&g_engineCore.m_console, "CDevilInterface::[CONVERSION FAILED TO LOAD SOURCE IMAGE!]");
     } else {

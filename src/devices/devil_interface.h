@@ -11,6 +11,12 @@ extern const char* const GANG_SYMBOL_DESTINATION;
 // Starts DevIL and ILU; once, before any conversion.
 void StartImageLibrary();
 
+// Loads an image file (a path on disk) into DevIL's bound image: the file is
+// read and checked first (gfx::ReadCheckedImageFile), and the bytes checked are
+// decoded by the decoder of the type checked, never one the library would pick
+// by the name. False (logged) when the file is refused or does not decode.
+bool LoadCheckedImage(const char* path);
+
 // Saves DevIL's bound image as `destination` (a path on disk; the type from its
 // extension) into a fresh file made exclusively in the same folder, renamed
 // over the destination once every write succeeded: neither a failed save nor a

@@ -16,7 +16,6 @@
 
 #include "base/log.h"
 #include "devices/devil_interface.h"
-#include "platform/gfx/image_check.h"
 #include "platform/os/message_box.h"
 #include "platform/os/paths.h"
 
@@ -57,7 +56,7 @@ void GenerateLevels(const std::string& name, const std::string* folders) {
     ilBindImage(image);
     std::string source = folders[1] + "/" + name;
     // A header the file can't back is refused before the image library sees it.
-    if (!gfx::CheckImageFile(source.c_str()) || !ilLoadImage(source.c_str())) {
+    if (!LoadCheckedImage(source.c_str())) {
         Fail("FAILED TO LOAD SOURCE IMAGE!");
     } else {
         int width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);

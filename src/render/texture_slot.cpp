@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "devices/devil_interface.h"
 #include "devices/graphics_device.h"
 #include "platform/gfx/image_check.h"
 #include "platform/gfx/image_file.h"
@@ -36,13 +37,12 @@ long ResultFromDevice(int result) {
 // Reads an image with the image library into rows of B, G, R, A bytes.
 bool ReadImage(const char* path, int* width, int* height, std::vector<uint8_t>& pixels) {
     // The image library trusts a header's sides and allocates for them before
-    // any pixel is read, so the header is checked against the file first.
-    if (!gfx::CheckImageFile(path)) return false;
+    // any pixel is read, so the file is checked first (LoadCheckedImage).
     StartImageLibraryOnce();
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    bool read = ilLoadImage(path) && ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE);
+    bool read = LoadCheckedImage(path) && ilConvertImage(IL_BGRA, IL_UNSIGNED_BYTE);
     if (read) {
         *width = ilGetInteger(IL_IMAGE_WIDTH);
         *height = ilGetInteger(IL_IMAGE_HEIGHT);

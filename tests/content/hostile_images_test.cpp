@@ -204,6 +204,12 @@ TEST_F(HostileImagesTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDec
          "a colour index of 255 lies outside its palette of 2 entries"},
         {"run-length 8-bit BMP of 2 entries with index 255", "palette1.bmp", PaletteBmp(2, 255, true),
          "a colour index of 255 lies outside its palette of 2 entries"},
+        {"a BMP named for another decoder", "aaa_evil.wal", bmp, "not an image type"},
+        {"a BMP named as a cursor", "evil.cur", bmp, "not an image type"},
+        {"a BMP named as an icon", "evil.ico", bmp, "not an image type"},
+        {"a BMP named as a JNG", "evil.jng", bmp, "not an image type"},
+        {"a BMP named as an MNG", "evil.mng", bmp, "not an image type"},
+        {"a BMP named as a TGA", "evil.tga", bmp, "TGA image type"},
         {"8-bit BMP claiming 256 entries with room for 2", "short.bmp",
          With<uint32_t>(PaletteBmp(2, 200, false), 46, 256), "a colour index of 200 lies outside its palette of 2"},
     };

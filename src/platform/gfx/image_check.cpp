@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "platform/os/log_sink.h"
+#include "platform/os/paths.h"
 
 namespace gfx {
 
 namespace {
 
-// Enough for every header; a JPEG whose frame header lies further in is refused.
-constexpr size_t kHeadBytes = size_t(1) << 20;
 // Deflate turns one byte into at most 1032.
 constexpr uint64_t kDeflateExpansion = 1032;
 // A run-length TGA packet (a count byte and one pixel) stands for at most 128 pixels.
@@ -368,6 +367,8 @@ ImageType ImageTypeOf(const char* path, const uint8_t* head, size_t headLength) 
             return ImageType::Jpeg;
         if (HasExtension(path, ".png")) return ImageType::Png;
         if (HasExtension(path, ".dds")) return ImageType::Dds;
+        const char* slash = std::strrchr(path, '/');
+        if (std::strchr(slash ? slash : path, '.')) return ImageType::Unknown;
     }
     if (headLength >= 2 && head[0] == 'B' && head[1] == 'M') return ImageType::Bmp;
     if (headLength >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ImageType::Jpeg;
@@ -399,34 +400,39 @@ bool CheckImageHeader(ImageType type, const uint8_t* head, size_t headLength, ui
     return Refuse(out, "not an image type the game reads");
 }
 
-bool CheckImageFile(const char* path, ImageHeaderCheck* out) {
+bool ReadCheckedImageFile(const char* path, std::vector<uint8_t>& bytes, ImageHeaderCheck* out) {
     ImageHeaderCheck local;
     if (!out) out = &local;
     *out = ImageHeaderCheck{};
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    bytes.clear();
+    // Opened through the resolver: a regular file only, never a pipe.
+    FILE* file = path ? os::OpenFile(path, "rb") : nullptr;
     if (!file) {
-        Refuse(out, "it can't be opened");
+        Refuse(out, "it can't be opened as a file");
     } else {
-        std::vector<uint8_t> head(kHeadBytes);
-        head.resize(std::fread(head.data(), 1, head.size(), file));
-        const ImageType type = ImageTypeOf(path, head.data(), head.size());
-        // TGA and BMP files are read whole: a palette image's indexes are
-        // checked against its palette.
-        if ((type == ImageType::Tga || type == ImageType::Bmp) && head.size() == kHeadBytes) {
-            uint8_t chunk[65536];
-            size_t n;
-            while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) head.insert(head.end(), chunk, chunk + n);
-        }
-        uint64_t fileLength = 0;
-        if (std::fseek(file, 0, SEEK_END) == 0) {
-            long end = std::ftell(file);
-            fileLength = end > 0 ? uint64_t(end) : 0;
+        uint8_t chunk[65536];
+        size_t n;
+        bool tooLong = false;
+        while (!tooLong && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+            tooLong = bytes.size() + n > kLargestImageFileBytes;
+            if (!tooLong) bytes.insert(bytes.end(), chunk, chunk + n);
         }
         std::fclose(file);
-        if (CheckImageHeader(type, head.data(), head.size(), fileLength, out)) return true;
+        if (tooLong) {
+            Refuse(out, "it is longer than %llu bytes", (unsigned long long)kLargestImageFileBytes);
+        } else if (CheckImageHeader(ImageTypeOf(path, bytes.data(), bytes.size()), bytes.data(), bytes.size(),
+                                    bytes.size(), out)) {
+            return true;
+        }
     }
+    bytes.clear();
     os::Log("gfx: %s '%s' refused: %s", TypeName(out->type), path ? path : "", out->reason);
     return false;
+}
+
+bool CheckImageFile(const char* path, ImageHeaderCheck* out) {
+    std::vector<uint8_t> bytes;
+    return ReadCheckedImageFile(path, bytes, out);
 }
 
 }  // namespace gfx

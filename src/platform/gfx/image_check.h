@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/gfx/types.h"
 
@@ -26,8 +27,10 @@ struct ImageHeaderCheck {
     char reason[160] = {};  // why the file was refused; empty when it passed
 };
 
-// The type the image readers pick for a path: by its extension, else by the
-// file's first bytes (head). Unknown when neither names one of ours.
+// The type of an image file: by the extension of its name; a name without an
+// extension by the file's first bytes (head). Unknown for any other extension
+// (an image library would pick an unchecked decoder by it) and for bytes of no
+// type of ours.
 ImageType ImageTypeOf(const char* path, const uint8_t* head, size_t headLength);
 
 // Checks the header at the start of a file. head: the file's first bytes (the
@@ -39,6 +42,12 @@ bool CheckImageHeader(ImageType type, const uint8_t* head, size_t headLength, ui
 // Opens the file, checks it as above and logs a refusal with the file's name
 // and the reason. True when the image may be decoded.
 bool CheckImageFile(const char* path, ImageHeaderCheck* out = nullptr);
+
+// Reads the whole file (a regular file, at most kLargestImageFileBytes) and
+// checks it as CheckImageFile does. `bytes` then hold exactly what was checked,
+// for a decoder told the checked type (out->type).
+constexpr uint64_t kLargestImageFileBytes = uint64_t(512) << 20;
+bool ReadCheckedImageFile(const char* path, std::vector<uint8_t>& bytes, ImageHeaderCheck* out);
 
 // The format a DDS pixel-format block (32 bytes) describes; Unknown when the
 // game can't hold it.

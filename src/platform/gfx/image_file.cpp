@@ -112,26 +112,12 @@ int LoadDdsTexture(Device* device, const char* path, Pool pool, BaseTexture** ou
     *out = nullptr;
     if (!device || !path) return kInvalidCall;
     // The header is checked against the file first: sides, levels, faces and a
-    // file long enough for all of them.
-    ImageHeaderCheck check;
-    if (!CheckImageFile(path, &check)) return kFail;
-    if (check.type != ImageType::Dds) {
-        os::Log("gfx: '%s' is not a DDS file", path);
-        return kFail;
-    }
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        os::Log("gfx: can't open '%s'", path);
-        return kFail;
-    }
+    // file long enough for all of them; the bytes checked are the bytes read.
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(f);
     ImageHeaderCheck read;
-    if (!CheckImageHeader(ImageType::Dds, bytes.data(), bytes.size(), bytes.size(), &read)) {
-        os::Log("gfx: DDS '%s' refused: %s", path, read.reason);  // changed while it was read
+    if (!ReadCheckedImageFile(path, bytes, &read)) return kFail;
+    if (read.type != ImageType::Dds) {
+        os::Log("gfx: '%s' is not a DDS file", path);
         return kFail;
     }
     const uint8_t* h = &bytes[4];
