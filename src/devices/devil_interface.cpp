@@ -13,6 +13,7 @@
 #include "base/console.h"
 #include "base/engine_core.h"
 #include "base/log.h"
+#include "devices/graphics_device.h"
 #include "platform/gfx/image_check.h"
 #include "platform/os/paths.h"
 
@@ -20,6 +21,8 @@ const char* const GANG_SYMBOL_SOURCE = "data\\gangsymbols\\dollar.tga";
 const char* const GANG_SYMBOL_DESTINATION = "data\\cache\\gangsymbols\\1.jpg";
 
 namespace {
+
+uint64_t g_decodedImageBytes = 0;
 
 // Creates every folder on the way to `path`'s file.
 void MakeParentFolders(const char* path) {
@@ -44,6 +47,20 @@ bool LoadCheckedImage(const char* path) {
     std::vector<uint8_t> bytes;
     gfx::ImageHeaderCheck check;
     if (!gfx::ReadCheckedImageFile(path, bytes, &check)) return false;
+    const gfx::Caps& caps = g_direct3d.m_caps;
+    if ((caps.maxTextureWidth > 0 && check.width > caps.maxTextureWidth) ||
+        (caps.maxTextureHeight > 0 && check.height > caps.maxTextureHeight)) {
+        WriteLog("CDevilInterface::[The image '%s' of %d x %d is larger than the device's largest texture, %d x %d]",
+                 path, check.width, check.height, caps.maxTextureWidth, caps.maxTextureHeight);
+        return false;
+    }
+    const uint64_t decoded = uint64_t(check.width) * uint64_t(check.height) * 4;
+    if (decoded > IMAGE_DECODE_BUDGET - g_decodedImageBytes) {
+        WriteLog("CDevilInterface::[The image '%s' of %d x %d would take the images decoded past %llu MB]", path,
+                 check.width, check.height, (unsigned long long)(IMAGE_DECODE_BUDGET >> 20));
+        return false;
+    }
+    g_decodedImageBytes += decoded;
     ILenum type = IL_TYPE_UNKNOWN;
     switch (check.type) {
         case gfx::ImageType::Tga:
@@ -69,6 +86,13 @@ bool LoadCheckedImage(const char* path) {
         return false;
     }
     return true;
+}
+
+uint64_t DecodedImageBytes() { return g_decodedImageBytes; }
+
+void ResetImageDecodeBudget() {
+    WriteLog("CDevilInterface::[%llu MB of images decoded]", (unsigned long long)(g_decodedImageBytes >> 20));
+    g_decodedImageBytes = 0;
 }
 
 bool SaveBoundImage(const char* destination) {

@@ -377,6 +377,7 @@ void EnterGame(CGameEngine* engine) {
     UncacheTextures(&g_engineCore);
     ExecuteMenuCommand(&engine->m_gui, MENU_COMMAND_MAIN_MENU);
     ShowLoadingScreen(engine, "[100%] Loading Complete...", 0);
+    ResetImageDecodeBudget();
 }
 
 void EngineShutdown(CGameEngine* engine) {

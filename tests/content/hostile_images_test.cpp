@@ -11,6 +11,8 @@
 #include "content_fixture.h"
 #include "contentgen/file_output.h"
 #include "contentgen/image_writers.h"
+#include "devices/devil_interface.h"
+#include "devices/graphics_device.h"
 #include "platform/gfx/image_check.h"
 #include "platform/os/log_sink.h"
 #include "render/texture_slot.h"
@@ -210,6 +212,9 @@ TEST_F(HostileImagesTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDec
         {"a BMP named as a JNG", "evil.jng", bmp, "not an image type"},
         {"a BMP named as an MNG", "evil.mng", bmp, "not an image type"},
         {"a BMP named as a TGA", "evil.tga", bmp, "TGA image type"},
+        {"run-length BMP of 318 bytes claiming 8192 x 8192", "caust0.bmp",
+         With<int32_t>(With<int32_t>(PaletteBmp(2, 1, true), 18, 8192), 22, 8192),
+         "a run-length BMP of 318 bytes can't hold 67108864 pixels"},
         {"8-bit BMP claiming 256 entries with room for 2", "short.bmp",
          With<uint32_t>(PaletteBmp(2, 200, false), 46, 256), "a colour index of 200 lies outside its palette of 2"},
     };
@@ -249,6 +254,21 @@ TEST_F(HostileImagesTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDec
         EXPECT_EQ(slot.CreateFromFile(path.c_str(), 1, 0), TEXTURE_CREATED);
     }
     os::SetLogSink(nullptr);
+}
+
+TEST_F(HostileImagesTest, DecodedImagesStayWithinTheDevicesLargestTexture) {
+    const std::string path = dir + "/wide.tga";
+    ASSERT_TRUE(SaveFile(path, PaletteTga(2, 1, false)));  // 64 x 64
+    const gfx::Caps saved = g_direct3d.m_caps;
+    g_direct3d.m_caps.maxTextureWidth = g_direct3d.m_caps.maxTextureHeight = 32;
+    const uint64_t before = DecodedImageBytes();
+    CTextureSlot slot;
+    EXPECT_NE(slot.CreateFromFile(path.c_str(), 1, 0), TEXTURE_CREATED);
+    EXPECT_EQ(DecodedImageBytes(), before) << "nothing decoded";
+    g_direct3d.m_caps.maxTextureWidth = g_direct3d.m_caps.maxTextureHeight = 64;
+    EXPECT_EQ(slot.CreateFromFile(path.c_str(), 1, 0), TEXTURE_CREATED);
+    EXPECT_EQ(DecodedImageBytes(), before + 64 * 64 * 4);
+    g_direct3d.m_caps = saved;
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ namespace {
 constexpr uint64_t kDeflateExpansion = 1032;
 // A run-length TGA packet (a count byte and one pixel) stands for at most 128 pixels.
 constexpr uint64_t kTgaPixelsPerPacket = 128;
+// A run-length BMP run (a count byte and an index) stands for at most 255 pixels.
+constexpr uint64_t kBmpPixelsPerRun = 255;
 // A Huffman-coded JPEG spends at least one bit on each 8 x 8 block of each scan.
 constexpr uint64_t kJpegPixelsPerByte = 64 * 8;
 
@@ -216,6 +218,13 @@ bool CheckBmp(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderC
         if (coded > fileLength - start)
             return Refuse(out, "the BMP's run-length data of %llu bytes is longer than the file",
                           static_cast<unsigned long long>(coded));
+        // Two bytes code at most 255 pixels; an image that leaves pixels out
+        // with moves or an early end is not read.
+        const uint64_t most = (fileLength - start) / 2 * kBmpPixelsPerRun;
+        if (uint64_t(out->width) * uint64_t(out->height) > most)
+            return Refuse(out, "a run-length BMP of %llu bytes can't hold %llu pixels",
+                          (unsigned long long)fileLength,
+                          (unsigned long long)(uint64_t(out->width) * uint64_t(out->height)));
         return CheckBmpIndexes(h, length, fileLength, infoSize, bits, compression, out);
     }
     uint64_t rowBytes = (uint64_t(out->width) * bits + 31) / 32 * 4;
