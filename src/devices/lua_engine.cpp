@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/console.h"
 #include "base/engine_core.h"
@@ -20,6 +21,7 @@ namespace {
 LuaWorldHooks g_hooks{};
 
 constexpr int kReportedNameSlots = 16;
+constexpr size_t kLargestScript = size_t(4) << 20;
 char g_reportedMissing[kReportedNameSlots][64];
 
 // Script indices come as Lua numbers: rounded to the nearest integer (ties
@@ -87,6 +89,35 @@ int SetWaypoint(lua_State* state) {
 
 int SetTarget(lua_State*) { return 0; }
 
+// Loads the script through the resolver (a regular file only: a named pipe
+// is refused, never waited on) as Lua source; precompiled chunks, which the
+// interpreter does not verify, are refused. 0, or an error on the stack.
+int LoadScript(lua_State* state, const char* gamePath) {
+    const std::string path = os::ResolvePath(gamePath);
+    FILE* file = os::OpenFile(gamePath, "rb");
+    if (!file) {
+        lua_pushfstring(state, "cannot open %s as a file", path.c_str());
+        return LUA_ERRFILE;
+    }
+    std::string text;
+    char chunk[65536];
+    size_t n;
+    while (text.size() <= kLargestScript && (n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    std::fclose(file);
+    if (text.size() > kLargestScript) {
+        lua_pushfstring(state, "%s is longer than %d bytes", path.c_str(), int(kLargestScript));
+        return LUA_ERRFILE;
+    }
+    if (!text.empty() && text[0] == LUA_SIGNATURE[0]) {
+        lua_pushfstring(state, "%s is a precompiled chunk, not Lua source", path.c_str());
+        return LUA_ERRSYNTAX;
+    }
+    // A first line starting with '#' (a shell's line) is skipped, as the
+    // interpreter's own file loader does.
+    if (!text.empty() && text[0] == '#') text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n'));
+    return luaL_loadbuffer(state, text.data(), text.size(), ("@" + path).c_str());
+}
+
 }  // namespace
 
 void SetLuaWorldHooks(const LuaWorldHooks& hooks) { g_hooks = hooks; }
@@ -129,8 +160,7 @@ void CLuaEngine::Init(lua_State** state) {
     lua_register(*state, "SetTarget", SetTarget);
 
     StartLuaBudget(*state, LUA_START_BUDGET, LUA_MEMORY_LIMIT);
-    if (luaL_loadfile(*state, os::ResolvePath(LUA_SCRIPT_PATH).c_str()) != 0 ||
-        lua_pcall(*state, 0, LUA_MULTRET, 0) != 0) {
+    if (LoadScript(*state, LUA_SCRIPT_PATH) != 0 || lua_pcall(*state, 0, LUA_MULTRET, 0) != 0) {
         ReportLuaError(*state);
     }
     lua_settop(*state, 0);

@@ -1,5 +1,7 @@
 #include "models/model_file.h"
 
+#include "platform/os/paths.h"
+
 const char* ReadModelStream(FILE* file, std::vector<uint8_t>& bytes) {
     bytes.clear();
     if (!file) return "cannot open the file";
@@ -18,7 +20,7 @@ const char* ReadModelStream(FILE* file, std::vector<uint8_t>& bytes) {
 const char* ReadModelFile(const char* path, std::vector<uint8_t>& bytes) {
     bytes.clear();
     if (!path) return "no path given";
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = os::OpenFile(path, "rb");
     if (!file) return "cannot open the file";
     const char* problem = ReadModelStream(file, bytes);
     std::fclose(file);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/os/paths.h"
+
 namespace {
 
 constexpr double D3DX_DEFAULT_TICKS_PER_SECOND = 4800.0;
@@ -552,7 +554,7 @@ int32_t ParseXFile(const char* text, size_t size, XFileData* out, char* reason, 
 
 int32_t ReadXFile(const char* path, XFileData* out, char* reason, size_t reasonSize) {
     *out = XFileData{};
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = os::OpenFile(path, "rb");
     if (!file) {
         if (reason && reasonSize) std::snprintf(reason, reasonSize, "cannot open %s", path);
         return -1;

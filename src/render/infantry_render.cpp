@@ -18,6 +18,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/effect.h"
 #include "platform/gfx/math.h"
+#include "platform/os/paths.h"
 #include "render/robot_render.h"
 #include "world/debris.h"
 #include "world/game_world.h"
@@ -38,7 +39,7 @@ constexpr uint8_t DRAWN_STATES[3] = {INFANTRY_HALTED, INFANTRY_ADVANCING, INFANT
 class InfantryModelFile : public CModelTarget {
 public:
     void LoadFromFile(const char* diskPath) override {
-        FILE* file = std::fopen(diskPath, "rb");
+        FILE* file = os::OpenFile(diskPath, "rb");
         loaded = file && InfantryModel.Load(file);
     }
     void AdvanceAnimation() override {}

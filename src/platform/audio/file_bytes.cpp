@@ -5,14 +5,15 @@
 #include <cstring>
 
 #include "platform/os/log_sink.h"
+#include "platform/os/paths.h"
 
 namespace audio {
 
 bool ReadFileBytes(const char* path, size_t maxBytes, const char* what, std::vector<uint8_t>* out) {
     out->clear();
-    FILE* file = fopen(path, "rb");
+    FILE* file = os::OpenFile(path, "rb");  // a regular file only, never a pipe
     if (!file) {
-        os::Log("audio: can't open %s '%s': %s", what, path, strerror(errno));
+        os::Log("audio: can't open %s '%s' as a file: %s", what, path, strerror(errno));
         return false;
     }
     uint8_t chunk[65536];

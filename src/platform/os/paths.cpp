@@ -208,17 +208,18 @@ int64_t FileLength(const char* gamePath) {
 FILE* OpenFile(const char* gamePath, const char* mode) {
     if (!gamePath || !mode) return nullptr;
     std::string path = ResolvePath(gamePath);
+    // Opened without waiting (a named pipe would block until a writer came)
+    // and kept only when it is a regular file; writing never follows a link
+    // planted at the file's name.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (mode[0] == 'r') {
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-        return std::fopen(path.c_str(), mode);
+        flags |= std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    } else if (mode[0] == 'w' || mode[0] == 'a') {
+        flags |= O_CREAT | O_NOFOLLOW | (std::strchr(mode, '+') ? O_RDWR : O_WRONLY);
+        flags |= mode[0] == 'a' ? O_APPEND : O_TRUNC;
+    } else {
+        return nullptr;
     }
-    // Writing never follows a link planted at the file's name, and never
-    // writes into a pipe or device.
-    if (mode[0] != 'w' && mode[0] != 'a') return nullptr;
-    int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-    flags |= std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
-    flags |= mode[0] == 'a' ? O_APPEND : O_TRUNC;
     int fd = open(path.c_str(), flags, 0666);
     if (fd < 0) {
         if (errno == ELOOP) Log("os::[Refusing to write through the link '%s']", path.c_str());
@@ -226,7 +227,7 @@ FILE* OpenFile(const char* gamePath, const char* mode) {
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Log("os::[Refusing to write '%s': not a regular file]", path.c_str());
+        Log("os::[Refusing to open '%s': not a regular file]", path.c_str());
         close(fd);
         return nullptr;
     }

@@ -30,9 +30,9 @@ bool DirectoryExists(const char* gamePath);
 // The length in bytes of a regular file, or -1 when it is not one.
 int64_t FileLength(const char* gamePath);
 
-// fopen through the resolver. Reading modes open regular files only; writing
-// modes ("w", "a", with "+" and "b") never follow a link at the name and open
-// nothing but a regular file.
+// fopen through the resolver, of regular files only: a named pipe or device is
+// refused at once, never waited on. Writing modes ("w", "a", with "+" and "b")
+// never follow a link at the name.
 FILE* OpenFile(const char* gamePath, const char* mode);
 
 bool RemoveFile(const char* gamePath);
