@@ -40,8 +40,10 @@
 #include "physics/havok.h"
 #include "render/decal_render.h"
 #include "render/environment_map.h"
+#include "render/glow_effect.h"
 #include "render/gpu_particles.h"
 #include "render/hdr.h"
+#include "render/heat_blur.h"
 #include "render/light_shafts_render.h"
 #include "render/particles.h"
 #include "render/post_processing_targets.h"
@@ -148,6 +150,8 @@ void RegisterDeviceSteps() {
     RegisterProjectiveTextureDeviceSteps();
     RegisterShadowMapDeviceSteps();
     RegisterPostProcessingDeviceSteps();
+    RegisterGlowDeviceSteps();
+    RegisterHeatBlurDeviceSteps();
     RegisterEnvironmentMapDeviceSteps();
     RegisterGpuParticleDeviceSteps();
     RegisterCharacterDeviceSteps();

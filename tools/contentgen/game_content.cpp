@@ -9,6 +9,7 @@
 #include "city/tile_types.h"
 #include "contentgen/basic_models.h"
 #include "contentgen/character_models.h"
+#include "contentgen/cloud_content.h"
 #include "contentgen/combat_models.h"
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
@@ -379,6 +380,8 @@ std::vector<GeneratedFile> BuildGameContent() {
     AddTileModels(files);
     AddTerrainContent(files);
     AddRobotContent(files);
+    AddCloudContent(files);
+    AddHeatHazeTextures(files);
 
     for (const NamedImage& entry : LevelTextures()) {
         Image full = entry.paint();
