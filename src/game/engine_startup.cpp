@@ -52,6 +52,7 @@
 #include "render/robot_models_gpu.h"
 #include "render/shadow_maps.h"
 #include "render/sprite_effects.h"
+#include "render/test_assets.h"
 #include "render/tile_mesh_lookup.h"
 #include "ui/gui.h"
 #include "ui/menu_commands.h"
@@ -152,6 +153,7 @@ void RegisterDeviceSteps() {
     RegisterPostProcessingDeviceSteps();
     RegisterGlowDeviceSteps();
     RegisterHeatBlurDeviceSteps();
+    RegisterTestAssetDeviceSteps();
     RegisterEnvironmentMapDeviceSteps();
     RegisterGpuParticleDeviceSteps();
     RegisterCharacterDeviceSteps();

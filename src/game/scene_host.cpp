@@ -19,6 +19,7 @@
 #include "render/robot_render.h"
 #include "render/scene_services.h"
 #include "render/scene_state.h"
+#include "render/test_assets.h"
 #include "render/vegetation_passes.h"
 #include "render/world_overlays.h"
 #include "ui/hud.h"
@@ -45,6 +46,7 @@ void InstallScenePasses() {
     g_scenePasses.renderTyreTracks = [] { RenderTyreTracks(g_hdr.effect); };
     g_scenePasses.renderParticles = [] { RenderParticles(g_hdr.effect); };
     g_scenePasses.renderWorldOverlays = [] { RenderWorldOverlays(g_direct3d.m_device); };
+    g_scenePasses.renderAssets = RenderAssets;
     g_scenePasses.fogOfWarTexture = []() -> gfx::BaseTexture* { return CurrentFogOverlay(); };
     g_scenePasses.causticTexture = [](int frame) -> gfx::BaseTexture* {
         return frame >= 0 && frame < CAUSTIC_TEXTURE_COUNT ? g_engine.m_caustics[frame].Get() : nullptr;

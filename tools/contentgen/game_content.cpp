@@ -19,6 +19,7 @@
 #include "contentgen/robot_models.h"
 #include "contentgen/sky_colours.h"
 #include "contentgen/terrain_content.h"
+#include "contentgen/test_asset_content.h"
 #include "contentgen/tile_models.h"
 #include "contentgen/wav_writer.h"
 #include "contentgen/x_mesh_writer.h"
@@ -382,6 +383,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     AddRobotContent(files);
     AddCloudContent(files);
     AddHeatHazeTextures(files);
+    AddTestAssetContent(files);
 
     for (const NamedImage& entry : LevelTextures()) {
         Image full = entry.paint();
