@@ -316,6 +316,10 @@ int main(int argc, char** argv) {
     LanSeeds();
     TextSeeds();
     VideoSeeds();
+    FromGame("cloud", {".dat"}, 4);
+    Seed("tk", "points.tk", Text("2\n1 2 3\n-4 5.5 6\n"));
+    Seed("tk", "mesh_with_transform.tk",
+         Text("4\n0 0 0\n1 0 0\n0 0 1\n1 0 1\n2\n0 1 2\n1 3 2\n1 0 0 0 0 1 0 0 0 0 1 0 5 0 -5 1\n"));
     std::printf("fuzz_seeds: %d seed files in %s\n", Written, Output.c_str());
     return 0;
 }

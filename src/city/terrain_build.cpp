@@ -24,6 +24,7 @@
 #include "render/gpu_particles.h"
 #include "render/grass_instancing.h"
 #include "render/render_groups.h"
+#include "render/volumetric_clouds.h"
 #include "world/vegetation_table.h"
 
 TerrainState g_terrain{};
@@ -338,6 +339,7 @@ void BuildTerrain() {
     InitTerrain();
     EnsureDeclaration(device);
     GenerateRoadGeometry();
+    CreateVolumetricClouds(&g_volumetricClouds, CLOUD_HALF_EXTENT, CLOUD_HEIGHT);
     HeightmapAndOcclusionTextures();
     GenerateGrassMap();
     GenerateWalkabilityTable();

@@ -32,6 +32,7 @@ enum ShutdownReleaseStep {
     SHUTDOWN_GUI_RESOURCES,  // the window system's fonts and textures
     SHUTDOWN_GUI,
     SHUTDOWN_VIDEO_TEXTURE,  // the GUI theatre window's movie
+    SHUTDOWN_TEST_ASSETS,    // the test-asset viewer's models, textures and shadow maps
     SHUTDOWN_STEP_COUNT
 };
 
@@ -62,6 +63,7 @@ enum ResetReleaseStep {
     RESET_DEPTH_OF_FIELD_TARGETS,
     RESET_PROJECTILE_RESOURCES,
     RESET_ENGINE_BUFFERS,
+    RESET_TEST_ASSETS,
     RESET_STEP_COUNT
 };
 

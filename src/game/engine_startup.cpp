@@ -40,8 +40,10 @@
 #include "physics/havok.h"
 #include "render/decal_render.h"
 #include "render/environment_map.h"
+#include "render/glow_effect.h"
 #include "render/gpu_particles.h"
 #include "render/hdr.h"
+#include "render/heat_blur.h"
 #include "render/light_shafts_render.h"
 #include "render/particles.h"
 #include "render/post_processing_targets.h"
@@ -50,6 +52,7 @@
 #include "render/robot_models_gpu.h"
 #include "render/shadow_maps.h"
 #include "render/sprite_effects.h"
+#include "render/test_assets.h"
 #include "render/tile_mesh_lookup.h"
 #include "ui/gui.h"
 #include "ui/menu_commands.h"
@@ -148,6 +151,9 @@ void RegisterDeviceSteps() {
     RegisterProjectiveTextureDeviceSteps();
     RegisterShadowMapDeviceSteps();
     RegisterPostProcessingDeviceSteps();
+    RegisterGlowDeviceSteps();
+    RegisterHeatBlurDeviceSteps();
+    RegisterTestAssetDeviceSteps();
     RegisterEnvironmentMapDeviceSteps();
     RegisterGpuParticleDeviceSteps();
     RegisterCharacterDeviceSteps();

@@ -19,7 +19,9 @@
 #include "render/robot_render.h"
 #include "render/scene_services.h"
 #include "render/scene_state.h"
+#include "render/test_assets.h"
 #include "render/vegetation_passes.h"
+#include "render/world_overlays.h"
 #include "ui/hud.h"
 
 void SetViewFromCamera() {
@@ -43,6 +45,8 @@ void InstallScenePasses() {
     g_scenePasses.renderDecals = [] { RenderDecals(g_hdr.effect); };
     g_scenePasses.renderTyreTracks = [] { RenderTyreTracks(g_hdr.effect); };
     g_scenePasses.renderParticles = [] { RenderParticles(g_hdr.effect); };
+    g_scenePasses.renderWorldOverlays = [] { RenderWorldOverlays(g_direct3d.m_device); };
+    g_scenePasses.renderAssets = RenderAssets;
     g_scenePasses.fogOfWarTexture = []() -> gfx::BaseTexture* { return CurrentFogOverlay(); };
     g_scenePasses.causticTexture = [](int frame) -> gfx::BaseTexture* {
         return frame >= 0 && frame < CAUSTIC_TEXTURE_COUNT ? g_engine.m_caustics[frame].Get() : nullptr;

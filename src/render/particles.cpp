@@ -129,10 +129,3 @@ void UpdateParticles(ParticlePool* pool, float step) {
 }
 
 void LinkCityToParticles() { CityServices.emitSmoke = EmitCitySmoke; }
-
-void CImposterSystem::Reset() {
-    static bool told = false;
-    if (told) return;
-    told = true;
-    WriteLog("CGameEngine::[%s: not yet]", "Imposters (CImposterSystem::Reset)");
-}

@@ -66,11 +66,5 @@ void UpdateParticles(ParticlePool* pool, float step);
 // Where a particle is now: its position, or its offset from the followed point.
 void ParticleWorldPosition(const Particle& particle, float out[3]);
 
-// The imposters of distant objects.
-class CImposterSystem {
-public:
-    static void Reset();
-};
-
 // Gives the city its smoke emitter (the smoke points' puffs).
 void LinkCityToParticles();

@@ -22,6 +22,10 @@ struct PostProcessingTargets {
 
 extern PostProcessingTargets g_postProcessingTargets;
 
+// Makes the set again: the effect, the two 512 x 512 information targets, the
+// 256 x 256 blurred-information target and the blurred-scene targets of 256, 128
+// and 64. The first failure is logged and ends the set-up (kFail).
+int SetupPostProcessing();
 // Releases every object of the set that is made and empties its pointer: the
 // targets and their surfaces first, the effect last.
 void ReleasePostProcessingTargets();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "base/console_variables.h"
 #include "city/terrain.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/math.h"
@@ -17,9 +16,6 @@ constexpr float PICK_RAY_LENGTH = 5000.0f;
 constexpr float TERRAIN_RAY_WALK = 1000.0f;  // TerrainRayCast walks 1000 directions
 constexpr float ZOOM_SQUARE_FACTOR = 35.0f;
 constexpr float SQUARE_X_OFFSET = 8.0f;
-constexpr uint32_t CURSOR_CROSS_COLOUR = 0xffff0000;
-constexpr float CURSOR_CROSS_HALF_SIZE = 2.0f;
-constexpr uint32_t LINE_FVF = gfx::kFvfXyz | gfx::kFvfNormal | gfx::kFvfDiffuse | gfx::kFvfTex3;
 
 void PutVertex(LineVertex* v, float x, float y, float z, uint32_t colour) {
     *v = LineVertex{{x, y, z}, {0.0f, 1.0f, 0.0f}, colour, {}};
@@ -106,27 +102,4 @@ void AddQuadVertices(uint32_t colour, LineVertex* array, int32_t* count, float x
     PutVertex(&v[4], x, y - halfSize, z, colour);
     PutVertex(&v[5], x, y + halfSize, z, colour);
     *count += 6;
-}
-
-void RenderWorldOverlays(gfx::Device* device) {
-    const float level = ConsoleVariables[GV_RENDER_DEBUGLINES].value;
-    if (device) {
-        device->SetFvf(LINE_FVF);
-        device->SetTexture(0, nullptr);
-        device->SetRenderState(gfx::RenderState::Lighting, 0);
-    }
-    if (level > 0.0f && device) {
-        if (g_pendingLines.count >= 2) {
-            device->DrawPrimitiveUP(gfx::Primitive::LineList, g_pendingLines.count / 2, g_pendingLines.vertices,
-                                    LINE_VERTEX_BYTES);
-        }
-        LineVertex cross[8];
-        int32_t crossCount = 0;
-        AddQuadVertices(CURSOR_CROSS_COLOUR, cross, &crossCount, CursorWorldPoint[0], CursorWorldPoint[1],
-                        CursorWorldPoint[2], CURSOR_CROSS_HALF_SIZE, 8);
-        if (crossCount >= 2) {
-            device->DrawPrimitiveUP(gfx::Primitive::LineList, crossCount / 2, cross, LINE_VERTEX_BYTES);
-        }
-    }
-    g_pendingLines.count = 0;
 }

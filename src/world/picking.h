@@ -1,15 +1,11 @@
 // World-side geometry of the view: the ground point under the cursor, whether a
 // world point can be on screen, and the debug-line overlay's vertex array with
-// its line and marker-cross builders.
+// its line and marker-cross builders (render/world_overlays.h draws it).
 #pragma once
 
 #include <cstdint>
 
 #include "base/geometry_types.h"
-
-namespace gfx {
-class Device;
-}
 
 constexpr int PENDING_LINE_LIMIT = 25000;
 constexpr uint32_t LINE_VERTEX_BYTES = 52;
@@ -65,7 +61,3 @@ void AddLineVertices(int32_t* count, LineVertex* array, float x1, float y1, floa
 // reaches the limit.
 void AddQuadVertices(uint32_t colour, LineVertex* array, int32_t* count, float x, float y, float z, float halfSize,
                      int32_t limit);
-
-// Draws the queued lines and the cursor cross while gv_render_debuglines is above
-// 0, then empties the queue.
-void RenderWorldOverlays(gfx::Device* device);

@@ -6,6 +6,7 @@
 #include "city/props.h"
 #include "models/animated_actor.h"
 #include "physics/havok.h"
+#include "render/imposters.h"
 #include "render/particles.h"
 #include "render/sprite_effects.h"
 #include "world/debris.h"

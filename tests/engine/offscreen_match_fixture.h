@@ -11,14 +11,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "city/terrain.h"
 #include "city/terrain_build.h"
 #include "engine/enter_game_fixture.h"
+#include "game/cameras.h"
 #include "game/engine_frame.h"
 #include "game/loading_screen.h"
 #include "game/scene_host.h"
+#include "game/world_host.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "physics/havok.h"
@@ -78,8 +81,23 @@ protected:
         int x, y;
     };
 
-    // A few frames at noon; the last picture is kept, and its size.
-    std::vector<uint32_t> Draw() {
+    // The camera a few units above the ground near the middle of the map,
+    // looking across it, `pitch` degrees down; the world sees it.
+    void LookAcrossTheMiddle(float pitch) {
+        eye[0] = 40.0f;
+        eye[2] = -200.0f;
+        eye[1] = GetTerrainHeight(eye[0], eye[2]) + 8.0f;
+        for (int k = 0; k < 3; ++k) g_engine.m_camPos[k] = -eye[k];
+        g_engine.m_camAngles[0] = pitch;
+        g_engine.m_camAngles[1] = 30.0f;
+        g_engine.m_camAngles[2] = 0.0f;
+        InstallWorldHost(&g_engine);  // the world's view of the camera
+        UpdateCameraView(&g_engine);  // the view planes that say what lies in front
+    }
+
+    // A few frames at noon, `beforeFrame` run before each; the last picture is
+    // kept, and its size.
+    std::vector<uint32_t> Draw(const std::function<void()>& beforeFrame = nullptr) {
         for (int frame = 0; frame < 3; ++frame) {
             g_world.m_clock.gameHour = 12;
             g_world.m_clock.gameMinute = 0;
@@ -87,6 +105,7 @@ protected:
             UpdateDayNightColour();
             UpdateRenderGroups(&g_engineCore);
             clock.Advance(40.0);
+            if (beforeFrame) beforeFrame();
             FrameRender(&g_engine);
         }
         width = g_direct3d.m_backBufferWidth;

@@ -41,17 +41,7 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         // No robot, soldier, shot or piece of the started game: only what the test places.
         EmptyTheWorld();
-        // A few units above the ground near the middle of the map, looking a
-        // little down across it.
-        eye[0] = 40.0f;
-        eye[2] = -200.0f;
-        eye[1] = GetTerrainHeight(eye[0], eye[2]) + 8.0f;
-        for (int k = 0; k < 3; ++k) g_engine.m_camPos[k] = -eye[k];
-        g_engine.m_camAngles[0] = -12.0f;
-        g_engine.m_camAngles[1] = 30.0f;
-        g_engine.m_camAngles[2] = 0.0f;
-        InstallWorldHost(&g_engine);  // the world's view of the camera
-        UpdateCameraView(&g_engine);  // the view planes that say what lies in front
+        LookAcrossTheMiddle(-12.0f);
     }
 
     void TearDown() override {

@@ -47,17 +47,7 @@ protected:
         // Nothing of the started game in view: only what the test places.
         EmptyTheWorld();
         ResetDecals();
-        // A few units above the ground near the middle of the map, looking down
-        // across it.
-        eye[0] = 40.0f;
-        eye[2] = -200.0f;
-        eye[1] = GetTerrainHeight(eye[0], eye[2]) + 8.0f;
-        for (int k = 0; k < 3; ++k) g_engine.m_camPos[k] = -eye[k];
-        g_engine.m_camAngles[0] = -18.0f;
-        g_engine.m_camAngles[1] = 30.0f;
-        g_engine.m_camAngles[2] = 0.0f;
-        InstallWorldHost(&g_engine);
-        UpdateCameraView(&g_engine);
+        LookAcrossTheMiddle(-18.0f);
     }
 
     void TearDown() override {

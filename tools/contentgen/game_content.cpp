@@ -9,6 +9,7 @@
 #include "city/tile_types.h"
 #include "contentgen/basic_models.h"
 #include "contentgen/character_models.h"
+#include "contentgen/cloud_content.h"
 #include "contentgen/combat_models.h"
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
@@ -18,6 +19,7 @@
 #include "contentgen/robot_models.h"
 #include "contentgen/sky_colours.h"
 #include "contentgen/terrain_content.h"
+#include "contentgen/test_asset_content.h"
 #include "contentgen/tile_models.h"
 #include "contentgen/wav_writer.h"
 #include "contentgen/x_mesh_writer.h"
@@ -379,6 +381,9 @@ std::vector<GeneratedFile> BuildGameContent() {
     AddTileModels(files);
     AddTerrainContent(files);
     AddRobotContent(files);
+    AddCloudContent(files);
+    AddHeatHazeTextures(files);
+    AddTestAssetContent(files);
 
     for (const NamedImage& entry : LevelTextures()) {
         Image full = entry.paint();
