@@ -19,6 +19,7 @@
 #include "game/overlay.h"
 #include "game/player_controls.h"
 #include "game/scene_host.h"
+#include "game/screenshot_names.h"
 #include "net/client.h"
 #include "physics/havok.h"
 #include "platform/input/key_codes.h"
@@ -75,10 +76,12 @@ bool HandleHotKeys(CGameEngine* engine) {
     }
     if (Held(input::KEY_F5)) {
         char path[64];
-        std::snprintf(path, sizeof(path), "data\\screenshots\\BX_screenshot%d.bmp", std::rand() % 9999);
+        std::snprintf(path, sizeof(path), "data\\screenshots\\BX_screenshot%d.bmp", NextScreenshotNumber());
         ConsolePrint(&engine->m_console, "CGameEngine::[ Writing Screenshot '%s' ]", path);
         g_direct3d.SaveBackBuffer(path);
-        os::SleepMs(100);
+        // A real pause, so a held key takes one picture; the world's clock (the
+        // virtual one of a scripted run) does not move for it.
+        os::SystemClock().Sleep(100);
     }
     HandleRagdollKey();
     if (Held(input::KEY_ESCAPE)) {

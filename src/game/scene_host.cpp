@@ -24,6 +24,25 @@
 #include "render/world_overlays.h"
 #include "ui/hud.h"
 
+namespace {
+
+// The overlay's pass times (imposters: the environment objects' billboards that
+// stand for far objects; particles; robots; objects and props: near environment
+// objects, grass and debris) and the trees drawn, added up by the installed
+// passes over a frame and taken with the scene's own timings.
+enum PassTime { PASS_IMPOSTERS, PASS_PARTICLES, PASS_ROBOTS, PASS_OBJECTS, PASS_TIME_COUNT };
+double PassMs[PASS_TIME_COUNT] = {};
+int32_t TreesDrawn = 0;
+
+template <class Draw>
+void Timed(PassTime which, Draw draw) {
+    const double start = SceneNow();
+    draw();
+    PassMs[which] += SceneNow() - start;
+}
+
+}  // namespace
+
 void SetViewFromCamera() {
     gfx::Device* device = g_direct3d.m_device;
     if (!device) return;
@@ -35,7 +54,7 @@ void SetViewFromCamera() {
 // The scene's passes drawn by the subsystems that own what they draw. Decals,
 // tyre tracks and particles draw inside the scene effect's own techniques.
 void InstallScenePasses() {
-    g_scenePasses.renderRobots = [](int skip, int pass) { RenderRobots(skip, pass); };
+    g_scenePasses.renderRobots = [](int skip, int pass) { Timed(PASS_ROBOTS, [=] { RenderRobots(skip, pass); }); };
     g_scenePasses.renderRobotShadow = [](int index) { RenderRobotShadow(index); };
     g_scenePasses.renderWorldObjectsShadowPass = RenderWorldObjectsShadowPass;
     g_scenePasses.renderIcbmShadows = RenderIcbmShadows;
@@ -44,7 +63,7 @@ void InstallScenePasses() {
     g_scenePasses.renderPhysicsVehicles = [](int shadow, int post) { CHavok::RenderRigidBodies(shadow, post); };
     g_scenePasses.renderDecals = [] { RenderDecals(g_hdr.effect); };
     g_scenePasses.renderTyreTracks = [] { RenderTyreTracks(g_hdr.effect); };
-    g_scenePasses.renderParticles = [] { RenderParticles(g_hdr.effect); };
+    g_scenePasses.renderParticles = [] { Timed(PASS_PARTICLES, [] { RenderParticles(g_hdr.effect); }); };
     g_scenePasses.renderWorldOverlays = [] { RenderWorldOverlays(g_direct3d.m_device); };
     g_scenePasses.renderAssets = RenderAssets;
     g_scenePasses.fogOfWarTexture = []() -> gfx::BaseTexture* { return CurrentFogOverlay(); };
@@ -58,8 +77,10 @@ void InstallScenePasses() {
 // also cast their shadows in the light map's shadow section.
 void InstallCombatPasses() {
     g_scenePasses.renderGibModels = [](int, int pass) {
-        RenderRockets(0, uint8_t(pass));
-        RenderGibModels();
+        Timed(PASS_OBJECTS, [=] {
+            RenderRockets(0, uint8_t(pass));
+            RenderGibModels();
+        });
     };
     g_scenePasses.renderProjectileLights = [] { RenderRockets(1, 0); };
     PhysicsDrawers.drawBody = DrawLooseBody;
@@ -72,9 +93,14 @@ void InstallEffectAndCharacterPasses() {
         const float eye[3] = {-g_engine.m_camPos[0], -g_engine.m_camPos[1], -g_engine.m_camPos[2]};
         RenderAnimatedActors(shadow != 0, depthPass != 0, eye);
     };
-    g_scenePasses.renderGpuParticles = RenderGpuParticlePass;
-    g_scenePasses.renderInstancedTrees = RenderInstancedTreePass;
-    g_scenePasses.renderInstancedGrass = RenderInstancedGrassPass;
+    g_scenePasses.renderGpuParticles = [](int pass) { Timed(PASS_IMPOSTERS, [=] { RenderGpuParticlePass(pass); }); };
+    g_scenePasses.renderInstancedTrees = [](int pass) {
+        Timed(PASS_OBJECTS, [=] {
+            const int32_t drawn = RenderInstancedTreePass(pass);
+            if (pass == VEGETATION_PASS_SCENE) TreesDrawn += drawn;
+        });
+    };
+    g_scenePasses.renderInstancedGrass = [] { Timed(PASS_OBJECTS, [] { RenderInstancedGrassPass(); }); };
 }
 
 void InstallSceneHost(CGameEngine* engine) {
@@ -108,4 +134,16 @@ void TakeSceneTimings(CGameEngine* engine) {
     live[TIMING_WATER_RENDER] = g_scene.timings[SCENE_TIMING_ENVIRONMENT];
     live[TIMING_POST_PROCESS_RENDER] = g_scene.timings[SCENE_TIMING_POST_PROCESSING];
     live[TIMING_GROUND_SKY_RENDER] = g_scene.timings[SCENE_TIMING_TERRAIN];
+    live[TIMING_IMPOSTER_RENDER] = PassMs[PASS_IMPOSTERS];
+    live[TIMING_PARTICLE_RENDER] = PassMs[PASS_PARTICLES];
+    live[TIMING_ROBOT_RENDER] = PassMs[PASS_ROBOTS];
+    live[TIMING_OBJECT_RENDER] = PassMs[PASS_OBJECTS];
+    for (double& ms : PassMs) ms = 0.0;
+    // What the frame drew, for the frame-rate line.
+    g_overlayCounters.robotsDrawn = RobotDrawCount.robots;
+    g_overlayCounters.robotDrawCalls = RobotDrawCount.drawCalls;
+    RobotDrawCount = RobotDrawCounts{};
+    g_overlayCounters.humansDrawn = InfantryDrawnCount;
+    g_overlayCounters.instancedTrees = TreesDrawn;
+    TreesDrawn = 0;
 }

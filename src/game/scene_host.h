@@ -8,7 +8,9 @@ class CGameEngine;
 void InstallSceneHost(CGameEngine* engine);
 // The frame's values for the scene (menu, camera, screen, zoom, timings back).
 void FillSceneInputs(CGameEngine* engine);
-// Copies the scene's pass timings into the engine's timing slots.
+// Copies the scene's pass timings into the engine's timing slots and what the
+// frame drew (robots, humans, robot draw calls, instanced trees) into the
+// frame-rate line's counters, and starts the next frame's from 0.
 void TakeSceneTimings(CGameEngine* engine);
 // The device view of the engine's camera: from the camera position (stored
 // negated) along pitch and yaw in degrees.

@@ -86,6 +86,8 @@ void CHavok::AddVehicle(int32_t robot, const float*, int32_t team) {
     body.mass = VehicleKindData.chassisMass;
     body.friction = VehicleKindData.chassisFriction;
     body.motion = phys::MotionType::BoxInertia;
+    body.centreOfMass =
+        Vec3{VehicleKindData.centreOfMass[0], VehicleKindData.centreOfMass[1], VehicleKindData.centreOfMass[2]};
     // The player's robot starts at its base; the others at a free point of the
     // map. The record keeps the base position until the first read-back.
     Vec3 at{record.m_vPosition.x, 0.0f, record.m_vPosition.z};

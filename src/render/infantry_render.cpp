@@ -307,7 +307,10 @@ int32_t CollectVisibleInfantry(int32_t* out) {
     return count;
 }
 
+int32_t InfantryDrawnCount = 0;
+
 int32_t RenderInfantry(int32_t) {
+    InfantryDrawnCount = 0;
     if (ConsoleVariables[GV_O_HUMANS].value == 0.0f) return 0;
     static int32_t visible[INFANTRY_RECORD_COUNT];
     const int32_t count = CollectVisibleInfantry(visible);
@@ -317,6 +320,7 @@ int32_t RenderInfantry(int32_t) {
     if (effect && device && g_humanData.declaration && g_humanData.halted && g_humanData.dead && g_humanData.walk &&
         PhysicsPassCount >= PHYSICS_PASSES_BEFORE_DRAWING)
         draws = DrawSoldiers(device, effect, visible, count);
+    if (draws > 0) InfantryDrawnCount = count;
     CHavok::RenderRagdolls();
     return draws;
 }

@@ -63,4 +63,6 @@ bool BuildInstanceBuffer(gfx::VertexBuffer* buffer);
 // order; refreshes each record's camera distance. Returns the count.
 int32_t CollectVisibleInfantry(int32_t* out);
 // Draws the visible soldiers in batches; returns the number of draw calls.
+// InfantryDrawnCount holds the soldiers the last call drew.
 int32_t RenderInfantry(int32_t pass);
+extern int32_t InfantryDrawnCount;

@@ -202,6 +202,8 @@ const char* RobotTechnique(const CRobot& robot, int32_t slot, uint8_t shadow, ui
     return names[luminous ? 1 : 0][robot.m_pSelfShadowTexture ? 1 : 0][animated ? 1 : 0];
 }
 
+RobotDrawCounts RobotDrawCount;
+
 int RenderRobot(const CRobot* robot, int32_t slot, uint8_t shadow, uint8_t post, uint8_t selfShadow, uint8_t building) {
     if (!robot || slot < 0 || slot >= ROBOT_PART_SLOTS) return 0;
     const int32_t model = robot->m_Parts[slot].m_iModel;
@@ -290,6 +292,7 @@ int RenderRobot(const CRobot* robot, int32_t slot, uint8_t shadow, uint8_t post,
         for (uint32_t p = 0; p < passes; ++p) {
             effect->BeginPass(p);
             result = device->DrawPrimitive(gfx::Primitive::TriangleList, 0, triangles);
+            ++RobotDrawCount.drawCalls;
             effect->EndPass();
         }
         effect->End();
@@ -324,6 +327,7 @@ void RenderRobots(int32_t skip, int32_t pass) {
             RenderSelfShadow(&robot, inBase ? robot.m_vLightDir : light);
         }
         if (pass == 1 && distance > ROBOT_DEPTH_RANGE) continue;
+        if (pass == 0) ++RobotDrawCount.robots;
         for (int32_t slot = 0; slot < ROBOT_PART_SLOTS; ++slot) {
             if (slot == 0 || distance < ROBOT_PART_RANGE) RenderRobot(&robot, slot, 0, uint8_t(pass), 0, 0);
         }

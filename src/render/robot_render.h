@@ -17,6 +17,15 @@ constexpr float ROBOT_PART_RANGE = 150.0f;  // parts beyond the chassis
 constexpr float ROBOT_DEPTH_RANGE = 50.0f;  // the early depth pass
 constexpr float ROBOT_SIMPLE_RANGE = 200.0f;
 
+// What the robot renderer drew since the counts were last taken and cleared
+// (the frame-rate line shows a frame's): robots drawn in the main scene's pass
+// and draw calls of every model it drew.
+struct RobotDrawCounts {
+    int32_t robots = 0;
+    int32_t drawCalls = 0;
+};
+extern RobotDrawCounts RobotDrawCount;
+
 // The robots' pass: pass 0 the main scene, 1 the early depth pass; the robot
 // `skip` is not drawn. Then the world objects.
 void RenderRobots(int32_t skip, int32_t pass);

@@ -73,11 +73,11 @@ void RenderGpuParticlePass(int pass) {
                        pass == VEGETATION_PASS_DEPTH);
 }
 
-void RenderInstancedTreePass(int pass) {
+int32_t RenderInstancedTreePass(int pass) {
     InstanceView view{};
-    if (!SceneInstanceView(g_direct3d.m_device, &view)) return;
+    if (!SceneInstanceView(g_direct3d.m_device, &view)) return 0;
     g_direct3d.m_device->SetVertexDeclaration(g_robotDeclaration);
-    RenderInstancedTrees(g_robotEffect, view, pass == VEGETATION_PASS_DEPTH, pass == VEGETATION_PASS_SHADOW);
+    return RenderInstancedTrees(g_robotEffect, view, pass == VEGETATION_PASS_DEPTH, pass == VEGETATION_PASS_SHADOW);
 }
 
 void RenderInstancedGrassPass() {

@@ -23,5 +23,6 @@ bool SceneInstanceView(gfx::Device* device, InstanceView* view);
 void SceneGpuParticleView(const InstanceView& instance, GpuParticleView* view);
 
 void RenderGpuParticlePass(int pass);
-void RenderInstancedTreePass(int pass);
+// Returns the instances drawn.
+int32_t RenderInstancedTreePass(int pass);
 void RenderInstancedGrassPass();

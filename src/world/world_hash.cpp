@@ -12,6 +12,8 @@
 #include "world/grid_paths.h"
 #include "world/robot_ai.h"
 #include "world/robot_life.h"
+#include "world/robot_upright.h"
+#include "world/world_links.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -204,7 +206,9 @@ void LogGroundFollowing() {
 void LogWorldHashWhenDue() {
     ++TickCount;
     int32_t interval = HashInterval();
-    if (interval == 0 || ++TicksSinceHash < interval) return;
+    if (interval == 0) return;
+    WatchRobotsUpright(WorldNow());
+    if (++TicksSinceHash < interval) return;
     TicksSinceHash = 0;
     const WorldClock& c = g_world.m_clock;
     WriteLog("CGameWorld::[World hash %016llx at tick %d, day %d %02d:%02d]",
@@ -216,6 +220,9 @@ void LogWorldHashWhenDue() {
     }
     WriteLog("CGameWorld::[Robots: %d in use, %d on a path, %d path points reached, %d script calls]", inUse, withPath,
              RobotPathPointsReached, RobotScriptCalls);
+    const RobotsDownCount down = RobotsDown();
+    WriteLog("CGameWorld::[Robots down: %d of %d living on their side or back for more than 5 s; at worst %d of %d]",
+             down.down, down.living, down.mostDown, down.mostLiving);
     LogBattleSummary();
     LogGroundFollowing();
 }

@@ -100,4 +100,32 @@ TEST_F(RobotsOfflineTest, TheChaseCameraAndTheWaypointsFollowTheGround) {
     EXPECT_EQ(grounded, ends);
 }
 
+// The 64-robot drive: "# of Players" set to 64 on the map selection (its
+// drop-down opened at (345, 400), the fourth row at (300, 470)), a robot taken,
+// and the script driving every robot for over a minute of world time. At no tick
+// are more than 2 % of the living robots (one of 64) on their side or back for
+// more than five seconds.
+TEST_F(RobotsOfflineTest, SixtyFourRobotsDrivingStayOnTheirWheels) {
+    game.Write("input.txt",
+               "140 mouse_pos 400 270\n142 button_down 0\n144 button_up 0\n"
+               "170 mouse_pos 345 400\n172 button_down 0\n174 button_up 0\n"
+               "180 mouse_pos 300 470\n182 button_down 0\n184 button_up 0\n"
+               "200 mouse_pos 400 445\n202 button_down 0\n204 button_up 0\n"
+               "270 key_down SPACE\n274 key_up SPACE\n");
+    const std::vector<std::string> lines = Run("7", 4400);
+    if (!Has(lines, "Starting offline practice...")) GTEST_SKIP() << "no offline start in this build";
+    ASSERT_TRUE(Has(lines, "CGameWorld::[64 robots in the world]"));
+    const std::vector<std::string> down = StartingWith(lines, "CGameWorld::[Robots down: ");
+    ASSERT_GE(down.size(), 40u);
+    int now = 0, living = 0, worst = 0, worstLiving = 0;
+    ASSERT_EQ(std::sscanf(down.back().c_str(),
+                          "CGameWorld::[Robots down: %d of %d living on their side or back for more than 5 s; "
+                          "at worst %d of %d]",
+                          &now, &living, &worst, &worstLiving),
+              4)
+        << down.back();
+    ASSERT_GT(worstLiving, 0);
+    EXPECT_LE(worst * 50, worstLiving) << down.back();
+}
+
 }  // namespace

@@ -183,3 +183,45 @@ TEST(PhysKitBody, ContinuousCollisionStopsAThinFastBodyOnThinGround) {
         }
     }
 }
+
+// A tall box stood on the ground leaning 35 degrees: with its mass centred at
+// its middle it falls over, with the mass low down it rights itself. The body's
+// place stays the shape's origin, set and read alike.
+TEST(PhysKitBody, ALowCentreOfMassRightsALeaningBody) {
+    struct Case {
+        float centreY;
+        bool upright;
+    } cases[] = {{0.0f, false}, {-1.9f, true}};
+    const float lean = 35.0f * 3.14159265f / 180.0f;
+    for (const Case& c : cases) {
+        Held<phys::World> world(phys::CreateWorld(GameWorldDesc()));
+        Held<phys::Shape> ground(phys::CreateBoxShape(Vec3{50, 1, 50}, 0.0f));
+        Held<phys::Shape> tall(phys::CreateBoxShape(Vec3{0.5f, 2.0f, 0.5f}, 0.0f));
+        AddBox(world.get(), ground.get(), Vec3{0, -1, 0}, 0.0f);
+        phys::BodyDesc desc;
+        desc.shape = tall.get();
+        desc.motion = phys::MotionType::BoxInertia;
+        desc.mass = 100.0f;
+        desc.restitution = 0.0f;
+        desc.friction = 1.0f;
+        // Turned about z; the lower corner just above the ground.
+        desc.rotation = phys::Quat{0, 0, std::sin(lean / 2), std::cos(lean / 2)};
+        desc.position = Vec3{0, 2.0f * std::cos(lean) + 0.5f * std::sin(lean) + 0.01f, 0};
+        desc.centreOfMass = Vec3{0, c.centreY, 0};
+        phys::Body* body = AddToWorld(world.get(), desc);
+        ASSERT_NE(body, nullptr);
+        EXPECT_NEAR(body->Position().y, desc.position.y, 1e-4f) << c.centreY;
+        for (int i = 0; i < 240; ++i) world->Step(1.0f / 60.0f);
+        const phys::Quat q = body->Rotation();
+        const float upY = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);  // the body's up axis, y part
+        EXPECT_EQ(upY > 0.95f, c.upright) << "centre " << c.centreY << ", up " << upY;
+        // Set and read back at the shape's origin, whatever the turn.
+        world->MarkForWrite();
+        body->SetPosition(Vec3{3, 4, 5});
+        body->SetRotation(phys::Quat{0, std::sin(0.3f), 0, std::cos(0.3f)});
+        world->UnmarkForWrite();
+        EXPECT_NEAR(body->Position().x, 3.0f, 1e-4f);
+        EXPECT_NEAR(body->Position().y, 4.0f, 1e-4f);
+        EXPECT_NEAR(body->Position().z, 5.0f, 1e-4f);
+    }
+}

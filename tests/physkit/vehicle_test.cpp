@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "physkit/kit_fixture.h"
@@ -238,4 +239,57 @@ TEST(PhysKitVehicle, DriverInputWithoutTheWriteMarkIsCounted) {
     scene.world->UnmarkForWrite();
     EXPECT_EQ(scene.world->VehicleCount(), 0);
     EXPECT_EQ(scene.world->BodyCount(), 0);
+}
+
+// A chassis's inertia is its unit inertia times its mass; and the torque roll
+// factor keeps a car turning hard at speed on its wheels, where the whole roll
+// of its tyres' side grip throws it over.
+TEST(PhysKitVehicle, UnitInertiaAndTheTorqueRollFactorShapeHowTheChassisTurns) {
+    {
+        CarScene scene;
+        scene.world->MarkForWrite();
+        scene.world->RemoveVehicle(scene.car.get());
+        scene.world->UnmarkForWrite();
+        phys::VehicleDesc desc = CarScene::Desc(scene.chassis);
+        desc.chassisUnitInertia = Vec3{2.0f, 4.0f, 5.0f};
+        Held<phys::Vehicle> car(phys::CreateVehicle(desc));
+        ASSERT_NE(car.get(), nullptr);
+        scene.world->MarkForWrite();
+        scene.chassis->SetAngularVelocity(Vec3{0, 0, 0});
+        scene.chassis->ApplyAngularImpulse(Vec3{1550.0f * 2.0f, 1550.0f * 4.0f, 1550.0f * 5.0f});
+        scene.world->UnmarkForWrite();
+        const Vec3 spin = scene.chassis->AngularVelocity();
+        EXPECT_NEAR(spin.x, 1.0f, 1e-3f);
+        EXPECT_NEAR(spin.y, 1.0f, 1e-3f);
+        EXPECT_NEAR(spin.z, 1.0f, 1e-3f);
+    }
+    struct Case {
+        float rollFactor;
+        bool onItsWheels;
+    } cases[] = {{1.0f, false}, {0.3f, true}};
+    for (const Case& c : cases) {
+        CarScene scene;
+        scene.world->MarkForWrite();
+        scene.world->RemoveVehicle(scene.car.get());
+        scene.world->UnmarkForWrite();
+        phys::VehicleDesc desc = CarScene::Desc(scene.chassis);
+        desc.torqueRollFactor = c.rollFactor;
+        desc.chassisUnitInertia = Vec3{1, 1, 1};
+        scene.car.object->RemoveReference();
+        scene.car.object = phys::CreateVehicle(desc);
+        scene.world->MarkForWrite();
+        ASSERT_TRUE(scene.world->AddVehicle(scene.car.get()));
+        scene.world->UnmarkForWrite();
+        scene.Drive(0, 0, false, false, 1.0f);
+        scene.world->MarkForWrite();
+        scene.chassis->SetLinearVelocity(Vec3{25, 0, 0});
+        scene.world->UnmarkForWrite();
+        float lowestUp = 1.0f;
+        for (int i = 0; i < 4 * 60; ++i) {
+            scene.Drive(1.0f, 0.0f, false, false, 1.0f / 60.0f);
+            const phys::Quat q = scene.chassis->Rotation();
+            lowestUp = std::min(lowestUp, 1.0f - 2.0f * (q.x * q.x + q.z * q.z));
+        }
+        EXPECT_EQ(lowestUp > 0.5f, c.onItsWheels) << "roll factor " << c.rollFactor << ", up " << lowestUp;
+    }
 }

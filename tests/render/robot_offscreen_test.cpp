@@ -14,6 +14,7 @@
 #include "engine/offscreen_match_fixture.h"
 #include "game/engine_frame.h"
 #include "game/loading_screen.h"
+#include "game/overlay.h"
 #include "game/scene_host.h"
 #include "models/model.h"
 #include "models/model_loading.h"
@@ -169,4 +170,33 @@ TEST_F(RobotOffscreen, RobotsABaseAndABuildingStandOnTheTerrainWhereTheyAre) {
     // The sky high above the objects stays as it was.
     const ScreenPoint sky{width / 2, height / 10, true};
     EXPECT_LT(Changed(with, without, sky, 20), 41 * 41 / 10);
+}
+
+// The frame-rate line's robot counts and the timing overlay's imposter,
+// particle, robot and object/prop times come from the passes that drew: the two
+// robots and their draw calls, and on a clock that moves while it is read, time
+// spent in each of the four passes.
+TEST_F(RobotOffscreen, TheOverlaysFiguresComeFromThePassesThatDrew) {
+    struct TickingClock : os::VirtualClock {
+        int64_t Counter() override {
+            Advance(0.01);
+            return VirtualClock::Counter();
+        }
+    } ticking;
+    robotAt[0] = OnGround(45.0f, -6.0f);
+    robotAt[1] = OnGround(45.0f, 6.0f);
+    buildingAt = OnGround(70.0f, 30.0f);
+    baseAt = OnGround(160.0f, -50.0f);
+    os::SetClock(&ticking);
+    Draw(true);
+    os::SetClock(&clock);
+    EXPECT_EQ(g_overlayCounters.robotsDrawn, 2);
+    EXPECT_GE(g_overlayCounters.robotDrawCalls, 2);
+    const double* live = g_engine.m_timing.live;
+    for (int slot : {TIMING_IMPOSTER_RENDER, TIMING_PARTICLE_RENDER, TIMING_ROBOT_RENDER, TIMING_OBJECT_RENDER}) {
+        EXPECT_GT(live[slot], 0.0) << "timing slot " << slot;
+    }
+    // Without robots none is counted.
+    Draw(false);
+    EXPECT_EQ(g_overlayCounters.robotsDrawn, 0);
 }

@@ -28,6 +28,10 @@ struct BodyDesc {
     float angularDamping = 0.05f;
     Vec3 position;
     Quat rotation;
+    // Where the mass centres, in body space (a moving body only). The body's
+    // position stays the origin of its shape; a centre below it keeps a tall
+    // vehicle on its wheels.
+    Vec3 centreOfMass;
     // Collision filter: bodies whose filter infos share the same non-zero upper
     // 16 bits (their system group) never collide with each other.
     uint32_t filterInfo = 0;

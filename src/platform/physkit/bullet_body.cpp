@@ -12,7 +12,7 @@ Body* CreateBody(const BodyDesc& desc) {
         Report("body refused: no shape");
         return nullptr;
     }
-    if (!IsFinite(desc.position) || !(std::isfinite(desc.rotation.x) && std::isfinite(desc.rotation.y) &&
+    if (!IsFinite(desc.position) || !IsFinite(desc.centreOfMass) || !(std::isfinite(desc.rotation.x) && std::isfinite(desc.rotation.y) &&
                                       std::isfinite(desc.rotation.z) && std::isfinite(desc.rotation.w))) {
         Report("body refused: position or rotation is not a number");
         return nullptr;
@@ -37,7 +37,14 @@ Body* CreateBody(const BodyDesc& desc) {
 BulletBody::BulletBody(const BodyDesc& desc, BulletShape* shape, float mass, const btVector3& inertia)
     : m_motion(desc.motion), m_mass(mass), m_shape(shape) {
     m_shape->AddReference();
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape->Collision(), inertia);
+    btCollisionShape* collision = shape->Collision();
+    if (desc.motion != MotionType::Fixed && ToBullet(desc.centreOfMass).length2() > 0) {
+        m_centre = ToBullet(desc.centreOfMass);
+        m_offsetShape = std::make_unique<btCompoundShape>(false, 1);
+        m_offsetShape->addChildShape(btTransform(btQuaternion::getIdentity(), -m_centre), collision);
+        collision = m_offsetShape.get();
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, collision, inertia);
     info.m_friction = desc.friction;
     info.m_restitution = desc.restitution;
     info.m_linearDamping = desc.linearDamping;
@@ -46,13 +53,14 @@ BulletBody::BulletBody(const BodyDesc& desc, BulletShape* shape, float mass, con
     if (rotation.length2() < 1e-12f) {
         rotation = btQuaternion::getIdentity();
     }
-    info.m_startWorldTransform = btTransform(rotation.normalized(), ToBullet(desc.position));
+    const btTransform shapeFrame(rotation.normalized(), ToBullet(desc.position));
+    info.m_startWorldTransform = shapeFrame * btTransform(btQuaternion::getIdentity(), m_centre);
     m_body = std::make_unique<btRigidBody>(info);
     m_body->setUserPointer(this);
     m_body->setUserIndex(static_cast<int>(desc.filterInfo));
     if (desc.continuousCollision && desc.motion != MotionType::Fixed) {
         btVector3 low, high;
-        shape->Collision()->getAabb(btTransform::getIdentity(), low, high);
+        collision->getAabb(btTransform::getIdentity(), low, high);
         const btVector3 half = (high - low) * 0.5f;
         const btScalar thinnest = std::max(half[half.minAxis()], btScalar(0.001f));
         m_body->setCcdMotionThreshold(thinnest);
@@ -62,6 +70,7 @@ BulletBody::BulletBody(const BodyDesc& desc, BulletShape* shape, float mass, con
 
 BulletBody::~BulletBody() {
     m_body.reset();
+    m_offsetShape.reset();
     m_shape->RemoveReference();
 }
 
@@ -73,7 +82,20 @@ void BulletBody::CheckWrite(const char* what) {
     }
 }
 
-Vec3 BulletBody::Position() const { return FromBullet(m_body->getWorldTransform().getOrigin()); }
+btTransform BulletBody::ShapeFrame() const {
+    return m_body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), -m_centre);
+}
+
+void BulletBody::PlaceShapeFrame(const btTransform& frame) {
+    const btTransform transform = frame * btTransform(btQuaternion::getIdentity(), m_centre);
+    m_body->setWorldTransform(transform);
+    m_body->setInterpolationWorldTransform(transform);
+    if (m_world) {
+        m_world->RefreshBounds(this);
+    }
+}
+
+Vec3 BulletBody::Position() const { return FromBullet(ShapeFrame().getOrigin()); }
 Quat BulletBody::Rotation() const { return FromBullet(m_body->getWorldTransform().getRotation()); }
 
 void BulletBody::SetPosition(const Vec3& position) {
@@ -83,13 +105,9 @@ void BulletBody::SetPosition(const Vec3& position) {
     }
     CheckWrite("body moved without a write mark");
     WakeIfResting();
-    btTransform transform = m_body->getWorldTransform();
-    transform.setOrigin(ToBullet(position));
-    m_body->setWorldTransform(transform);
-    m_body->setInterpolationWorldTransform(transform);
-    if (m_world) {
-        m_world->RefreshBounds(this);
-    }
+    btTransform frame = ShapeFrame();
+    frame.setOrigin(ToBullet(position));
+    PlaceShapeFrame(frame);
 }
 
 void BulletBody::SetRotation(const Quat& rotation) {
@@ -101,13 +119,9 @@ void BulletBody::SetRotation(const Quat& rotation) {
     }
     CheckWrite("body turned without a write mark");
     WakeIfResting();
-    btTransform transform = m_body->getWorldTransform();
-    transform.setRotation(q.normalized());
-    m_body->setWorldTransform(transform);
-    m_body->setInterpolationWorldTransform(transform);
-    if (m_world) {
-        m_world->RefreshBounds(this);
-    }
+    btTransform frame = ShapeFrame();
+    frame.setRotation(q.normalized());
+    PlaceShapeFrame(frame);
 }
 
 Vec3 BulletBody::LinearVelocity() const { return FromBullet(m_body->getLinearVelocity()); }

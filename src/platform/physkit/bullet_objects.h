@@ -89,6 +89,8 @@ public:
     bool GetProperty(uint32_t key, uint64_t* value) const override;
 
     btRigidBody* Rigid() { return m_body.get(); }
+    // The centre of mass in body space: Bullet's body frame sits there.
+    const btVector3& CentreOfMass() const { return m_centre; }
     // A resting body (and the rest of its system) moves again.
     void WakeIfResting();
     BulletWorld* m_world = nullptr;
@@ -105,9 +107,16 @@ private:
         uint64_t value;
     };
 
+    // The shape's origin in the world from Bullet's frame at the centre of mass.
+    btTransform ShapeFrame() const;
+    void PlaceShapeFrame(const btTransform& frame);
+
     MotionType m_motion;
     float m_mass;
     BulletShape* m_shape;
+    btVector3 m_centre{0, 0, 0};
+    // The shape moved so that the centre of mass is Bullet's body origin.
+    std::unique_ptr<btCompoundShape> m_offsetShape;
     std::unique_ptr<btRigidBody> m_body;
     Property m_properties[MAX_PROPERTIES] = {};
     int m_propertyCount = 0;
@@ -187,6 +196,9 @@ public:
     btActionInterface* Action();
     // One substep of driving: steering, engine, transmission, brakes, drag, damping.
     void Drive(float dt);
+    // Keeps the torque factors' share, about each chassis axis, of the turn the
+    // wheels' grip gave the chassis since its spin was `before`.
+    void KeepGripTurn(const btVector3& before);
     // The grip of a wheel whose ray hit `ground` (null when it hit nothing).
     float WheelGrip(int wheel, const btCollisionObject* ground) const;
 

@@ -91,7 +91,10 @@ struct KitRaycastVehicle : btRaycastVehicle {
         for (int i = 0; i < getNumWheels() && i < MAX_VEHICLE_WHEELS; ++i) {
             m_wheelInfo[i].m_frictionSlip = owner->WheelGrip(i, raycaster->hits[i]);
         }
+        btRigidBody* chassis = getRigidBody();
+        const btVector3 before = chassis->getAngularVelocity();
         btRaycastVehicle::updateFriction(step);
+        owner->KeepGripTurn(before);
     }
 
     void updateAction(btCollisionWorld* world, btScalar step) override {
@@ -191,10 +194,19 @@ BulletVehicle::BulletVehicle(const VehicleDesc& desc)
         tuning.m_maxSuspensionTravelCm = w.suspensionLength * MAX_SUSPENSION_TRAVEL_FACTOR;
         tuning.m_frictionSlip = w.friction;
         tuning.m_maxSuspensionForce = MAX_SUSPENSION_FORCE;
-        btWheelInfo& wheel = vehicle.addWheel(ToBullet(w.hardpoint), btVector3(0, -1, 0), btVector3(0, 0, 1),
+        // Bullet's chassis frame sits at the centre of mass.
+        const btVector3 hardpoint = ToBullet(w.hardpoint) - m_chassis->CentreOfMass();
+        btWheelInfo& wheel = vehicle.addWheel(hardpoint, btVector3(0, -1, 0), btVector3(0, 0, 1),
                                               w.suspensionLength, w.radius, tuning, w.steers);
-        wheel.m_rollInfluence = desc.rollInfluence;
+        // The whole roll of the grip's side forces; the torque factors take their share of it.
+        wheel.m_rollInfluence = 1.0f;
         m_parts->raycaster.lift[i] = w.radius;
+    }
+    const btVector3 unitInertia = ToBullet(desc.chassisUnitInertia);
+    if (unitInertia.length2() > 0) {
+        btRigidBody& rigid = *m_chassis->Rigid();
+        rigid.setMassProps(m_chassis->Mass(), unitInertia * m_chassis->Mass());
+        rigid.updateInertiaTensor();
     }
     vehicle.resetSuspension();
     for (int i = 0; i < desc.wheelCount; ++i) {
@@ -319,6 +331,14 @@ void BulletVehicle::Drive(float dt) {
     if (damping > 0.0f) {
         chassis.setAngularVelocity(spinVelocity / (1.0f + damping * dt));
     }
+}
+
+void BulletVehicle::KeepGripTurn(const btVector3& before) {
+    btRigidBody& chassis = *m_chassis->Rigid();
+    const btMatrix3x3& basis = chassis.getWorldTransform().getBasis();
+    btVector3 turn = basis.transpose() * (chassis.getAngularVelocity() - before);
+    turn *= btVector3(m_desc.torqueRollFactor, m_desc.torqueYawFactor, m_desc.torquePitchFactor);
+    chassis.setAngularVelocity(before + basis * turn);
 }
 
 bool BulletVehicle::WheelPose(int wheel, Vec3* position, Quat* rotation) const {

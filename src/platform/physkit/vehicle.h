@@ -61,7 +61,13 @@ struct VehicleDesc {
     Vec3 extraGravity;
     // Spin damping: per second, the second while the chassis spins faster than the threshold (rad/s).
     float normalSpinDamping = 0.0f, collisionSpinDamping = 0.0f, collisionThreshold = 1.0f;
-    float rollInfluence = 0.6f;  // 0 keeps side forces from rolling the chassis, 1 leaves them whole
+    // The share of the turn the wheels' grip gives the chassis that it keeps about
+    // each chassis axis: roll (forward), pitch (right) and yaw (up). Less roll
+    // keeps a tall vehicle on its wheels in a hard turn.
+    float torqueRollFactor = 1.0f, torquePitchFactor = 1.0f, torqueYawFactor = 1.0f;
+    // The chassis's inertia per unit of its mass about roll, yaw and pitch (x, y,
+    // z of the chassis frame); all 0 keeps the inertia of the chassis shape.
+    Vec3 chassisUnitInertia;
     // A wheel on a body that carries this property key grips with `markedFriction`.
     uint32_t lowFrictionKey = 0;
     float markedFriction = 0.01f;
