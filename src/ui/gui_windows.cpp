@@ -99,6 +99,8 @@ int32_t OpenWindowByTitle(CGUI* gui, int32_t width, int32_t height, const char* 
     if (window.y < 0) window.y = 0;
     if (window.y > h - window.height) window.y = h - window.height;
     window.controlCount = 0;
+    // Which window each click opened and closed: scripted runs check their road by it.
+    WriteLog("CGUI::[Window '%s' opened]", stored);
     return slot;
 }
 
@@ -117,6 +119,7 @@ void CloseWindow(CGUI* gui, int32_t slot) {
     activeControl = nullptr;
     // The Car Dealership's vehicle preview would be released here; this build
     // draws no preview model, so that window holds nothing to release.
+    WriteLog("CGUI::[Window '%s' closed]", window.title);
     window.openState = WINDOW_CLOSED;
     std::snprintf(window.title, sizeof(window.title), "%s", GUI_EMPTY_TITLE);
     if (gui->m_openCount > 0) --gui->m_openCount;

@@ -52,6 +52,9 @@ constexpr int kDriveShot = kBattle + 20;
 constexpr int kDeviceReset = kBattle + 40;
 constexpr int kVideoApply = kBattle + 50;
 constexpr int kBurstEvery = 400;
+// A click that closes a window guards the windows beneath for 800 ms: the next
+// click waits this many frames, so that it lands where it is aimed.
+constexpr int kAfterClose = 60;
 
 struct Road {
     std::string input, console;
@@ -90,10 +93,10 @@ Road MakeRoad(int battle, bool applyVideoSettings) {
         Click(&s, kVideoApply + 20, kVideoX, kVideoY);
         Click(&s, kVideoApply + 30, kApplyX, kApplyY);
         Click(&s, kVideoApply + 40, kVideoCloseX, kVideoCloseY);
-        Click(&s, kVideoApply + 50, kOptionsCloseX, kOptionsCloseY);
-        Click(&s, kVideoApply + 60, kResumeX, kResumeY);
+        Click(&s, kVideoApply + 40 + kAfterClose, kOptionsCloseX, kOptionsCloseY);
+        Click(&s, kVideoApply + 40 + 2 * kAfterClose, kResumeX, kResumeY);
     }
-    for (int f = kVideoApply + 80; f + 60 < spectate; f += kBurstEvery) {
+    for (int f = kVideoApply + 80 + 2 * kAfterClose; f + 60 < spectate; f += kBurstEvery) {
         Key(&s, f, (f / kBurstEvery) % 2 ? "A" : "D", 25);
         s += std::to_string(f + 5) + " button_down 0\n" + std::to_string(f + 45) + " button_up 0\n";
     }
@@ -159,6 +162,52 @@ void ExpectTheRoadInOrder(const std::vector<std::string>& lines, int resets) {
     EXPECT_EQ(IndexOf(lines, "Game Version:"), lines.size()) << "the frame limit ended the run, not Quit";
 }
 
+// Every window the road's keys and clicks opened and closed, and each robot
+// taken and each spectator camera, in the order they came: a click that lands
+// on the wrong window (or on none) shows here as a window too many or too few.
+void ExpectTheWindowsOfTheRoad(const std::vector<std::string>& lines, bool videoSettings) {
+    std::vector<std::string> seen;
+    for (const std::string& line : lines) {
+        if (line.rfind("CGUI::[Window '", 0) == 0) seen.push_back(line);
+        if (line.rfind("CGUI::[Robot ", 0) == 0) seen.push_back("CGUI::[Robot taken]");
+        if (line.rfind("CGameEngine::[Spectator camera: following robot ", 0) == 0) seen.push_back("spectator");
+    }
+    std::vector<std::string> road = {
+        "CGUI::[Window 'Main Menu' opened]",    "CGUI::[Window 'Map Selection' opened]",
+        "CGUI::[Window 'Map Selection' closed]", "CGUI::[Window 'Main Menu' closed]",
+        "CGUI::[Robot taken]",
+    };
+    if (videoSettings) {
+        road.insert(road.end(), {
+                                    "CGUI::[Window 'Menu' opened]",
+                                    "CGUI::[Window 'Options' opened]",
+                                    "CGUI::[Window 'Video Settings' opened]",
+                                    "CGUI::[Window 'Video Settings' closed]",
+                                    "CGUI::[Window 'Options' closed]",
+                                    "CGUI::[Window 'Menu' closed]",
+                                });
+    }
+    road.insert(road.end(), {
+                                // "Spectate", Space, then "Main Menu".
+                                "CGUI::[Window 'Menu' opened]",
+                                "CGUI::[Window 'Menu' closed]",
+                                "spectator",
+                                "CGUI::[Window 'Menu' opened]",
+                                "CGUI::[Window 'Menu' closed]",
+                                "CGUI::[Window 'Main Menu' opened]",
+                                // The second start, back to the main menu, "Quit".
+                                "CGUI::[Window 'Map Selection' opened]",
+                                "CGUI::[Window 'Map Selection' closed]",
+                                "CGUI::[Window 'Main Menu' closed]",
+                                "CGUI::[Robot taken]",
+                                "CGUI::[Window 'Menu' opened]",
+                                "CGUI::[Window 'Menu' closed]",
+                                "CGUI::[Window 'Main Menu' opened]",
+                                "CGUI::[Window 'Main Menu' closed]",
+                            });
+    EXPECT_EQ(seen, road);
+}
+
 std::vector<std::string> Hashes(const std::vector<std::string>& lines) {
     return StartingWith(lines, "CGameWorld::[World hash ");
 }
@@ -175,6 +224,7 @@ TEST(PracticeOfflineTest, TenThousandFramesOfBattleAndBackTwiceWithTheSameHashes
     firstLines = RunRoad(first, settings, road);
     other.join();
     ExpectTheRoadInOrder(firstLines, 2);
+    ExpectTheWindowsOfTheRoad(firstLines, true);
     // The world ticked through the battle (a hash every 500 ticks) and stood
     // still while the menus held it.
     const std::vector<std::string> hashes = Hashes(firstLines);
@@ -191,6 +241,7 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
         RunRoad(game, "BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed BX_SEED=26",
                 MakeRoad(200, false));
     ExpectTheRoadInOrder(lines, 1);
+    ExpectTheWindowsOfTheRoad(lines, false);
     std::vector<std::string> shots;
     const std::string marker = "Writing Screenshot 'data\\screenshots\\";
     for (const std::string& line : lines) {
@@ -214,7 +265,10 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
     auto bluish = [](uint32_t c) { return Blue(c) > Red(c) + 30 && Blue(c) > 80; };
     auto bright = [](uint32_t c) { return Red(c) > 180 && Green(c) > 180 && Blue(c) > 180; };
     auto white = [](uint32_t c) { return Red(c) >= 250 && Green(c) >= 250 && Blue(c) >= 250; };
-    auto red = [](uint32_t c) { return Red(c) > 180 && Green(c) < 70 && Blue(c) < 70; };
+    // The HUD's bars take the driven robot's team colour: red or cyan.
+    auto teamColour = [](uint32_t c) {
+        return (Red(c) > 180 && Green(c) < 70 && Blue(c) < 70) || (Red(c) < 160 && Green(c) > 200 && Blue(c) > 200);
+    };
     auto greenish = [](uint32_t c) { return Green(c) > Red(c) + 10 && Green(c) > Blue(c) + 10; };
     // The main menu both times: its blue title bar with the white title text.
     for (const BmpPicture* p : {&menu, &menuAgain}) {
@@ -232,7 +286,7 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
         EXPECT_GT(CountPixels(*p, 0, 0, 800, 600, white), 1000) << "HUD text, " << name;
         // The bars are the driven robot's: spectating drives none.
         if (p == &drive) {
-            EXPECT_GT(CountPixels(*p, 0, 500, 260, 600, red), 500) << "HUD bars, " << name;
+            EXPECT_GT(CountPixels(*p, 0, 500, 260, 600, teamColour), 500) << "HUD bars, " << name;
         }
         EXPECT_GT(CountPixels(*p, 30, 25, 210, 200, greenish), 5000) << "HUD map, " << name;
         double sky[3], ground[3];
