@@ -38,6 +38,8 @@ const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT] = {
     {"resize_vbs"},
     {"calc_lightmaps"},
     {"set_gravity"},
+    {"city_editor"},
+    {"play_city"},
 };
 
 char RconPassword[RCON_PASSWORD_LENGTH] = {};

@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 
-constexpr int CONSOLE_COMMAND_COUNT = 34;
+constexpr int CONSOLE_COMMAND_COUNT = 36;
 
 struct ConsoleCommandRow {
     char name[CONSOLE_NAME_LENGTH];
@@ -47,6 +47,8 @@ enum ConsoleCommandIndex {
     CMD_RESIZE_VBS,
     CMD_CALC_LIGHTMAPS,
     CMD_SET_GRAVITY,
+    CMD_CITY_EDITOR,
+    CMD_PLAY_CITY,
 };
 
 extern const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT];

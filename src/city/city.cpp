@@ -121,9 +121,8 @@ void ResetCity(CCity* city) {
     for (int32_t x = 0; x < CitySize; ++x) {
         for (int32_t y = 0; y < CitySize; ++y) {
             SetTile(city, 0, x, y, 0);
-            if (CityServices.heights) {
-                CityServices.heights->heights[x * HEIGHT_GRID_SIZE + y] = 0;
-            }
+            const int32_t at = TileHeightIndex(x, y);
+            if (CityServices.heights && at >= 0) CityServices.heights->heights[at] = 0;
         }
     }
     FreeList(city->trafficNodes);
@@ -162,3 +161,10 @@ void SetNamedPoint(CCity* city, const char* text, int8_t x, int8_t y) {
 float TileCentre(int32_t tile) { return float(tile - CitySize / 2) * TILE_WORLD_SIZE; }
 
 int32_t WorldToTile(float world) { return int32_t(world * 0.125f + float(CitySize / 2) + 0.5f); }
+
+int32_t TileHeightIndex(int32_t x, int32_t y) {
+    const int32_t offset = HEIGHT_GRID_CELLS / 2 - CitySize / 2;
+    const int32_t i = x + offset, j = y + offset;
+    if (i < 0 || j < 0 || i >= HEIGHT_GRID_SIZE || j >= HEIGHT_GRID_SIZE) return -1;
+    return i * HEIGHT_GRID_SIZE + j;
+}

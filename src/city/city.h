@@ -149,3 +149,7 @@ void SetNamedPoint(CCity* city, const char* text, int8_t x, int8_t y);
 // with half = CitySize / 2; world coordinate c lies in tile int(c * 0.125 + half + 0.5).
 float TileCentre(int32_t tile);
 int32_t WorldToTile(float world);
+// The height-grid byte at the low corner of tile (x, y): tile x spans grid points
+// x + 256 - half and the one after it (half = CitySize / 2), so a grid of any size
+// stands on the heights under it. -1 when the point lies outside the height grid.
+int32_t TileHeightIndex(int32_t x, int32_t y);

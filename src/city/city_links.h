@@ -11,7 +11,7 @@
 constexpr int CITY_RENDER_GROUP_COUNT = 256;
 
 struct CityLinks {
-    // The terrain's ground heights; the city's tiles stand on its first rows and columns.
+    // The terrain's ground heights; tile (x, y) stands on the point TileHeightIndex names.
     HeightGrid* heights = nullptr;
     // The vertex-limit value that each of the 256 render groups carries in map files.
     int32_t (*getRenderGroupValue)(int group) = nullptr;

@@ -59,7 +59,8 @@ int32_t AddWaterSurface(CCity* city) {
     int32_t written = 0;
     for (int32_t x = 0; x < CitySize; ++x) {
         for (int32_t y = 0; y < CitySize; ++y) {
-            const float ground = heights ? float(heights->heights[x * HEIGHT_GRID_SIZE + y]) : 0.0f;
+            const int32_t at = TileHeightIndex(x, y);
+            const float ground = heights && at >= 0 ? float(heights->heights[at]) : 0.0f;
             if (!TileIsWet(GetTile(city, x, y)->type, ground)) continue;
             if (written + QUAD_VERTICES > room) {
                 UnlockRenderGroup(group, written);

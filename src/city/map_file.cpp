@@ -163,9 +163,8 @@ void Apply(const std::vector<uint8_t>& file, const MapLayout& layout, CCity* cit
     if (layout.fullForm) {
         for (int32_t x = 0; x < n; ++x) {
             for (int32_t y = 0; y < n; ++y) {
-                if (heights) {
-                    heights->heights[x * HEIGHT_GRID_SIZE + y] = HeightByte(GetFloat(p));
-                }
+                const int32_t at = TileHeightIndex(x, y);
+                if (heights && at >= 0) heights->heights[at] = HeightByte(GetFloat(p));
                 p += 4;
             }
         }
@@ -182,7 +181,8 @@ void Apply(const std::vector<uint8_t>& file, const MapLayout& layout, CCity* cit
         // that ends before them.
         for (int32_t x = 0; heights && x < n; ++x) {
             for (int32_t y = 0; y < n; ++y) {
-                heights->heights[x * HEIGHT_GRID_SIZE + y] = 0;
+                const int32_t at = TileHeightIndex(x, y);
+                if (at >= 0) heights->heights[at] = 0;
             }
         }
         for (int i = 0; CityServices.setRenderGroupValue && i < CITY_RENDER_GROUP_COUNT; ++i) {
@@ -299,7 +299,8 @@ std::vector<uint8_t> BuildMapBytes(const CCity* city, bool fullForm) {
         const HeightGrid* heights = CityServices.heights;
         for (int32_t x = 0; x < n; ++x) {
             for (int32_t y = 0; y < n; ++y) {
-                PutFloat(out, heights ? float(heights->heights[x * HEIGHT_GRID_SIZE + y]) : 0.0f);
+                const int32_t at = TileHeightIndex(x, y);
+                PutFloat(out, heights && at >= 0 ? float(heights->heights[at]) : 0.0f);
             }
         }
         for (int i = 0; i < CITY_RENDER_GROUP_COUNT; ++i) {

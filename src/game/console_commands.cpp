@@ -14,6 +14,8 @@
 #include "physics/havok.h"
 #include "render/effects.h"
 #include "render/render_groups.h"
+#include "ui/editor_commands.h"
+#include "ui/menu_commands.h"
 #include "world/game_world.h"
 #include "world/gang_definitions.h"
 #include "world/robot_life.h"
@@ -222,6 +224,12 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
                 ConsolePrint(console, "Setting gravity to '%f'", line.value);
                 CHavok::SetGravity(line.value);
             }
+            break;
+        case CMD_CITY_EDITOR:
+            ExecuteMenuCommand(&g_engine.m_gui, MENU_COMMAND_ENTER_EDITOR);
+            break;
+        case CMD_PLAY_CITY:
+            if (ChoosePlayCity(line.argument)) ExecuteMenuCommand(&g_engine.m_gui, MENU_COMMAND_START_OFFLINE);
             break;
         default:
             ConsolePrint(console, "Unknown command row %d", row);

@@ -74,15 +74,7 @@ bool HandleHotKeys(CGameEngine* engine) {
         engine->m_paused = engine->m_paused ? 0 : 1;
         os::SleepMs(250);
     }
-    if (Held(input::KEY_F5)) {
-        char path[64];
-        std::snprintf(path, sizeof(path), "data\\screenshots\\BX_screenshot%d.bmp", NextScreenshotNumber());
-        ConsolePrint(&engine->m_console, "CGameEngine::[ Writing Screenshot '%s' ]", path);
-        g_direct3d.SaveBackBuffer(path);
-        // A real pause, so a held key takes one picture; the world's clock (the
-        // virtual one of a scripted run) does not move for it.
-        os::SystemClock().Sleep(100);
-    }
+    SaveScreenshotOnF5(engine);
     HandleRagdollKey();
     if (Held(input::KEY_ESCAPE)) {
         engine->m_gui.m_chatOpen = 0;
@@ -143,6 +135,17 @@ struct FrameServicesSetUp {
     FrameServicesSetUp() { ResetFrameServices(); }
 } SetUpFrameServices;
 }  // namespace
+
+void SaveScreenshotOnF5(CGameEngine* engine) {
+    if (!Held(input::KEY_F5)) return;
+    char path[64];
+    std::snprintf(path, sizeof(path), "data\\screenshots\\BX_screenshot%d.bmp", NextScreenshotNumber());
+    ConsolePrint(&engine->m_console, "CGameEngine::[ Writing Screenshot '%s' ]", path);
+    g_direct3d.SaveBackBuffer(path);
+    // A real pause, so a held key takes one picture; the world's clock (the
+    // virtual one of a scripted run) does not move for it.
+    os::SystemClock().Sleep(100);
+}
 
 double FrameFactorFor(double elapsedMs) { return elapsedMs / FRAME_FACTOR_MS; }
 

@@ -42,5 +42,7 @@ double FrameFactorFor(double elapsedMs);
 // Moves the animation time and the pulse by one frame.
 void AdvanceAnimation(CGameEngine* engine);
 void EngineFrame(CGameEngine* engine);
+// F5 held: the back buffer into "data\screenshots\BX_screenshot%d.bmp".
+void SaveScreenshotOnF5(CGameEngine* engine);
 void FrameUpdate(CGameEngine* engine);
 void FrameRender(CGameEngine* engine);

@@ -31,6 +31,7 @@ void GuiScreenSize(int32_t* width, int32_t* height) {
 double GuiFrameFactor() { return g_engine.m_frameFactor; }
 float GuiAnimTime() { return g_engine.m_animTime; }
 uint8_t GuiEditorMode() { return g_engine.m_editorMode; }
+void GuiSetEditorMode(uint8_t value) { g_engine.m_editorMode = value; }
 uint8_t GuiGameOver() { return g_engine.m_gameOver; }
 void GuiSetGameOver(uint8_t value) { g_engine.m_gameOver = value; }
 
@@ -100,3 +101,4 @@ void GuiConsolePrint(const char* format, ...) {
 void GuiSetWindowed(uint8_t windowed) { g_engine.m_windowed = windowed; }
 void GuiApplyDisplaySettings() { g_direct3d.ApplyDisplaySettings(); }
 bool GuiConsoleOpen() { return g_engine.m_console.IsOpen() != 0; }
+void GuiOpenConsole() { g_engine.m_console.Open(); }

@@ -12,6 +12,7 @@
 #include "devices/cue_player.h"
 #include "devices/game_window.h"
 #include "devices/lua_engine.h"
+#include "game/editor_frame.h"
 #include "game/engine_frame.h"
 #include "game/engine_startup.h"
 #include "game/game_engine.h"
@@ -66,7 +67,10 @@ void RunMainLoop(CGameEngine* engine) {
             g_windowsInterface.DispatchAppMessage();
         } else if (ScriptedRunFrame()) {
             // The city editor's frame takes the game frame's place while the editor runs.
-            if (engine->m_editorMode != 1) EngineFrame(engine);
+            if (engine->m_editorMode != 1)
+                EngineFrame(engine);
+            else
+                EditorFrame(engine);
         }
         if (QuitMessage()) break;
     }

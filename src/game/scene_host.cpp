@@ -1,6 +1,7 @@
 #include "game/scene_host.h"
 
 #include "base/console_variables.h"
+#include "city/editor_state.h"
 #include "devices/graphics_device.h"
 #include "game/cameras.h"
 #include "game/engine_frame.h"
@@ -11,6 +12,7 @@
 #include "platform/gfx/math.h"
 #include "render/debris_render.h"
 #include "render/decal_render.h"
+#include "render/editor_overlays.h"
 #include "render/hdr.h"
 #include "render/infantry_render.h"
 #include "render/loose_body_render.h"
@@ -66,6 +68,8 @@ void InstallScenePasses() {
     g_scenePasses.renderParticles = [] { Timed(PASS_PARTICLES, [] { RenderParticles(g_hdr.effect); }); };
     g_scenePasses.renderWorldOverlays = [] { RenderWorldOverlays(g_direct3d.m_device); };
     g_scenePasses.renderAssets = RenderAssets;
+    g_scenePasses.renderEditorOverlays = [] { RenderEditorOverlays(g_direct3d.m_device); };
+    g_scenePasses.drawTerrainOverlay = [] { DrawTerrainOverlay(g_direct3d.m_device); };
     g_scenePasses.fogOfWarTexture = []() -> gfx::BaseTexture* { return CurrentFogOverlay(); };
     g_scenePasses.causticTexture = [](int frame) -> gfx::BaseTexture* {
         return frame >= 0 && frame < CAUSTIC_TEXTURE_COUNT ? g_engine.m_caustics[frame].Get() : nullptr;
@@ -125,6 +129,8 @@ void FillSceneInputs(CGameEngine* engine) {
     in.screenWidth = known ? g_resolutions[row].width : g_direct3d.m_backBufferWidth;
     in.screenHeight = known ? g_resolutions[row].height : g_direct3d.m_backBufferHeight;
     in.editor = engine->m_editorMode;
+    in.editorPanel = g_cityEditor.physicsEditor;
+    in.terrainOverlay = g_cityEditor.showGrid;
 }
 
 void TakeSceneTimings(CGameEngine* engine) {

@@ -19,6 +19,8 @@ double GuiFrameFactor();
 // The engine's animation clock, 0 to below 32.
 float GuiAnimTime();
 uint8_t GuiEditorMode();
+// The engine's editor byte: 1 runs the city editor's frame in place of the game frame.
+void GuiSetEditorMode(uint8_t value);
 uint8_t GuiGameOver();
 void GuiSetGameOver(uint8_t value);
 // Plays a cue when the audio is ready.
@@ -55,6 +57,7 @@ float GuiMapSizeSlider();
 const char* GuiCityName();
 // 1 while the console is shown.
 bool GuiConsoleOpen();
+void GuiOpenConsole();
 // The engine state becomes "quit": the main loop ends.
 void GuiQuitGame();
 void GuiSetScreenFade(float value);

@@ -5,6 +5,7 @@
 #include "base/console_variables.h"
 #include "base/log.h"
 #include "devices/graphics_device.h"
+#include "ui/editor_panels.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_text.h"
@@ -130,6 +131,7 @@ void RenderHUD(CGUI* gui) {
     GuiDrawRect(0, 0, float(w), float(h), GuiArgb(damageFlash, 255, 0, 0));
     CaptureHudTransforms(device);
     if (GuiEditorMode()) {
+        DrawEditorPanels(gui);
         DrawWindowFrames(gui);
         return;
     }

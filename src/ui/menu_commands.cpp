@@ -10,10 +10,13 @@
 #include "base/settings_files.h"
 #include "city/city.h"
 #include "city/city_generator.h"
+#include "city/editor_state.h"
+#include "city/editor_tools.h"
 #include "city/map_file.h"
 #include "net/client.h"
 #include "net/lan_search.h"
 #include "net/web_browser.h"
+#include "ui/editor_commands.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/hud_spectator.h"
@@ -149,8 +152,8 @@ void UpdateServerList() {
 void SaveCity(CGUI* gui) {
     char path[GUI_TEXT_LENGTH];
     if (!CityFilePath(gui, g_world.m_city.name, path, sizeof(path))) return;
-    GuiConsolePrint("Saving map '%s'...", path);
-    if (!SaveMap(path, &g_world.m_city)) GuiConsolePrint("*ERROR FAILED TO SAVE MAP '%s'...", path);
+    // The map writer prints "Saving map" and, on failure, the error line itself.
+    SaveMap(path, &g_world.m_city);
 }
 
 void LoadCity(CGUI* gui) {
@@ -171,7 +174,7 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             GuiQuitGame();
             return 0;
         case 2:
-            TargetMissing(2, "the city editor's frame");
+            EnterCityEditor(gui);
             return 0;
         case 6:
             StartOfflinePractice(gui);
@@ -185,11 +188,13 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             return 0;
         }
         case 15:
+            PrepareGeneratedCity();
             ClearCityArrays(&g_world.m_city);
             ResetVisibility(&g_world.m_city);
             GenerateRandomCity(&g_world.m_city);
             return 0;
         case 44:
+            PrepareGeneratedCity();
             GenerateRandomCity(&g_world.m_city);
             ClearCityArrays(&g_world.m_city);
             ResetVisibility(&g_world.m_city);
@@ -255,7 +260,7 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             brushPage = brushPage > 0 ? brushPage - 1 : 0;
             return 0;
         case 42:
-            TargetMissing(42, "the city editor's brush selector");
+            NextBrushPage();
             return 0;
         case 43:
             ResetCity(&g_world.m_city);
@@ -289,11 +294,13 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             TargetMissing(58, "the game messages");
             return 0;
         case 59:
-            physicsEditorOpen = 0;
+            LeaveCityEditor();
             return 9;
         case 60:
+            AddCommandPoint(gui);
+            return 0;
         case 61:
-            TargetMissing(command, "the city editor's tile selection");
+            RemoveCommandPoint();
             return 0;
         case 62:
             selectedMapTile = 0;
@@ -302,7 +309,7 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
         case 63:
             return StartSelectedMap(gui) ? 6 : 0;
         case 64:
-            TargetMissing(64, "the city editor's road tool");
+            LayRoadTiles(&g_world.m_city, &g_cityEditor);
             return 0;
         case 65:
             LogInToGlobalLobby(gui);

@@ -441,15 +441,18 @@ void AddFileWindow(CGUI* gui, int32_t slot, int32_t) {
     AddRow(gui, slot, Button("Generate City", 8, 140, 186, 15));
 }
 
+// The terrain brush starts 8 cells wide at half strength.
+constexpr float kEditorBrushSizeStart = 0.25f;
+constexpr float kEditorBrushStrengthStart = 0.5f;
+
 void AddTerrain(CGUI* gui, int32_t slot, int32_t) {
-    AddRow(gui, slot, Slider("-     Terrain Brush Size    +", 10, 50, 130, 0));
-    AddRow(gui, slot, Slider("-   Terrain Brush Strength  +", 10, 90, 130, 0));
+    AddRow(gui, slot, Slider("-     Terrain Brush Size    +", 10, 50, 130, kEditorBrushSizeStart));
+    AddRow(gui, slot, Slider("-   Terrain Brush Strength  +", 10, 90, 130, kEditorBrushStrengthStart));
     AddRow(gui, slot,
            Drop("Terrain Tool", 12, 110, 125, 3, 0,
                 "Adjust Height|Flatten Height|Erase Tiles|Place Trees|Adjust Terrain Color|Beach|Average Heights"));
     AddRow(gui, slot, Slider("-          Map Size         +", 10, 160, 130, GuiMapSizeSlider()));
     AddRow(gui, slot, Slider("-         Water Level       +", 10, 190, 130, 0.5f));
-    TargetMissing("the city editor's terrain brush and water level");
 }
 
 void HoldTheWorld(CGUI* gui, int32_t, int32_t) {
@@ -457,9 +460,6 @@ void HoldTheWorld(CGUI* gui, int32_t, int32_t) {
     GuiCameraPosition()[0] = 0.0f;
 }
 void AfterLobby(CGUI*, int32_t, int32_t) { ClearLobbyHover(); }
-void AfterViewEnvironment(CGUI*, int32_t, int32_t) {
-    TargetMissing("the city editor's view flags (its boxes show their defaults)");
-}
 void AfterOnlineMultiplayer(CGUI*, int32_t, int32_t) { ReadPlayerNameFile(); }
 void AfterWhosOnline(CGUI*, int32_t, int32_t) { TargetMissing("the master-server client's who's-online request"); }
 void AfterStatsAndRanks(CGUI*, int32_t, int32_t) { TargetMissing("the master-server client's rankings request"); }
@@ -484,7 +484,8 @@ constexpr int F = FRAME_FIXED;
 #define ROWS(table) table, int32_t(sizeof(table) / sizeof(table[0]))
 #define NO_ROWS nullptr, 0
 
-// Credits, Load Game, three of the settings pages and Extras hold no controls.
+// Credits, Load Game and three of the settings pages hold no controls; Extras names
+// the command points.
 const WindowRow kWindows[MENU_WINDOW_KIND_COUNT] = {
     {"Main Menu", 230, 340, F, ROWS(kMainMenu), HoldTheWorld},
     {"City Editor", 640, 490, C, ROWS(kCityEditor), nullptr},
@@ -522,11 +523,11 @@ const WindowRow kWindows[MENU_WINDOW_KIND_COUNT] = {
     {"Command Points", 300, 110, C, ROWS(kCommandPoints), nullptr},
     {"Map Selection", 400, 350, C, ROWS(kMapSelection), nullptr},
     {"File", 200, 180, C, NO_ROWS, AddFileWindow},
-    {"View / Environment", 150, 312, C, ROWS(kViewEnvironment), AfterViewEnvironment},
+    {"View / Environment", 150, 312, C, ROWS(kViewEnvironment), nullptr},
     {"Terrain", 150, 210, C, NO_ROWS, AddTerrain},
     {"Roads", 150, 150, C, ROWS(kRoads), nullptr},
     {"Buildings", 180, 280, C, ROWS(kBuildings), nullptr},
-    {"Extras", 200, 150, C, NO_ROWS, nullptr},
+    {"Extras", 300, 110, C, ROWS(kCommandPoints), nullptr},
     {"Online / Multiplayer", 170, 210, C, ROWS(kOnlineMultiplayer), AfterOnlineMultiplayer},
     {nullptr, 420, 90, F, NO_ROWS, AddLobbyBar},
     {"Who's Online", 140, 310, C, ROWS(kWhosOnline), AfterWhosOnline},

@@ -10,6 +10,7 @@
 #include "city/terrain_build.h"
 #include "models/animated_actor.h"
 #include "net/client.h"
+#include "ui/editor_commands.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/menu_commands.h"
@@ -54,6 +55,8 @@ void LoadOfflineMap() {
     std::snprintf(path, sizeof(path), "data\\heightmaps\\%d_Road.raw", MapSettings.index);
     LoadRAWRoadmap(path, PlacedSites());
     PlaceEnvironmentBuildings(ENVIRONMENT_PLACE_HEIGHTS);
+    // A city made in the editor, when "play_city" chose one.
+    LoadChosenCity();
     // On the finished ground, before the physics world takes its static collision.
     PlaceTerrainVegetation();
 }

@@ -1,8 +1,8 @@
 // The contents of a window: each control drawn in a sprite pass and then a text
 // pass, so its texts lie over its own pieces of the window skin. The standard
-// controls are drawn here; the panels are drawn by the panel code of their own
-// windows, which this build does not have yet, so a panel shows its window's
-// frame and nothing inside.
+// controls are drawn here; the editor and utility panels by their own code, and
+// a panel whose code this build does not have yet shows its window's frame and
+// nothing inside.
 #include <cstring>
 
 #include "ui/gui.h"
@@ -10,6 +10,7 @@
 #include "ui/gui_text.h"
 #include "ui/menu_state.h"
 #include "ui/side_panels.h"
+#include "ui/utility_panels.h"
 
 namespace {
 
@@ -270,6 +271,7 @@ void DrawWindowContents(CGUI* gui, int32_t width, int32_t kind, int32_t state, i
             LoadMapPreviews();
             break;
         default:
+            DrawUtilityPanel(gui, kind, window, x, y);
             break;
     }
 }

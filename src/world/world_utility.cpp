@@ -81,8 +81,9 @@ void ResetVisibility(CCity* city) {
     city->businessCount = 0;
     city->streetlights.count = 0;
     city->worldCounters[1] = 0;
-    int32_t size = CitySize < 0 ? 0 : (CitySize > CITY_MAX_SIZE ? CITY_MAX_SIZE : CitySize);
-    std::memset(city->walkability.cells, BLOCKED, static_cast<size_t>(size) * size);
+    // The walkability table is left to the terrain build that derives it: blocking
+    // its first bytes here kept them blocked for good, since a build keeps every
+    // blocked byte.
 }
 
 void AssignRoadNodeLanes(CCity* city) {

@@ -12,8 +12,8 @@ class CModel;
 // The counts of the city's five lists, its smoke points and its world counter
 // become 0; the storage stays allocated.
 void ClearCityArrays(CCity* city);
-// The illegal-business and streetlight counts become 0 and the first CitySize x CitySize bytes of the
-// walkability table (never more than the table) are marked blocked.
+// The illegal-business and streetlight counts and one world counter become 0; the
+// walkability table stays as the terrain build made it.
 void ResetVisibility(CCity* city);
 
 // Gives each traffic node the lane axis and direction of the cell it lies on:

@@ -77,7 +77,8 @@ protected:
         return cells;
     }
 
-    uint8_t& Height(int x, int y) { return heights->heights[x * HEIGHT_GRID_SIZE + y]; }
+    // The height under tile (x, y) of the current grid.
+    uint8_t& Height(int x, int y) { return heights->heights[TileHeightIndex(x, y)]; }
 
     // CityRandom gives these values in order; past their end it fails the test and
     // goes on with rand(), so no draw loop can spin on a fixed value.

@@ -14,6 +14,7 @@
 #include "base/console_variables.h"
 #include "base/settings_files.h"
 #include "city/city.h"
+#include "city/editor_state.h"
 #include "devices/graphics_device.h"
 #include "game/game_engine.h"
 #include "support/temp_dir.h"
@@ -274,7 +275,7 @@ TEST(MenuCommands, HireGangsterPaysOnlyForASpawnedGangster) {
 
 // The city editor's clearing commands empty the city's lists (their storage
 // kept) and block the walkability table; generating and clearing leave it so too.
-TEST(MenuCommands, TheCityEditorsClearingCommandsEmptyTheListsAndBlockTheGround) {
+TEST(MenuCommands, TheCityEditorsClearingCommandsEmptyTheListsAndLeaveTheGroundWalkable) {
     CitySize = 64;
     for (int32_t command : {15, 43, 44, 45}) {
         auto gui = MakeGUI();
@@ -288,8 +289,58 @@ TEST(MenuCommands, TheCityEditorsClearingCommandsEmptyTheListsAndBlockTheGround)
         if (command != 15) {  // the generator runs after the clearing and fills the city again
             EXPECT_EQ(city.smokePointCount, 0) << command;
             EXPECT_EQ(city.trafficNodes.count, 0) << command;
-            EXPECT_EQ(city.walkability.cells[0], 1) << command;
-            EXPECT_EQ(city.walkability.cells[64 * 64 - 1], 1) << command;
         }
+        // The terrain build derives the walkability; a clearing never blocks it for good.
+        EXPECT_EQ(city.walkability.cells[0], 0) << command;
+        EXPECT_EQ(city.walkability.cells[64 * 64 - 1], 0) << command;
     }
+}
+
+// Entering the editor, generating on a grid too small for a block, a command point
+// named from the Extras window at the selected tile, a planned road constructed,
+// and leaving for the main menu.
+TEST(MenuCommands, TheCityEditorsCommandsReachTheEditor) {
+    auto gui = MakeGUI();
+    CCity& city = g_world.m_city;
+    CitySize = 1;
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_ENTER_EDITOR, 0);
+    EXPECT_EQ(g_engine.m_editorMode, 1);
+    EXPECT_EQ(CitySize, EDITOR_CITY_SIZE);
+    EXPECT_STREQ(city.name, "City Name");
+    EXPECT_EQ(gui->m_openCount, 0);
+
+    CitySize = 1;
+    ExecuteMenuCommand(gui.get(), 44, 0);
+    EXPECT_EQ(CitySize, EDITOR_CITY_SIZE) << "the generator gets a grid it can fill";
+
+    OpenMenuWindow(gui.get(), MENU_WINDOW_EXTRAS, -1, -1);
+    const int32_t slot = TopWindow(gui.get());
+    ASSERT_GE(slot, 0);
+    std::snprintf(gui->m_windows[slot].controls[0].text, GUI_TEXT_LENGTH, "%s", "Harbour");
+    g_cityEditor.selectedTile[0] = 7;
+    g_cityEditor.selectedTile[1] = 9;
+    ExecuteMenuCommand(gui.get(), 60, 0);
+    EXPECT_EQ(city.namedPoints[0].used, 1);
+    EXPECT_STREQ(city.namedPoints[0].name, "Harbour");
+    EXPECT_EQ(city.namedPoints[0].x, 7);
+    EXPECT_EQ(city.namedPoints[0].y, 9);
+    g_cityEditor.selectedTile[0] = 200;  // beyond what a point's byte can name
+    ExecuteMenuCommand(gui.get(), 60, 0);
+    EXPECT_EQ(city.namedPoints[1].used, 0);
+    g_cityEditor.selectedTile[0] = 7;
+    ExecuteMenuCommand(gui.get(), 61, 0);
+    EXPECT_EQ(city.namedPoints[0].used, 0);
+
+    g_cityEditor.road = RoadTool{};
+    g_cityEditor.road.state = ROAD_READY;
+    g_cityEditor.road.start[0] = 1;
+    g_cityEditor.road.start[1] = 60;
+    g_cityEditor.road.end[0] = 4;
+    g_cityEditor.road.end[1] = 60;
+    ExecuteMenuCommand(gui.get(), 64, 0);
+    EXPECT_EQ(g_cityEditor.road.state, ROAD_CHOOSE_START);
+
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_LEAVE_EDITOR, 0);
+    EXPECT_EQ(g_engine.m_editorMode, 0);
+    EXPECT_STREQ(TopTitle(gui.get()), "Main Menu");
 }

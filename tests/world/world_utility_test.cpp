@@ -25,17 +25,22 @@ TEST_F(WorldFixture, ClearingTheCityListsKeepsTheirStorage) {
     EXPECT_EQ(g_city.smokePointCount, 0);
 }
 
-TEST_F(WorldFixture, TheVisibilityResetWritesOnlyInsideTheWalkabilityTable) {
+// Walkable ground stays walkable through any number of resets (the editor runs
+// one every 30 s), whatever the grid's size.
+TEST_F(WorldFixture, TheVisibilityResetClearsItsCountsAndLeavesTheWalkabilityTable) {
     std::memset(g_city.visibilityMap, 7, sizeof(g_city.visibilityMap));
     for (int32_t size : {1, 3, CITY_MAX_SIZE, CITY_MAX_SIZE + 100}) {
-        std::memset(g_city.walkability.cells, 0, sizeof(g_city.walkability.cells));
+        std::memset(g_city.walkability.cells, WALKABLE, sizeof(g_city.walkability.cells));
+        g_city.walkability.cells[5] = BLOCKED;
+        g_city.businessCount = 3;
+        g_city.streetlights.count = 2;
         CitySize = size;
         ResetVisibility(&g_city);
-        int32_t n = std::min(size, CITY_MAX_SIZE);
-        EXPECT_EQ(g_city.walkability.cells[n * n - 1], BLOCKED) << size;
-        if (n < CITY_MAX_SIZE) {
-            EXPECT_EQ(g_city.walkability.cells[n * n], WALKABLE) << size;
-        }
+        ResetVisibility(&g_city);
+        EXPECT_EQ(g_city.businessCount, 0);
+        EXPECT_EQ(g_city.streetlights.count, 0);
+        EXPECT_EQ(g_city.walkability.cells[0], WALKABLE) << size;
+        EXPECT_EQ(g_city.walkability.cells[5], BLOCKED) << size;
         EXPECT_EQ(g_city.visibilityMap[CITY_MAX_CELLS - 1], 7) << size;
     }
 }

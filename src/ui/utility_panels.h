@@ -1,0 +1,10 @@
+// The contents of the editor and utility windows' panels.
+#pragma once
+
+#include <cstdint>
+
+class CGUI;
+
+// Draws the panel of that kind in window `window` at (x, y); false for a kind
+// that is not one of these panels.
+bool DrawUtilityPanel(CGUI* gui, int32_t kind, int32_t window, float x, float y);
