@@ -14,6 +14,7 @@
 #include "devices/lua_engine.h"
 #include "game/game_engine.h"
 #include "game/world_host.h"
+#include "game/world_outputs.h"
 #include "physics/havok.h"
 #include "platform/os/virtual_clock.h"
 #include "world/game_world.h"

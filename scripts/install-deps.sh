@@ -16,7 +16,7 @@ PACKAGES=(
   libdevil-dev
   libfreetype-dev fonts-liberation fonts-dejavu-core fonts-urw-base35
   xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

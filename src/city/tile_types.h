@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "render/render_group_vertex.h"
+#include "base/scene_vertex.h"
 
 class CModel;
 

@@ -31,6 +31,7 @@
 #include "game/overlay.h"
 #include "game/scene_host.h"
 #include "game/world_host.h"
+#include "game/world_outputs.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "models/multi_anim.h"

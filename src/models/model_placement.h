@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/geometry_types.h"
-#include "render/render_group_vertex.h"
+#include "base/scene_vertex.h"
 
 struct ModelPlacement {
     float translation[3];

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "base/geometry_types.h"
+#include "base/scene_vertex.h"
 #include "models/model_placement.h"
-#include "render/render_group_vertex.h"
 
 class CModel;
 

@@ -15,7 +15,7 @@
 #include "physics/static_collision.h"
 #include "physics/terrain_body.h"
 #include "platform/physkit/messages.h"
-#include "ui/menu_state.h"
+#include "world/robot.h"
 
 namespace {
 

@@ -5,28 +5,9 @@
 
 #include <cstdint>
 
+#include "world/world_outputs.h"  // ParticleDesc and the particle kinds
+
 constexpr int PARTICLE_POOL_SIZE = 50000;
-
-// Kinds the game emits; kinds 2, 4, 6 and 7 are drawn, the others only age.
-constexpr uint8_t PARTICLE_KIND_SMOKE = 2;
-constexpr uint8_t PARTICLE_KIND_FLASH = 4;
-constexpr uint8_t PARTICLE_KIND_BLOOD = 5;
-constexpr uint8_t PARTICLE_KIND_DUST = 6;
-constexpr uint8_t PARTICLE_KIND_TRAIL = 7;
-
-struct ParticleDesc {
-    float position[3];  // with `follow`: the offset from the followed point
-    float colour[4];
-    float velocity[3];
-    float acceleration[3];  // kept with the particle
-    float fade;             // life lost per frame step
-    int32_t kind;           // 0 .. 255
-    float size;
-    const float* follow;  // a point the particle moves with, or null
-    // The followed object's in-use byte, or null: once it reads 0 the particle
-    // lets go and stays where it was last drawn.
-    const uint8_t* followAlive;
-};
 
 struct Particle {
     uint8_t inUse;

@@ -11,6 +11,7 @@
 #include "base/package.h"
 #include "city/terrain_build.h"
 #include "devices/graphics_device.h"
+#include "devices/graphics_device_steps.h"
 #include "models/model.h"
 #include "physics/havok.h"
 #include "physics/ragdolls.h"
@@ -176,6 +177,11 @@ int RobotFarTextureLevel(int32_t kind) {
     return Clamp(level + QualityShift());
 }
 
+int RestoreRobotModels() {
+    InitRobots();
+    return 1;
+}
+
 void BuildRobotModelGpu(int32_t row, const RobotModelRow& source) {
     RobotModelRecord& record = RobotModel[row];
     const CModel* full = record.m_pModel;
@@ -261,6 +267,10 @@ void ReleaseEffect() {
 }  // namespace
 
 void InstallRobotRenderer() {
+    // The model table's device resources go with the device and come back with it.
+    g_resetReleaseSteps[RESET_ROBOT_RESOURCES] = ReleaseRobotResources;
+    g_shutdownReleaseSteps[SHUTDOWN_ROBOT_RESOURCES] = ReleaseRobotResources;
+    g_restoreSteps[RESTORE_ROBOTS] = RestoreRobotModels;
     RobotModelGpu = RobotModelGpuHooks{BuildRobotModelGpu, ReleaseRobotModelGpu, LoadRobotEffect, ReleaseEffect};
     PhysicsDrawers.environmentObjects = RenderEnvironmentObjects;
     PhysicsDrawers.commandPoints = DrawCommandPoints;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/console_variables.h"
-#include "render/particles.h"
 #include "world/actor.h"
 #include "world/debris.h"
 #include "world/decal_ring.h"
@@ -13,6 +12,7 @@
 #include "world/gang.h"
 #include "world/grid_paths.h"
 #include "world/world_links.h"
+#include "world/world_outputs.h"
 
 int32_t DamageFlash = 0;
 
@@ -48,7 +48,7 @@ void Bleed(CActor* target) {
         p.kind = BLOOD_PARTICLE_KIND;
         p.size = static_cast<float>(std::rand() % 100) * 0.004f;
         p.fade = static_cast<float>(std::rand() % 50) / 1900.0f + 0.005f;
-        EmitParticle(p);
+        EmitWorldParticle(p);
     }
     float size = static_cast<float>(std::rand() % 3 + 1);
     const float* at = target->m_vPosition;

@@ -5,11 +5,11 @@
 #include "base/random_seed.h"
 #include "city/terrain.h"
 #include "models/model.h"
-#include "render/particles.h"
 #include "world/game_world.h"
 #include "world/robot_life.h"
 #include "world/robot_model_table.h"
 #include "world/world_links.h"
+#include "world/world_outputs.h"
 
 int32_t DebrisWriteIndex = 0;
 CModel* DebrisGibModel = nullptr;
@@ -64,7 +64,7 @@ void EmitTrailSmoke(const DebrisPiece& piece, double now) {
     p.kind = 2;
     p.size = static_cast<float>(CosmeticRandom() % 50) / 1010.0f + 0.018f;
     p.fade = static_cast<float>((CosmeticRandom() % 2 + 2) * (1.0 - (now - piece.spawnTime) / SMOKE_FADE_MS));
-    EmitParticle(p);
+    EmitWorldParticle(p);
 }
 
 }  // namespace

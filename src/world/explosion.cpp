@@ -7,14 +7,13 @@
 #include "base/console_variables.h"
 #include "base/random_seed.h"
 #include "city/city_links.h"
-#include "devices/cue_player.h"
 #include "physics/havok.h"
-#include "render/particles.h"
 #include "world/decal_ring.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
 #include "world/robot_life.h"
 #include "world/world_links.h"
+#include "world/world_outputs.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ void Bursts(const float at[3], float radius) {
         p.velocity[0] = (Rand(50) - 26.0f) * -0.5f;
         p.velocity[1] = Rand(50) * 2.5f;
         p.fade = Rand(1000) / 80.0f * radius;
-        EmitParticle(p);
+        EmitWorldParticle(p);
     }
     for (int angle = 0; angle < 750; angle += 50) {
         ParticleDesc p = Particle(at, 6, 0.509804f, 0.509804f, 0.509804f, 0.313726f, 0.02f);
@@ -86,7 +85,7 @@ void Bursts(const float at[3], float radius) {
         p.position[2] += (Rand(100) - 50.0f) * 0.12f;
         p.position[1] += (Rand(100) - 50.0f) * 0.08f;
         p.fade = radius * 1.5f;
-        EmitParticle(p);
+        EmitWorldParticle(p);
     }
     struct Smoke {
         int count;
@@ -101,7 +100,7 @@ void Bursts(const float at[3], float radius) {
             p.position[2] += (Rand(100) - 50.0f) * s.spread;
             p.velocity[1] = Rand(15) + 10.0f;
             p.fade = Rand(5) + 25.0f;
-            EmitParticle(p);
+            EmitWorldParticle(p);
         }
     }
     for (int i = 0; i < 55; ++i) {
@@ -111,7 +110,7 @@ void Bursts(const float at[3], float radius) {
         p.velocity[2] = (Rand(50) - 25.0f) * 0.05f;
         for (int k = 0; k < 3; ++k) p.position[k] += (Rand(100) - 50.0f) * 0.1f * radius;
         p.fade = (Rand(100) * 0.25f + 3.0f) * radius;
-        EmitParticle(p);
+        EmitWorldParticle(p);
     }
 }
 
@@ -187,7 +186,7 @@ void Explosion(CGameWorld* world, float x, float y, float z, int32_t team, float
     const float at[3] = {x, y, z};
     if (!WorldMenuHold()) {
         Shake(at);
-        g_audio.Play3DCue("Explosion", x, y, z);
+        PlayWorldCue("Explosion", x, y, z);
     }
     Bursts(at, radius);
     const float size = static_cast<float>(CosmeticRandom() % 4 + 13);

@@ -7,16 +7,14 @@
 #include "city/city.h"
 #include "city/occupancy.h"
 #include "city/tile_types.h"
-#include "models/animated_actor.h"
-#include "platform/os/clock.h"
 #include "world/game_world.h"
 #include "world/gang.h"
 #include "world/world_links.h"
+#include "world/world_outputs.h"
 
 namespace {
 
 constexpr int32_t GANG_TYPE_POLICE_MODEL = 10;
-constexpr int32_t POLICE_CHARACTER_KIND = 7;
 constexpr int32_t HQ_SEARCH_OFFSET = 5;  // offsets -5 .. +4 around the headquarters
 constexpr float HQ_SEARCH_REACH = 6.0f;  // tiles
 constexpr int32_t CITY_EDGE_MARGIN = 3;
@@ -25,12 +23,6 @@ constexpr int32_t GANGSTER_MODELS[GANG_TYPE_COUNT][3] = {
     {1, 6, 33}, {10, 31, 32}, {9, 14, 30},  {0, 22, 23},  {7, 24, 25},  {13, 26, 27}, {3, 4, 5},
     {2, 8, 34}, {12, 12, 12}, {11, 11, 11}, {21, 21, 21}, {15, 16, 17}, {18, 19, 20},
 };
-
-// Seconds on a high-resolution clock started on first use.
-double CharacterClockSeconds() {
-    static const double start = os::MonotonicMs();
-    return (os::MonotonicMs() - start) / 1000.0;
-}
 
 // A human node of the cell at (x, y) chosen at random, or -1 when the cell has
 // none or is of the empty tile kind.
@@ -88,28 +80,17 @@ int32_t AddGangMember(CGang* gang, const GangMember* templ, int32_t nodeMode) {
         }
         int32_t gangType = gang->gangType == GANG_TYPE_POLICE ? GANG_TYPE_POLICE_MODEL : gang->gangType;
         int32_t model = PickGangsterModel(gangType);
-        int32_t slot = GetFreeAnimatedActorSlot();
-        if (slot < 0) {
-            ConsolePrint(console, "ERROR! Failed to spawn character (AT MAX PER WORLD %d)!", ANIMATED_ACTOR_SLOTS);
-            continue;
-        }
-        CAnimatedActor& character = AnimatedActors[slot];
-        if (character.Setup(&CharacterModels[model], CharacterClockSeconds(), model) != 0) {
-            ConsolePrint(console, "ERROR! Failed to spawn character slot:%d!", slot);
-            character.m_active = 0;
-            character.m_controller.running = 0;
-            return -2;
-        }
-        character.m_stateByte = 0;
-        if (gangType == GANG_TYPE_POLICE || gangType == GANG_TYPE_POLICE_MODEL)
-            character.m_kind = POLICE_CHARACTER_KIND;
+        const uint8_t police = gangType == GANG_TYPE_POLICE || gangType == GANG_TYPE_POLICE_MODEL;
+        const int32_t spawned =
+            g_worldOutputs.spawnCharacter
+                ? g_worldOutputs.spawnCharacter(model, spawn.position, static_cast<uint8_t>(templ->gang), police)
+                : CHARACTER_SPAWNED;
+        if (spawned == CHARACTER_NO_SLOT) continue;
+        if (spawned == CHARACTER_SETUP_FAILED) return -2;
         ConsolePrint(console,
                      "Spawning character for gang %d, Node %d [ Character model gang type %d ] [ Character model "
                      "index %d ]",
                      templ->gang, node, gang->gangType, model);
-        for (int k = 0; k < 3; ++k) character.m_position[k] = spawn.position[k];
-        character.m_controller.running = 0;
-        character.m_gang = static_cast<uint8_t>(templ->gang);
         ConsolePrint(console, "AddGangMember - normal 'return 0'");
         return 0;
     }

@@ -7,13 +7,13 @@
 #include "base/log.h"
 #include "base/random_seed.h"
 #include "city/terrain.h"
-#include "devices/cue_player.h"
 #include "physics/havok.h"
 #include "world/game_world.h"
 #include "world/infantry_heading.h"
 #include "world/projectiles.h"
 #include "world/robot_model_table.h"
 #include "world/world_links.h"
+#include "world/world_outputs.h"
 
 int32_t InfantryCount = INFANTRY_RECORD_COUNT;
 uint8_t InfantryPlaced = 0;
@@ -43,7 +43,7 @@ float CameraDistance(const float at[3]) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-void PlayCue(const char* name, const float at[3]) { g_audio.Play3DCue(name, at[0], at[1], at[2]); }
+void PlayCue(const char* name, const float at[3]) { PlayWorldCue(name, at[0], at[1], at[2]); }
 
 // The first and one-past-last record of a team's half.
 void TeamHalf(int32_t team, int32_t count, int32_t* first, int32_t* end) {

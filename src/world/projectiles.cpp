@@ -7,7 +7,6 @@
 #include "base/random_seed.h"
 #include "city/terrain.h"
 #include "physics/havok.h"
-#include "render/particles.h"
 #include "world/explosion.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
@@ -15,6 +14,7 @@
 #include "world/robot_model_table.h"
 #include "world/world_links.h"
 #include "world/world_objects.h"
+#include "world/world_outputs.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void Emit(const Projectile& p, int32_t kind, const float colour[4], float spread
     puff.kind = kind;
     puff.fade = fade;
     puff.size = size;
-    EmitParticle(puff);
+    EmitWorldParticle(puff);
 }
 
 void RocketTrail(const Projectile& p, double age) {

@@ -8,9 +8,7 @@
 #include "base/random_seed.h"
 #include "city/terrain.h"
 #include "city/walkability.h"
-#include "devices/lua_engine.h"
 #include "physics/havok.h"
-#include "render/particles.h"
 #include "world/game_world.h"
 #include "world/grid_paths.h"
 #include "world/picking.h"
@@ -19,6 +17,7 @@
 #include "world/robot_weapons.h"
 #include "world/world_links.h"
 #include "world/world_objects.h"
+#include "world/world_outputs.h"
 
 int32_t VisibleRobotCount = 0;
 double RobotTickTime = 0.0;
@@ -102,18 +101,15 @@ float WaypointAngle(const CRobot& robot) {
     return float((std::atan2(d.z, d.x) - std::atan2(f.z, f.x)) * DEGREES);
 }
 
+bool RobotScriptReady() { return g_worldOutputs.robotScriptReady && g_worldOutputs.robotScriptReady(); }
+
 void CallScript(int32_t index, const CRobot& robot) {
     const bool hasPath = robot.m_pPath != nullptr;
-    const LuaArgument arguments[6] = {
-        {"-This is a test string-", 0.0},
-        {nullptr, double(index)},
-        {nullptr, hasPath ? double(robot.m_iPathNode) : -1.0},
-        {nullptr, hasPath ? double(robot.m_pPath->pointCount) : 0.0},
-        {nullptr, double(robot.m_iTarget)},
-        {nullptr, double(WaypointAngle(robot))},
-    };
     ++RobotScriptCalls;
-    CallScriptFunction(g_lua, "GeneralAICallback", arguments, 6, 1);
+    if (!g_worldOutputs.callRobotScript) return;
+    g_worldOutputs.callRobotScript(index, hasPath ? double(robot.m_iPathNode) : -1.0,
+                                   hasPath ? double(robot.m_pPath->pointCount) : 0.0, double(robot.m_iTarget),
+                                   double(WaypointAngle(robot)));
 }
 
 // The furthest point from the current one on that lies within the robot's reach,
@@ -163,7 +159,7 @@ void EmitDust(const CRobot& robot, bool quarterSecond) {
             p.velocity[2] = float(random() % 50 - 25) * -2.5f;
             p.fade = 0.15f;
             p.size = 1.0f;
-            EmitParticle(p);
+            EmitWorldParticle(p);
         }
         return;
     }
@@ -183,7 +179,7 @@ void EmitDust(const CRobot& robot, bool quarterSecond) {
         p.velocity[2] = float(random() % 50 - 25) * -0.5f;
         p.fade = 0.15f * f + 0.015f;
         p.size = 1.0f + float(random() % (1 + int(100.0f * f))) / 100.0f;
-        EmitParticle(p);
+        EmitWorldParticle(p);
     }
 }
 
@@ -221,20 +217,20 @@ void AimAndFire(int32_t index, CRobot* robot) {
     }
 }
 
-bool VehicleInSlot(int32_t slot) { return slot >= 0 && slot < RobotCount; }
+}  // namespace
 
-void ScriptDriverInput(int32_t slot, float steering, float throttle, bool handBrake, bool reverse) {
+bool RobotScriptVehicleInSlot(int32_t slot) { return slot >= 0 && slot < RobotCount; }
+
+void RobotScriptDriverInput(int32_t slot, float steering, float throttle, bool handBrake, bool reverse) {
     if (RobotDriverInput) RobotDriverInput(slot, steering, throttle, handBrake ? 1 : 0, reverse ? 1 : 0);
 }
 
-float ScriptGroundHeight(float x, float z) { return GetTerrainHeight(x, z); }
+float RobotScriptGroundHeight(float x, float z) { return GetTerrainHeight(x, z); }
 
-void ScriptWaypoint(int32_t robot, float x, float y, float z) {
+void RobotScriptWaypoint(int32_t robot, float x, float y, float z) {
     if (robot < 0 || robot >= WORLD_ROBOT_COUNT) return;
     SetRobotWaypoint(&g_world.m_robots[robot], x, y, z);
 }
-
-}  // namespace
 
 int32_t RobotCellOf(float coordinate) {
     int32_t cell = int32_t(coordinate * 0.125f + 256.0f + 0.5f);
@@ -328,7 +324,7 @@ void RobotAITick() {
         const bool player = i == PlayerRobotIndex;
         if (PhysicsPassCount > ROBOT_AI_WARM_UP && !player &&
             RobotModelKind(robot->m_Parts[ROBOT_SLOT_CHASSIS].m_iModel) == ROBOT_KIND_CHASSIS && Roll()) {
-            if (Roll() && g_lua) CallScript(i, *robot);
+            if (Roll() && RobotScriptReady()) CallScript(i, *robot);
             if (FollowPath(robot)) continue;
         }
         CHavok::UpdateVehicle(robot);
@@ -340,9 +336,4 @@ void RobotAITick() {
         if (!player) AimAndFire(i, robot);
     }
     CountWarmUpFrame();
-}
-
-void InstallRobotScriptHooks() {
-    SetLuaWorldHooks(
-        LuaWorldHooks{WORLD_ROBOT_COUNT, VehicleInSlot, ScriptDriverInput, ScriptGroundHeight, ScriptWaypoint});
 }

@@ -41,6 +41,10 @@ void SetRobotWaypoint(CRobot* robot, float x, float y, float z);
 // The walkability cell of a world coordinate, 0 .. 511.
 int32_t RobotCellOf(float coordinate);
 
-// Installs the Lua world hooks (driver input, waypoints, ground height) the script's
-// functions reach; run at start-up.
-void InstallRobotScriptHooks();
+// What the AI script's world functions reach (game/world_outputs.cpp installs them
+// into the Lua engine): whether a vehicle slot holds a robot's vehicle, a robot's
+// driver input, the ground height, and a robot's waypoint.
+bool RobotScriptVehicleInSlot(int32_t slot);
+void RobotScriptDriverInput(int32_t slot, float steering, float throttle, bool handBrake, bool reverse);
+float RobotScriptGroundHeight(float x, float z);
+void RobotScriptWaypoint(int32_t robot, float x, float y, float z);

@@ -6,7 +6,6 @@
 #include "base/console.h"
 #include "base/loading_progress.h"
 #include "base/log.h"
-#include "devices/graphics_device_steps.h"
 #include "models/model.h"
 #include "models/model_loading.h"
 #include "world/world_links.h"
@@ -120,17 +119,7 @@ void LoadRobotModel(int32_t row, const RobotModelRow& source) {
     }
 }
 
-namespace {
-int RestoreRobots() {
-    InitRobots();
-    return 1;
-}
-}  // namespace
-
 void InitRobots() {
-    g_resetReleaseSteps[RESET_ROBOT_RESOURCES] = ReleaseRobotResources;
-    g_shutdownReleaseSteps[SHUTDOWN_ROBOT_RESOURCES] = ReleaseRobotResources;
-    g_restoreSteps[RESTORE_ROBOTS] = RestoreRobots;
     if (RobotModelGpu.loadEffect) RobotModelGpu.loadEffect();
     for (const RobotModelRow& row : RobotModelRows) LoadRobotModel(row.index, row);
     WriteLog("CGameWorld::[Robot model table loaded: %d rows]", ROBOT_MODEL_TABLE_ROWS);

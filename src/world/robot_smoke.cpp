@@ -1,10 +1,10 @@
 #include "world/robot_smoke.h"
 
 #include "base/random_seed.h"
-#include "render/particles.h"
 #include "world/robot.h"
 #include "world/robot_life.h"
 #include "world/world_links.h"
+#include "world/world_outputs.h"
 
 namespace {
 
@@ -34,6 +34,6 @@ void RobotDamageSmoke(CRobot* robot) {
         p.velocity[2] = (Rand(50) - 25.0f) * -0.2f;
         p.fade = Rand(50) / 5000.0f + 0.01f;
         p.size = 4.0f + Rand(3);
-        EmitParticle(p);
+        EmitWorldParticle(p);
     }
 }

@@ -5,17 +5,16 @@
 
 #include "base/console.h"
 #include "base/random_seed.h"
-#include "devices/cue_player.h"
 #include "models/model.h"
 #include "physics/havok.h"
-#include "render/particles.h"
 #include "world/game_world.h"
 #include "world/projectiles.h"
 #include "world/robot_model_table.h"
 #include "world/world_links.h"
+#include "world/world_outputs.h"
 
 namespace {
-void PlayCue(const char* name, float x, float y, float z) { g_audio.Play3DCue(name, x, y, z); }
+void PlayCue(const char* name, float x, float y, float z) { PlayWorldCue(name, x, y, z); }
 }  // namespace
 
 RobotWeaponOutputs RobotWeaponOutput{AddProjectile, PlayCue};
@@ -64,7 +63,7 @@ void MuzzleFlash(const CRobot& robot, const Vec3& muzzle, const Vec3& aim) {
         p.fade = float(random() % 50) / 1650.0f + 0.25f;
         p.size = (float(random() % 100) * 0.1f + 0.025f) * 0.25f;
         p.follow = &robot.m_vPosition.x;
-        EmitParticle(p);
+        EmitWorldParticle(p);
     }
 }
 

@@ -1,9 +1,9 @@
 #include "world/world_links.h"
 
 #include "net/client.h"
-#include "ui/notifications.h"
 #include "world/game_world.h"
 #include "world/waiting_part.h"
+#include "world/world_outputs.h"
 
 WorldHost g_worldHost{};
 
@@ -35,24 +35,15 @@ void WorldSetPaused(uint8_t paused) {
 NotificationTables* WorldNotifications() { return g_worldHost.notifications; }
 
 void PostNotification(const char* text, const float position[3], const float colour[4]) {
-    if (NotificationTables* tables = WorldNotifications()) AddNotification(tables, text, position, colour);
+    if (g_worldOutputs.postNotification) g_worldOutputs.postNotification(text, position, colour);
 }
 
 void PostGameMessage(const char* text, uint8_t style, const float position[3]) {
-    NotificationTables* tables = WorldNotifications();
-    if (!tables) return;
-    GameMessageContext context{};
-    context.accepting =
-        WorldEngineStarted() && !Byte(g_worldHost.gameOver) && !Byte(g_worldHost.spectatorMode) && !WorldMenuHold();
-    context.now = WorldNow();
-    context.hour = g_world.m_clock.gameHour;
-    context.minute = g_world.m_clock.gameMinute;
-    context.console = WorldConsole();
-    AddGameMessage(tables, context, text, style, position);
+    if (g_worldOutputs.postGameMessage) g_worldOutputs.postGameMessage(text, style, position);
 }
 
 void PostCenterMessage(const char* text, const float colour[4]) {
-    if (NotificationTables* tables = WorldNotifications()) SetCenterMessage(tables, text, colour);
+    if (g_worldOutputs.postCenterMessage) g_worldOutputs.postCenterMessage(text, colour);
 }
 
 float* WorldCameraPosition() { return g_worldHost.cameraPosition; }

@@ -6,16 +6,14 @@
 #include "base/console.h"
 #include "base/log.h"
 #include "city/terrain.h"
-#include "devices/cue_player.h"
 #include "models/model.h"
-#include "render/particles.h"
-#include "ui/menu_state.h"
 #include "world/environment_placement.h"
 #include "world/explosion.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
 #include "world/robot_model_table.h"
 #include "world/world_links.h"
+#include "world/world_outputs.h"
 
 namespace {
 constexpr float BASE_SPOTS[TEAM_BASE_COUNT][3] = {{-764.0f, 0.0f, -1670.0f}, {1238.0f, 0.0f, 1180.0f}};
@@ -75,7 +73,7 @@ void TrailSmoke(const IcbmRecord& record) {
         p.velocity[1] = float(std::rand() % 50) * 2.5f;
         p.velocity[2] = float(std::rand() % 50 - 25) * -0.5f;
         p.fade = float(std::rand() % 1000 / 80);
-        EmitParticle(p);
+        EmitWorldParticle(p);
     }
 }
 
@@ -234,8 +232,8 @@ void LaunchIcbm(IcbmRecord* record, const Vec3& target) {
     record->inFlight = 1;
     record->phase = ICBM_ON_PAD;
     record->delay = std::rand() % 5000;
-    g_audio.Play3DCue("ICBM_Launch", record->position.x, record->position.y, record->position.z);
-    g_audio.Play3DCue("WarningSiren", record->position.x, record->position.y, record->position.z);
+    PlayWorldCue("ICBM_Launch", record->position.x, record->position.y, record->position.z);
+    PlayWorldCue("WarningSiren", record->position.x, record->position.y, record->position.z);
 }
 
 void DamageBase() {

@@ -3,12 +3,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 #include "base/log.h"
-#include "city/props.h"
-#include "models/animated_actor.h"
 #include "physics/havok.h"
-#include "render/imposters.h"
-#include "render/particles.h"
-#include "render/sprite_effects.h"
 #include "world/debris.h"
 #include "world/decal_ring.h"
 #include "world/game_world.h"
@@ -16,6 +11,7 @@
 #include "world/robot_life.h"
 #include "world/world_links.h"
 #include "world/world_objects.h"
+#include "world/world_outputs.h"
 
 namespace {
 
@@ -42,13 +38,8 @@ void ResetUnits() {
 }
 
 void ClearDebris() {
-    ResetPropCounter();
+    if (g_worldOutputs.resetPropCounter) g_worldOutputs.resetPropCounter();
     ClearAllDebris();
-}
-
-void ClearSpriteEffects() {
-    for (AnimatedSprite& sprite : g_spriteEffects.sprites) sprite.inUse = 0;
-    for (SkidMark& mark : g_spriteEffects.skidMarks) mark.inUse = 0;
 }
 
 // A robot whose chassis slot holds a model, drawn at random; -1 when a bounded
@@ -81,8 +72,7 @@ void ResetWorld() {
     SetGangColours();
     ClearProjectiles(&g_world);
     ResetEffectPool50();
-    CImposterSystem::Reset();
-    ResetParticles();
+    ClearWorldParticles();
     ResetDecals();
     CConsole* console = WorldConsole();
     ConsolePrint(console, "-----------------------------------------------");
@@ -100,7 +90,7 @@ void SpawnAll() {
     ResetUnits();
     for (CGang& gang : g_world.m_gangs) LeaveGame(&gang);
     for (float& health : TeamBaseHealth) health = BASE_FULL_HEALTH;
-    ResetAnimatedActors();
+    if (g_worldOutputs.resetCharacters) g_worldOutputs.resetCharacters();
     ClearDebris();
     // Every game starts with the armies laid out afresh, whichever command started it.
     InfantryPlaced = 0;
@@ -118,11 +108,10 @@ void SpawnAll() {
     WorldClearGameOver();
     ClearProjectiles(&g_world);
     ResetEffectPool50();
-    ResetParticles();
-    ClearSpriteEffects();
+    ClearWorldParticles();
+    ClearWorldSprites();
     ResetDecals();
     ClearProjectiles(&g_world);
-    CImposterSystem::Reset();
     ResetDecals();
     ConsolePrint(WorldConsole(), "CGameWorld::[Spawn Completed]");
     g_world.m_clock.gameHour = SPAWN_START_HOUR;

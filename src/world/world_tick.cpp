@@ -1,7 +1,6 @@
 #include <cstdint>
 
 #include "base/console_variables.h"
-#include "models/animated_actor.h"
 #include "world/debris.h"
 #include "world/game_world.h"
 #include "world/infantry.h"
@@ -9,6 +8,7 @@
 #include "world/world_hash.h"
 #include "world/world_links.h"
 #include "world/world_objects.h"
+#include "world/world_outputs.h"
 
 float DayLightFactor = 0.0f;
 int32_t FramesThisMinute = 0;
@@ -17,10 +17,6 @@ NearestVehicleTracker NearestVehicles[2]{};
 NearestPointTracker NearestPoints[2]{};
 
 namespace {
-
-// The frame count of the instanced character table's update, kept within 12 (a
-// multiple of its 4- and 6-frame steps).
-int32_t InstancedCharacterFrame = 0;
 
 constexpr float FAR_POSITION[3] = {-9990.0f, -1000.0f, -9990.0f};
 constexpr float TIME_SPEED_DEFAULT = 17.0f;
@@ -98,9 +94,7 @@ void WorldTick() {
         // The craft step with the world: the same in a drawn and a headless game.
         UpdateTransportCraft();
         UpdateInfantry();
-        UpdateAnimatedActors(WorldNow() / 1000.0);
-        UpdateInstancedCharacters(g_worldHost.cameraPosition, g_worldHost.viewPlane, InstancedCharacterFrame);
-        InstancedCharacterFrame = (InstancedCharacterFrame + 1) % 12;
+        if (g_worldOutputs.stepCharacters) g_worldOutputs.stepCharacters();
         UpdateDebris();
     }
     ResetNearestTrackers();

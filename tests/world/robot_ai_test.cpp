@@ -9,6 +9,7 @@
 #include <lua.hpp>
 
 #include "devices/lua_engine.h"
+#include "game/world_outputs.h"
 #include "robot_fixture.h"
 #include "world/grid_paths.h"
 
