@@ -309,6 +309,7 @@ int main(int argc, char** argv) {
     PackageSeeds();
     CityMapSeeds();
     ImageSeeds();
+    FromGame("lua_script", {".lua"}, 4);  // the AI script
     SettingsSeeds();
     ConsoleSeeds();
     ProtocolSeeds();

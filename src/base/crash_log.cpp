@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,12 @@
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS};
+constexpr int kFatalSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
+// The handlers in place before ours (a sanitizer's in sanitizer builds), run
+// after the crash log is written so their report is kept.
+struct sigaction Previous[kFatalSignalCount];
+// "Fatal signal N (NAME) at address 0x...", set by the handler.
+char SignalLine[96];
 
 char Ring[CRASH_LOG_LINES][CRASH_LOG_LINE_LENGTH];
 std::atomic<int> RingNext{0};
@@ -38,9 +45,66 @@ void WriteText(int fd, const char* text) {
     }
 }
 
-void OnFatalSignal(int signalNumber) {
+const char* SignalName(int signalNumber) {
+    switch (signalNumber) {
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGABRT:
+            return "SIGABRT";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGILL:
+            return "SIGILL";
+        case SIGBUS:
+            return "SIGBUS";
+        default:
+            return "signal";
+    }
+}
+
+// Appends text at `out` (async-signal-safe); returns the new end.
+char* Append(char* out, const char* end, const char* text) {
+    while (*text && out < end) *out++ = *text++;
+    return out;
+}
+
+char* AppendNumber(char* out, const char* end, uintptr_t value, unsigned base) {
+    char digits[2 * sizeof(value) + 2];
+    int count = 0;
+    do {
+        digits[count++] = "0123456789abcdef"[value % base];
+        value /= base;
+    } while (value > 0);
+    while (count > 0 && out < end) *out++ = digits[--count];
+    return out;
+}
+
+void OnFatalSignal(int signalNumber, siginfo_t* info, void* context) {
+    char* out = SignalLine;
+    const char* end = SignalLine + sizeof(SignalLine) - 1;
+    out = Append(out, end, "Fatal signal ");
+    out = AppendNumber(out, end, uintptr_t(signalNumber), 10);
+    out = Append(out, end, " (");
+    out = Append(out, end, SignalName(signalNumber));
+    out = Append(out, end, ") at address 0x");
+    out = AppendNumber(out, end, uintptr_t(info ? info->si_addr : nullptr), 16);
+    *out = '\0';
     RemoveCrashTemporaryFiles();
     WriteCrashLog();
+    // Every handler before ours comes back, so a second signal (a sanitizer's
+    // abort) goes straight to it; this one goes on to the one it replaced.
+    int index = 0;
+    for (int i = 0; i < kFatalSignalCount; ++i) {
+        sigaction(kFatalSignals[i], &Previous[i], nullptr);
+        if (kFatalSignals[i] == signalNumber) index = i;
+    }
+    Installed = false;
+    const struct sigaction& previous = Previous[index];
+    if ((previous.sa_flags & SA_SIGINFO) && previous.sa_sigaction) {
+        previous.sa_sigaction(signalNumber, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler) {
+        previous.sa_handler(signalNumber);
+    }
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -68,6 +132,10 @@ bool WriteCrashLog() {
         WriteText(fd, SupportLine);
         WriteText(fd, "\n");
     }
+    if (SignalLine[0]) {
+        WriteText(fd, SignalLine);
+        WriteText(fd, "\n");
+    }
     int count = RingCount.load();
     int first = (RingNext.load() - count + CRASH_LOG_LINES) % CRASH_LOG_LINES;
     for (int i = 0; i < count; ++i) {
@@ -88,14 +156,19 @@ void SetupCrashReporter(const char* path) {
                       host ? host : "");
     }
     RecordCrashLogLine("Entering main() function");
-    for (int signalNumber : kFatalSignals) signal(signalNumber, OnFatalSignal);
+    if (Installed) return;
+    struct sigaction action {};
+    action.sa_sigaction = OnFatalSignal;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kFatalSignalCount; ++i) sigaction(kFatalSignals[i], &action, &Previous[i]);
     Installed = true;
 }
 
 void CloseCrashReporter() {
     RecordCrashLogLine("Leaving main() function");
     if (!Installed) return;
-    for (int signalNumber : kFatalSignals) signal(signalNumber, SIG_DFL);
+    for (int i = 0; i < kFatalSignalCount; ++i) sigaction(kFatalSignals[i], &Previous[i], nullptr);
     Installed = false;
 }
 

@@ -13,7 +13,9 @@ constexpr int CRASH_TEMPORARY_PATH_LENGTH = 1024;
 void RecordCrashLogLine(const char* line);
 // Opens the ring with "Entering main() function", takes the support address and
 // host from BX_SUPPORT_ADDRESS and BX_SUPPORT_HOST (no built-in value), and
-// installs the fatal-signal handler that writes the ring to `path`.
+// installs the fatal-signal handler that writes the ring to `path`, under the
+// line "Fatal signal N (NAME) at address 0x...". The handler it replaces (a
+// sanitizer's in sanitizer builds) then runs, so its report is kept.
 void SetupCrashReporter(const char* path);
 // Adds "Leaving main() function" and removes the handler.
 void CloseCrashReporter();

@@ -42,8 +42,17 @@ struct LogFile {
     int fd = -1;
     char path[sizeof(g_engineCore.m_logPath)] = {};
     double checkedAt = 0;  // os::MonotonicMs() of the last look at the file
+    uint64_t size = 0;     // bytes in the file
 };
 LogFile OpenLog;
+
+// The last line logged and how often it came again since; a run of one line is
+// logged once and then counted.
+struct RepeatedLine {
+    char text[LOG_LINE_LENGTH] = {};
+    int64_t count = 0;
+};
+RepeatedLine LastLine;
 
 void CloseLogFile() {
     if (OpenLog.fd >= 0) close(OpenLog.fd);
@@ -73,6 +82,9 @@ int LogFileFor(const char* path) {
     if (OpenLog.fd >= 0) {
         std::snprintf(OpenLog.path, sizeof(OpenLog.path), "%s", path);
         OpenLog.checkedAt = os::MonotonicMs();
+        struct stat info {};
+        OpenLog.size = fstat(OpenLog.fd, &info) == 0 ? uint64_t(info.st_size) : 0;
+        LastLine = RepeatedLine{};  // a new file starts without a line to repeat
     }
     return OpenLog.fd;
 }
@@ -85,6 +97,30 @@ void WriteWhole(int fd, const char* text, size_t length) {
         text += written;
         length -= static_cast<size_t>(written);
     }
+}
+
+// Appends one stamped line to the log file, up to its size limit.
+void AppendToFile(int fd, const char* line) {
+    char stamped[LOG_STAMP_LENGTH + LOG_LINE_LENGTH + 1];
+    int length = FormatLogStamp(stamped, GetEngineTime(&g_engineCore) / 1000.0, g_engineCore.m_ramUsed);
+    size_t text = strnlen(line, LOG_LINE_LENGTH - 1);
+    std::memcpy(stamped + length, line, text);
+    stamped[length + text] = '\n';
+    const size_t total = length + text + 1;
+    if (OpenLog.size >= LOG_FILE_LIMIT) return;
+    if (OpenLog.size + total + LOG_STAMP_LENGTH + 128 > LOG_FILE_LIMIT) {
+        // The last line the file takes says why it ends.
+        length = FormatLogStamp(stamped, GetEngineTime(&g_engineCore) / 1000.0, g_engineCore.m_ramUsed);
+        length += std::snprintf(stamped + length, sizeof(stamped) - size_t(length),
+                                "CGameEngine::[The log file reached its limit of %llu MB; further lines go to standard "
+                                "output only]\n",
+                                (unsigned long long)(LOG_FILE_LIMIT >> 20));
+        WriteWhole(fd, stamped, size_t(length));
+        OpenLog.size = LOG_FILE_LIMIT;
+        return;
+    }
+    WriteWhole(fd, stamped, total);
+    OpenLog.size += total;
 }
 
 void WriteLine(const char* line) {
@@ -103,12 +139,20 @@ void WriteLine(const char* line) {
         return;
     }
     SampleWorkingSet(&g_engineCore);
-    char stamped[LOG_STAMP_LENGTH + LOG_LINE_LENGTH + 1];
-    int length = FormatLogStamp(stamped, GetEngineTime(&g_engineCore) / 1000.0, g_engineCore.m_ramUsed);
-    size_t text = strnlen(line, LOG_LINE_LENGTH - 1);
-    std::memcpy(stamped + length, line, text);
-    stamped[length + text] = '\n';
-    WriteWhole(fd, stamped, length + text + 1);
+    // A line that repeats the one before is counted; the count is written
+    // before the next different line.
+    if (std::strncmp(line, LastLine.text, sizeof(LastLine.text)) == 0) {
+        ++LastLine.count;
+        return;
+    }
+    if (LastLine.count > 0) {
+        char note[96];
+        std::snprintf(note, sizeof(note), "(the line above came %lld more times)", (long long)LastLine.count);
+        AppendToFile(fd, note);
+    }
+    LastLine.count = 0;
+    std::snprintf(LastLine.text, sizeof(LastLine.text), "%s", line);
+    AppendToFile(fd, line);
 }
 
 void PlatformLogLine(const char* line) { WriteLog("%s", line); }

@@ -1,6 +1,8 @@
 // The game's log: every line goes to standard output and, once logging has started
 // and while gv_use_logfile is at least 1, is appended to the run's log file stamped
-// with the run time and the memory in use.
+// with the run time and the memory in use. In the file a line that repeats the
+// one before is counted, not written: the next different line is preceded by
+// "(the line above came N more times)"; the file stops at LOG_FILE_LIMIT.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,9 @@
 #include "platform/os/clock.h"
 
 constexpr int LOG_LINE_LENGTH = 1024;  // at most 1023 characters of text per line
+// The run's log file grows to at most this many bytes; its last line then says
+// so and further lines go to standard output only.
+constexpr uint64_t LOG_FILE_LIMIT = uint64_t(32) << 20;
 // The log file is held open; a file removed while the game runs is made again
 // on the first line written at least this long after the last look at it.
 constexpr double LOG_FILE_CHECK_MS = 50.0;

@@ -2,12 +2,14 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "base/engine_core.h"
+#include "base/log.h"
 #include "base/text_lines.h"
 
 MapScriptSettings MapSettings = {};
@@ -31,6 +33,10 @@ bool ReadReal(const char* text, float* out) {
     char* end = nullptr;
     float value = std::strtof(text, &end);
     if (end == text) {
+        return false;
+    }
+    if (!std::isfinite(value)) {
+        WriteLog("CGameEngine::[Map script: '%s' is not a finite number; the setting is kept]", text + 1);
         return false;
     }
     *out = value;

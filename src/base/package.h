@@ -100,5 +100,7 @@ private:
 void ReportExportFailure();
 
 // The console command "generate_package": packs the game's sixteen content
-// folders into a new "Pack001.pkg", then empties the package again.
+// folders into a new "Pack001.pkg", then empties the package again. An archive
+// is never replaced by one that lacks any of its entries (content kept only in
+// the archive would be lost): that is refused on the console, false.
 bool GeneratePackage(CPackage* package);

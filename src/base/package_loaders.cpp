@@ -12,6 +12,15 @@
 
 namespace {
 
+// Paths named by content (a model's texture, a map's files) stay inside the
+// game folder; any other is refused on the console and not looked up.
+bool InsideGameFolder(const char* path) {
+    if (os::IsInsideGameFolder(path)) return true;
+    ConsolePrint(&g_engineCore.m_console, "ERROR: Refusing '%s': a content path must stay inside the game folder",
+                 path ? path : "");
+    return false;
+}
+
 // An archive entry unpacked into a private temporary file whose name ends in
 // the entry's file name (image readers go by the extension). The file is gone
 // when this goes out of scope, and the crash handler removes it should the
@@ -80,6 +89,7 @@ void PrintTextureFailure(long result) {
 bool CPackage::LoadTexture(const char* path, CPackage* package, CTextureTarget* out, int mipLevels,
                            uint32_t colourKey) {
     out->Clear();
+    if (!InsideGameFolder(path)) return false;
     if (int(ConsoleVariables[GV_USE_REF_TEXTURE].value) == 1 && mipLevels != 1) {
         WriteLog("CPackage::[ Loading reference texture instead of '%s' ]", path);
         return out->CreateFromFile(os::ResolvePath(REFERENCE_TEXTURE_PATH).c_str(), mipLevels, colourKey) ==
@@ -121,6 +131,7 @@ bool CPackage::LoadTexture(const char* path, CPackage* package, CTextureTarget* 
 
 void CPackage::LoadEffect(const char* path, CPackage* package, CEffectTarget* out) {
     ConsolePrint(&g_engineCore.m_console, "Loading Effect file '%s'", path);
+    if (!InsideGameFolder(path)) return;
     if (FileExists(path)) {
         out->CreateFromFile(os::ResolvePath(path).c_str());
         return;
@@ -135,6 +146,10 @@ void CPackage::LoadEffect(const char* path, CPackage* package, CEffectTarget* ou
 }
 
 void CPackage::LoadModel(const char* path, CPackage* package, CModelTarget* model) {
+    if (!InsideGameFolder(path)) {
+        model->AdvanceAnimation();
+        return;
+    }
     if (FileExists(path)) {
         WriteLog("CPackage::[Loading model '%s'...]", path);
         model->LoadFromFile(os::ResolvePath(path).c_str());

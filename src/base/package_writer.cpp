@@ -1,6 +1,8 @@
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,11 +158,44 @@ bool CPackage::Save(const char* archivePath) const {
     return true;
 }
 
+namespace {
+
+// True when `made` holds every entry of the archive at `archivePath` (or there
+// is no readable archive there). Otherwise the content folders lack files only
+// the archive has (a package-only install): replacing it would lose them, so
+// the refusal is printed with the counts and the first missing name.
+bool HoldsEveryEntryOf(const CPackage& made, const char* archivePath) {
+    auto existing = std::make_unique<CPackage>();
+    if (!os::FileExists(archivePath) || !existing->Load(archivePath)) return true;
+    int missing = 0;
+    const char* first = nullptr;
+    for (int slot = 0; slot < existing->m_count; ++slot) {
+        const PackageEntry* entry = existing->Entry(slot);
+        if (!entry || made.FindFile(entry->name) >= 0) continue;
+        if (!first) first = entry->name;
+        ++missing;
+    }
+    if (missing == 0) return true;
+    std::printf("Refused...[%s]: %d of its %d files are not in the content folders (first: %s)\n", archivePath,
+                missing, existing->m_count, first);
+    ConsolePrint(&g_engineCore.m_console,
+                 "Refusing to replace [%s]: %d of its %d files are not in the content folders (first: %s); "
+                 "move it aside to build a new one",
+                 archivePath, missing, existing->m_count, first);
+    return false;
+}
+
+}  // namespace
+
 bool GeneratePackage(CPackage* package) {
     package->Reset();
     ConsolePrint(&g_engineCore.m_console, "Generating Package...");
     std::printf("Generating Packages...\n");
     for (const char* pattern : GamePackageFolders) package->AddDirectory(pattern);
+    if (!HoldsEveryEntryOf(*package, PACKAGE_FILE_NAME)) {
+        package->Reset();
+        return false;
+    }
     bool saved = package->Save(PACKAGE_FILE_NAME);
     if (saved) {
         std::printf("Completed...[%s]\n", PACKAGE_FILE_NAME);

@@ -8,23 +8,38 @@
 #include "base/console.h"
 #include "base/engine_core.h"
 #include "base/log.h"
+#include "base/text_lines.h"
 #include "platform/os/clock.h"
 #include "platform/os/virtual_clock.h"
 
 ScriptedRun g_scriptedRun{};
+
+namespace {
+
+// Logs a refused line as the console shows a line: a password on it masked.
+void LogBadLine(const char* line, const char* why) {
+    const char* text = line;
+    while (*text == ' ' || *text == '\t' || (*text >= '0' && *text <= '9')) ++text;  // past the frame
+    char masked[SCRIPT_LINE_LENGTH * 2];
+    MaskConsoleSecret(text, masked, sizeof(masked));
+    masked[std::strcspn(masked, "\r\n")] = '\0';
+    WriteLog("CGameEngine::[Console script: bad line '%.*s%s'%s]", int(text - line), line, masked, why);
+}
+
+}  // namespace
 
 bool ParseScriptLine(const char* line, ScriptedLine* out) {
     char* end = nullptr;
     errno = 0;
     long frame = std::strtol(line, &end, 10);
     if (end == line || errno != 0 || frame < 0 || frame > INT32_MAX || (*end != ' ' && *end != '\t')) {
-        WriteLog("CGameEngine::[Console script: bad line '%s']", line);
+        LogBadLine(line, "");
         return false;
     }
     while (*end == ' ' || *end == '\t') ++end;
     size_t length = std::strcspn(end, "\r\n");
     if (length == 0 || length >= SCRIPT_LINE_LENGTH) {
-        WriteLog("CGameEngine::[Console script: bad line '%s']", line);
+        LogBadLine(line, length ? ": longer than a console line" : "");
         return false;
     }
     out->frame = static_cast<int32_t>(frame);
@@ -40,8 +55,15 @@ bool LoadConsoleScript(const char* path, ScriptedRun* run) {
         return false;
     }
     char line[SCRIPT_LINE_LENGTH * 2];
-    while (std::fgets(line, sizeof(line), file)) {
-        if (line[0] == '\0' || line[0] == '\n' || line[0] == '\r' || line[0] == '#') continue;
+    uint32_t flags = 0;
+    while (ReadTextLine(file, line, sizeof(line), &flags)) {
+        if (line[0] == '\0' || line[0] == '#') continue;
+        // A line too long for the buffer is refused whole: its rest is never
+        // read as a line of its own.
+        if (flags & (TEXT_LINE_CUT | TEXT_LINE_NUL)) {
+            LogBadLine(line, flags & TEXT_LINE_CUT ? ": longer than a console line" : ": it holds a zero byte");
+            continue;
+        }
         if (run->lineCount >= SCRIPT_LINE_COUNT) {
             WriteLog("CGameEngine::[Console script: more than %d lines, the rest is ignored]", SCRIPT_LINE_COUNT);
             break;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -140,14 +141,21 @@ void Apply(const std::vector<uint8_t>& file, const MapLayout& layout, CCity* cit
     std::memcpy(city->name, p, CITY_NAME_LENGTH);
     city->name[CITY_NAME_LENGTH - 1] = 0;
     p += CITY_NAME_LENGTH;
+    int32_t badRotations = 0;
     for (int32_t x = 0; x < n; ++x) {
         for (int32_t y = 0; y < n; ++y) {
             MapTile& tile = city->tiles[x * n + y];
             tile.type = p[0];
             tile.rotation = GetFloat(p + 4);
+            if (!std::isfinite(tile.rotation)) {
+                tile.rotation = 0.0f;
+                ++badRotations;
+            }
             p += MAP_CELL_RECORD_SIZE;
         }
     }
+    if (badRotations > 0)
+        WriteLog("CCity::[%d tile rotations in the map are not finite numbers; they are taken as 0]", badRotations);
     city->namedPointCount = layout.namedPoints;
     p += 4;
     for (int32_t i = 0; i < layout.namedPoints; ++i) {
@@ -175,6 +183,10 @@ void Apply(const std::vector<uint8_t>& file, const MapLayout& layout, CCity* cit
             p += 4;
         }
         WaterLevelOffset = GetFloat(p);
+        if (!std::isfinite(WaterLevelOffset)) {
+            WriteLog("CCity::[The map's water level is not a finite number; the start-up level is taken]");
+            WaterLevelOffset = WATER_LEVEL_OFFSET_DEFAULT;
+        }
     } else {
         // The short form has no terrain part: flat ground under the grid, the
         // start-up water level, and render-group values of 0 as for any file

@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,14 @@ bool ScriptIndex(lua_State* state, int argument, int32_t count, int32_t* index) 
     return true;
 }
 
+// A script number the world takes: non-finite values are refused with a Lua
+// error (counted like any script error), finite ones kept within `limit`.
+float WorldNumber(lua_State* state, int argument, float limit, const char* what) {
+    const double value = lua_tonumber(state, argument);
+    if (!std::isfinite(value)) luaL_error(state, "%s must be a finite number", what);
+    return float(std::clamp(value, double(-limit), double(limit)));
+}
+
 float GroundHeight(float x, float z) { return g_hooks.groundHeight ? g_hooks.groundHeight(x, z) : 0.0f; }
 
 int LogMessage(lua_State* state) {
@@ -57,8 +66,8 @@ int ReturnControllerState(lua_State* state) {
     if (lua_gettop(state) != 5) return 0;
     bool reverse = lua_toboolean(state, 4) != 0;
     bool handBrake = lua_toboolean(state, 3) != 0;
-    float throttle = float(lua_tonumber(state, 2));
-    float steering = float(lua_tonumber(state, 1));
+    float throttle = WorldNumber(state, 2, LUA_WORLD_EXTENT, "ReturnControllerState's throttle");
+    float steering = WorldNumber(state, 1, LUA_WORLD_EXTENT, "ReturnControllerState's steering");
     int32_t slot = 0;
     if (!ScriptIndex(state, 5, g_hooks.vehicleSlotCount, &slot)) return 0;
     if (!g_hooks.vehicleInSlot || !g_hooks.vehicleInSlot(slot)) return 0;
@@ -78,8 +87,8 @@ int PickRandomLocationOnMap(lua_State* state) {
 }
 
 int SetWaypoint(lua_State* state) {
-    float x = float(lua_tonumber(state, 1));
-    float z = float(lua_tonumber(state, 2));
+    float x = WorldNumber(state, 1, LUA_WORLD_EXTENT, "SetWaypoint's x");
+    float z = WorldNumber(state, 2, LUA_WORLD_EXTENT, "SetWaypoint's z");
     float y = GroundHeight(x, z);
     int32_t robot = 0;
     if (!ScriptIndex(state, 3, LUA_ROBOT_COUNT, &robot)) return 0;

@@ -10,6 +10,9 @@
 struct lua_State;
 
 constexpr int LUA_ROBOT_COUNT = 64;
+// Waypoint coordinates from the script are kept within this distance of the
+// origin (far beyond any map); non-finite ones are refused.
+constexpr float LUA_WORLD_EXTENT = 1.0e6f;
 extern const char* const LUA_SCRIPT_PATH;
 
 // What the registered functions reach in the world. Unset hooks do nothing

@@ -80,6 +80,21 @@ void OpenLibrary(lua_State* state, lua_CFunction open, const char* name) {
     lua_call(state, 1, 0);
 }
 
+// string.rep runs its whole loop in C, where the instruction hook never
+// comes: a repeat whose result would pass a call's allocation (or a huge count
+// of empty strings) is refused before it starts.
+int BoundedRep(lua_State* state) {
+    size_t length = 0;
+    luaL_checklstring(state, 1, &length);
+    const lua_Number count = luaL_checknumber(state, 2);
+    if (count > 0 && count * lua_Number(length ? length : 1) > lua_Number(LUA_CALL_ALLOCATION))
+        return luaL_error(state, "string.rep result too long");
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, 1);
+    return 1;
+}
+
 // True for 1, 10, 100 ...: the counts at which a repeated error is shown again.
 bool IsPowerOfTen(int64_t count) {
     while (count >= 10 && count % 10 == 0) count /= 10;
@@ -114,6 +129,11 @@ lua_State* NewSandboxedLuaState() {
         lua_pushnil(state);
         lua_setglobal(state, name);
     }
+    lua_getglobal(state, LUA_STRLIBNAME);
+    lua_getfield(state, -1, "rep");
+    lua_pushcclosure(state, BoundedRep, 1);
+    lua_setfield(state, -2, "rep");
+    lua_pop(state, 1);
     lua_sethook(state, CountInstructions, LUA_MASKCOUNT, kHookInterval);
     return state;
 }

@@ -27,6 +27,21 @@ double LastLightsToggle = -1.0e9;
 
 bool Held(int code) { return (g_directInput.m_keys[code] & 0x80) != 0; }
 
+// A robot-switch key ([ or ]): it switches once when pressed and again every
+// ROBOT_SWITCH_WAIT_MS of engine time while held, without holding up the frame.
+struct RobotSwitchKey {
+    bool wasHeld;
+    double lastSwitch;
+};
+RobotSwitchKey PreviousRobotKey{}, NextRobotKey{};
+
+bool RobotSwitchDue(RobotSwitchKey* key, bool held, double now) {
+    const bool due = held && (!key->wasHeld || now - key->lastSwitch >= ROBOT_SWITCH_WAIT_MS);
+    key->wasHeld = held;
+    if (due) key->lastSwitch = now;
+    return due;
+}
+
 constexpr float DEGREES_PER_RADIAN = 57.2957795f;
 
 void StartChat(CGameEngine* engine, uint8_t team) {
@@ -130,12 +145,7 @@ void DriveControlledRobot(CGameEngine* engine) {
         CHavok::SetDriverInput(PlayerRobotIndex, robot->m_fSteering, robot->m_fThrottle, robot->m_bHandBrake,
                                RobotReverse);
     int last = RobotCount < WORLD_ROBOT_COUNT ? RobotCount - 1 : WORLD_ROBOT_COUNT - 1;
-    if (Held(input::KEY_LBRACKET)) {
-        if (PlayerRobotIndex > 0) --PlayerRobotIndex;
-        os::SleepMs(ROBOT_SWITCH_WAIT_MS);
-    }
-    if (Held(input::KEY_RBRACKET)) {
-        if (PlayerRobotIndex < last) ++PlayerRobotIndex;
-        os::SleepMs(ROBOT_SWITCH_WAIT_MS);
-    }
+    const double now = GetEngineTime(&g_engineCore);
+    if (RobotSwitchDue(&PreviousRobotKey, Held(input::KEY_LBRACKET), now) && PlayerRobotIndex > 0) --PlayerRobotIndex;
+    if (RobotSwitchDue(&NextRobotKey, Held(input::KEY_RBRACKET), now) && PlayerRobotIndex < last) ++PlayerRobotIndex;
 }

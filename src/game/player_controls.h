@@ -9,6 +9,7 @@ class CGameEngine;
 
 constexpr int PAD_STICK_DRIVE = 8000;  // left stick beyond this drives and steers
 constexpr double ROBOT_LIGHTS_DEBOUNCE_MS = 250.0;
+// A held [ or ] switches robots again after this much engine time.
 constexpr unsigned ROBOT_SWITCH_WAIT_MS = 60;
 constexpr unsigned CHAT_KEY_WAIT_MS = 125;
 constexpr float ROBOT_REVERSE_SPEED = 10.0f;

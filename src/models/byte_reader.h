@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,9 +32,17 @@ public:
         m_pos += count;
         return true;
     }
-    void ReadFloats(float* out, int count) {
-        for (int i = 0; i < count; ++i) out[i] = Read<float>();
+    // Floats are counted when they are not finite (NaN or infinite), so a
+    // parser can refuse a file that holds any.
+    float ReadFloat() {
+        const float value = Read<float>();
+        if (!std::isfinite(value)) ++m_nonFinite;
+        return value;
     }
+    void ReadFloats(float* out, int count) {
+        for (int i = 0; i < count; ++i) out[i] = ReadFloat();
+    }
+    int NonFiniteFloats() const { return m_nonFinite; }
     bool Skip(size_t count) {
         if (!Has(count)) {
             m_failed = true;
@@ -57,4 +66,5 @@ private:
     size_t m_size;
     size_t m_pos = 0;
     bool m_failed = false;
+    int m_nonFinite = 0;
 };

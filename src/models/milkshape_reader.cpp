@@ -27,7 +27,7 @@ public:
         if (const char* problem = ReadGroups()) return problem;
         if (const char* problem = ReadMaterials()) return problem;
 
-        float fps = in.Read<float>();
+        float fps = in.ReadFloat();
         if (!(fps >= 1.0f)) fps = 1.0f;
         m.m_framesPerSecond = fps;
         m.m_currentTime = in.Read<float>();
@@ -35,6 +35,8 @@ public:
         if (in.Failed()) return "file ends inside the animation header";
 
         if (const char* problem = ReadJoints()) return problem;
+        if (in.NonFiniteFloats() > 0) return "it holds numbers that are not finite (NaN or infinite)";
+        if (const char* problem = CheckJointOrder()) return problem;
         // The sections after the joints are optional: each is read only while bytes remain.
         if (in.Remaining() > 0)
             if (const char* problem = ReadComments()) return problem;
@@ -130,7 +132,7 @@ private:
     void ReadKeys(std::vector<MilkshapeKeyframe>& keys, uint16_t count) {
         keys.resize(count);
         for (MilkshapeKeyframe& k : keys) {
-            k.time = in.Read<float>() * m.m_framesPerSecond;
+            k.time = in.ReadFloat() * m.m_framesPerSecond;
             in.ReadFloats(k.value, 3);
         }
     }
@@ -158,6 +160,16 @@ private:
             Matrix3x4Identity(j.globalSkeleton);
             Matrix3x4Identity(j.local);
             Matrix3x4Identity(j.global);
+        }
+        return nullptr;
+    }
+
+    // Joints are set up in file order, each from its parent's result: a parent
+    // must come before its joint (never the joint itself, never a cycle).
+    const char* CheckJointOrder() const {
+        for (size_t i = 0; i < m.m_joints.size(); ++i) {
+            const int parent = m.FindJointIndex(m.m_joints[i].parentName);
+            if (parent >= 0 && size_t(parent) >= i) return "a joint is its own parent or comes before its parent";
         }
         return nullptr;
     }

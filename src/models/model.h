@@ -123,7 +123,8 @@ public:
 private:
     void ReleaseContents();
     void ReleaseJoints();
-    // A model whose joints name a missing parent: drops the joints, keeps the mesh, returns 0.
-    int KeepWithoutJoints(const char* path, const char* joint, const char* parent);
+    // A model whose joints name a missing or misplaced parent (`problem` says
+    // which): drops the joints, keeps the mesh, returns 0.
+    int KeepWithoutJoints(const char* path, const char* joint, const char* parent, const char* problem);
     void ComputeGroupBoxes();
 };

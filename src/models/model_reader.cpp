@@ -38,28 +38,26 @@ char* ReadOwnedText(ByteReader& in, size_t field) {
 }
 
 void ReadVec3(ByteReader& in, Vec3& v) {
-    v.x = in.Read<float>();
-    v.y = in.Read<float>();
-    v.z = in.Read<float>();
+    v.x = in.ReadFloat();
+    v.y = in.ReadFloat();
+    v.z = in.ReadFloat();
 }
 
 void ReadKeys(ByteReader& in, ModelKeyframe* keys, int count, int joint) {
     for (int k = 0; k < count; ++k) {
         keys[k].m_JointIndex = joint;
-        keys[k].m_Time = in.Read<float>() * 1000.0f;
+        keys[k].m_Time = in.ReadFloat() * 1000.0f;
         in.ReadFloats(keys[k].m_Parameter, 3);
     }
 }
 
 }  // namespace
 
-int CModel::KeepWithoutJoints(const char* path, const char* joint, const char* parent) {
+int CModel::KeepWithoutJoints(const char* path, const char* joint, const char* parent, const char* problem) {
     // The skeleton is broken but the mesh is sound: keep the mesh as a static one, each
     // vertex where the file puts it, and report the load as failed.
-    WriteLog(
-        "CModel::[Model '%s': joint '%s' names a parent '%s' that does not exist; the model is kept without "
-        "joints]",
-        path, joint, parent);
+    WriteLog("CModel::[Model '%s': joint '%s' names a parent '%s' %s; the model is kept without joints]", path, joint,
+             parent, problem);
     ReleaseJoints();
     for (int i = 0; i < m_NumVertices; ++i) m_pVertices[i].m_BoneIndex = -1;
     ComputeGroupBoxes();
@@ -163,7 +161,7 @@ int CModel::LoadMS3D(const char* path) {
             return refuse("a group names a material that does not exist");
 
     // Animation.
-    const float framesPerSecond = in.Read<float>();
+    const float framesPerSecond = in.ReadFloat();
     in.Skip(4);  // current time
     const int32_t totalFrames = in.Read<int32_t>();
     if (in.Failed()) return refuse("file ends inside the animation header");
@@ -197,13 +195,19 @@ int CModel::LoadMS3D(const char* path) {
         ReadKeys(in, joint.m_pRotationKeyframes, rotationKeys, i);
         ReadKeys(in, joint.m_pTranslationKeyframes, translationKeys, i);
     }
+    if (in.NonFiniteFloats() > 0) return refuse("it holds numbers that are not finite (NaN or infinite)");
     for (int i = 0; i < numJoints; ++i) {
         const char* parent = &parentNames[static_cast<size_t>(i) * (MODEL_NAME_LENGTH + 1)];
         int found = -1;
         if (parent[0] != 0) {
             for (int j = 0; j < numJoints && found < 0; ++j)
                 if (strcasecmp(parent, m_pJoints[j].m_Name) == 0) found = j;
-            if (found < 0) return KeepWithoutJoints(path, m_pJoints[i].m_Name, parent);
+            if (found < 0) return KeepWithoutJoints(path, m_pJoints[i].m_Name, parent, "that does not exist");
+            // Joints are set up in file order, each from its parent's result:
+            // a parent that is the joint itself or comes after it (a cycle among
+            // them) would be read before it is computed.
+            if (found >= i)
+                return KeepWithoutJoints(path, m_pJoints[i].m_Name, parent, "that is itself or comes after it");
         }
         m_pJoints[i].m_Parent = found;
     }

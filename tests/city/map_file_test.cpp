@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -98,6 +99,30 @@ TEST_F(MapFileTest, HeightsAreStoredAsFloatsAndReadByTruncation) {
     EXPECT_EQ(groupValues[0], 25000);
     EXPECT_EQ(groupValues[255], -3);
     EXPECT_EQ(WaterLevelOffset, 1.25f);
+}
+
+TEST_F(MapFileTest, NonFiniteRotationsAndWaterLevelAreNeverKept) {
+    const float bad[] = {std::nanf(""), INFINITY, -INFINITY};
+    for (float value : bad) {
+        BuildSmallCity();
+        std::vector<uint8_t> bytes = BuildMapBytes(&g_city, true);
+        const size_t rotationAt = 1 + 128 + 8 * 1 + 4;  // tile (0, 1), turned 90 degrees
+        float rotation;
+        std::memcpy(&rotation, &bytes[rotationAt], 4);
+        ASSERT_EQ(rotation, 90.0f);
+        std::memcpy(&bytes[rotationAt], &value, 4);
+        std::memcpy(&bytes[bytes.size() - 4], &value, 4);  // the water level
+        Load(std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(g_city.tiles[0 * 4 + 1].rotation, 0.0f) << value;
+        EXPECT_EQ(g_city.tiles[2 * 4 + 3].rotation, 270.0f) << value;
+        EXPECT_EQ(WaterLevelOffset, WATER_LEVEL_OFFSET_DEFAULT) << value;
+        // Saved back, the file holds only finite numbers.
+        const std::vector<uint8_t> saved = BuildMapBytes(&g_city, true);
+        float water;
+        std::memcpy(&rotation, &saved[rotationAt], 4);
+        std::memcpy(&water, &saved[saved.size() - 4], 4);
+        EXPECT_TRUE(std::isfinite(rotation) && std::isfinite(water)) << value;
+    }
 }
 
 TEST_F(MapFileTest, ShortFormLeavesFlatGroundAndTheStartingWaterLevel) {

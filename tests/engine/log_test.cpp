@@ -49,6 +49,29 @@ TEST_F(LogTest, LongMessageIsCutTo1023CharactersInBothOutputs) {
     EXPECT_EQ(text.substr(bar + 2), std::string(1023, 'q') + "\n");
 }
 
+TEST_F(LogTest, RepeatedLinesAreCountedAndTheFileIsBounded) {
+    std::string path = StartFileLog();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 1000; ++i) WriteLog("Unknown command 'x'");
+    WriteLog("next");
+    testing::internal::GetCapturedStdout();
+    std::string text = ReadFile(path);
+    EXPECT_NE(text.find("| Unknown command 'x'\n"), std::string::npos);
+    EXPECT_NE(text.find("| (the line above came 999 more times)\n"), std::string::npos);
+    EXPECT_LT(text.size(), 300u);
+
+    // Different lines fill the file only to its limit; the last line says so.
+    const std::string filler(1000, 'f');
+    testing::internal::CaptureStdout();
+    for (uint64_t i = 0; i < LOG_FILE_LIMIT / 1000 + 100; ++i) WriteLog("%llu %s", (unsigned long long)i, filler.c_str());
+    testing::internal::GetCapturedStdout();
+    const uint64_t size = std::filesystem::file_size(path);
+    EXPECT_LE(size, LOG_FILE_LIMIT);
+    EXPECT_GT(size, LOG_FILE_LIMIT - 2200);
+    text = ReadFile(path);
+    EXPECT_NE(text.rfind("reached its limit of 32 MB; further lines go to standard output only]\n"), std::string::npos);
+}
+
 TEST_F(LogTest, LinesBeforeStartUpGoToStandardOutputOnly) {
     std::string path = Path("test_log.txt");
     std::snprintf(g_engine.m_logPath, sizeof(g_engine.m_logPath), "%s", path.c_str());
@@ -70,7 +93,7 @@ TEST_F(LogTest, UseLogfileBelowOneKeepsLinesOutOfTheFile) {
         std::filesystem::remove(path);
         clock.Advance(LOG_FILE_CHECK_MS);  // the held-open file is looked at again
         ConsoleVariables[GV_USE_LOGFILE].value = c.value;
-        WriteLog("line");
+        WriteLog("line %g", c.value);  // a repeated line would only be counted
         EXPECT_EQ(Exists(path), c.written) << "gv_use_logfile " << c.value;
     }
 }

@@ -161,6 +161,32 @@ TEST_F(LuaEngineTest, WaypointsGoOnTheGroundForRobotsInRange) {
     }
 }
 
+TEST_F(LuaEngineTest, NonFiniteNumbersNeverReachTheWorld) {
+    StartWith("");
+    struct {
+        const char* call;
+        const char* reason;
+    } cases[] = {
+        {"SetWaypoint(0/0, 4, 1)", "SetWaypoint's x must be a finite number"},
+        {"SetWaypoint(10, 1/0, 1)", "SetWaypoint's z must be a finite number"},
+        {"SetWaypoint(-1/0, 4, 1)", "SetWaypoint's x must be a finite number"},
+        {"ReturnControllerState(0/0, 0, false, false, 1)", "steering must be a finite number"},
+        {"ReturnControllerState(0, -1/0, false, false, 1)", "throttle must be a finite number"},
+    };
+    for (const auto& c : cases) {
+        g_waypointCalls.clear();
+        g_driverCalls.clear();
+        EXPECT_FALSE(Run(c.call)) << c.call;
+        EXPECT_NE(Newest().find(c.reason), std::string::npos) << Newest();
+        EXPECT_TRUE(g_waypointCalls.empty() && g_driverCalls.empty()) << c.call;
+    }
+    // Finite but far: kept within the world's extent.
+    ASSERT_TRUE(Run("SetWaypoint(1e30, -1e30, 1)"));
+    ASSERT_EQ(g_waypointCalls.size(), 1u);
+    EXPECT_EQ(g_waypointCalls[0].x, LUA_WORLD_EXTENT);
+    EXPECT_EQ(g_waypointCalls[0].z, -LUA_WORLD_EXTENT);
+}
+
 TEST_F(LuaEngineTest, StartUpPutsWaypointsOnTheTerrain) {
     SetLuaWorldHooks(LuaWorldHooks{5, VehicleInSlot, SetDriverInput, nullptr, SetRobotWaypoint});
     std::memset(g_engine.m_heightGrid.heights, 150, sizeof(g_engine.m_heightGrid.heights));
@@ -256,12 +282,13 @@ TEST_F(LuaEngineTest, EndlessOrGreedyScriptsAreStoppedAndCountedOnce) {
         "function Spin() while true do end end\n"
         "function Catch() while true do pcall(function() while true do end end) end end\n"
         "function Greedy() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end end\n"
-        "function Garbage() local s = string.rep('y', 5e5) return #s end\n");
+        "function Garbage() local s = string.rep('y', 5e5) return #s end\n"
+        "function EmptyRep() return #string.rep('', 2e9) end\n");
     struct {
         const char* name;
         int calls;
         int32_t result;
-    } cases[] = {{"Spin", 10, 1}, {"Catch", 10, 1}, {"Greedy", 1, 1}, {"Garbage", 20, 0}};
+    } cases[] = {{"Spin", 10, 1}, {"Catch", 10, 1}, {"Greedy", 1, 1}, {"Garbage", 20, 0}, {"EmptyRep", 1, 1}};
     for (const auto& c : cases) {
         for (int i = 0; i < c.calls; i++)
             ASSERT_EQ(CallScriptFunction(state, c.name, nullptr, 0, 0), c.result) << c.name;
@@ -273,7 +300,7 @@ TEST_F(LuaEngineTest, EndlessOrGreedyScriptsAreStoppedAndCountedOnce) {
     int shown = 0;
     for (int i = 0; std::string(g_engine.m_console.m_lines[i]).find("CLua::[Loading") != 0; i++)
         shown += std::string(g_engine.m_console.m_lines[i]).find("ERROR! CLua::[") == 0;
-    EXPECT_EQ(shown, 5) << "Spin and Catch: once, then once more with the count; Greedy once";
+    EXPECT_EQ(shown, 6) << "Spin and Catch: once, then once more with the count; Greedy and EmptyRep once";
     ASSERT_TRUE(Run("LogMessage('still running')"));
 }
 

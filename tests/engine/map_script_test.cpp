@@ -43,7 +43,8 @@ TEST_F(MapScriptTest, LinesThatChangeNothing) {
         "// Index 4\r\n", "/Index 4\r\n",   "index 5\r\n",
         "Index\r\n",      "Index five\r\n", "Index 99999999999999\r\n",
         "IndexX 6\r\n",   "Theme\r\n",      "TerrainTextureModifier x\r\n",
-        "\r\n",
+        "\r\n",         "TerrainTextureModifier nan\r\n", "TerrainTextureModifier -inf\r\n",
+        "TerrainTextureModifier 1e40\r\n",
     };
     for (const char* line : lines) {
         MapSettings = MapScriptSettings{7, 7, 7, 7, 7, 7.0f};

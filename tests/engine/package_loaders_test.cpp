@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -183,6 +184,35 @@ TEST_F(PackageLoadersTest, ModelIsPosedWhetherFoundOrNot) {
               "CPackage::[ERROR! 'data\\models\\none.ms3d' not found in package, or on hard drive!]");
 }
 
+TEST_F(PackageLoadersTest, ContentPathsNeverLeaveTheGameFolder) {
+    // A file that exists: without the rule each path below would reach it.
+    Put("secret.tga", "outside");
+    Put("data/textures/lod1/wall.tga", "inside");
+    const std::string folder = std::filesystem::path(Path("")).parent_path().filename().string();
+    const std::string escapes[] = {
+        "data\\textures\\lod1\\..\\..\\..\\..\\" + folder + "\\secret.tga",
+        "..\\" + folder + "\\secret.tga",
+        Path("secret.tga"),
+        "C:\\secret.tga",
+    };
+    for (const std::string& path : escapes) {
+        RecordingTexture texture;
+        RecordingEffect effect;
+        RecordingModel model;
+        EXPECT_FALSE(CPackage::LoadTexture(path.c_str(), package.get(), &texture, 1, 0)) << path;
+        CPackage::LoadEffect(path.c_str(), package.get(), &effect);
+        CPackage::LoadModel(path.c_str(), package.get(), &model);
+        EXPECT_TRUE(texture.paths.empty() && effect.contents.empty() && model.contents.empty()) << path;
+        EXPECT_EQ(model.advanced, 1) << "the model is posed all the same";
+        EXPECT_EQ(ConsoleLines().back(),
+                  "ERROR: Refusing '" + path + "': a content path must stay inside the game folder");
+    }
+}
+
+// The process ends by the signal, or in sanitizer builds by the sanitizer's
+// report of it, which the crash handler hands the signal on to.
+bool DiedOfTheCrash(int status) { return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0); }
+
 // Targets that die of a fatal signal while the unpacked file is being read.
 struct CrashingTexture : CTextureTarget {
     void Clear() override {}
@@ -235,9 +265,10 @@ TEST_F(PackageLoadersTest, CrashWhileLoadingAnUnpackedFileLeavesNoTemporaryFile)
                 SetupCrashReporter(crashLog.c_str());
                 c.load(package.get());
             },
-            testing::KilledBySignal(SIGSEGV), "");
+            DiedOfTheCrash, "");
         EXPECT_TRUE(std::filesystem::is_empty(temporary));
         EXPECT_NE(ReadFile(crashLog).find("Entering main() function"), std::string::npos);
+        EXPECT_EQ(ReadFile(crashLog).rfind("Fatal signal 11 (SIGSEGV)", 0), 0u);
         std::filesystem::remove(crashLog);
     }
     unsetenv("TMPDIR");

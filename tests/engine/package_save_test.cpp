@@ -87,4 +87,27 @@ TEST_F(PackageSaveTest, GeneratePackagePacksTheGameFoldersAndEmptiesThePackage) 
     EXPECT_EQ(package->FindFile("data\\other\\skip.txt"), -1);
 }
 
+TEST_F(PackageSaveTest, GeneratePackageNeverReplacesAnArchiveWithOneHoldingLess) {
+    // A package-only install: the archive holds two files, the folders one.
+    Put("data/models/box.ms3d", "model");
+    Put("data/shaders/water.fx", "fx");
+    auto package = std::make_unique<CPackage>();
+    ASSERT_TRUE(GeneratePackage(package.get()));
+    const std::string archive = ReadFile(Path("Pack001.pkg"));
+    std::filesystem::remove(Path("data/shaders/water.fx"));
+
+    EXPECT_FALSE(GeneratePackage(package.get()));
+    EXPECT_EQ(ReadFile(Path("Pack001.pkg")), archive);
+    EXPECT_EQ(package->m_count, 0);
+    EXPECT_EQ(ConsoleLines().back(),
+              "Refusing to replace [Pack001.pkg]: 1 of its 2 files are not in the content folders (first: "
+              "data\\shaders\\water.fx); move it aside to build a new one");
+    // Content that only grew is packed again.
+    Put("data/shaders/water.fx", "fx");
+    Put("data/shaders/sky.fx", "sky");
+    ASSERT_TRUE(GeneratePackage(package.get()));
+    ASSERT_TRUE(package->Load());
+    EXPECT_EQ(package->m_count, 3);
+}
+
 }  // namespace

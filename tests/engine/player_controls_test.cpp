@@ -194,6 +194,23 @@ TEST_F(PlayerControlsTest, BracketsSwitchRobotsWithinTheCount) {
     }
 }
 
+TEST_F(PlayerControlsTest, AHeldBracketSwitchesAgainOnlyAfterTheWaitWithoutHoldingTheFrame) {
+    ReleaseAll();
+    DriveControlledRobot(&g_engine);
+    PlayerRobotIndex = 0;
+    Press(input::KEY_RBRACKET);
+    const double before = GetEngineTime(&g_engineCore);
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(PlayerRobotIndex, 1) << "a press switches at once";
+    clock.Advance(30.0);
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(PlayerRobotIndex, 1) << "held for less than the wait";
+    clock.Advance(31.0);
+    DriveControlledRobot(&g_engine);
+    EXPECT_EQ(PlayerRobotIndex, 2) << "held for the wait";
+    EXPECT_NEAR(GetEngineTime(&g_engineCore) - before, 61.0, 0.01) << "the frames were not held up";
+}
+
 TEST_F(PlayerControlsTest, DiagnosticLinePrintsTheRobotAndSteering) {
     g_engine.m_logging = 1;
     ConsoleVariables[GV_USE_LOGFILE].value = 0;

@@ -1,6 +1,8 @@
 // Command-line switches, the version file, console-script lines and the crash log.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "base/crash_log.h"
@@ -80,7 +82,47 @@ TEST(ConsoleScript, OverlongLineIsRefused) {
     EXPECT_FALSE(ParseScriptLine(line.c_str(), &parsed));
 }
 
+using ConsoleScriptFile = EngineFixture;
+
+TEST_F(ConsoleScriptFile, OverlongLinesAreRefusedWholeAndPasswordsMasked) {
+    const std::string path = Path("script.txt");
+    WriteFile(path,
+              "1 help " + std::string(502, 'A') + " 2 savemap injected\n" +  // its rest must not run
+                  "3 rcon_password " + std::string(300, 'p') + "\n" +         // refused, never shown
+                  "4 rcon rcon_password hunter2 " + std::string(1000, 'q') + "\n" + "5 version\n");
+    ScriptedRun run{};
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadConsoleScript(path.c_str(), &run));
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(run.lineCount, 1);
+    EXPECT_EQ(run.lines[0].frame, 5);
+    EXPECT_STREQ(run.lines[0].text, "version");
+    EXPECT_EQ(out.find("savemap"), std::string::npos) << out;
+    EXPECT_EQ(out.find("ppp"), std::string::npos) << out;
+    EXPECT_EQ(out.find("hunter2"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad line '3 rcon_password ********': longer than a console line"), std::string::npos) << out;
+}
+
 class CrashLogTest : public EngineFixture {};
+
+TEST_F(CrashLogTest, FatalSignalNamesItselfAndKeepsTheSanitizersReport) {
+    const std::string path = Path("crash.txt");
+#if defined(__SANITIZE_ADDRESS__)
+    const char* report = "AddressSanitizer: SEGV on unknown address";  // the sanitizer still reports
+#else
+    const char* report = "";
+#endif
+    EXPECT_DEATH(
+        {
+            SetupCrashReporter(path.c_str());
+            RecordCrashLogLine("about to fall");
+            *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+        },
+        report);
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.rfind("Fatal signal 11 (SIGSEGV) at address 0x10\n", 0), 0u) << text;
+    EXPECT_NE(text.find("about to fall\n"), std::string::npos) << text;
+}
 
 TEST_F(CrashLogTest, KeepsTheLastHundredLinesInOrder) {
     SetupCrashReporter(Path("crash.txt").c_str());

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "model_fixture.h"
+#include "models/milkshape_model.h"
 #include "models/model.h"
 
 namespace {
@@ -220,6 +223,39 @@ TEST_F(ModelReaderTest, BadCountsAndIndicesAreRefused) {
         EXPECT_EQ(model.LoadMS3D(WriteBytes("bad.ms3d", bytes).c_str()), 0);
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(IsEmpty(model));
+    }
+}
+
+TEST_F(ModelReaderTest, NonFiniteNumbersAndMisplacedParentsAreRefused) {
+    struct Case {
+        const char* what;
+        void (*spoil)(content::Ms3dModel& m);
+        const char* reason;  // in the log of both readers
+    };
+    const Case cases[] = {
+        {"NaN vertex", [](content::Ms3dModel& m) { m.vertices[1].position[0] = std::nanf(""); }, "not finite"},
+        {"infinite frame rate", [](content::Ms3dModel& m) { m.framesPerSecond = INFINITY; }, "not finite"},
+        {"NaN frame rate", [](content::Ms3dModel& m) { m.framesPerSecond = std::nanf(""); }, "not finite"},
+        {"NaN joint rotation", [](content::Ms3dModel& m) { m.joints[1].rotation[2] = std::nanf(""); }, "not finite"},
+        {"joint its own parent", [](content::Ms3dModel& m) { m.joints[1].parentName = "Turret"; }, "parent"},
+        {"joints in a cycle", [](content::Ms3dModel& m) { m.joints[0].parentName = "Barrel"; }, "parent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        content::Ms3dModel source = RichModel(4);
+        c.spoil(source);
+        const std::string path = WriteModel("spoilt.ms3d", source);
+        CModel model;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(model.LoadMS3D(path.c_str()), 0);
+        std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        EXPECT_EQ(model.m_NumJoints, 0);
+        CMilkshapeModel milkshape;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(milkshape.Load(std::fopen(path.c_str(), "rb")));
+        log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
     }
 }
 

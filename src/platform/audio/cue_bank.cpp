@@ -77,19 +77,6 @@ bool SplitOption(const std::string& token, std::string* key, std::string* value)
     return true;
 }
 
-// A wave path stays inside the bank's folder: relative, without "..".
-bool SafeRelativePath(const std::string& path) {
-    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("/\\", start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 template <typename T>
 bool HasName(const std::vector<T>& rows, const std::string& name) {
     for (const T& row : rows) {
@@ -132,7 +119,7 @@ void ParseWave(const std::vector<std::string>& t, const LineContext& at, const c
     if (HasName(bank->waves, t[1])) return Reject(bank, at, "wave defined twice:", t[1]);
     if (bank->waves.size() >= kMaxBankEntries) return Reject(bank, at, "too many waves", "");
     std::string key, value;
-    if (!SplitOption(t[2], &key, &value) || key != "file" || !SafeRelativePath(value))
+    if (!SplitOption(t[2], &key, &value) || key != "file" || !os::IsInsideGameFolder(value.c_str()))
         return Reject(bank, at, "wave file must be a relative path inside the bank folder:", t[2]);
     Wave wave;
     wave.name = t[1];

@@ -189,6 +189,20 @@ std::string ResolvePath(const char* gamePath) {
     return resolved;
 }
 
+bool IsInsideGameFolder(const char* gamePath) {
+    if (!gamePath || !*gamePath || gamePath[0] == '/' || gamePath[0] == '\\') return false;
+    const std::string path(gamePath);
+    if (path.size() >= 2 && path[1] == ':') return false;  // a drive letter
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        if (end - start == 2 && path.compare(start, 2, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool FileExists(const char* gamePath) {
     struct stat st;
     return StatPath(gamePath, st) && S_ISREG(st.st_mode);

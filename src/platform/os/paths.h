@@ -23,6 +23,11 @@ std::string FoldAsciiCase(const char* text);
 // kept as written (with slashes), so a new file can be created there.
 std::string ResolvePath(const char* gamePath);
 
+// True for a path that stays inside the game folder: relative, and without a
+// ".." component. Every path that content names (a model's texture, a bank's
+// wave) must be one.
+bool IsInsideGameFolder(const char* gamePath);
+
 // True when the path names a regular file (a folder does not "exist").
 bool FileExists(const char* gamePath);
 bool DirectoryExists(const char* gamePath);
