@@ -7,6 +7,7 @@
 #include "models/animated_actor.h"
 #include "models/multi_anim.h"
 #include "platform/os/clock.h"
+#include "render/imposters.h"
 #include "render/particles.h"
 #include "render/sprite_effects.h"
 #include "ui/notifications.h"
