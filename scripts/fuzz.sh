@@ -40,12 +40,8 @@ else
 fi
 
 bash "$root/scripts/install-deps.sh"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBX_FUZZ=ON -DBX_BUILD_TESTS=OFF \
-  -DBX_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
-ninja -C "$build" -j "$(nproc)" fuzz_all
+BX_BUILD_TARGETS=fuzz_all bash "$root/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DBX_FUZZ=ON \
+  -DBX_BUILD_TESTS=OFF -DBX_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 # Seeds come from a generated game folder: the unit-test build's when it has one
 # (scripts/test.sh has just made it), else this build's own.
 game="${BX_TEST_BUILD_DIR:-$root/build-test}/game"

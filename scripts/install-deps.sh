@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git python3
+  build-essential cmake ninja-build pkg-config git python3 ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libgles-dev
   libopenal-dev
@@ -16,7 +16,7 @@ PACKAGES=(
   libdevil-dev
   libfreetype-dev fonts-liberation fonts-dejavu-core fonts-urw-base35
   xvfb xauth
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
 )
 
 missing=()
