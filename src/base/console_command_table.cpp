@@ -38,6 +38,7 @@ const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT] = {
     {"resize_vbs"},
     {"calc_lightmaps"},
     {"set_gravity"},
+    {"lobby"},
 };
 
 char RconPassword[RCON_PASSWORD_LENGTH] = {};

@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 
-constexpr int CONSOLE_COMMAND_COUNT = 34;
+constexpr int CONSOLE_COMMAND_COUNT = 35;
 
 struct ConsoleCommandRow {
     char name[CONSOLE_NAME_LENGTH];
@@ -47,6 +47,7 @@ enum ConsoleCommandIndex {
     CMD_RESIZE_VBS,
     CMD_CALC_LIGHTMAPS,
     CMD_SET_GRAVITY,
+    CMD_LOBBY,  // lobby <search|join row|ready|colour c|vote m|back>: the server finder and lobby
 };
 
 extern const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT];
