@@ -73,6 +73,7 @@ struct Connection {
     // channels); handed over right after the connection is reported.
     std::vector<std::vector<uint8_t>> early;
     Statistics stats{};
+    bool warnedReservedId = false;
 };
 
 struct Command {
@@ -665,6 +666,14 @@ private:
                     Connection& connection = m_connections[index];
                     const uint8_t* bytes = event.packet->data;
                     size_t length = event.packet->dataLength;
+                    // The library's own ids come only from the library: a peer's message
+                    // that starts with one (but the timestamp) would pass for an event.
+                    if (length > 0 && bytes[0] < ID_USER_PACKET_ENUM && bytes[0] != ID_TIMESTAMP) {
+                        if (!connection.warnedReservedId)
+                            os::Log("netlib: dropped messages that start with a library id (%u)", unsigned(bytes[0]));
+                        connection.warnedReservedId = true;
+                        length = 0;
+                    }
                     if (connection.accepted && !connection.closing && length > 0) {
                         ++connection.stats.messagesReceived;
                         connection.stats.userBytesReceived += length;
