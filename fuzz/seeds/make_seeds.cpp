@@ -292,6 +292,70 @@ void TextSeeds() {
     }
 }
 
+// One message per id each dispatch reads, framed as its target reads its input:
+// the server's target takes a first byte that says how many bytes the first
+// player's message has; the client's target takes each message after its
+// length (one byte, or 255 and two bytes high first).
+void DispatchSeeds() {
+    auto toServer = [](const char* name, const Bytes& message) {
+        Bytes framed{uint8_t(message.size())};
+        framed.insert(framed.end(), message.begin(), message.end());
+        Seed("server_dispatch", name, framed);
+    };
+    auto toClient = [](const char* name, const Bytes& message) {
+        Bytes framed;
+        if (message.size() < 255) {
+            framed.push_back(uint8_t(message.size()));
+        } else {
+            framed = {255, uint8_t(message.size() >> 8), uint8_t(message.size() & 0xFF)};
+        }
+        framed.insert(framed.end(), message.begin(), message.end());
+        Seed("client_dispatch", name, framed);
+    };
+    auto bytesOf = [](const auto& m) {
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(&m);
+        return Bytes(at, at + sizeof(m));
+    };
+    ClientLobbyPacket lobby{ID_CLIENT_LOBBY, 1, 7, 2, 3, 1, 1};
+    toServer("lobby", bytesOf(lobby));
+    ChatPacket chat{};
+    chat.id = ID_CHAT;
+    CopyTextField(chat.text, sizeof(chat.text), "hello <everyone> 100%");
+    toServer("chat", bytesOf(chat));
+    RemoteConsolePacket rcon{};
+    rcon.id = ID_REMOTE_CONSOLE;
+    CopyTextField(rcon.password, sizeof(rcon.password), "fuzzpass");
+    CopyTextField(rcon.command, sizeof(rcon.command), "say remote");
+    toServer("remote_console", bytesOf(rcon));
+    ClientGamePacket game{};
+    StampMessage(&game);
+    toServer("client_game", bytesOf(game));
+    ClientStatusPacket status{ID_CLIENT_STATUS, 100, 30, 5, 0, -1, 1};
+    toServer("client_status", bytesOf(status));
+    toServer("victory", Bytes{ID_VICTORY});
+
+    toClient("chat", bytesOf(chat));
+    PlayerGangPacket table{};
+    table.id = ID_PLAYER_GANG;
+    table.record.slotUsed[0] = 1;
+    table.record.gangColour[0] = 3;
+    table.record.phase = PHASE_LOBBY;
+    CopyTextField(table.record.playerName[0], sizeof(table.record.playerName[0]), "Fuzzer");
+    toClient("player_gang", bytesOf(table));
+    NotificationPacket notice{};
+    notice.id = ID_NOTIFICATION;
+    CopyTextField(notice.text, sizeof(notice.text), "Fuzzer has connected");
+    notice.red = notice.green = notice.blue = 255;
+    toClient("notification", bytesOf(notice));
+    StartGamePacket start{};
+    start.id = ID_START_GAME;
+    CopyTextField(start.mapName, sizeof(start.mapName), "Map Name");
+    start.mapIndex = 1;
+    start.seed = 1234;
+    start.startFlag = 1;
+    toClient("start_game", bytesOf(start));
+}
+
 void VideoSeeds() {
     if (WriteRedOverBlueMovie("seed.mpeg", 32, 32, 3)) Seed("video", "red_over_blue.mpeg", ReadAll("seed.mpeg"));
 }
@@ -315,6 +379,7 @@ int main(int argc, char** argv) {
     ProtocolSeeds();
     BitStreamSeeds();
     LanSeeds();
+    DispatchSeeds();
     TextSeeds();
     VideoSeeds();
     FromGame("cloud", {".dat"}, 4);

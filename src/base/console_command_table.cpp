@@ -40,6 +40,7 @@ const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT] = {
     {"set_gravity"},
     {"city_editor"},
     {"play_city"},
+    {"lobby"},
 };
 
 char RconPassword[RCON_PASSWORD_LENGTH] = {};

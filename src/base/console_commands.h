@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 
-constexpr int CONSOLE_COMMAND_COUNT = 36;
+constexpr int CONSOLE_COMMAND_COUNT = 37;
 
 struct ConsoleCommandRow {
     char name[CONSOLE_NAME_LENGTH];
@@ -49,6 +49,7 @@ enum ConsoleCommandIndex {
     CMD_SET_GRAVITY,
     CMD_CITY_EDITOR,
     CMD_PLAY_CITY,
+    CMD_LOBBY,  // lobby <search|join row|ready|colour c|vote m|back>: the server finder and lobby
 };
 
 extern const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT];

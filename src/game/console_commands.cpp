@@ -11,6 +11,7 @@
 #include "game/game_engine.h"
 #include "net/client.h"
 #include "net/web_browser.h"
+#include "ui/lobby_commands.h"
 #include "physics/havok.h"
 #include "render/effects.h"
 #include "render/render_groups.h"
@@ -160,7 +161,7 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             GeneratePackage(&g_engine.m_package[0]);
             break;
         case CMD_SAY:
-            NotAvailable(line.name, "the network client (SendChatMessage)");
+            SendChatMessage(line.rest);
             break;
         case CMD_SIMULATE_CRASH:
             // No crash reporter exists on this platform; the request is only recorded.
@@ -186,7 +187,11 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             char shown[CONSOLE_LINE_LENGTH];
             MaskConsoleSecret(line.rest, shown, sizeof(shown));
             ConsolePrint(console, "Executing remote console command '%s'", shown);
-            NotAvailable(line.name, "the network client (SendRemoteConsoleCommand)");
+            SendRemoteConsoleCommand(line.rest);
+            break;
+        }
+        case CMD_LOBBY: {
+            RunLobbyCommand(line.argument, line.rest);
             break;
         }
         case CMD_OPEN_WEB_BROWSER:

@@ -37,6 +37,7 @@
 #include "models/multi_anim.h"
 #include "models/skinned_draw.h"
 #include "net/client.h"
+#include "net/gang_colours.h"
 #include "net/lan_search.h"
 #include "physics/havok.h"
 #include "render/decal_render.h"
@@ -168,6 +169,7 @@ void LinkEffectTextures(CGameEngine* engine) {
         &t[ENGINE_TEXTURE_LASER_TRACER_RED], &t[ENGINE_TEXTURE_FLARE_STAGE_1], &t[ENGINE_TEXTURE_FLARE_STAGE_2],
         &t[ENGINE_TEXTURE_BULLET_HOLE],      &t[ENGINE_TEXTURE_BLOOD],         &t[ENGINE_TEXTURE_SCORCH]};
     g_gangDecalSource.colours = GangColourTable;
+    NetGangColourTable = GangColourTable;
     g_gangDecalSource.colourCount = GANG_COLOUR_COUNT;
     // The gang-symbol decals show the GUI's symbol textures.
     g_gangDecalSource.symbols = &unitLabelTextures[LABEL_TEXTURE_SYMBOL_FIRST];

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "base/crash_log.h"
 #include "base/scripted_run.h"
@@ -13,6 +16,8 @@
 #include "devices/game_window.h"
 #include "devices/lua_engine.h"
 #include "game/editor_frame.h"
+#include "game/console_input.h"
+#include "game/dedicated_server.h"
 #include "game/engine_frame.h"
 #include "game/engine_startup.h"
 #include "game/game_engine.h"
@@ -60,8 +65,24 @@ namespace {
 
 bool QuitMessage() { return g_windowsInterface.m_msg.code == os::MESSAGE_QUIT; }
 
+// BX_FRAME_PACE=1: every frame lasts at least one script frame of real time,
+// so a console script's frame numbers stay real times when the run plays
+// against other processes (a game server and other clients).
+bool FramePaced() {
+    const char* pace = std::getenv("BX_FRAME_PACE");
+    return pace && std::strcmp(pace, "1") == 0;
+}
+
+CConsoleInput g_consoleInput;
+
+void RunInputLine(const char* line) { ConsoleExecute(&g_engine.m_console, line, 1); }
+
 void RunMainLoop(CGameEngine* engine) {
     if (QuitMessage()) return;
+    const bool paced = FramePaced();
+    const bool consoleInput = ConsoleFromStandardInput();
+    auto next = std::chrono::steady_clock::now();
+    const auto frame = std::chrono::microseconds(static_cast<int64_t>(SCRIPT_FRAME_MS * 1000.0));
     while (engine->m_state != ENGINE_STATE_QUIT) {
         if (g_windowsInterface.PeekAppMessage()) {
             g_windowsInterface.DispatchAppMessage();
@@ -71,6 +92,12 @@ void RunMainLoop(CGameEngine* engine) {
                 EngineFrame(engine);
             else
                 EditorFrame(engine);
+            if (consoleInput) g_consoleInput.Poll(RunInputLine);
+            if (paced) {
+                // A late frame does not make the next ones hurry.
+                next = std::max(next + frame, std::chrono::steady_clock::now());
+                std::this_thread::sleep_until(next);
+            }
         }
         if (QuitMessage()) break;
     }
@@ -91,6 +118,11 @@ int ProgramMain(int argc, char** argv) {
     char commandLine[COMMAND_LINE_LENGTH];
     CopyCommandLine(argc, argv, commandLine, sizeof(commandLine));
     SetupCrashReporter(os::ResolvePath("Data\\LogFiles\\BrontaxOnline_Crash.txt").c_str());
+    if (argc > 1 && argv[1] && std::strcmp(argv[1], "server") == 0) {
+        const int code = RunDedicatedServer();
+        CloseCrashReporter();
+        return code;
+    }
 
     switch (ChooseSwitch(commandLine)) {
         case SWITCH_GEN_TEXTURES:

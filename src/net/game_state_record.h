@@ -6,7 +6,7 @@
 #include <cstdint>
 
 constexpr int PROTOCOL_SLOTS = 64;  // slot arrays in the record and the state messages
-constexpr int PLAYER_NAME_LENGTH = 16;
+constexpr int SLOT_NAME_LENGTH = 16;
 
 enum GamePhase : uint8_t {
     PHASE_NONE = 0,
@@ -17,7 +17,7 @@ enum GamePhase : uint8_t {
 #pragma pack(push, 1)
 struct GameStateRecord {
     uint8_t slotUsed[PROTOCOL_SLOTS];
-    char playerName[PROTOCOL_SLOTS][PLAYER_NAME_LENGTH];
+    char playerName[PROTOCOL_SLOTS][SLOT_NAME_LENGTH];
     int32_t ping[PROTOCOL_SLOTS];       // ms; 9999 = not measured
     int32_t frameRate[PROTOCOL_SLOTS];  // as the slot's client reports it; 9999 = not measured
     uint8_t gangType[PROTOCOL_SLOTS];

@@ -13,7 +13,6 @@ constexpr Priority HIGH = Priority::High;
 constexpr Priority MEDIUM = Priority::Medium;
 constexpr Reliability RO = Reliability::ReliableOrdered;
 constexpr Reliability RS = Reliability::ReliableSequenced;
-constexpr Reliability US = Reliability::UnreliableSequenced;
 
 // Smallest stamped bit-stream messages: the 6-byte stamp header and the
 // fields every such message has before its first count or list.
@@ -28,7 +27,9 @@ constexpr uint32_t kGangStatusMinimum = STAMP_HEADER_SIZE + 14;    // money, res
 
 const GameMessageRow kRows[] = {
     {ID_CHAT, "ChatPacket", BOTH_WAYS, 0, sizeof(ChatPacket), sizeof(ChatPacket), HIGH, RO, 0, SEND_TO_ALL},
-    {ID_PLAYER_GANG, "PlayerGangPacket", TO_CLIENT, 0, sizeof(PlayerGangPacket), sizeof(PlayerGangPacket), MEDIUM, US,
+    // Reliable and ordered with the start message on channel 0, so a table never
+    // arrives after the start it came before.
+    {ID_PLAYER_GANG, "PlayerGangPacket", TO_CLIENT, 0, sizeof(PlayerGangPacket), sizeof(PlayerGangPacket), MEDIUM, RO,
      0, SEND_TO_ONE},
     {ID_CLIENT_LOBBY, "ClientLobbyPacket", TO_SERVER, 0, sizeof(ClientLobbyPacket), sizeof(ClientLobbyPacket), HIGH, RO,
      0, SEND_TO_SERVER},
@@ -149,7 +150,7 @@ bool CopyFixedMessage(const uint8_t* data, uint32_t length, uint8_t id, void* ou
 
 void TerminateTexts(ChatPacket& m) { Terminate(m.text); }
 void TerminateTexts(PlayerGangPacket& m) {
-    for (char(&name)[PLAYER_NAME_LENGTH] : m.record.playerName) Terminate(name);
+    for (char(&name)[SLOT_NAME_LENGTH] : m.record.playerName) Terminate(name);
 }
 void TerminateTexts(NotificationPacket& m) { Terminate(m.text); }
 void TerminateTexts(StartGamePacket& m) { Terminate(m.mapName); }

@@ -64,11 +64,15 @@ inline bool IsVehicleRow(int32_t index) { return index >= 0 && index < PROTOCOL_
 
 #pragma pack(push, 1)
 
+// Slots 0 .. 6 hold players; a chat sender slot of 7 or more is the server itself.
+constexpr int PLAYER_SLOT_COUNT = 7;
+constexpr uint8_t CHAT_SENDER_SERVER = 255;
+
 struct ChatPacket {  // 48
     static constexpr uint8_t kId = ID_CHAT;
     uint8_t id;
     char text[192];      // zero-terminated at most at 191
-    uint8_t senderSlot;  // the client sends 0; above 5 the server itself
+    uint8_t senderSlot;  // the client sends 0; 7 or more the server itself
 };
 
 struct PlayerGangPacket {  // 49

@@ -76,10 +76,14 @@ void ChatInputChar(CGUI* gui, int32_t character) {
     }
     if (character == kCharEnter) {
         if (length > 0) {
-            if (chatSpeakMode == 0) GuiPlayCue("Chat_Receive");
-            WriteLog("CGUI::[A typed %s line waits for the %s]", chatSpeakMode ? "speech" : "chat",
-                     chatSpeakMode ? "gangsters' speech" : "game client's chat messages");
+            if (chatSpeakMode == 0) {
+                GuiPlayCue("Chat_Receive");
+                SendChatMessage(gui->m_chatBuffer);
+            } else {
+                WriteLog("CGUI::[A typed speech line waits for the gangsters' speech]");
+            }
         }
+        gui->m_chatBuffer[0] = 0;
         gui->m_chatOpen = 0;
         return;
     }

@@ -20,6 +20,7 @@
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/hud_spectator.h"
+#include "ui/lobby_commands.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
 #include "world/game_world.h"
@@ -144,6 +145,7 @@ void TryAgain(CGUI* gui) {
 void UpdateServerList() {
     if (!useMasterList) {
         if (g_client.m_peer) SearchLanServers(g_client.m_peer);
+        selectedServerRow = 0;
         return;
     }
     GuiConsolePrint("Server List Update failed! [NOT CONNECTED TO MASTER SERVER]");
@@ -235,14 +237,17 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             UpdateServerList();
             return 0;
         case 31:
-            TargetMissing(31, "joining a game server and its lobby");
+            JoinSelectedServer(gui);
             return 0;
         case 32:
             if (!g_client.IsConnected()) return 9;
-            TargetMissing(32, "the game server's lobby");
+            CloseAllWindows(gui);
+            gui->m_menuActive = 1;
+            OpenMenuWindow(gui, MENU_WINDOW_LOBBY, -1, -1);
+            selectedMapTile = -1;
             return 0;
         case 33:
-            TargetMissing(33, "the multiplayer game start");
+            StartMultiplayerGame(gui);
             return argument == 1 ? 51 : 0;
         case 35:
             TargetMissing(35, "the gang's member list");

@@ -398,7 +398,7 @@ void AddSmallServerFinder(CGUI* gui, int32_t slot, int32_t) {
     AddRow(gui, slot, Check("Search Only For LAN Games", 40, 55, 100, 1));
     AddRow(gui, slot, Edit(PlayerNameFile, 70, 25, 140));
     AddRow(gui, slot, Panel(PANEL_LAN_LIST, "Dummy server finder", 0, 0));
-    AddRow(gui, slot, Button("Join Selected Server", 8, 280, 204, 31, DISABLED));
+    AddRow(gui, slot, Button("Join Selected Server", 8, 280, 204, 31));
     AddRow(gui, slot, Button("Update Server List", 8, 310, 204, 30));
     AddRow(gui, slot, Button("Add Server To List", 8, 340, 204));
     AddRow(gui, slot, Button("Remove Selected Server", 8, 370, 204));
@@ -408,7 +408,7 @@ void AddSmallServerFinder(CGUI* gui, int32_t slot, int32_t) {
 void AddLargeServerFinder(CGUI* gui, int32_t slot, int32_t) {
     AddRow(gui, slot, Check("Search Only For LAN Games", 200, 52, 100, lanOnlyMode ? 1 : 0));
     AddRow(gui, slot, Panel(PANEL_SERVER_FINDER, "Dummy server finder", 8, 70));
-    AddRow(gui, slot, Button("Join Selected Server", 10, 25, 188, 31, DISABLED));
+    AddRow(gui, slot, Button("Join Selected Server", 10, 25, 188, 31));
     AddRow(gui, slot, Button("Update Server List", 193, 25, 188, 30));
     AddRow(gui, slot, Button("View Server Info", 381, 25, 188));
     AddRow(gui, slot, Check("Only Show Ranked Servers", 20, 52, 100));

@@ -124,10 +124,9 @@ TEST(ProtocolLayout, MessageTable) {
         uint8_t addressees;
     };
     const Priority H = Priority::High, M = Priority::Medium;
-    const Reliability RO = Reliability::ReliableOrdered, RS = Reliability::ReliableSequenced,
-                      US = Reliability::UnreliableSequenced;
+    const Reliability RO = Reliability::ReliableOrdered, RS = Reliability::ReliableSequenced;
     const std::vector<Row> expected = {
-        {48, 194, false, H, RO, 0, BOTH_WAYS, SEND_TO_ALL},     {49, 2111, false, M, US, 0, TO_CLIENT, SEND_TO_ONE},
+        {48, 194, false, H, RO, 0, BOTH_WAYS, SEND_TO_ALL},     {49, 2111, false, M, RO, 0, TO_CLIENT, SEND_TO_ONE},
         {50, 7, false, H, RO, 0, TO_SERVER, SEND_TO_SERVER},    {51, 197, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},
         {52, 138, false, H, RO, 0, TO_CLIENT, SEND_TO_ONE},     {53, 27, true, M, RS, 11, TO_SERVER, SEND_TO_SERVER},
         {54, 0, true, M, RO, 4, TO_CLIENT, SEND_TO_ONE},        {55, 22, false, H, RO, 12, TO_SERVER, SEND_TO_SERVER},

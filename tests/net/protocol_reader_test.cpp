@@ -216,7 +216,8 @@ TEST(ProtocolSend, MessagesGoOutWithTheirRowsParameters) {
     EXPECT_EQ(GetMessageId(peer.sends[0].data.data(), 27), ID_CLIENT_GAME);
     EXPECT_EQ(peer.sends[0].data[0], TIMESTAMP_PREFIX);
 
-    EXPECT_EQ(peer.sends[1].reliability, netlib::Reliability::UnreliableSequenced);
+    // The table travels reliably and in order with the start message.
+    EXPECT_EQ(peer.sends[1].reliability, netlib::Reliability::ReliableOrdered);
     EXPECT_EQ(peer.sends[1].target, player);
     EXPECT_FALSE(peer.sends[1].broadcast);
     EXPECT_EQ(peer.sends[1].data.size(), 2111u);

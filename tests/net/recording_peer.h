@@ -25,6 +25,7 @@ public:
     uint16_t GetLocalPort() const override { return 0; }
     bool Connect(const char*, uint16_t) override { return false; }
     void Disconnect(unsigned) override {}
+    void CloseConnection(netlib::PlayerId) override {}
     void Shutdown(unsigned) override {}
     bool IsConnected() const override { return true; }
     int GetConnectionCount() const override { return 1; }

@@ -73,10 +73,11 @@ struct Connection {
     // channels); handed over right after the connection is reported.
     std::vector<std::vector<uint8_t>> early;
     Statistics stats{};
+    bool warnedReservedId = false;
 };
 
 struct Command {
-    enum Kind { kConnect, kSend, kDisconnect, kForceClose, kPing, kTimeout } kind;
+    enum Kind { kConnect, kSend, kDisconnect, kCloseOne, kForceClose, kPing, kTimeout } kind;
     ENetAddress address{};
     Priority priority = Priority::Medium;
     ENetPacket* packet = nullptr;
@@ -177,6 +178,14 @@ public:
                            [this] { return UsedCountLocked() == 0 && m_commands.empty(); });
         PushLocked(Command{Command::kForceClose});
         m_changed.wait_for(lock, std::chrono::milliseconds(1000), [this] { return m_commands.empty(); });
+    }
+
+    void CloseConnection(PlayerId id) override {
+        if (!m_host) return;
+        Command command{Command::kCloseOne};
+        command.target = id;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        PushLocked(command);
     }
 
     void Shutdown(unsigned blockMs) override {
@@ -483,17 +492,29 @@ private:
             m_commands.clear();
         }
         if (commands.empty()) return;
-        // Everything but sends in the order given. Then the sends: a higher
-        // priority goes out first, but never ahead of an earlier send on its
-        // own channel, so ordering and sequencing hold whatever the priorities.
+        // Commands in the order given; the sends queued between two other
+        // commands go out before the later one (a disconnect never overtakes
+        // what was sent before it). Among those sends a higher priority goes
+        // out first, but never ahead of an earlier send on its own channel, so
+        // ordering and sequencing hold whatever the priorities.
         std::vector<std::deque<Command*>> byChannel(kEnetChannelCount);
+        bool immediate = false;
         for (Command& command : commands) {
             if (command.kind == Command::kSend) {
                 byChannel[command.enetChannel].push_back(&command);
             } else {
+                immediate = RunSends(byChannel) || immediate;
                 RunCommand(command);
             }
         }
+        immediate = RunSends(byChannel) || immediate;
+        if (immediate) enet_host_flush(m_host);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_changed.notify_all();
+    }
+
+    // Runs the waiting sends by priority; whether one was Immediate.
+    bool RunSends(std::vector<std::deque<Command*>>& byChannel) {
         bool immediate = false;
         for (;;) {
             Command* best = nullptr;
@@ -506,14 +527,11 @@ private:
                     bestChannel = channel;
                 }
             }
-            if (!best) break;
+            if (!best) return immediate;
             byChannel[bestChannel].pop_front();
             immediate = immediate || best->priority == Priority::Immediate;
             RunSend(*best);
         }
-        if (immediate) enet_host_flush(m_host);
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_changed.notify_all();
     }
 
     void RunCommand(Command& command) {
@@ -545,9 +563,24 @@ private:
                         std::lock_guard<std::mutex> lock(m_mutex);
                         m_connections[i].closing = true;
                     }
-                    enet_peer_disconnect(peer, kReasonGraceful);
+                    // Messages queued before the disconnect still go out first.
+                    enet_peer_disconnect_later(peer, kReasonGraceful);
                     if (peer->state == ENET_PEER_STATE_DISCONNECTED) ClearConnection(static_cast<int>(i));
                 }
+                enet_host_flush(m_host);
+                return;
+            }
+            case Command::kCloseOne: {
+                int index = -1;
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    index = FindLocked(command.target);
+                    if (index >= 0) m_connections[index].closing = true;
+                }
+                if (index < 0) return;
+                ENetPeer* peer = &m_host->peers[index];
+                enet_peer_disconnect_later(peer, kReasonGraceful);
+                if (peer->state == ENET_PEER_STATE_DISCONNECTED) ClearConnection(index);
                 enet_host_flush(m_host);
                 return;
             }
@@ -633,6 +666,14 @@ private:
                     Connection& connection = m_connections[index];
                     const uint8_t* bytes = event.packet->data;
                     size_t length = event.packet->dataLength;
+                    // The library's own ids come only from the library: a peer's message
+                    // that starts with one (but the timestamp) would pass for an event.
+                    if (length > 0 && bytes[0] < ID_USER_PACKET_ENUM && bytes[0] != ID_TIMESTAMP) {
+                        if (!connection.warnedReservedId)
+                            os::Log("netlib: dropped messages that start with a library id (%u)", unsigned(bytes[0]));
+                        connection.warnedReservedId = true;
+                        length = 0;
+                    }
                     if (connection.accepted && !connection.closing && length > 0) {
                         ++connection.stats.messagesReceived;
                         connection.stats.userBytesReceived += length;

@@ -91,6 +91,8 @@ public:
     // Closes every connection, telling the other sides, and waits up to
     // blockMs for them to acknowledge. The peer stays started.
     virtual void Disconnect(unsigned blockMs) = 0;
+    // Closes one connection, telling the other side; unknown ids are ignored.
+    virtual void CloseConnection(PlayerId id) = 0;
     // Disconnect, then stop the service thread and close the port.
     virtual void Shutdown(unsigned blockMs) = 0;
 

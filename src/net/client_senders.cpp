@@ -1,0 +1,112 @@
+// The client's messages to the server: the lobby choices every frame in the
+// lobby, the camera every 140 ms and the status every second in a game, and
+// chat and remote-console lines on request.
+#include <cstdio>
+#include <cstring>
+
+#include "base/console.h"
+#include "base/console_commands.h"
+#include "base/engine_core.h"
+#include "net/chat_history.h"
+#include "net/client.h"
+#include "net/gang_colours.h"
+#include "net/protocol_messages.h"
+#include "ui/chat_box.h"
+#include "ui/menu_state.h"
+#include "world/game_world.h"
+#include "world/gang.h"
+#include "world/world_links.h"
+
+namespace {
+
+constexpr const char* kChatPlaceholder = "Type chat here";
+constexpr float kSpectatorAlpha = 0.643137f;
+
+double Now() { return GetEngineTime(&g_engineCore); }
+
+uint8_t Spectating() { return g_worldHost.spectatorMode ? *g_worldHost.spectatorMode : 0; }
+
+template <typename T>
+void Send(const T& m) {
+    if (SendToServer(g_client.m_peer, &m, sizeof(m))) g_client.m_bytesOut += int32_t(sizeof(m));
+}
+
+}  // namespace
+
+void SendClientLobbyPacket() {
+    if (!g_client.IsConnected()) return;
+    ClientLobbyPacket m{};
+    m.id = ID_CLIENT_LOBBY;
+    m.gangType = g_client.m_lobby.gangType;
+    m.gangSymbol = uint8_t(lobbySymbolChoice);
+    // The lobby's vote is the map picked on the "Map Selection" window.
+    m.vote = selectedMapTile < 0 ? 255 : uint8_t(selectedMapTile);
+    m.requestedColour = g_client.m_lobby.requestedColour;
+    m.lock = g_client.m_lobby.lock ? 1 : 0;
+    m.ready = g_client.m_lobby.ready ? 1 : 0;
+    Send(m);
+}
+
+void SendClientGamePacket() {
+    if (!g_client.IsConnected() || Now() - g_client.m_lastGameSend < CLIENT_GAME_SEND_MS) return;
+    g_client.m_lastGameSend = Now();
+    ClientGamePacket m{};
+    StampMessage(&m);
+    for (int k = 0; k < 3; ++k) m.camera[k] = g_engineCore.m_camPos[k];
+    m.viewA = g_engineCore.m_camAngles[1];
+    m.viewB = g_engineCore.m_camAngles[0];
+    m.controls = ControlledActor ? 1 : 0;
+    Send(m);
+}
+
+void SendClientStatusPacket() {
+    if (!g_client.IsConnected() || Now() - g_client.m_lastStatusSend < CLIENT_STATUS_SEND_MS) return;
+    g_client.m_lastStatusSend = Now();
+    ClientStatusPacket m{};
+    m.id = ID_CLIENT_STATUS;
+    if (const CGang* gang = GangAt(ClientLocalGangColour())) {
+        m.score = gang->score;
+        m.respect = gang->respect;
+    }
+    m.frameRate = g_engineCore.m_fps;
+    m.controlledActor = ControlledActor ? ControlledActor->m_iIndex : -1;
+    m.vehicle = -1;
+    m.spectator = Spectating();
+    Send(m);
+}
+
+void SendChatMessage(const char* text) {
+    ChatScrollOffset = 0;
+    if (!text || !g_client.IsConnected()) return;
+    if (std::strcmp(text, kChatPlaceholder) == 0 || text[0] == '\0') return;
+    ChatPacket m{};
+    m.id = ID_CHAT;
+    CopyTextField(m.text, sizeof(m.text), text);
+    m.senderSlot = 0;
+    Send(m);
+    const char* name = g_client.m_staticData + 1;
+    char line[CHAT_LINE_LENGTH * 2];  // AddChatLine cuts it to one line
+    if (Spectating()) {
+        std::snprintf(line, sizeof(line), "<(SPECTATING) %s> %s", name, m.text);
+        AddChatLine(line, -1, 1.0f, 1.0f, 1.0f, kSpectatorAlpha);
+        return;
+    }
+    float colour[4];
+    NetGangColour(ClientLocalGangColour(), colour);
+    std::snprintf(line, sizeof(line), "<%s> %s", name, m.text);
+    AddChatLine(line, -1, colour[0], colour[1], colour[2], colour[3]);
+}
+
+void SendRemoteConsoleCommand(const char* command) {
+    if (!command || !g_client.IsConnected()) return;
+    RemoteConsolePacket m{};
+    m.id = ID_REMOTE_CONSOLE;
+    std::memcpy(m.password, RconPassword, sizeof(m.password));
+    m.password[sizeof(m.password) - 1] = '\0';
+    CopyTextField(m.command, sizeof(m.command), command);
+    Send(m);
+    char shown[CONSOLE_LINE_LENGTH];
+    MaskConsoleSecret(m.command, shown, sizeof(shown));
+    ConsolePrint(&g_engineCore.m_console, "Sending remote console command packet to server '%s' (%d Bytes)", shown,
+                 int(sizeof(m)));
+}
