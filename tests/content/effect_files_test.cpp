@@ -43,6 +43,19 @@ const std::vector<EffectFile>& EffectFiles() {
           "RoadNormalMappingDirectionalLighting", "RoadNormalMappingDirectionalLightingLow", "HumanRagdollLighting",
           "InstancedHumans", "InstancedHumansLow", "InstancedGrass", "InstancedShadowing", "InstancedDirLighting",
           "InstancedDirLightingLow", "InstancedDirLighting_Post"}},
+        {"PostProcessing.fx",
+         {"WindowSize", "downsampleScale", "SceneIntensity", "GlowIntensity", "HighlightIntensity",
+          "HighlightThreshold", "BlurWidth"},
+         {"Bloom"}},
+        // Outside data/shaders: the heat haze's and the test-asset viewer's.
+        {"heatblur/heatblur.fx",
+         {"gWVP", "gDistortionTextureScrollX", "gDistortionTextureScrollY", "gDistortionScale"},
+         {"HeatBlur_Tech"}},
+        {"../KV_TestAssets/krovane.fx",
+         {"light.dir", "material.shininess", "worldMatrix", "worldViewProjectionMatrix",
+          "selfShadowViewProjectionMatrix", "cameraPos", "Shadow_epsilon"},
+         {"NormalMappingDirectionalLightingEnv", "NormalMappingDirectionalLightingObj", "Skydome", "SelfShadowMap",
+          "SelfShadowMapAlpha"}},
     };
     return files;
 }
@@ -59,7 +72,9 @@ TEST(EffectFiles, EveryShippedEffectParsesWithItsParametersAndTechniques) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(BX_SOURCE_DIR) / "data" / "shaders"))
         if (entry.path().extension() == ".fx") ++shipped;
-    EXPECT_EQ(shipped, int(EffectFiles().size())) << "every effect file in data/shaders is listed here";
+    int listed = 0;
+    for (const EffectFile& effect : EffectFiles()) listed += std::string(effect.file).find('/') == std::string::npos;
+    EXPECT_EQ(shipped, listed) << "every effect file in data/shaders is listed here";
     for (const EffectFile& effect : EffectFiles()) {
         SCOPED_TRACE(effect.file);
         const std::string text = ReadEffect(effect.file);

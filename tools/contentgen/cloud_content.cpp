@@ -49,12 +49,12 @@ void AddCloudContent(std::vector<GeneratedFile>& files) {
 
 void AddHeatHazeTextures(std::vector<GeneratedFile>& files) {
     files.push_back({"textures/LOD1/heatblurtexture.tga",
-                     BuildTga(Noise(64, Argb(255, 40, 40, 128), Argb(255, 215, 215, 128), 77u))});
+                     BuildTga(Noise(32, Argb(255, 40, 40, 128), Argb(255, 215, 215, 128), 77u))});
     // Masks: white in the middle fading to black at the edge, wider each time.
     const uint32_t edges[3] = {Argb(255, 0, 0, 0), Argb(255, 40, 40, 40), Argb(255, 90, 90, 90)};
     for (int i = 0; i < 3; ++i)
         files.push_back({"textures/LOD1/heatblurmask" + std::to_string(i + 1) + ".tga",
-                         BuildTga(RadialGlow(64, Argb(255, 255, 255, 255), edges[i]))});
+                         BuildTga(RadialGlow(32, Argb(255, 255, 255, 255), edges[i]))});
 }
 
 }  // namespace content

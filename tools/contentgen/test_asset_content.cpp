@@ -11,7 +11,7 @@ namespace content {
 
 namespace {
 
-constexpr int kAssetTextureSize = 32;
+constexpr int kAssetTextureSize = 16;
 
 Ms3dModel Ground() {
     Ms3dModel m;
