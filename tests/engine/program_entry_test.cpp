@@ -116,7 +116,9 @@ TEST_F(CrashLogTest, FatalSignalNamesItselfAndKeepsTheSanitizersReport) {
         {
             SetupCrashReporter(path.c_str());
             RecordCrashLogLine("about to fall");
-            *reinterpret_cast<volatile int*>(uintptr_t(0x10)) = 1;
+            // Through a volatile pointer, so the compiler neither sees nor drops the bad write.
+            volatile int* volatile target = reinterpret_cast<volatile int*>(uintptr_t(0x10));
+            *target = 1;
         },
         report);
     const std::string text = ReadFile(path);
