@@ -45,7 +45,7 @@ void EditorUpdate(CGameEngine* engine, double now) {
     // Escape may have left the editor.
     if (engine->m_editorMode != 1) return;
     UpdateGUI(&engine->m_gui);
-    g_frameServices.worldTick();
+    if (g_frameServices.worldTick) g_frameServices.worldTick();
     PeriodicReset(now);
     AdvanceEditorAnimation(engine);
     ApplyEditorTimeOfDay(g_cityEditor.timeOfDay);
