@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_server.m_record.phase == PHASE_LOBBY) StartServerGame();
     for (int slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot) {
         const GameStateRecord& r = g_server.m_record;
-        if (r.slotUsed[slot] && (r.gangColour[slot] < 0 || r.gangColour[slot] >= SERVER_GANG_COLOURS))
-            __builtin_trap();
+        if (r.slotUsed[slot] && (r.gangColour[slot] < 0 || r.gangColour[slot] >= SERVER_GANG_COLOURS)) __builtin_trap();
     }
     ServerPlayerDisconnected(player, true);
     ServerPlayerDisconnected(other, false);

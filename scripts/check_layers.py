@@ -9,7 +9,8 @@ Floors, bottom to top:
     models (the stems src/simulation_files.txt names); it may use the platform's
     os, physkit and netlib layers, the base and net, never devices or drawing;
   the drawing: render, models (drawing), city (drawing);
-  ui;
+  ui, and the game client's side of net (the files CLIENT_FILES names: the client's
+    receive loop, handlers and senders, which fill the GUI's tables and the world);
   game (the top).
 A folder's files may include its own folder and the floors below; folders of one
 floor may include each other, but never in a circle. The circles still to untangle
@@ -25,6 +26,10 @@ SIMULATION = {"physics", "world", "city", "models"}
 DRAWING = {"render", "models (drawing)", "city (drawing)"}
 LOW = {"platform", "base", "devices", "net"}
 
+# The game client's files of net: they stand beside ui (and link into the game
+# library), while the rest of net (protocol, server, the client's record) stays low.
+CLIENT_FILES = {"net/client.cpp", "net/client_messages.cpp", "net/client_senders.cpp", "net/chat_history.cpp"}
+
 # What each folder (or side of one) may include, besides itself.
 ALLOWED = {
     "platform": {"platform"},
@@ -32,6 +37,7 @@ ALLOWED = {
     "devices": {"platform", "base"},
     "net": {"platform", "base"},
     "ui": LOW | SIMULATION | DRAWING,
+    "net (client)": LOW | SIMULATION | DRAWING | {"ui"},
     "game": LOW | SIMULATION | DRAWING | {"ui"},
 }
 for name in SIMULATION:
@@ -78,6 +84,8 @@ def read_simulation_stems(src):
 def node_of(relative, stems):
     """The folder, or side of a folder, a path under src/ belongs to."""
     top = relative.split("/", 1)[0]
+    if relative in CLIENT_FILES:
+        return "net (client)"
     if top in ("city", "models"):
         stem = os.path.splitext(relative)[0]
         return top if stem in stems else f"{top} (drawing)"

@@ -176,8 +176,8 @@ bool HoldsEveryEntryOf(const CPackage& made, const char* archivePath) {
         ++missing;
     }
     if (missing == 0) return true;
-    std::printf("Refused...[%s]: %d of its %d files are not in the content folders (first: %s)\n", archivePath,
-                missing, existing->m_count, first);
+    std::printf("Refused...[%s]: %d of its %d files are not in the content folders (first: %s)\n", archivePath, missing,
+                existing->m_count, first);
     ConsolePrint(&g_engineCore.m_console,
                  "Refusing to replace [%s]: %d of its %d files are not in the content folders (first: %s); "
                  "move it aside to build a new one",

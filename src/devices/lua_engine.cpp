@@ -123,7 +123,8 @@ int LoadScript(lua_State* state, const char* gamePath) {
     }
     // A first line starting with '#' (a shell's line) is skipped, as the
     // interpreter's own file loader does.
-    if (!text.empty() && text[0] == '#') text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n'));
+    if (!text.empty() && text[0] == '#')
+        text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n'));
     return luaL_loadbuffer(state, text.data(), text.size(), ("@" + path).c_str());
 }
 

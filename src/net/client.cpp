@@ -16,9 +16,6 @@
 #include "ui/menu_state.h"
 #include "world/gang.h"
 
-CClient g_client{};
-int32_t StartedGameMap = -1;
-
 namespace {
 
 double Now() { return GetEngineTime(&g_engineCore); }
@@ -180,9 +177,10 @@ void ConnectToServer(const char* host, uint16_t port) {
     ChatScrollOffset = 0;
     lobbySymbolChoice = std::rand() % LOBBY_SYMBOL_COUNT;
     g_client.m_tableReceived = 0;
-    ConsolePrint(&g_engineCore.m_console,
-                 started ? "<CClient> Attempting connection to [%s:%i]..." : "<CClient> Connection to [%s:%i] failed...",
-                 host, int(port));
+    ConsolePrint(
+        &g_engineCore.m_console,
+        started ? "<CClient> Attempting connection to [%s:%i]..." : "<CClient> Connection to [%s:%i] failed...", host,
+        int(port));
 }
 
 void RetryConnection(const char* host, uint16_t port) {
@@ -192,9 +190,10 @@ void RetryConnection(const char* host, uint16_t port) {
     g_client.m_connectTime = Now();
     g_client.m_lastPacketTime = g_client.m_connectTime;
     ++g_client.m_connectAttempts;
-    ConsolePrint(&g_engineCore.m_console,
-                 started ? "<CClient> Retrying connection to  [%s:%i]..." : "<CClient> Connection to  [%s:%i] failed...",
-                 host, int(port));
+    ConsolePrint(
+        &g_engineCore.m_console,
+        started ? "<CClient> Retrying connection to  [%s:%i]..." : "<CClient> Connection to  [%s:%i] failed...", host,
+        int(port));
 }
 
 void ClientReceive() {

@@ -7,11 +7,11 @@
 
 enum RefusalReason : uint8_t {
     REFUSED_EMPTY = 0,
-    REFUSED_SIZE,          // not the layout's size
-    REFUSED_UNKNOWN_ID,    // not a message this side reads
-    REFUSED_NO_SLOT,       // the sender holds no player slot
-    REFUSED_VALUE,         // a count, index or byte outside its range
-    REFUSED_NOT_ALLOWED,   // the sender may not send it (phase, gang, password)
+    REFUSED_SIZE,         // not the layout's size
+    REFUSED_UNKNOWN_ID,   // not a message this side reads
+    REFUSED_NO_SLOT,      // the sender holds no player slot
+    REFUSED_VALUE,        // a count, index or byte outside its range
+    REFUSED_NOT_ALLOWED,  // the sender may not send it (phase, gang, password)
     REFUSED_REASON_COUNT,
 };
 

@@ -1,9 +1,9 @@
 #include "net/server.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 
 #include "net/protocol_messages.h"
 #include "net/server_output.h"

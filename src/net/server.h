@@ -30,10 +30,10 @@ constexpr int SERVER_VOTE_LAST = 6;  // votes 0 .. 6; 255 is none
 
 // What the host chooses; the defaults are the game's own values.
 struct ServerSettings {
-    int32_t port;                                // 0: drawn from 5123 .. 5132
-    char name[SERVER_NAME_LENGTH];               // "": "Brontax Online Server #<1..10000>"
-    char welcome[SERVER_WELCOME_LENGTH];         // "Welcome to Brontax Online."
-    int32_t maxPlayers;                          // 1 .. 7
+    int32_t port;                                    // 0: drawn from 5123 .. 5132
+    char name[SERVER_NAME_LENGTH];                   // "": "Brontax Online Server #<1..10000>"
+    char welcome[SERVER_WELCOME_LENGTH];             // "Welcome to Brontax Online."
+    int32_t maxPlayers;                              // 1 .. 7
     char rconPassword[SERVER_RCON_PASSWORD_LENGTH];  // the built-in one refuses every remote command
 };
 

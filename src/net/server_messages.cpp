@@ -91,8 +91,7 @@ void ChangeGang(int slot, int wanted) {
     }
     r.gangRank[slot] = rank;
     r.gangColour[slot] = int8_t(wanted);
-    std::snprintf(text, sizeof(text), "%s has joined the %s gang as a %s.", name, kColourNames[wanted],
-                  RankName(rank));
+    std::snprintf(text, sizeof(text), "%s has joined the %s gang as a %s.", name, kColourNames[wanted], RankName(rank));
     Notify(text, wanted);
 }
 

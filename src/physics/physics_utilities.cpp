@@ -95,16 +95,15 @@ phys::Shape* CreateWavyMeshShape(int count, float scale) {
     std::vector<int32_t> indices;
     for (int i = 0; i < count; ++i)
         for (int j = 0; j < count; ++j)
-            vertices.push_back(Vec3{float(i) * scale,
-                                    (std::sin(float(i)) + std::cos(float(j))) * WAVE_HEIGHT * scale,
+            vertices.push_back(Vec3{float(i) * scale, (std::sin(float(i)) + std::cos(float(j))) * WAVE_HEIGHT * scale,
                                     float(j) * scale});
     for (int i = 0; i + 1 < count; ++i)
         for (int j = 0; j + 1 < count; ++j) {
             const int32_t a = i * count + j, b = a + 1, c = a + count, d = c + 1;
             indices.insert(indices.end(), {a, c, b, b, c, d});
         }
-    return phys::CreateTriangleMeshShape(vertices.data(), int(vertices.size()), indices.data(),
-                                         int(indices.size() / 3), WAVY_MESH_RADIUS);
+    return phys::CreateTriangleMeshShape(vertices.data(), int(vertices.size()), indices.data(), int(indices.size() / 3),
+                                         WAVY_MESH_RADIUS);
 }
 
 phys::Shape* CreateBoxCornerShape(const Vec3& halfExtents, const Vec3& adjustment) {

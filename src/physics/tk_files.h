@@ -13,7 +13,7 @@
 #include "platform/physkit/body.h"
 #include "platform/physkit/shape.h"
 
-constexpr int TK_POINT_LIMIT = 1 << 20;     // points or triangles a file may hold
+constexpr int TK_POINT_LIMIT = 1 << 20;  // points or triangles a file may hold
 constexpr float TK_DEFAULT_MESH_RADIUS = 0.05f;
 
 // Reads a count and that many points, each multiplied per axis by `scale`.

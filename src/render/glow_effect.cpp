@@ -181,8 +181,10 @@ int SetupGlowEffect() {
         gfx::Texture** texture;
         const char* failure;
     } small[] = {
-        {&g_glow.backBufferCopy, "ERROR! - CGameEngine::[FAILED to create back buffer copy texture in SetupGlowEffect()!]"},
-        {&g_glow.horizontalBlur, "ERROR! - CGameEngine::[FAILED to create horizontal blur texture in SetupGlowEffect()!]"},
+        {&g_glow.backBufferCopy,
+         "ERROR! - CGameEngine::[FAILED to create back buffer copy texture in SetupGlowEffect()!]"},
+        {&g_glow.horizontalBlur,
+         "ERROR! - CGameEngine::[FAILED to create horizontal blur texture in SetupGlowEffect()!]"},
         {&g_glow.verticalBlur, "ERROR! - CGameEngine::[FAILED to create vertical blur texture in SetupGlowEffect()!]"},
     };
     for (const auto& target : small) {

@@ -16,7 +16,7 @@ constexpr int IMPOSTER_VERTICES = 6;
 constexpr uint32_t IMPOSTER_VERTEX_BYTES = 24;
 constexpr uint32_t IMPOSTER_FVF = gfx::kFvfXyz | gfx::kFvfDiffuse | gfx::kFvfTex1;
 constexpr double IMPOSTER_MAX_AGE_MS = 6000.0;
-constexpr float IMPOSTER_TURN_COSINE = 0.9f;   // a view turned this far or more asks for a new picture
+constexpr float IMPOSTER_TURN_COSINE = 0.9f;  // a view turned this far or more asks for a new picture
 constexpr uint32_t IMPOSTER_ALPHA_REF = 136;
 
 struct ImposterVertex {

@@ -60,10 +60,10 @@ int SetupPostProcessing() {
     CPackage::LoadEffect(POST_PROCESSING_EFFECT_PATH, &g_engineCore.m_package[0], &effect);
     for (int i = 0; i < POST_INFORMATION_TARGETS; ++i) {
         WriteLog("CGameEngine::[Creating post-processing information texture %d...]", i);
-        if (!MakeTarget(INFORMATION_TARGET_SIZE, 0, &t.informationTextures[i], &t.informationSurfaces[i],
-                        "CGameEngine::[ERROR! - Failed to create scene information texture #%d in SetupPostProcessing()!]",
-                        "CGameEngine::[ERROR! - Failed to get information texture surface #%d in SetupPostProcessing()!]",
-                        i))
+        if (!MakeTarget(
+                INFORMATION_TARGET_SIZE, 0, &t.informationTextures[i], &t.informationSurfaces[i],
+                "CGameEngine::[ERROR! - Failed to create scene information texture #%d in SetupPostProcessing()!]",
+                "CGameEngine::[ERROR! - Failed to get information texture surface #%d in SetupPostProcessing()!]", i))
             return gfx::kFail;
     }
     WriteLog("CGameEngine::[Creating blurred scene texture...]");
@@ -75,7 +75,8 @@ int SetupPostProcessing() {
         WriteLog("CGameEngine::[Creating blurred scene texture %d...]", j);
         if (!MakeTarget(BLURRED_SCENE_SIZE >> j, 1, &t.blurredSceneTextures[j], &t.blurredSceneSurfaces[j],
                         "CGameEngine::[ERROR! - Failed to create blurred texture #%d in SetupPostProcessing()!]",
-                        "CGameEngine::[ERROR! - Failed to get blurred texture surface #%d in SetupPostProcessing()!]", j))
+                        "CGameEngine::[ERROR! - Failed to get blurred texture surface #%d in SetupPostProcessing()!]",
+                        j))
             return gfx::kFail;
     }
     return gfx::kOk;

@@ -193,8 +193,7 @@ void LoadTestAssets() {
         CAssetInstance& instance = AssetInstances[i];
         instance.asset = i;
         std::memcpy(instance.position, TEST_ASSETS[i].position, sizeof instance.position);
-        instance.world =
-            gfx::MatrixTranslation(instance.position[0], instance.position[1], instance.position[2]);
+        instance.world = gfx::MatrixTranslation(instance.position[0], instance.position[1], instance.position[2]);
         instance.inUse = 1;
     }
     g_testAssets.loaded = 1;
@@ -229,8 +228,8 @@ void SetAssetEffectParameters(const CAssetInstance& instance, bool shadowPass) {
     if (shadowPass) {
         effect->SetTechnique(asset.kind == ASSET_ENVIRONMENT ? "SelfShadowMapAlpha" : "SelfShadowMap");
     } else {
-        effect->SetTechnique(asset.kind == ASSET_ENVIRONMENT  ? "NormalMappingDirectionalLightingEnv"
-                             : asset.kind == ASSET_SKY_DOME ? "Skydome"
+        effect->SetTechnique(asset.kind == ASSET_ENVIRONMENT ? "NormalMappingDirectionalLightingEnv"
+                             : asset.kind == ASSET_SKY_DOME  ? "Skydome"
                                                              : "NormalMappingDirectionalLightingObj");
     }
     gfx::Matrix view{}, projection{}, inverse{};
@@ -244,7 +243,8 @@ void SetAssetEffectParameters(const CAssetInstance& instance, bool shadowPass) {
                       gfx::MatrixMultiply(gfx::MatrixMultiply(instance.world, view), projection));
     effect->SetMatrix("viewMatrix", view);
     effect->SetMatrix("g_mWorldView", gfx::MatrixMultiply(instance.world, view));
-    effect->SetMatrix("selfShadowViewProjectionMatrix", gfx::MatrixMultiply(instance.world, instance.shadowViewProjection));
+    effect->SetMatrix("selfShadowViewProjectionMatrix",
+                      gfx::MatrixMultiply(instance.world, instance.shadowViewProjection));
     effect->SetVector("gLuminosityColor", Vec4{1.0f, 1.0f, 1.0f, 1.0f});
     effect->SetTexture("selfShadowMapTexture", instance.shadowMap);
     effect->SetFloat("Shadow_epsilon", 0.002f);
@@ -270,8 +270,9 @@ bool RenderAssetSelfShadow(CAssetInstance* instance) {
         device->CreateDepthStencilSurface(ASSET_SHADOW_MAP_SIZE, ASSET_SHADOW_MAP_SIZE, gfx::Format::D24X8,
                                           &g_testAssets.shadowDepth) != gfx::kOk) {
         g_testAssets.shadowDepth = nullptr;
-        WriteLog("Error - CGameEngine::[m_pProjectedZBuffer2k2k FAILED SetDepthStencilSurface() in "
-                 "CAssetInstance::RenderSelfShadow()]");
+        WriteLog(
+            "Error - CGameEngine::[m_pProjectedZBuffer2k2k FAILED SetDepthStencilSurface() in "
+            "CAssetInstance::RenderSelfShadow()]");
         return false;
     }
     // The light looks along its direction at the instance from far enough away.
@@ -285,7 +286,8 @@ bool RenderAssetSelfShadow(CAssetInstance* instance) {
     gfx::Surface* savedDepth = nullptr;
     gfx::Viewport savedViewport{};
     if (device->GetRenderTarget(0, &savedTarget) != gfx::kOk) {
-        WriteLog("Error - CGameEngine::[m_pShadowMapSurf FAILED GetRenderTarget() in CAssetInstance::RenderSelfShadow()]");
+        WriteLog(
+            "Error - CGameEngine::[m_pShadowMapSurf FAILED GetRenderTarget() in CAssetInstance::RenderSelfShadow()]");
         return false;
     }
     device->GetDepthStencilSurface(&savedDepth);

@@ -101,8 +101,8 @@ std::vector<uint8_t> JpegClaiming(int width, int height) {
 // A 64 x 64 TGA with a colour map of `entries` 24-bit entries, every pixel
 // `index`; run-length coded in packets of 128 when asked.
 std::vector<uint8_t> PaletteTga(int entries, int index, bool runLength) {
-    std::vector<uint8_t> tga = Bytes({0, 1, runLength ? 9 : 1, 0, 0, entries & 0xFF, entries >> 8, 24, 0, 0, 0, 0, 64,
-                                      0, 64, 0, 8, 0});
+    std::vector<uint8_t> tga =
+        Bytes({0, 1, runLength ? 9 : 1, 0, 0, entries & 0xFF, entries >> 8, 24, 0, 0, 0, 0, 64, 0, 64, 0, 8, 0});
     tga.insert(tga.end(), size_t(entries) * 3, 0x40);
     if (!runLength) {
         tga.insert(tga.end(), 64 * 64, uint8_t(index));
@@ -135,7 +135,8 @@ std::vector<uint8_t> PaletteBmp(int entries, int index, bool runLength) {
     bmp = With<uint32_t>(With<uint32_t>(With<int32_t>(With<int32_t>(bmp, 10, int32_t(start)), 14, 40), 18, 64), 22, 64);
     bmp = With<uint16_t>(With<uint16_t>(bmp, 26, 1), 28, 8);
     bmp = With<uint32_t>(With<uint32_t>(bmp, 30, runLength ? 1 : 0), 34, uint32_t(pixels.size()));
-    bmp = With<uint32_t>(With<uint32_t>(With<uint32_t>(With<uint32_t>(bmp, 38, 0), 42, 0), 46, uint32_t(entries)), 50, 0);
+    bmp =
+        With<uint32_t>(With<uint32_t>(With<uint32_t>(With<uint32_t>(bmp, 38, 0), 42, 0), 46, uint32_t(entries)), 50, 0);
     bmp.insert(bmp.end(), pixels.begin(), pixels.end());
     return bmp;
 }

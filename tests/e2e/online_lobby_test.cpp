@@ -57,7 +57,8 @@ protected:
         ASSERT_TRUE(client->WaitFor("<CClient> LAN Server found! 127.0.0.1:" + std::to_string(port), 30))
             << client->Output();
         client->Say("lobby join 0");
-        ASSERT_TRUE(server->WaitFor("*" + name + (spectator ? " has connected as a spectator*" : " has connected*"), 30))
+        ASSERT_TRUE(
+            server->WaitFor("*" + name + (spectator ? " has connected as a spectator*" : " has connected*"), 30))
             << server->Output();
         ASSERT_TRUE(client->WaitFor("PLAYER_GANG = ", 30)) << client->Output();
     }

@@ -173,8 +173,10 @@ void ExpectTheWindowsOfTheRoad(const std::vector<std::string>& lines, bool video
         if (line.rfind("CGameEngine::[Spectator camera: following robot ", 0) == 0) seen.push_back("spectator");
     }
     std::vector<std::string> road = {
-        "CGUI::[Window 'Main Menu' opened]",    "CGUI::[Window 'Map Selection' opened]",
-        "CGUI::[Window 'Map Selection' closed]", "CGUI::[Window 'Main Menu' closed]",
+        "CGUI::[Window 'Main Menu' opened]",
+        "CGUI::[Window 'Map Selection' opened]",
+        "CGUI::[Window 'Map Selection' closed]",
+        "CGUI::[Window 'Main Menu' closed]",
         "CGUI::[Robot taken]",
     };
     if (videoSettings) {

@@ -3,9 +3,9 @@
 // hang the game.
 #include <IL/il.h>
 #include <gtest/gtest.h>
-#include <lua.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <lua.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/crash_log.h"
-#include "devices/lua_engine.h"
 #include "devices/devil_interface.h"
+#include "devices/lua_engine.h"
 #include "models/model_file.h"
 #include "platform/audio/file_bytes.h"
 #include "platform/gfx/image_check.h"
@@ -49,7 +49,8 @@ bool ReadModel(const std::string& path) {
 
 // The AI script is read from the game folder the path lies in.
 bool StartLua(const std::string& path) {
-    const std::string folder = path.substr(0, path.size() - std::strlen("/data/scripts/ArtificialIntelligence_Base.lua"));
+    const std::string folder =
+        path.substr(0, path.size() - std::strlen("/data/scripts/ArtificialIntelligence_Base.lua"));
     char previous[4096];
     if (!getcwd(previous, sizeof previous) || chdir(folder.c_str()) != 0) return false;
     lua_State* state = nullptr;

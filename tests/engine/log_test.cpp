@@ -63,7 +63,8 @@ TEST_F(LogTest, RepeatedLinesAreCountedAndTheFileIsBounded) {
     // Different lines fill the file only to its limit; the last line says so.
     const std::string filler(1000, 'f');
     testing::internal::CaptureStdout();
-    for (uint64_t i = 0; i < LOG_FILE_LIMIT / 1000 + 100; ++i) WriteLog("%llu %s", (unsigned long long)i, filler.c_str());
+    for (uint64_t i = 0; i < LOG_FILE_LIMIT / 1000 + 100; ++i)
+        WriteLog("%llu %s", (unsigned long long)i, filler.c_str());
     testing::internal::GetCapturedStdout();
     const uint64_t size = std::filesystem::file_size(path);
     EXPECT_LE(size, LOG_FILE_LIMIT);

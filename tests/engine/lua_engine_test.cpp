@@ -263,8 +263,8 @@ TEST_F(LuaEngineTest, BrokenOrMissingScriptLeavesTheAIIdle) {
 TEST_F(LuaEngineTest, ScriptReachesOnlyTheLibrariesTheAINeeds) {
     StartWith("");
     // Nothing that runs programs, touches files, loads code or inspects the host.
-    for (const char* absent : {"os", "io", "package", "debug", "require", "module", "dofile", "loadfile", "load",
-                               "loadstring"}) {
+    for (const char* absent :
+         {"os", "io", "package", "debug", "require", "module", "dofile", "loadfile", "load", "loadstring"}) {
         ASSERT_TRUE(Run(std::string("assert(") + absent + " == nil)")) << absent;
     }
     for (const char* present : {"math.random", "string.format", "table.insert", "pairs", "pcall", "tostring"}) {

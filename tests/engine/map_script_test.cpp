@@ -40,10 +40,18 @@ TEST_F(MapScriptTest, KeywordLinesSetTheirSettingsWithEitherLineEnd) {
 
 TEST_F(MapScriptTest, LinesThatChangeNothing) {
     const char* lines[] = {
-        "// Index 4\r\n", "/Index 4\r\n",   "index 5\r\n",
-        "Index\r\n",      "Index five\r\n", "Index 99999999999999\r\n",
-        "IndexX 6\r\n",   "Theme\r\n",      "TerrainTextureModifier x\r\n",
-        "\r\n",         "TerrainTextureModifier nan\r\n", "TerrainTextureModifier -inf\r\n",
+        "// Index 4\r\n",
+        "/Index 4\r\n",
+        "index 5\r\n",
+        "Index\r\n",
+        "Index five\r\n",
+        "Index 99999999999999\r\n",
+        "IndexX 6\r\n",
+        "Theme\r\n",
+        "TerrainTextureModifier x\r\n",
+        "\r\n",
+        "TerrainTextureModifier nan\r\n",
+        "TerrainTextureModifier -inf\r\n",
         "TerrainTextureModifier 1e40\r\n",
     };
     for (const char* line : lines) {

@@ -86,10 +86,9 @@ using ConsoleScriptFile = EngineFixture;
 
 TEST_F(ConsoleScriptFile, OverlongLinesAreRefusedWholeAndPasswordsMasked) {
     const std::string path = Path("script.txt");
-    WriteFile(path,
-              "1 help " + std::string(502, 'A') + " 2 savemap injected\n" +  // its rest must not run
-                  "3 rcon_password " + std::string(300, 'p') + "\n" +         // refused, never shown
-                  "4 rcon rcon_password hunter2 " + std::string(1000, 'q') + "\n" + "5 version\n");
+    WriteFile(path, "1 help " + std::string(502, 'A') + " 2 savemap injected\n" +  // its rest must not run
+                        "3 rcon_password " + std::string(300, 'p') + "\n" +        // refused, never shown
+                        "4 rcon rcon_password hunter2 " + std::string(1000, 'q') + "\n" + "5 version\n");
     ScriptedRun run{};
     testing::internal::CaptureStdout();
     ASSERT_TRUE(LoadConsoleScript(path.c_str(), &run));

@@ -111,8 +111,8 @@ TEST(PhysicsUtilities, KeysSteerAndStepTheAcceleration) {
         float steering, acceleration;
     } steps[] = {
         {STEER_ACCELERATE | STEER_LEFT, -1.0f, 0.1f}, {STEER_ACCELERATE, 0.0f, 0.2f},
-        {STEER_LEFT | STEER_RIGHT, 0.0f, 0.1f},        {0, 0.0f, 0.0f},
-        {STEER_BRAKE | STEER_RIGHT, 1.0f, -0.1f},      {0, 0.0f, 0.0f},
+        {STEER_LEFT | STEER_RIGHT, 0.0f, 0.1f},       {0, 0.0f, 0.0f},
+        {STEER_BRAKE | STEER_RIGHT, 1.0f, -0.1f},     {0, 0.0f, 0.0f},
     };
     for (const auto& s : steps) {
         SteerFromKeys(nullptr, s.flags, &status);

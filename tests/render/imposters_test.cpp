@@ -117,8 +117,8 @@ TEST_F(ImpostersTest, RecaptureFollowsTheOwnerTheAgeAndTheTurnOfTheView) {
         bool expected;
     } cases[] = {
         {"same direction, fresh", straight, 2000.0, false},
-        {"turned a little", slightly, 2000.0, false},     // cosine 0.93
-        {"turned past 0.9", aside, 2000.0, true},         // cosine 0.89
+        {"turned a little", slightly, 2000.0, false},  // cosine 0.93
+        {"turned past 0.9", aside, 2000.0, true},      // cosine 0.89
         {"exactly 6 s old", straight, 7000.0, false},
         {"older than 6 s", straight, 7000.5, true},
     };

@@ -17,7 +17,7 @@ protected:
         OffscreenMatchFixture::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         EmptyTheWorld();
-        g_engine.m_gui.m_menuActive = 1;                // the menu scene,
+        g_engine.m_gui.m_menuActive = 1;             // the menu scene,
         ConsoleVariables[GV_FREELOOK].value = 0.0f;  // its camera circling the origin
     }
     void TearDown() override {

@@ -120,15 +120,13 @@ TEST(VolumetricCloudOperations, ParticleCountsHalveWithDistanceDownToThirtyTwo) 
         float squaredDistance;
         int32_t expected;
     } cases[] = {
-        {512, 0.0f, 512},    {512, 2500.0f, 512},  {512, 2500.1f, 256},   {512, 10000.1f, 128},
-        {512, 40000.1f, 64}, {512, 90000.1f, 32},  {512, 1e9f, 32},       {256, 90000.1f, 32},
-        {1024, 90000.1f, 64}, {10, 0.0f, 32},
+        {512, 0.0f, 512},    {512, 2500.0f, 512}, {512, 2500.1f, 256}, {512, 10000.1f, 128}, {512, 40000.1f, 64},
+        {512, 90000.1f, 32}, {512, 1e9f, 32},     {256, 90000.1f, 32}, {1024, 90000.1f, 64}, {10, 0.0f, 32},
     };
     for (const auto& c : cases) {
         VolumetricCloud cloud{};
         cloud.fullCount = c.full;
-        EXPECT_EQ(GetCloudParticleCount(cloud, c.squaredDistance), c.expected)
-            << c.full << " at " << c.squaredDistance;
+        EXPECT_EQ(GetCloudParticleCount(cloud, c.squaredDistance), c.expected) << c.full << " at " << c.squaredDistance;
     }
 }
 

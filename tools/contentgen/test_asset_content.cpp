@@ -50,7 +50,8 @@ Ms3dModel Figure(const char* cloth) {
 void AddTextures(std::vector<GeneratedFile>& files, const std::string& name, uint32_t dark, uint32_t light) {
     const std::string base = "KV_TestAssets/" + name;
     files.push_back({base + "_c.tga", BuildTga(Noise(kAssetTextureSize, dark, light, 900u + unsigned(name.size())))});
-    files.push_back({base + "_s.tga", BuildTga(Checker(kAssetTextureSize, 4, Argb(255, 40, 40, 40), Argb(255, 200, 200, 200)))});
+    files.push_back(
+        {base + "_s.tga", BuildTga(Checker(kAssetTextureSize, 4, Argb(255, 40, 40, 40), Argb(255, 200, 200, 200)))});
     // A flat normal map: every texel straight out of the surface.
     files.push_back({base + "_n.tga", BuildTga(Image(kAssetTextureSize, kAssetTextureSize, Argb(255, 128, 128, 255)))});
 }

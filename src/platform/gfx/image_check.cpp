@@ -68,8 +68,7 @@ bool IndexOutside(ImageHeaderCheck* out, uint32_t index, uint32_t entries) {
 // A palette image's indexes can only be checked with every byte at hand.
 bool NeedWholeFile(ImageHeaderCheck* out, size_t length, uint64_t fileLength) {
     if (length >= fileLength) return true;
-    return Refuse(out, "a palette image of %llu bytes is larger than can be checked",
-                  (unsigned long long)fileLength);
+    return Refuse(out, "a palette image of %llu bytes is larger than can be checked", (unsigned long long)fileLength);
 }
 
 // Every index of a colour-mapped TGA (8 bits each, plain or run-length) within
@@ -222,8 +221,7 @@ bool CheckBmp(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderC
         // with moves or an early end is not read.
         const uint64_t most = (fileLength - start) / 2 * kBmpPixelsPerRun;
         if (uint64_t(out->width) * uint64_t(out->height) > most)
-            return Refuse(out, "a run-length BMP of %llu bytes can't hold %llu pixels",
-                          (unsigned long long)fileLength,
+            return Refuse(out, "a run-length BMP of %llu bytes can't hold %llu pixels", (unsigned long long)fileLength,
                           (unsigned long long)(uint64_t(out->width) * uint64_t(out->height)));
         return CheckBmpIndexes(h, length, fileLength, infoSize, bits, compression, out);
     }

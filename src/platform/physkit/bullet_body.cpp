@@ -12,8 +12,9 @@ Body* CreateBody(const BodyDesc& desc) {
         Report("body refused: no shape");
         return nullptr;
     }
-    if (!IsFinite(desc.position) || !IsFinite(desc.centreOfMass) || !(std::isfinite(desc.rotation.x) && std::isfinite(desc.rotation.y) &&
-                                      std::isfinite(desc.rotation.z) && std::isfinite(desc.rotation.w))) {
+    if (!IsFinite(desc.position) || !IsFinite(desc.centreOfMass) ||
+        !(std::isfinite(desc.rotation.x) && std::isfinite(desc.rotation.y) && std::isfinite(desc.rotation.z) &&
+          std::isfinite(desc.rotation.w))) {
         Report("body refused: position or rotation is not a number");
         return nullptr;
     }

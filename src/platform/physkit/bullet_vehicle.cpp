@@ -196,8 +196,8 @@ BulletVehicle::BulletVehicle(const VehicleDesc& desc)
         tuning.m_maxSuspensionForce = MAX_SUSPENSION_FORCE;
         // Bullet's chassis frame sits at the centre of mass.
         const btVector3 hardpoint = ToBullet(w.hardpoint) - m_chassis->CentreOfMass();
-        btWheelInfo& wheel = vehicle.addWheel(hardpoint, btVector3(0, -1, 0), btVector3(0, 0, 1),
-                                              w.suspensionLength, w.radius, tuning, w.steers);
+        btWheelInfo& wheel = vehicle.addWheel(hardpoint, btVector3(0, -1, 0), btVector3(0, 0, 1), w.suspensionLength,
+                                              w.radius, tuning, w.steers);
         // The whole roll of the grip's side forces; the torque factors take their share of it.
         wheel.m_rollInfluence = 1.0f;
         m_parts->raycaster.lift[i] = w.radius;
