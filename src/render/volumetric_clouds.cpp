@@ -74,10 +74,30 @@ bool ParseCloud(const uint8_t* bytes, size_t size, const char* source, Volumetri
     return true;
 }
 
+// The clouds' own generator (xorshift32), started afresh for every build of the
+// terrain: the clouds only change the picture, and drawing their spots from a
+// generator of their own leaves the world's and the other effects' sequences as
+// they would be without clouds.
+namespace {
+
+constexpr uint32_t CLOUD_RANDOM_START = 0x6C078965u;
+uint32_t CloudRandomState = CLOUD_RANDOM_START;
+
+int32_t CloudRandom() {
+    uint32_t x = CloudRandomState;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    CloudRandomState = x;
+    return static_cast<int32_t>((x >> 8) & 0x7FFF);
+}
+
+}  // namespace
+
 void LoadCloud(VolumetricCloud* cloud, float x, float y, float z) {
     EmptyCloud(cloud);
     char path[64];
-    std::snprintf(path, sizeof path, CLOUD_FILE_PATTERN, CosmeticRandom() % CLOUD_FILE_COUNT);
+    std::snprintf(path, sizeof path, CLOUD_FILE_PATTERN, CloudRandom() % CLOUD_FILE_COUNT);
     FILE* file = os::OpenFile(path, "rb");
     if (!file) return;
     std::vector<uint8_t> bytes;
@@ -94,11 +114,10 @@ void CreateVolumetricClouds(VolumetricClouds* container, int32_t halfExtent, flo
     ShowLoadingProgress("Creating Volumetric Clouds...");
     const int32_t span = halfExtent > 0 ? 2 * halfExtent : 1;
     container->count = 0;
+    CloudRandomState = CLOUD_RANDOM_START;
     for (VolumetricCloud& cloud : container->clouds) {
-        // The clouds only change the picture: their spots come from the cosmetic
-        // generator, so building the terrain draws nothing from the world's.
-        const float x = float(CosmeticRandom() % span - halfExtent);
-        const float z = float(CosmeticRandom() % span - halfExtent);
+        const float x = float(CloudRandom() % span - halfExtent);
+        const float z = float(CloudRandom() % span - halfExtent);
         LoadCloud(&cloud, x, height, z);
         ++container->count;
     }

@@ -68,7 +68,11 @@ bool Holds(int32_t h, float fx, float fz) {
 }  // namespace
 
 int32_t HeadingToward(float dx, float dz) {
-    const int32_t heading = static_cast<int32_t>(std::atan2(dx, dz) * INFANTRY_DEGREES_PER_RADIAN);
+    const float degrees = std::atan2(dx, dz) * INFANTRY_DEGREES_PER_RADIAN;
+    // A direction that is not a number has no heading: face 0 rather than cast
+    // the not-a-number to an integer.
+    if (std::isnan(degrees)) return 0;
+    const int32_t heading = static_cast<int32_t>(degrees);
     return ((heading % 360) + 360) % 360;
 }
 

@@ -391,7 +391,13 @@ TEST_F(Direct3DTest, PackageLoaderFillsTheEffectVariableFromDisk) {
     fclose(f);
     Effect* scene = nullptr;
     CEffectFile target(&scene);
-    CPackage::LoadEffect((dir + "/scene.FX").c_str(), nullptr, &target);  // any letter case
+    // Content paths are read relative to the game folder: the folder here is the
+    // temporary one.
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    CPackage::LoadEffect("scene.FX", nullptr, &target);  // any letter case
+    ASSERT_EQ(chdir(before), 0);
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->HasTechnique("T"));
     scene->Release();

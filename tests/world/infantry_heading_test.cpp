@@ -9,8 +9,11 @@
 
 namespace {
 
+// A direction that is not a number faces 0.
 int32_t PlainHeading(float dx, float dz) {
-    const int32_t heading = static_cast<int32_t>(std::atan2(dx, dz) * INFANTRY_DEGREES_PER_RADIAN);
+    const float degrees = std::atan2(dx, dz) * INFANTRY_DEGREES_PER_RADIAN;
+    if (std::isnan(degrees)) return 0;
+    const int32_t heading = static_cast<int32_t>(degrees);
     return ((heading % 360) + 360) % 360;
 }
 
