@@ -35,10 +35,10 @@ run_tests() {
 
 if step "sanitizer build" bash "$root/scripts/build.sh" "$sanitized" -DBX_WERROR=ON -DCMAKE_BUILD_TYPE=Debug -DBX_SANITIZE=ON \
     -DBX_BUILD_BENCH=OFF; then
-  step "sanitizer tests (unit, offscreen, e2e)" run_tests "$sanitized" -LE long
+  step "sanitizer tests (unit, offscreen, e2e)" run_tests "$sanitized" -LE long || true
 fi
 if step "release build" bash "$root/scripts/build.sh" "$release" -DBX_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DBX_SANITIZE=OFF; then
-  step "release tests (unit)" run_tests "$release" -L unit
+  step "release tests (unit)" run_tests "$release" -L unit || true
 fi
 step "fuzz" bash "$root/scripts/fuzz.sh" --ci || true
 exit "$status"
