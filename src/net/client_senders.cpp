@@ -87,13 +87,13 @@ void SendChatMessage(const char* text) {
     const char* name = g_client.m_staticData + 1;
     char line[CHAT_LINE_LENGTH * 2];  // AddChatLine cuts it to one line
     if (Spectating()) {
-        std::snprintf(line, sizeof(line), "<(SPECTATING) %s> %s", name, m.text);
+        std::snprintf(line, sizeof(line), "<(SPECTATING) %.*s> %.191s", SLOT_NAME_LENGTH - 1, name, m.text);
         AddChatLine(line, -1, 1.0f, 1.0f, 1.0f, kSpectatorAlpha);
         return;
     }
     float colour[4];
     NetGangColour(ClientLocalGangColour(), colour);
-    std::snprintf(line, sizeof(line), "<%s> %s", name, m.text);
+    std::snprintf(line, sizeof(line), "<%.*s> %.191s", SLOT_NAME_LENGTH - 1, name, m.text);
     AddChatLine(line, -1, colour[0], colour[1], colour[2], colour[3]);
 }
 
