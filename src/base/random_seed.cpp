@@ -45,15 +45,17 @@ void SeedRandom(uint32_t seed) {
     if (InfantryState == 0) InfantryState = 0x9E3779B97F4A7C15ull;
 }
 
-int32_t CosmeticRandom() {
+int32_t XorshiftRandom(uint32_t* state) {
     // xorshift32: cheap, and independent of the C library's sequence.
-    uint32_t x = CosmeticState;
+    uint32_t x = *state;
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    CosmeticState = x;
+    *state = x;
     return static_cast<int32_t>((x >> 8) & 0x7FFF);
 }
+
+int32_t CosmeticRandom() { return XorshiftRandom(&CosmeticState); }
 
 float CosmeticRandomUnit() { return static_cast<float>(CosmeticRandom()) / 32768.0f; }
 

@@ -18,6 +18,10 @@ bool FixedRandomSeed(uint32_t* seed);
 // where the camera is and what is drawn never change what the world does.
 // Returns 0 .. 32767; seeded together with the shared generator.
 int32_t CosmeticRandom();
+// One step of the xorshift generator the cosmetic numbers come from, on a state of
+// the caller's (never 0): a picture-only source with a sequence of its own.
+// Returns 0 .. 32767.
+int32_t XorshiftRandom(uint32_t* state);
 // A cosmetic random number in [0, 1).
 float CosmeticRandomUnit();
 

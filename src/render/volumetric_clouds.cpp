@@ -83,14 +83,7 @@ namespace {
 constexpr uint32_t CLOUD_RANDOM_START = 0x6C078965u;
 uint32_t CloudRandomState = CLOUD_RANDOM_START;
 
-int32_t CloudRandom() {
-    uint32_t x = CloudRandomState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    CloudRandomState = x;
-    return static_cast<int32_t>((x >> 8) & 0x7FFF);
-}
+int32_t CloudRandom() { return XorshiftRandom(&CloudRandomState); }
 
 }  // namespace
 
