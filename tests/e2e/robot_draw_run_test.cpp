@@ -26,9 +26,10 @@ TEST(RobotDrawRun, TheChaseCameraShowsThePlayersRobot) {
     Screenshot shot;
     ASSERT_TRUE(MatchScreenshot(dir, "BX_SEED=5", &shot));
 
-    // Above the cross-hair, between the HUD's side panels.
+    // Around the cross-hair, between the HUD's side panels: the camera looks over the
+    // robot at a height set by its muzzle, so the hull sits about the picture's middle.
     const int x0 = shot.width * 45 / 100, x1 = shot.width * 55 / 100;
-    const int y0 = shot.height * 30 / 100, y1 = shot.height * 47 / 100;
+    const int y0 = shot.height * 45 / 100, y1 = shot.height * 58 / 100;
     const int area = (x1 - x0) * (y1 - y0);
     // Dark and grey: the hull, unlike the green ground and the light sky and fog.
     const int hull = CountPixels(shot, x0, y0, x1, y1, [](uint32_t c) {

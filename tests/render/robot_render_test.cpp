@@ -10,6 +10,7 @@
 
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/robot_models.h"
+#include "models/model.h"
 #include "game/world_host.h"
 #include "physics/havok.h"
 #include "platform/gfx/effect.h"
@@ -20,6 +21,7 @@
 #include "render_fixture.h"
 #include "world/game_world.h"
 #include "world/robot_model_table.h"
+#include "world/robot_weapons.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -398,3 +400,53 @@ TEST_F(RobotSelfShadow, TheLightMapGetsRobotsMissilesInFlightAndSiloMarkers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The model-space height of a loaded model's highest vertex, of one joint's vertices
+// when `bone` is given (vertices are kept in their joint's space, and the generated
+// joints carry no rotation).
+float ModelTop(const CModel& model, int bone = -1) {
+    float top = -1e9f;
+    for (int32_t v = 0; v < model.m_NumVertices; ++v) {
+        const ModelVertex& vertex = model.m_pVertices[v];
+        if (bone >= 0 && vertex.m_BoneIndex != bone) continue;
+        float y = vertex.m_Position[1];
+        if (vertex.m_BoneIndex >= 0 && vertex.m_BoneIndex < model.m_NumJoints)
+            y += model.m_pJoints[vertex.m_BoneIndex].m_Absolute.m[3][1];
+        if (y > top) top = y;
+    }
+    return top;
+}
+
+}  // namespace
+
+// The turret is drawn at the chassis's "slot0" joint and the hull around the chassis's
+// origin: each generated chassis puts the mount on its roof, so the turret does not
+// float, and the muzzle the gun view looks from (a unit above the mount) clears the
+// hull and every weapon's turret.
+TEST_F(RobotRender, TurretsSitOnTheHullAndTheMuzzleClearsTheBody) {
+    InitRobots();
+    int chassisChecked = 0;
+    for (const RobotModelRow& chassisRow : RobotModelRows) {
+        if (chassisRow.kind != ROBOT_KIND_CHASSIS) continue;
+        const CModel* chassis = RobotModelAt(chassisRow.index);
+        ASSERT_NE(chassis, nullptr) << chassisRow.file;
+        const int mount = chassis->FindJointIndex("slot0");
+        ASSERT_GE(mount, 0) << chassisRow.file;
+        const float roof = ModelTop(*chassis, chassis->FindJointIndex("body"));
+        const float mountY = chassis->m_pJoints[mount].m_Absolute.m[3][1];
+        EXPECT_NEAR(mountY, roof, 0.01f) << chassisRow.file;
+        for (const RobotModelRow& weaponRow : RobotModelRows) {
+            if (weaponRow.kind != ROBOT_KIND_WEAPON) continue;
+            const CModel* weapon = RobotModelAt(weaponRow.index);
+            ASSERT_NE(weapon, nullptr) << weaponRow.file;
+            CRobot& r = Robot(0, 0.0f, 0.0f, chassisRow.index, weaponRow.index);
+            Vec3 muzzle{}, aim{};
+            GetRobotMuzzle(r, &muzzle, &aim);
+            EXPECT_GT(muzzle.y, mountY + ModelTop(*weapon) + 0.25f) << chassisRow.file << " + " << weaponRow.file;
+        }
+        ++chassisChecked;
+    }
+    EXPECT_GE(chassisChecked, 4);
+}

@@ -33,9 +33,12 @@ int Joint(Ms3dModel& m, const std::string& name, const std::string& parent, floa
 }
 
 void Chassis(Ms3dModel& m, int material, int row, bool lowDetail) {
-    const int body = Joint(m, "body", "", 0.0f, 1.0f, 0.0f);
-    Joint(m, "slot0", "body", 0.0f, 1.6f, 0.0f);
-    Box(m, "hull", material, -2.0f, 0.4f, -1.2f, 2.0f, 1.6f, 1.2f, body);
+    // The body joint is the chassis's origin, where the physics body's centre sits and
+    // the renderer places the hull; the weapon mount "slot0" lies on the hull's roof,
+    // so the turret sits on the hull and the muzzle (a unit above the mount) clears it.
+    const int body = Joint(m, "body", "", 0.0f, 0.0f, 0.0f);
+    Joint(m, "slot0", "body", -1.3f, 0.6f, 0.0f);
+    Box(m, "hull", material, -2.0f, -0.6f, -1.2f, 2.0f, 0.6f, 1.2f, body);
     if (row == 7) return;  // the hovercraft floats on its skirt
     const int wheels = row == 5 ? 6 : 4;
     for (int w = 0; w < wheels; ++w) {
@@ -49,10 +52,11 @@ void Chassis(Ms3dModel& m, int material, int row, bool lowDetail) {
 
 void Weapon(Ms3dModel& m, int material, int row) {
     const int turret = Joint(m, "turret", "", 0.0f, 0.0f, 0.0f);
-    const int barrel = Joint(m, "barrel", "turret", 0.0f, 0.5f, 0.0f);
-    Box(m, "turret", material, -0.6f, 0.0f, -0.6f, 0.6f, 0.7f, 0.6f, turret);
+    // Low enough that the gun view, which looks from a unit above the mount, sees over it.
+    const int barrel = Joint(m, "barrel", "turret", 0.0f, 0.25f, 0.0f);
+    Box(m, "turret", material, -0.6f, 0.0f, -0.6f, 0.6f, 0.45f, 0.6f, turret);
     const float length = row == 18 || row == 2 ? 1.6f : 2.2f;
-    Box(m, "barrel", material, 0.4f, 0.3f, -0.12f, 0.4f + length, 0.55f, 0.12f, barrel);
+    Box(m, "barrel", material, 0.4f, 0.15f, -0.12f, 0.4f + length, 0.35f, 0.12f, barrel);
 }
 
 }  // namespace
