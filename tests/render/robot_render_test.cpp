@@ -10,8 +10,8 @@
 
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/robot_models.h"
-#include "models/model.h"
 #include "game/world_host.h"
+#include "models/model.h"
 #include "physics/havok.h"
 #include "platform/gfx/effect.h"
 #include "render/projective_textures.h"
