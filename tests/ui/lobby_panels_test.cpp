@@ -7,12 +7,15 @@
 #include <cstring>
 
 #include "base/settings_files.h"
+#include "game/game_engine.h"
 #include "net/client.h"
+#include "net/gang_colours.h"
 #include "net/lan_search.h"
 #include "net/protocol_messages.h"
 #include "net/recording_peer.h"
 #include "ui/gui.h"
 #include "ui/gui_input.h"
+#include "ui/gui_host.h"
 #include "ui/gui_input_fixture.h"
 #include "ui/lobby_commands.h"
 #include "ui/lobby_panels.h"
@@ -185,4 +188,33 @@ TEST_F(LobbyPanels, ReadyLockGangTypeColourAndChatOfTheLobby) {
     EXPECT_EQ(chats, 1);
     EXPECT_STREQ(edit.text, "");
     PLAYER_GANG = -1;
+}
+
+TEST(LobbyLook, SlotColoursAndTheReadyPulse) {
+    NetGangColourTable = GangColourTable;
+    PLAYER_GANG = -1;
+    EXPECT_EQ(LobbySlotColour(2), 0xFF9E9E9Eu);  // no local slot: every slot grey
+    PLAYER_GANG = 1;
+    const float* green = GangColourTable[2];
+    EXPECT_EQ(LobbySlotColour(2), GuiArgb(int(green[3] * 255 + 0.5f), int(green[0] * 255 + 0.5f),
+                                          int(green[1] * 255 + 0.5f), int(green[2] * 255 + 0.5f)));
+    EXPECT_EQ(LobbySlotColour(7), 0xFF9E9E9Eu);   // not a gang
+    EXPECT_EQ(LobbySlotColour(-1), 0xFF9E9E9Eu);  // a free slot's colour
+    PLAYER_GANG = -1;
+
+    // The pulse climbs by 5 to 255, turns, falls to 0 and turns again; ready holds it at 0.
+    readyPulse = 250;
+    readyPulseFalling = 0;
+    StepReadyPulse(false);
+    EXPECT_EQ(readyPulse, 255);
+    EXPECT_EQ(readyPulseFalling, 1);
+    StepReadyPulse(false);
+    EXPECT_EQ(readyPulse, 250);
+    readyPulse = 3;
+    StepReadyPulse(false);
+    EXPECT_EQ(readyPulse, 0);
+    EXPECT_EQ(readyPulseFalling, 0);
+    readyPulse = 120;
+    StepReadyPulse(true);
+    EXPECT_EQ(readyPulse, 0);
 }
