@@ -11,6 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzStart();
     FuzzResetEngine();
     ResetClientState();
+    // The byte window's counters, which the receive loop zeroes every second.
+    g_client.m_bytesIn = g_client.m_bytesOut = 0;
     PLAYER_GANG = -1;
     const netlib::PlayerId server{0x0100007fu, 5123};
     size_t at = 0;

@@ -12,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DefaultServerSettings(&g_server.m_settings);
     std::snprintf(g_server.m_settings.rconPassword, sizeof(g_server.m_settings.rconPassword), "%s", "fuzzpass");
     ResetServerSlots();
+    // The byte window's counters, which the server's frame zeroes every second.
+    g_server.m_bytesIn = g_server.m_bytesOut = 0;
     const netlib::PlayerId player{0x0100007fu, 4000}, other{0x0100007fu, 4001}, stranger{0x0200007fu, 4002};
     ServerPlayerConnected(player, "Fuzzer");
     ServerPlayerConnected(other, "Fuzzer");  // the same name is made unique

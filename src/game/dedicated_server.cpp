@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -30,6 +31,9 @@ int RunDedicatedServer() {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    // Every line (the server's own and the logged ones, such as refused
+    // messages) reaches a supervising program or a log file as it is written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::srand(unsigned(std::time(nullptr)) ^ unsigned(getpid()));
     NetGangColourTable = GangColourTable;
 

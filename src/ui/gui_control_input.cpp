@@ -8,8 +8,10 @@
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
+#include "ui/lobby_panels.h"
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
+#include "ui/server_browser.h"
 
 namespace {
 
@@ -225,6 +227,15 @@ bool Panel(CGUI* gui, int32_t slot, CGUIControl& c, const Pointer& p) {
             return true;
         case PANEL_PHYSICS_EDITOR:
             physicsEditorOpen = 1;
+            return true;
+        case PANEL_LAN_LIST:
+            return HandleLanListInput(gui, slot, gui->m_windows[slot].x + c.x, gui->m_windows[slot].y + c.y, p.x, p.y,
+                                      p.left);
+        case PANEL_SERVER_FINDER:
+            return HandleServerFinderInput(gui, slot, gui->m_windows[slot].x + c.x, gui->m_windows[slot].y + c.y, p.x,
+                                           p.y, p.left);
+        case PANEL_LOBBY:
+            HandleLobbyInput(gui, slot, gui->m_windows[slot].x + c.x, gui->m_windows[slot].y + c.y, p.x, p.y, p.left);
             return true;
         case PANEL_AUDIO_SETTINGS:
             ConsoleVariables[GV_MUSICVOLUME].value = SliderOf(gui, slot, "-     Music Volume    +");

@@ -11,6 +11,7 @@
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/hud_spectator.h"
+#include "ui/lobby_panels.h"
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
@@ -62,7 +63,14 @@ void StartMultiplayerGame(CGUI* gui) {
     GuiSetScreenFade(1.0f);
 }
 
-void ToggleLobbyReady() { g_client.m_lobby.ready = g_client.m_lobby.ready ? 0 : 1; }
+void ToggleLobbyReady() {
+    g_client.m_lobby.ready = g_client.m_lobby.ready ? 0 : 1;
+    // The lobby window's check box carries the flag while the window is open.
+    if (!g_guiObject) return;
+    const int32_t slot = FindOpenWindow(g_guiObject, "Lobby");
+    if (CGUIControl* box = slot >= 0 ? FindControl(g_guiObject, slot, LOBBY_READY_CAPTION) : nullptr)
+        box->state = g_client.m_lobby.ready;
+}
 
 void RunLobbyCommand(const char* word, const char* rest) {
     CGUI* gui = g_guiObject;

@@ -173,6 +173,7 @@ constexpr ControlRow kLobby[] = {
     Edit("Type chat here", 8, 416, 320),     Button(">>", 279, 212, 45, 36),
     Button("<<", 126, 212, 45, 37),          Button("Vote for City", 125, 291, 199, 62),
     Check(" I'M READY", 195, 275, 100),      Panel(PANEL_GANG_COLOUR, "GangColorSelect", 0, 0, 120),
+    Check(" LOCK GANG", 136, 233, 100),
 };
 constexpr ControlRow kMp3Player[] = {Panel(PANEL_MP3_PLAYER, "Dummy Player", 0, 0, 120)};
 constexpr ControlRow kGameModeVote[] = {

@@ -1,14 +1,17 @@
 // The contents of a window: each control drawn in a sprite pass and then a text
 // pass, so its texts lie over its own pieces of the window skin. The standard
-// controls are drawn here; the editor and utility panels by their own code, and
-// a panel whose code this build does not have yet shows its window's frame and
-// nothing inside.
+// controls are drawn here; the lobby, server-browser, editor and utility panels
+// by their own code, and a panel whose code this build does not have yet shows
+// its window's frame and nothing inside.
 #include <cstring>
 
 #include "ui/gui.h"
+#include "ui/gui_clip.h"
 #include "ui/gui_host.h"
 #include "ui/gui_text.h"
+#include "ui/lobby_panels.h"
 #include "ui/menu_state.h"
+#include "ui/server_browser.h"
 #include "ui/side_panels.h"
 #include "ui/utility_panels.h"
 
@@ -43,30 +46,6 @@ void Bar(CGUI* gui, const ControlDraw& d, int leftL, int leftR, int rightL, int 
 }
 
 CTextureFont* Body(CGUI* gui) { return gui->m_fonts[GUI_FONT_VERDANA_7_BOLD]; }
-
-// Keeps the device viewport while drawing inside a clip rectangle.
-class Clip {
-public:
-    Clip(float x, float y, float w, float h) : m_device(GuiDevice()) {
-        if (!m_device) return;
-        m_device->GetViewport(&m_saved);
-        gfx::Viewport clip = m_saved;
-        clip.x = x < 0 ? 0 : int(x);
-        clip.y = y < 0 ? 0 : int(y);
-        clip.width = w < 0 ? 0 : int(w);
-        clip.height = h < 0 ? 0 : int(h);
-        clip.minZ = 0.0f;
-        clip.maxZ = 1.0f;
-        m_device->SetViewport(clip);
-    }
-    ~Clip() {
-        if (m_device) m_device->SetViewport(m_saved);
-    }
-
-private:
-    gfx::Device* m_device;
-    gfx::Viewport m_saved{};
-};
 
 int32_t CentredStart(CTextureFont* font, float centre, const char* text) {
     return int32_t(centre) - GuiTextWidth(font, text) / 2;
@@ -131,7 +110,7 @@ bool CaretShown() {
 void TextEditText(const ControlDraw& d) {
     CGUIControl& control = *d.control;
     CTextureFont* font = Body(d.gui);
-    Clip clip(d.x + 4, d.y, float(d.width - 8), 28);
+    GuiClip clip(d.x + 4, d.y, float(d.width - 8), 28);
     char shown[GUI_TEXT_LENGTH];
     TextEditShownText(control, shown, sizeof(shown));
     if (d.state == 0) {
@@ -190,7 +169,7 @@ void DropDownText(const ControlDraw& d) {
     CTextureFont* font = Body(d.gui);
     const int32_t s = SelectedItem(d);
     {
-        Clip clip(d.x, d.y, float(d.width - 22), 20);
+        GuiClip clip(d.x, d.y, float(d.width - 22), 20);
         GuiDrawText(font, d.x + 8, d.y + 7, GuiArgb(d.alpha, 0, 0, 0), control.items[s]);
         GuiDrawText(font, d.x + 7, d.y + 6, GuiArgb(d.alpha, 255, 255, 255), control.items[s]);
     }
@@ -268,7 +247,19 @@ void DrawWindowContents(CGUI* gui, int32_t width, int32_t kind, int32_t state, i
             PictureSprites(d);
             break;
         case PANEL_MAP_SELECT:
-            LoadMapPreviews();
+            DrawMapSelect(gui, window, alpha, x, y);
+            break;
+        case PANEL_LOBBY:
+            DrawLobbyPanel(gui, x, y);
+            break;
+        case PANEL_GAME_MODE_VOTE:
+            DrawGameModeVote(gui, x, y);
+            break;
+        case PANEL_LAN_LIST:
+            DrawLanList(gui, x, y);
+            break;
+        case PANEL_SERVER_FINDER:
+            DrawServerFinder(gui, alpha, x, y);
             break;
         default:
             DrawUtilityPanel(gui, kind, window, x, y);

@@ -30,25 +30,13 @@ protected:
     }
 
     void StartServer(GameFolder* folder, BackgroundRun* run, const std::string& settings) {
-        ASSERT_TRUE(folder->Make("online_server"));
-        folder->Write("server.cfg", "port " + std::to_string(port) + "\n" + settings);
-        ASSERT_TRUE(run->Start(*folder, {}, "server"));
-        ASSERT_TRUE(run->WaitFor("running with 7 player slots", 60)) << run->Output();
+        ASSERT_TRUE(StartOnlineServer(folder, run, port, settings)) << run->Output();
     }
 
-    // A client in its own game folder with its player name, its console lines
-    // read from standard input; it waits at the main menu.
+    // A client whose console lines come from standard input; it waits at the main menu.
     void StartClient(GameFolder* folder, BackgroundRun* run, const char* name) {
-        ASSERT_TRUE(folder->Make("online"));
-        std::string file(16, '\0');
-        file.replace(0, std::string(name).size(), name);
-        std::ofstream(folder->File("PlayerName.set"), std::ios::binary) << file;
-        const std::string ports = "BX_LAN_PORTS=" + std::to_string(port) + "-" + std::to_string(port);
-        ASSERT_TRUE(run->Start(*folder,
-                               {"BX_DISPLAY=headless", "BX_AUDIO=recording", "BX_FONT=fixed", "BX_FRAME_PACE=1",
-                                "BX_CONSOLE_STDIN=1", "BX_LAN_BROADCAST=127.0.0.1", ports},
-                               "play"));
-        ASSERT_TRUE(run->WaitFor("[100%] Loading Complete", 300)) << run->Output();
+        ASSERT_TRUE(StartOnlineClient(folder, run, port, name, {"BX_DISPLAY=headless", "BX_CONSOLE_STDIN=1"}));
+        ASSERT_TRUE(ClientLoaded(*run)) << run->Output();
     }
 
     // The server finder's LAN search finds the server; the first row is joined.

@@ -146,3 +146,28 @@ inline int CountOf(const std::string& all, const std::string& text) {
     for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) ++count;
     return count;
 }
+
+// A dedicated server in its own game folder on `port`, with more start-up
+// lines; true once it runs.
+inline bool StartOnlineServer(GameFolder* folder, BackgroundRun* run, int port, const std::string& settings) {
+    if (!folder->Make("online_server")) return false;
+    folder->Write("server.cfg", "port " + std::to_string(port) + "\n" + settings);
+    return run->Start(*folder, {}, "server") && run->WaitFor("running with 7 player slots", 60);
+}
+
+// Starts a client in its own game folder with its player name, its LAN search
+// aimed at the server's port on loopback, paced to real time; ClientLoaded
+// waits for it to reach the main menu.
+// `settings` add to its environment; with `screenshots` its screenshot folder is its own.
+inline bool StartOnlineClient(GameFolder* folder, BackgroundRun* run, int port, const char* name,
+                              std::vector<std::string> settings, bool screenshots = false) {
+    if (!(screenshots ? folder->Make("online", {"screenshots"}) : folder->Make("online"))) return false;
+    std::string file(16, '\0');
+    file.replace(0, std::string(name).size(), name);
+    std::ofstream(folder->File("PlayerName.set"), std::ios::binary) << file;
+    for (const char* s : {"BX_AUDIO=recording", "BX_FONT=fixed", "BX_FRAME_PACE=1", "BX_LAN_BROADCAST=127.0.0.1"})
+        settings.emplace_back(s);
+    settings.push_back("BX_LAN_PORTS=" + std::to_string(port) + "-" + std::to_string(port));
+    return run->Start(*folder, settings, "play");
+}
+inline bool ClientLoaded(const BackgroundRun& run) { return run.WaitFor("[100%] Loading Complete", 300); }

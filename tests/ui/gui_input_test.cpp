@@ -15,6 +15,7 @@
 #include "game/world_host.h"
 #include "platform/input/key_codes.h"
 #include "ui/gui.h"
+#include "ui/gui_input_fixture.h"
 #include "ui/gui_input.h"
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
@@ -25,51 +26,7 @@
 
 namespace {
 
-class FixedTimer : public Win32Timer {
-public:
-    double GetTime() override { return now; }
-    double now = 10000.0;
-};
-
-class GuiInput : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("BX_DISPLAY", "headless", 1);
-        unsetenv("BX_INPUT_SCRIPT");
-        g_resolutions[0] = {800, 600};
-        g_engine.m_resIndex = 0;
-        g_engine.m_windowed = 0;
-        ASSERT_TRUE(g_windowsInterface.CreateAppWindow(800, 600));
-        g_engine.m_pTimer = &timer;
-        gui = std::make_unique<CGUI>();
-        ResetGUIState(gui.get());
-        lastWindowAction = 0;
-        lastControlClick = 0;
-        activeControl = nullptr;
-    }
-    void TearDown() override {
-        g_engine.m_pTimer = nullptr;
-        g_windowsInterface.Release();
-    }
-
-    // One frame of pointer input at (x, y) with the left button down or up.
-    void Frame(float x, float y, bool down) {
-        g_windowsInterface.SetCursorScreenPosition(int32_t(x), int32_t(y));
-        g_directInput.m_mouse.buttons[0] = down ? 0x80 : 0;
-        timer.now += 100.0;
-        UpdateGUIInput(gui.get());
-    }
-    void Click(float x, float y) {
-        Frame(x, y, true);
-        Frame(x, y, false);
-    }
-    CGUIControl& Control(int32_t slot, const char* text) { return *FindControl(gui.get(), slot, text); }
-    float X(int32_t slot, const CGUIControl& c) { return gui->m_windows[slot].x + c.x; }
-    float Y(int32_t slot, const CGUIControl& c) { return gui->m_windows[slot].y + c.y; }
-
-    FixedTimer timer;
-    std::unique_ptr<CGUI> gui;
-};
+using GuiInput = GuiInputFixture;
 
 }  // namespace
 
