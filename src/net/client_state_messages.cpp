@@ -20,6 +20,7 @@
 #include "ui/menu_windows.h"
 #include "world/actor_damage.h"
 #include "world/business_tiles.h"
+#include "world/grid_paths.h"
 #include "world/territory.h"
 #include "world/world_links.h"
 
@@ -126,7 +127,9 @@ void HandleActorInfo(const uint8_t* data, uint32_t length) {
     int32_t refused = 0;
     for (int32_t i = 0; i < m.count; ++i)
         if (!MirrorActorEntry(m.entries[i], m.time, now)) ++refused;
-    if (refused) ClientRefuse(ID_ACTOR_INFO, REFUSED_VALUE, "an actor entry outside the pool or not a finite value");
+    if (refused)
+        ClientRefuse(ID_ACTOR_INFO, REFUSED_VALUE,
+                     "an actor entry outside the pool, not a finite value or of no state");
     ++g_actorMirror.messages;
     g_actorMirror.lastStamp = m.time;
     g_client.m_bytesIn += int32_t(length);
@@ -253,8 +256,8 @@ void HandleHit(const HitPacket& m) {
     }
     if (PLAYER_GANG >= 0 && PLAYER_GANG < PROTOCOL_SLOTS && g_client.m_slotActor[PLAYER_GANG] == m.actor)
         SetHitSegment(source, actor->m_vPosition);
-    ConsolePrint(Console(), "Hit registered - Actor %d received %d damage from (%f %f %f)", int(m.actor),
-                 int(m.damage), double(source[0]), double(source[1]), double(source[2]));
+    ConsolePrint(Console(), "Hit registered - Actor %d received %d damage from (%f %f %f)", int(m.actor), int(m.damage),
+                 double(source[0]), double(source[1]), double(source[2]));
     DamageActor(nullptr, actor, m.damage, nullptr, source[0], source[1], source[2]);
     g_client.m_bytesIn += kEventBytes;
 }
@@ -275,7 +278,7 @@ void HandleGangStatus(const uint8_t* data, uint32_t length) {
     for (int32_t i = 0; i < m.count; ++i) {
         const GangStatusEntry& e = m.entries[i];
         CActor* actor = ActorAt(e.actor);
-        if (!actor || !Finite3(e.pathStart) || !Finite3(e.pathGoal)) {
+        if (!actor || !Finite3(e.pathStart) || !Finite3(e.pathGoal) || e.pathPoint < 0) {
             ++refused;
             continue;
         }
@@ -293,8 +296,13 @@ void HandleGangStatus(const uint8_t* data, uint32_t length) {
             SetActorWaypoint(actor, e.pathGoal[0], e.pathGoal[1], e.pathGoal[2]);
             std::memcpy(actor->m_vPosition, position, sizeof(position));
         }
+        // The point index never names a point past the actor's own path.
+        if (actor->m_pPath && actor->m_iPathNode > actor->m_pPath->pointCount)
+            actor->m_iPathNode = actor->m_pPath->pointCount;
     }
-    if (refused) ClientRefuse(ID_GANG_STATUS, REFUSED_VALUE, "a path entry outside the pool or not a finite point");
+    if (refused)
+        ClientRefuse(ID_GANG_STATUS, REFUSED_VALUE,
+                     "a path entry outside the pool, not a finite point or a negative point index");
     ConsolePrint(Console(),
                  "Received gang status packet [$ %d] [R %d] [Gangsters %d] [Vehicles %d] [%d orders] (%d bytes)...",
                  int(m.money), int(m.respect), int(m.gangsters), int(m.vehicles), int(m.count), int(length));

@@ -19,6 +19,7 @@ bool EntryValuesValid(const ActorInfoEntry& e) {
     if ((e.changed & AI_Z) && !WorldValue(e.z)) return false;
     if ((e.changed & AI_SPEED) && !WorldValue(e.speed)) return false;
     if ((e.changed & AI_HEADING) && !WorldValue(e.heading)) return false;
+    if ((e.changed & AI_STATE) && e.state > ACTOR_STATE_TALKING) return false;
     return true;
 }
 

@@ -49,8 +49,9 @@ void ResetActorMirror();
 constexpr int32_t MIRROR_ACTORS_PER_GANG = 50;
 int32_t MirroredActorGang(int32_t row);
 // Writes one actor entry of a received actor message into the mirror and the
-// world's actor row. False (nothing written) for a row outside the pool or a
-// value that is not a finite world coordinate, speed or heading.
+// world's actor row. False (nothing written) for a row outside the pool, a
+// value that is not a finite world coordinate, speed or heading, or a state
+// past the last one an actor has.
 bool MirrorActorEntry(const ActorInfoEntry& entry, uint32_t stamp, double nowMs);
 // One frame of the mirror: the frame-count blend, then every mirrored actor
 // placed between its previous and latest received position, and dead actors'

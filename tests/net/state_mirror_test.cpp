@@ -130,6 +130,8 @@ TEST_F(StateMirror, FirstMessageIsWholeThenOnlyChangedFieldsGo) {
     EXPECT_EQ(m.entries[1].changed, AI_HEALTH);
     // Six bytes of stamp, the count, and per entry the index, eleven presence bits and the field.
     EXPECT_LT(second[0].size(), first[0].size() / 3);
+    std::printf("actor message: %zu bytes for %d whole actors, %zu bytes for two one-field changes\n", first[0].size(),
+                WORLD_ACTOR_COUNT, second[0].size());
     Deliver(second);
     EXPECT_TRUE(HashesAgree());
     EXPECT_EQ(g_world.m_actors[3].m_iHealth, 40);
@@ -237,6 +239,17 @@ TEST_F(StateMirror, BadMessagesAreRefusedAndChangeNothing) {
         WriteActorInfo(m, &out);
         return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
     };
+    std::vector<uint8_t> stateless;
+    {
+        ActorInfoMessage m{};
+        m.count = 1;
+        m.entries[0].changed = AI_STATE | AI_HEALTH;
+        m.entries[0].state = 9;
+        m.entries[0].health = 5;
+        netlib::BitStream out;
+        WriteActorInfo(m, &out);
+        stateless.assign(out.GetData(), out.GetData() + out.GetNumberOfBytesUsed());
+    }
     std::vector<uint8_t> truncated = actorInfo(0, 2.0f);
     truncated.resize(truncated.size() - 2);
     std::vector<uint8_t> overCount = actorInfo(0, 2.0f);
@@ -267,6 +280,7 @@ TEST_F(StateMirror, BadMessagesAreRefusedAndChangeNothing) {
         {"actor row far past the pool", actorInfo(120, 2.0f), "outside the pool"},
         {"negative actor row", actorInfo(-1, 2.0f), "outside the pool"},
         {"not a number", actorInfo(0, std::numeric_limits<float>::quiet_NaN()), "not a finite value"},
+        {"no such state", stateless, "of no state"},
         {"beyond the world", actorInfo(0, 1e9f), "not a finite value"},
         {"hit on no actor", badHit, "actor index out of range"},
         {"hit from no point", nanHit, "not a finite point"},
