@@ -244,6 +244,7 @@ void ResetClientState() {
         g_client.m_slotRespect[slot] = 0;
     }
     r.phase = PHASE_NONE;
+    ResetActorMirror();
     g_client.m_state = 0;
     PlayerChoice = -1;
     previousChoice = -1;

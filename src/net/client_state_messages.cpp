@@ -318,7 +318,7 @@ void Fixed(const uint8_t* data, uint32_t length, Handle handle) {
 }  // namespace
 
 void ClientStartGameState() {
-    ResetActorMirror();
+    // The mirror is kept: the server's first actor message may come before the start.
     g_client.m_gameOverText[0] = '\0';
     g_client.m_gameWon = 0;
 }

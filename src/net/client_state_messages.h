@@ -12,7 +12,9 @@
 // Handles a state message whose id the dispatch has checked; false for an id
 // that is not one of these.
 bool ClientHandleStateMessage(int id, const uint8_t* data, uint32_t length);
-// The state of a new game: the mirror emptied, the game-over text cleared.
+// The state of a new game: the game-over text cleared. The actor mirror is
+// emptied by a game over and by the client's reset, never by the start: the
+// server may send its first actor message before the start arrives.
 void ClientStartGameState();
 // The refusal hook of the state handlers (the dispatch's own).
 void ClientRefuse(int id, RefusalReason reason, const char* why);

@@ -30,6 +30,32 @@ void TakeSteeringView(int32_t row, float rotation[3]) {
     }
 }
 
+// The world's row takes every mirrored field, so a row emptied by a world reset
+// or by the mirror and used again by the server comes back whole.
+void WriteActorFromMirror(int32_t row, bool itemChanged) {
+    ActorMirrorRow& m = g_actorMirror.rows[row];
+    CActor& actor = g_world.m_actors[row];
+    if (!actor.m_bInUse) {
+        std::memcpy(actor.m_vPosition, m.latestPosition, sizeof(actor.m_vPosition));
+        std::memcpy(actor.m_vRotation, m.latestRotation, sizeof(actor.m_vRotation));
+        itemChanged = true;
+    }
+    actor.m_iKind = m.copy.kind;
+    actor.m_fSpeed = m.copy.speed;
+    actor.m_iActivity = m.copy.activity;
+    if (itemChanged) {
+        actor.m_Items[0].item = m.copy.item == 255 ? -1 : m.copy.item;
+        actor.m_iSelectedItem = 0;
+    }
+    actor.m_iHealth = m.copy.health;
+    if (&actor != ControlledActor) actor.m_bFired = m.copy.fired;
+    actor.m_bInUse = 1;
+    actor.m_bNearViewer = 0;
+    actor.m_iIndex = row;
+    actor.m_iGang = MirroredActorGang(row);
+    m.freed = 0;
+}
+
 }  // namespace
 
 void ResetActorMirror() {
@@ -67,25 +93,7 @@ bool MirrorActorEntry(const ActorInfoEntry& e, uint32_t stamp, double nowMs) {
         TakeSteeringView(row, m.latestRotation);
     }
 
-    // The world's row takes every mirrored field, so a row freed by the mirror
-    // and used again by the server comes back whole.
-    if (!actor.m_bInUse) {
-        std::memcpy(actor.m_vPosition, m.latestPosition, sizeof(actor.m_vPosition));
-        std::memcpy(actor.m_vRotation, m.latestRotation, sizeof(actor.m_vRotation));
-    }
-    actor.m_iKind = m.copy.kind;
-    actor.m_fSpeed = m.copy.speed;
-    actor.m_iActivity = m.copy.activity;
-    if (e.changed & AI_ITEM) {
-        actor.m_Items[0].item = m.copy.item == 255 ? -1 : m.copy.item;
-        actor.m_iSelectedItem = 0;
-    }
-    actor.m_iHealth = m.copy.health;
-    if (&actor != ControlledActor) actor.m_bFired = m.copy.fired;
-    actor.m_bInUse = 1;
-    actor.m_bNearViewer = 0;
-    actor.m_iIndex = row;
-    actor.m_iGang = MirroredActorGang(row);
+    WriteActorFromMirror(row, (e.changed & AI_ITEM) != 0);
     if (m.copy.state == ACTOR_STATE_DEAD && actor.m_iState != ACTOR_STATE_DEAD) {
         KillActor(&actor, DEATH_REASON_KILLED, 0.0f, 50.0f, 0.0f);
         m.deathTime = nowMs;
@@ -125,10 +133,15 @@ void UpdateActorMirror(double nowMs, float frameRate) {
     for (int32_t row = 0; row < WORLD_ACTOR_COUNT; ++row) {
         ActorMirrorRow& m = g_actorMirror.rows[row];
         CActor& actor = g_world.m_actors[row];
-        if (!m.copy.inUse || !actor.m_bInUse) continue;
+        if (!m.copy.inUse || m.freed) continue;
+        if (!actor.m_bInUse) {
+            WriteActorFromMirror(row, true);
+            actor.m_iState = m.copy.state;
+        }
         if (m.deathTime > 0.0 && nowMs - m.deathTime >= MIRROR_DEAD_KEPT_MS) {
             ResetActor(&actor);
             m.deathTime = 0.0;
+            m.freed = 1;
             continue;
         }
         if (&actor == ControlledActor) continue;

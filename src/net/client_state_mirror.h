@@ -23,6 +23,7 @@ struct ActorMirrorRow {
     uint32_t previousStamp, latestStamp;    // the server's stamps of the last two updates
     float blend;                            // 0 .. 1 between the previous and latest position
     double deathTime;                       // engine ms the mirror saw the actor die; 0 alive
+    uint8_t freed;                          // the dead actor's world row was let go
 };
 
 struct ActorMirror {
@@ -54,8 +55,9 @@ int32_t MirroredActorGang(int32_t row);
 // past the last one an actor has.
 bool MirrorActorEntry(const ActorInfoEntry& entry, uint32_t stamp, double nowMs);
 // One frame of the mirror: the frame-count blend, then every mirrored actor
-// placed between its previous and latest received position, and dead actors'
-// rows freed after 15 s. `frameRate` is the client's measured rate.
+// placed between its previous and latest received position, a world row that
+// a reset emptied under a mirrored actor filled again from the mirror, and dead
+// actors' rows freed after 15 s. `frameRate` is the client's measured rate.
 void UpdateActorMirror(double nowMs, float frameRate);
 // Keeps the segment from a hit's source to the gangster it hit.
 void SetHitSegment(const float source[3], const float target[3]);

@@ -339,6 +339,11 @@ TEST_F(StateMirror, ActorsBlendBetweenTheirLastTwoPositions) {
     EXPECT_FLOAT_EQ(a.m_vPosition[0], 20.0f);
     UpdateActorMirror(1360.0, 30.0f);
     EXPECT_FLOAT_EQ(a.m_vPosition[0], 20.0f);
+    // A world reset under a mirrored actor: the next frame fills its row again.
+    ResetActor(&a);
+    UpdateActorMirror(1380.0, 30.0f);
+    EXPECT_EQ(a.m_bInUse, 1);
+    EXPECT_FLOAT_EQ(a.m_vPosition[0], 20.0f);
     // An entry that did not move leaves the actor where it stands.
     e.changed = AI_HEALTH;
     e.health = 50;
