@@ -32,11 +32,10 @@ CLIENT_FILES = {"net/client.cpp", "net/client_messages.cpp", "net/client_senders
 # The client's handlers of the running game's state messages (net/client_state_*.cpp
 # and their headers) stand with the client's files.
 CLIENT_PREFIXES = ("net/client_state_",)
-# The server's running game (net/server_state*.cpp, net/server_game*.cpp and
-# their headers but net/server_state.h, the senders' entry points) reads and
-# writes the world: it stands with the simulation, never the drawing or the GUI.
-SERVER_GAME_PREFIXES = ("net/server_state", "net/server_game")
-SERVER_GAME_LOW_HEADERS = {"net/server_state.h"}
+# The server's running game (net/server_state_*, net/server_game*; not
+# net/server_state.h, the state senders' entry points) reads and writes the
+# world: it stands with the simulation, never the drawing or the GUI.
+SERVER_GAME_PREFIXES = ("net/server_state_", "net/server_game")
 
 # What each folder (or side of one) may include, besides itself.
 ALLOWED = {
@@ -95,7 +94,7 @@ def node_of(relative, stems):
     top = relative.split("/", 1)[0]
     if relative in CLIENT_FILES or relative.startswith(CLIENT_PREFIXES):
         return "net (client)"
-    if relative.startswith(SERVER_GAME_PREFIXES) and relative not in SERVER_GAME_LOW_HEADERS:
+    if relative.startswith(SERVER_GAME_PREFIXES):
         return "net (server)"
     if top in ("city", "models"):
         stem = os.path.splitext(relative)[0]
