@@ -29,6 +29,13 @@ LOW = {"platform", "base", "devices", "net"}
 # The game client's files of net: they stand beside ui (and link into the game
 # library), while the rest of net (protocol, server, the client's record) stays low.
 CLIENT_FILES = {"net/client.cpp", "net/client_messages.cpp", "net/client_senders.cpp", "net/chat_history.cpp"}
+# The client's handlers of the running game's state messages (net/client_state_*.cpp
+# and their headers) stand with the client's files.
+CLIENT_PREFIXES = ("net/client_state_",)
+# The server's running game (net/server_state_*, net/server_game*; not
+# net/server_state.h, the state senders' entry points) reads and writes the
+# world: it stands with the simulation, never the drawing or the GUI.
+SERVER_GAME_PREFIXES = ("net/server_state_", "net/server_game")
 
 # What each folder (or side of one) may include, besides itself.
 ALLOWED = {
@@ -38,6 +45,7 @@ ALLOWED = {
     "net": {"platform", "base"},
     "ui": LOW | SIMULATION | DRAWING,
     "net (client)": LOW | SIMULATION | DRAWING | {"ui"},
+    "net (server)": {"platform", "base", "net"} | SIMULATION,
     "game": LOW | SIMULATION | DRAWING | {"ui"},
 }
 for name in SIMULATION:
@@ -84,8 +92,10 @@ def read_simulation_stems(src):
 def node_of(relative, stems):
     """The folder, or side of a folder, a path under src/ belongs to."""
     top = relative.split("/", 1)[0]
-    if relative in CLIENT_FILES:
+    if relative in CLIENT_FILES or relative.startswith(CLIENT_PREFIXES):
         return "net (client)"
+    if relative.startswith(SERVER_GAME_PREFIXES):
+        return "net (server)"
     if top in ("city", "models"):
         stem = os.path.splitext(relative)[0]
         return top if stem in stems else f"{top} (drawing)"
@@ -161,7 +171,7 @@ def main():
                             print(f"{rel}:{number}: {node} includes \"{included}\" ({target}) across the floors")
                             faults += 1
                             continue
-                        if (node in SIMULATION and target == "platform" and not included.startswith(SIMULATION_PLATFORM)
+                        if (node in SIMULATION | {"net (server)"} and target == "platform" and not included.startswith(SIMULATION_PLATFORM)
                                 and (rel, included) not in REMAINING_PLATFORM_INCLUDES):
                             print(f"{rel}:{number}: the simulation includes \"{included}\", a platform layer it may not use")
                             faults += 1

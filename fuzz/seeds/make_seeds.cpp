@@ -296,6 +296,94 @@ void TextSeeds() {
 // the server's target takes a first byte that says how many bytes the first
 // player's message has; the client's target takes each message after its
 // length (one byte, or 255 and two bytes high first).
+// The running game's state messages as a server sends them, each framed as the
+// client state target reads its input (one byte of length, or 255 and two bytes).
+void ClientStateSeeds() {
+    auto seed = [](const char* name, const Bytes& message) {
+        Bytes framed;
+        if (message.size() < 255) {
+            framed.push_back(uint8_t(message.size()));
+        } else {
+            framed = {255, uint8_t(message.size() >> 8), uint8_t(message.size() & 0xFF)};
+        }
+        framed.insert(framed.end(), message.begin(), message.end());
+        Seed("client_state", name, framed);
+    };
+    netlib::BitStream s;
+    static ActorInfoMessage actors{};
+    actors.count = 3;
+    for (int i = 0; i < 3; ++i) {
+        ActorInfoEntry& e = actors.entries[i];
+        e.actor = i;
+        e.changed = 0x3FF;
+        e.x = 10.0f * float(i);
+        e.y = 1.2f;
+        e.z = -4.0f;
+        e.speed = 3.5f;
+        e.heading = 1.0f;
+        e.health = 100;
+        e.state = uint8_t(i);
+    }
+    WriteActorInfo(actors, &s);
+    Bytes first = StreamBytes(s);
+    actors.count = 1;
+    actors.entries[0].changed = AI_X | AI_STATE;
+    actors.entries[0].x = 12.0f;
+    actors.entries[0].state = 3;
+    s.Reset();
+    WriteActorInfo(actors, &s);
+    Bytes moves = first;
+    Bytes second = StreamBytes(s);
+    moves.insert(moves.begin(), uint8_t(first.size()));
+    moves.push_back(uint8_t(second.size()));
+    moves.insert(moves.end(), second.begin(), second.end());
+    Seed("client_state", "actor_info_twice", moves);
+    s.Reset();
+    PlayerUpdateMessage update{};
+    update.slots[1].present = 1;
+    update.slots[1].changed = PU_CAMERA_X | PU_CAMERA_Z | PU_VIEW_B;
+    WritePlayerUpdate(update, &s);
+    seed("player_update", StreamBytes(s));
+    s.Reset();
+    TerritoryEntry territory[3] = {{1, 2, 0, 4}, {5, 6, 2, 1}, {70, 2, 0, 0}};
+    WriteTerritory(9, territory, 3, &s);
+    seed("territory", StreamBytes(s));
+    s.Reset();
+    static GangStatusMessage gang{};
+    gang.money = 5000;
+    gang.count = 1;
+    gang.entries[0].actor = 1;
+    gang.entries[0].pathGoal[0] = 20.0f;
+    WriteGangStatus(gang, &s);
+    seed("gang_status", StreamBytes(s));
+    auto bytesOf = [](const auto& m) {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&m);
+        return Bytes(p, p + sizeof(m));
+    };
+    static GangTablePacket table{};
+    table.id = ID_GANG_TABLE;
+    table.controlledActor[1] = 2;
+    table.vehicle[1] = 1;
+    table.hour = 13;
+    seed("gang_table", bytesOf(table));
+    HitPacket hit{};
+    hit.stampId = TIMESTAMP_PREFIX;
+    hit.id = ID_HIT;
+    hit.actor = 1;
+    hit.damage = 20;
+    seed("hit", bytesOf(hit));
+    ActorKilledPacket killed{ID_ACTOR_KILLED, 2, 7};
+    seed("actor_killed", bytesOf(killed));
+    GameOverPacket over{};
+    over.id = ID_GAME_OVER;
+    CopyTextField(over.text, sizeof(over.text), "Somebody reached 500 points first!");
+    seed("game_over", bytesOf(over));
+    TimeSyncPacket sync{};
+    sync.stampId = TIMESTAMP_PREFIX;
+    sync.id = ID_TIME_SYNC;
+    seed("time_sync", bytesOf(sync));
+}
+
 void DispatchSeeds() {
     auto toServer = [](const char* name, const Bytes& message) {
         Bytes framed{uint8_t(message.size())};
@@ -380,6 +468,7 @@ int main(int argc, char** argv) {
     BitStreamSeeds();
     LanSeeds();
     DispatchSeeds();
+    ClientStateSeeds();
     TextSeeds();
     VideoSeeds();
     FromGame("cloud", {".dat"}, 4);

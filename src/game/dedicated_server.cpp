@@ -16,6 +16,8 @@
 #include "net/server.h"
 #include "net/server_console.h"
 #include "net/server_output.h"
+#include "net/server_state.h"
+#include "platform/netlib/net_time.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ int RunDedicatedServer() {
     auto next = Clock::now();
     while (!ServerStopRequested()) {
         ServerFrame();
+        ServerSendStateMessages(double(netlib::GetTime()));
         g_inputLines.Poll(RunServerLine);
         next += frame;
         const auto now = Clock::now();

@@ -7,6 +7,7 @@
 #include "game/engine_frame.h"
 #include "game/game_engine.h"
 #include "game/overlay.h"
+#include "models/actor_figures.h"
 #include "models/animated_actor.h"
 #include "physics/havok.h"
 #include "platform/gfx/math.h"
@@ -96,6 +97,7 @@ void InstallEffectAndCharacterPasses() {
     g_scenePasses.renderCharacters = [](int shadow, int depthPass) {
         const float eye[3] = {-g_engine.m_camPos[0], -g_engine.m_camPos[1], -g_engine.m_camPos[2]};
         RenderAnimatedActors(shadow != 0, depthPass != 0, eye);
+        RenderActorFigures(shadow != 0, depthPass != 0, eye);
     };
     g_scenePasses.renderGpuParticles = [](int pass) { Timed(PASS_IMPOSTERS, [=] { RenderGpuParticlePass(pass); }); };
     g_scenePasses.renderInstancedTrees = [](int pass) {

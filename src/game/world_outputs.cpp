@@ -4,6 +4,7 @@
 #include "city/props.h"
 #include "devices/cue_player.h"
 #include "devices/lua_engine.h"
+#include "models/actor_figures.h"
 #include "models/animated_actor.h"
 #include "models/multi_anim.h"
 #include "platform/os/clock.h"
@@ -89,6 +90,9 @@ int32_t SpawnCharacter(int32_t model, const float position[3], uint8_t gang, uin
 
 void StepCharacters() {
     UpdateAnimatedActors(WorldNow() / 1000.0);
+    const float* stored = g_worldHost.cameraPosition;
+    const float eye[3] = {stored ? -stored[0] : 0.0f, stored ? -stored[1] : 0.0f, stored ? -stored[2] : 0.0f};
+    UpdateActorFigures(WorldNow() / 1000.0, eye);
     UpdateInstancedCharacters(g_worldHost.cameraPosition, g_worldHost.viewPlane, InstancedCharacterFrame);
     InstancedCharacterFrame = (InstancedCharacterFrame + 1) % 12;
 }

@@ -10,6 +10,7 @@
 #include "base/engine_core.h"
 #include "base/random_seed.h"
 #include "city/city.h"
+#include "models/actor_figures.h"
 #include "models/anim_compression.h"
 #include "models/anim_instance.h"
 
@@ -181,6 +182,7 @@ int32_t CAnimatedActor::Restore() {
 }
 
 void RestoreAnimatedActors() {
+    RestoreActorFigures();
     for (CAnimatedActor& actor : AnimatedActors)
         if (actor.m_active && actor.m_instance) actor.Restore();
     for (CAnimatedActor& actor : WalkingCharacters)
@@ -398,6 +400,7 @@ int32_t RenderAnimatedActors(bool shadow, bool depthPass, const float camera[3])
 }
 
 void ResetAnimatedActors() {
+    ResetActorFigures();
     CameraFollowIndex = -1;
     lastTime = -1.0;
     for (CAnimatedActor& actor : AnimatedActors) {

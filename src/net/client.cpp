@@ -8,6 +8,7 @@
 #include "base/engine_core.h"
 #include "base/log.h"
 #include "net/chat_history.h"
+#include "net/client_state_mirror.h"
 #include "net/lan_search.h"
 #include "platform/netlib/message_ids.h"
 #include "platform/netlib/net_time.h"
@@ -222,6 +223,7 @@ void ClientReceive() {
         // A handler may have disconnected and deleted nothing: the peer lives until exit.
         g_client.m_peer->DeallocatePacket(packet);
     }
+    if (g_client.m_record.phase == PHASE_PLAYING) UpdateActorMirror(Now(), float(g_engineCore.m_fps));
 }
 
 void ResetClientState() {
@@ -231,8 +233,18 @@ void ResetClientState() {
         r.ping[slot] = 9999;
         r.frameRate[slot] = 9999;
         r.gangColour[slot] = -1;
+        g_client.m_slotCamera[slot][0] = g_client.m_slotCamera[slot][1] = g_client.m_slotCamera[slot][2] = 0.0f;
+        g_client.m_slotViewA[slot] = 0;
+        g_client.m_slotViewB[slot] = 0.0f;
+        g_client.m_slotControls[slot] = 0;
+        g_client.m_slotActor[slot] = -1;
+        g_client.m_slotVehicle[slot] = -1;
+        g_client.m_slotSeat[slot] = 255;
+        g_client.m_slotScore[slot] = 0;
+        g_client.m_slotRespect[slot] = 0;
     }
     r.phase = PHASE_NONE;
+    ResetActorMirror();
     g_client.m_state = 0;
     PlayerChoice = -1;
     previousChoice = -1;

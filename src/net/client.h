@@ -64,6 +64,19 @@ public:
     uint8_t m_tableReceived;
     LobbyChoices m_lobby;
     RefusalLog m_refusals;
+    // The running game's mirror of the players (messages 54 and 56).
+    float m_slotCamera[PROTOCOL_SLOTS][3];
+    uint32_t m_slotViewA[PROTOCOL_SLOTS];
+    float m_slotViewB[PROTOCOL_SLOTS];
+    uint8_t m_slotControls[PROTOCOL_SLOTS];
+    int32_t m_slotActor[PROTOCOL_SLOTS];    // -1 none
+    int32_t m_slotVehicle[PROTOCOL_SLOTS];  // -1 none
+    uint8_t m_slotSeat[PROTOCOL_SLOTS];     // 255 none
+    int32_t m_slotScore[PROTOCOL_SLOTS];    // the slot's gang's score and respect (56)
+    int32_t m_slotRespect[PROTOCOL_SLOTS];
+    int32_t m_playerUpdateTail;
+    char m_gameOverText[128];  // the last game over's text, shown by the result window
+    uint8_t m_gameWon;         // 1 when that game over was the local gang's win
 };
 
 extern CClient g_client;

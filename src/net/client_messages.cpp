@@ -8,6 +8,7 @@
 #include "base/engine_core.h"
 #include "net/chat_history.h"
 #include "net/client.h"
+#include "net/client_state_messages.h"
 #include "net/gang_colours.h"
 #include "net/message_read.h"
 #include "net/protocol_messages.h"
@@ -24,9 +25,7 @@ constexpr int kMapCount = 4;
 constexpr int32_t kChatSenderPlayer = -1;
 constexpr int32_t kChatSenderSystem = -99;
 
-void Refuse(int id, RefusalReason reason, const char* why) {
-    LogRefusal(&g_client.m_refusals, "CClient", id, reason, "the server", why);
-}
+void Refuse(int id, RefusalReason reason, const char* why) { ClientRefuse(id, reason, why); }
 
 void HandleChat(const ChatPacket& m) {
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -97,10 +96,15 @@ void HandleStartGame(const StartGamePacket& m) {
     g_client.m_state = CLIENT_STATE_IN_GAME;
     ConsolePrint(&g_engineCore.m_console, "Starting game...[MAP '%s'(%d) | SEED %i]", m.mapName, int(m.mapIndex),
                  int(m.seed));
+    ClientStartGameState();
     if (g_guiObject) ExecuteMenuCommand(g_guiObject, 33, m.startFlag);
 }
 
 }  // namespace
+
+void ClientRefuse(int id, RefusalReason reason, const char* why) {
+    LogRefusal(&g_client.m_refusals, "CClient", id, reason, "the server", why);
+}
 
 void ClientHandleMessage(const uint8_t* data, uint32_t length, netlib::PlayerId) {
     const int id = IncomingMessageId(data, length, TO_CLIENT, Refuse);
@@ -127,7 +131,7 @@ void ClientHandleMessage(const uint8_t* data, uint32_t length, netlib::PlayerId)
             return;
         }
         default:
-            // The shared game's state messages wait for the client's game handlers.
+            if (ClientHandleStateMessage(id, data, length)) return;
             Refuse(id, REFUSED_NOT_ALLOWED, "a game message this client does not run");
             return;
     }

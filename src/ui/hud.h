@@ -89,3 +89,9 @@ struct FogPixel {
     uint8_t alpha;
 };
 FogPixel FogOverlayPixel(int32_t i, int32_t j, int32_t size, uint8_t (*visibility)(int32_t x, int32_t y));
+
+// The local gang's figures in an online game ("$ money    Respect r    Gangsters n
+// Vehicles v    ( hh:mm AM )"); false outside a game or without a gang.
+bool FormatGangFigures(char* out, int outSize);
+// Draws them at the surface's top-left corner.
+void DrawGangFigures(CGUI* gui);

@@ -33,6 +33,7 @@ void DrawSurfaceContents(CGUI* gui) {
     } else {
         DrawGUIPanels(gui);
         if (!gui->m_menuActive) DrawHUDBars(gui);
+        if (!gui->m_menuActive) DrawGangFigures(gui);
     }
     // While watching, the overlay draws the marks, the help and the scoreboard.
     if (GuiSpectatorMode() && !robotChoiceActive && !gui->m_menuActive)

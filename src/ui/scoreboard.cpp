@@ -4,6 +4,7 @@
 
 #include "devices/graphics_device.h"
 #include "net/client.h"
+#include "net/protocol_messages.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_text.h"
@@ -46,15 +47,47 @@ void ScoreboardOrigin(int32_t w, int32_t h, int32_t* x0, int32_t* y0) {
 
 void ScoreboardTitle(char* out, int outSize) {
     if (g_client.IsConnected()) {
-        // The client keeps the server's address as its name; the player count
-        // is that of the robot slots in play.
-        std::snprintf(out, size_t(outSize), "%s (%d Players)", g_client.m_serverAddress, ShownRobotCount());
+        int32_t used = 0;
+        for (uint8_t slotUsed : g_client.m_record.slotUsed) used += slotUsed ? 1 : 0;
+        const char* name = g_client.m_serverName[0] ? g_client.m_serverName : g_client.m_serverAddress;
+        std::snprintf(out, size_t(outSize), "%.*s (%d Players)", CLIENT_SERVER_NAME_LENGTH, name, used);
     } else {
         std::snprintf(out, size_t(outSize), "OFFLINE PRACTICE (%d Players)", ShownRobotCount());
     }
 }
 
+namespace {
+
+int32_t LayOutOnlineRows(int32_t x0, int32_t y0, ScoreboardRow* rows, int32_t capacity) {
+    int32_t nextY[2] = {y0 + 35, y0 + 35};
+    const int32_t columnX[2] = {x0 + 5, x0 + 355};
+    const GameStateRecord& r = g_client.m_record;
+    const int32_t localGang = ClientLocalGangColour();
+    int32_t written = 0;
+    for (int32_t slot = 0; slot < PLAYER_SLOT_COUNT && written < capacity; ++slot) {
+        if (!r.slotUsed[slot]) continue;
+        ScoreboardRow& row = rows[written++];
+        row.slot = slot;
+        row.column = r.gangColour[slot] == localGang ? 0 : 1;
+        row.x = columnX[row.column];
+        row.y = nextY[row.column];
+        nextY[row.column] += SCOREBOARD_ROW_HEIGHT;
+        std::snprintf(row.name, sizeof(row.name), "%s%.*s", r.spectator[slot] ? "*SPECTATOR* " : "", SLOT_NAME_LENGTH,
+                      r.playerName[slot]);
+        std::snprintf(row.cells[0], sizeof(row.cells[0]), "-");
+        std::snprintf(row.cells[1], sizeof(row.cells[1]), "-");
+        std::snprintf(row.cells[2], sizeof(row.cells[2]), "%d", int(g_client.m_slotScore[slot]));
+        std::snprintf(row.cells[3], sizeof(row.cells[3]), "%d|%d", int(r.frameRate[slot] % 10000),
+                      int(r.ping[slot] % 10000));
+    }
+    return written;
+}
+
+}  // namespace
+
 int32_t LayOutScoreboard(int32_t x0, int32_t y0, ScoreboardRow* rows, int32_t capacity) {
+    if (g_client.IsConnected() && g_client.m_record.phase == PHASE_PLAYING)
+        return LayOutOnlineRows(x0, y0, rows, capacity);
     int32_t nextY[2] = {y0 + 35, y0 + 35};
     const int32_t columnX[2] = {x0 + 5, x0 + 355};
     int32_t written = 0;
@@ -71,6 +104,11 @@ int32_t LayOutScoreboard(int32_t x0, int32_t y0, ScoreboardRow* rows, int32_t ca
             std::snprintf(row.name, sizeof(row.name), "%sPlayer 1", dead);
         else
             std::snprintf(row.name, sizeof(row.name), "%sCPU Bot #%d", dead, i + 1);
+        std::snprintf(row.cells[0], sizeof(row.cells[0]), "%d", robot.m_iKills);
+        std::snprintf(row.cells[1], sizeof(row.cells[1]), "%d", robot.m_iDeaths);
+        std::snprintf(row.cells[2], sizeof(row.cells[2]), "%d", robot.m_iPoints);
+        // No frame rate or ping is kept per robot.
+        std::snprintf(row.cells[3], sizeof(row.cells[3]), "0|0");
     }
     return written;
 }
@@ -103,22 +141,14 @@ void DrawScoreboard(CGUI* gui) {
     const int32_t count = LayOutScoreboard(x0, y0, rows, WORLD_ROBOT_COUNT);
     for (int32_t k = 0; k < count; ++k) {
         const ScoreboardRow& row = rows[k];
-        const CRobot& robot = g_world.m_robots[row.slot];
         if (row.slot == PlayerRobotIndex) {
             playerRowMark[0] = float(row.x);
             playerRowMark[1] = float(row.y);
         }
         const uint32_t colour = HudTeamColour(row.column, 255);
         const float c = float(row.x), ry = float(row.y);
-        char cell[24];
         ShadowedText(font, c, ry, colour, row.name);
-        std::snprintf(cell, sizeof(cell), "%d", robot.m_iKills);
-        CentredText(font, c + 115, ry, colour, cell);
-        std::snprintf(cell, sizeof(cell), "%d", robot.m_iDeaths);
-        CentredText(font, c + 172, ry, colour, cell);
-        std::snprintf(cell, sizeof(cell), "%d", robot.m_iPoints);
-        CentredText(font, c + 230, ry, colour, cell);
-        // No frame rate or ping is kept per robot.
-        CentredText(font, c + 302, ry, colour, "0|0");
+        const float centres[4] = {115.0f, 172.0f, 230.0f, 302.0f};
+        for (int cell = 0; cell < 4; ++cell) CentredText(font, c + centres[cell], ry, colour, row.cells[cell]);
     }
 }
