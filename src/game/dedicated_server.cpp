@@ -15,12 +15,25 @@
 #include "net/server.h"
 #include "net/server_console.h"
 #include "net/server_output.h"
+#include "platform/netlib/net_time.h"
+#include "world/items.h"
+#include "world/server_vehicles.h"
+#include "world/vehicle_types.h"
 
 namespace {
 
 void OnStopSignal(int) { RequestServerStop(); }
 
 void RunServerLine(const char* line) { ServerConsoleExecute(line, SERVER_CONSOLE_INPUT); }
+
+// The server's world takes the vehicle types and items the game defines.
+void RunDefinitionLine(const char* line) {
+    if (std::strncmp(line, "define_vehicle", 14) == 0) {
+        DefineVehicle(nullptr, line);
+    } else {
+        DefineItem(nullptr, line);
+    }
+}
 
 CConsoleInput g_inputLines;
 
@@ -34,6 +47,11 @@ int RunDedicatedServer() {
     NetGangColourTable = GangColourTable;
 
     DefaultServerSettings(&g_server.m_settings);
+    SetServerDefinitionHandler(RunDefinitionLine);
+    for (const char* definitions : {VEHICLE_DEFINITIONS_FILE, ITEM_DEFINITIONS_FILE}) {
+        if (!ServerConsoleExecuteFile(definitions)) ServerPrint("No definitions file '%s'\n", definitions);
+    }
+    LoadItemTexts();
     const char* file = std::getenv("BX_SERVER_CONFIG");
     if (!file || !*file) file = "server.cfg";
     if (!ServerConsoleExecuteFile(file)) ServerPrint("No start-up file '%s': default settings\n", file);
@@ -48,6 +66,7 @@ int RunDedicatedServer() {
     auto next = Clock::now();
     while (!ServerStopRequested()) {
         ServerFrame();
+        ServerVehicleFrame(netlib::GetTime());  // until the server's game loop runs the vehicles' step
         g_inputLines.Poll(RunServerLine);
         next += frame;
         const auto now = Clock::now();

@@ -23,6 +23,7 @@
 #include "render/scene_state.h"
 #include "render/test_assets.h"
 #include "render/vegetation_passes.h"
+#include "render/vehicle_render.h"
 #include "render/world_overlays.h"
 #include "ui/hud.h"
 
@@ -97,6 +98,7 @@ void InstallEffectAndCharacterPasses() {
         const float eye[3] = {-g_engine.m_camPos[0], -g_engine.m_camPos[1], -g_engine.m_camPos[2]};
         RenderAnimatedActors(shadow != 0, depthPass != 0, eye);
     };
+    g_scenePasses.renderGangVehicles = [](int pass) { DrawVehicles(g_direct3d.m_device, pass); };
     g_scenePasses.renderGpuParticles = [](int pass) { Timed(PASS_IMPOSTERS, [=] { RenderGpuParticlePass(pass); }); };
     g_scenePasses.renderInstancedTrees = [](int pass) {
         Timed(PASS_OBJECTS, [=] {

@@ -8,6 +8,7 @@
 #include "base/engine_core.h"
 #include "net/chat_history.h"
 #include "net/client.h"
+#include "net/client_vehicle_messages.h"
 #include "net/gang_colours.h"
 #include "net/message_read.h"
 #include "net/protocol_messages.h"
@@ -126,6 +127,9 @@ void ClientHandleMessage(const uint8_t* data, uint32_t length, netlib::PlayerId)
             if (ReadExactMessage(data, length, &m, Refuse)) HandleStartGame(m);
             return;
         }
+        case ID_VEHICLE_INFO:
+            ProcessServerVehicleInfoPacket(data, length);
+            return;
         default:
             // The shared game's state messages wait for the client's game handlers.
             Refuse(id, REFUSED_NOT_ALLOWED, "a game message this client does not run");

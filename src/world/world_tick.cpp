@@ -5,6 +5,8 @@
 #include "world/game_world.h"
 #include "world/infantry.h"
 #include "world/projectiles.h"
+#include "world/vehicle_movement.h"
+#include "world/vehicle_network.h"
 #include "world/world_hash.h"
 #include "world/world_links.h"
 #include "world/world_objects.h"
@@ -96,6 +98,9 @@ void WorldTick() {
         UpdateInfantry();
         if (g_worldOutputs.stepCharacters) g_worldOutputs.stepCharacters();
         UpdateDebris();
+        // The gang vehicles: blended from the server's messages while connected.
+        if (WorldClientConnected()) AdvanceVehicleBlend(WorldNow());
+        UpdateVehicles(0);
     }
     ResetNearestTrackers();
     WorldUpdateSkyColours();
