@@ -102,11 +102,11 @@ void ProcessServerVehicleInfoPacket(const uint8_t* data, uint32_t length) {
     for (int32_t i = 0; i < m.useCount; ++i) {
         CVehicle* vehicle = VehicleAt(m.use[i].vehicle);
         if (!vehicle) continue;
+        // A vehicle comes into use with its first entry; the list only ends one.
         if (vehicle->m_bInUse && !m.use[i].inUse) {
             ResetVehicle(vehicle);
             vehicle->m_iIndex = -1;
         }
-        vehicle->m_bInUse = m.use[i].inUse;
     }
     for (WheelTableEntry& entry : g_wheelTable) {
         entry.id = -1;
