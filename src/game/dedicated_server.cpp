@@ -19,6 +19,7 @@
 #include "world/items.h"
 #include "world/server_vehicles.h"
 #include "world/vehicle_types.h"
+#include "world/world_links.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ int RunDedicatedServer() {
 
     DefaultServerSettings(&g_server.m_settings);
     SetServerDefinitionHandler(RunDefinitionLine);
+    // The server's world keeps the network library's time, as the server does.
+    if (!g_worldHost.now) g_worldHost.now = [] { return double(netlib::GetTime()); };
     for (const char* definitions : {VEHICLE_DEFINITIONS_FILE, ITEM_DEFINITIONS_FILE}) {
         if (!ServerConsoleExecuteFile(definitions)) ServerPrint("No definitions file '%s'\n", definitions);
     }

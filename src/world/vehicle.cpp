@@ -85,6 +85,9 @@ void SpawnVehicle(CVehicle* vehicle, int32_t type, int32_t index, float x, float
     vehicle->m_vPosition[2] = vehicle->m_vPrevPosition[2] = z;
     ResetVehicleNetTiming(index);
     vehicle->m_fWaitStart = -20000.0;
+    // A new vehicle has neither stopped nor slowed: it may drive off at once,
+    // on a server whose clock starts at 0 too.
+    vehicle->m_fStopTime = vehicle->m_fSlowTime = -20000.0;
     vehicle->m_iEngineLevel = VEHICLE_ENGINE_SILENT;
     vehicle->m_bVisibleLast = 1;
     vehicle->m_iLane = -1;
