@@ -98,9 +98,10 @@ void WorldTick() {
         UpdateInfantry();
         if (g_worldOutputs.stepCharacters) g_worldOutputs.stepCharacters();
         UpdateDebris();
-        // The gang vehicles: blended from the server's messages while connected.
+        // The gang vehicles: blended from the server's messages while connected,
+        // else this program hosts them.
         if (WorldClientConnected()) AdvanceVehicleBlend(WorldNow());
-        UpdateVehicles(0);
+        UpdateVehicles(WorldClientConnected() ? 0 : 1);
     }
     ResetNearestTrackers();
     WorldUpdateSkyColours();
