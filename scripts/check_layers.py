@@ -28,7 +28,13 @@ LOW = {"platform", "base", "devices", "net"}
 
 # The game client's files of net: they stand beside ui (and link into the game
 # library), while the rest of net (protocol, server, the client's record) stays low.
-CLIENT_FILES = {"net/client.cpp", "net/client_messages.cpp", "net/client_senders.cpp", "net/chat_history.cpp"}
+CLIENT_FILES = {
+    "net/client.cpp",
+    "net/client_messages.cpp",
+    "net/client_senders.cpp",
+    "net/chat_history.cpp",
+    "net/client_vehicle_messages.cpp",
+}
 # The client's handlers of the running game's state messages (net/client_state_*.cpp
 # and their headers) stand with the client's files.
 CLIENT_PREFIXES = ("net/client_state_",)

@@ -202,6 +202,7 @@ void ProtocolSeeds() {
     vehicles.entries[0].changed = 0x7FF;
     WriteVehicleInfo(vehicles, &s);
     Seed("protocol", "vehicle_info", StreamBytes(s));
+    Seed("vehicle_info", "vehicle_info", StreamBytes(s));
     s.Reset();
     WriteStartData(StartDataMessage{}, &s);
     Seed("protocol", "start_data", StreamBytes(s));

@@ -19,7 +19,9 @@
 #include "ui/menu_commands.h"
 #include "world/game_world.h"
 #include "world/gang_definitions.h"
+#include "world/items.h"
 #include "world/robot_life.h"
+#include "world/vehicle_types.h"
 
 namespace {
 
@@ -118,10 +120,10 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             ExecConfigFile(line.argument, console);
             break;
         case CMD_DEFINE_ITEM:
-            NotAvailable(line.name, "the world's item table (DefineItem)");
+            DefineItem(console, line.line);
             break;
         case CMD_DEFINE_VEHICLE:
-            NotAvailable(line.name, "the world's vehicle types (DefineVehicle)");
+            DefineVehicle(console, line.line);
             break;
         case CMD_LOADMAP:
         case CMD_SAVEMAP: {

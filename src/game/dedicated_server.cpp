@@ -18,12 +18,25 @@
 #include "net/server_output.h"
 #include "net/server_state.h"
 #include "platform/netlib/net_time.h"
+#include "world/items.h"
+#include "world/server_vehicles.h"
+#include "world/vehicle_types.h"
+#include "world/world_links.h"
 
 namespace {
 
 void OnStopSignal(int) { RequestServerStop(); }
 
 void RunServerLine(const char* line) { ServerConsoleExecute(line, SERVER_CONSOLE_INPUT); }
+
+// The server's world takes the vehicle types and items the game defines.
+void RunDefinitionLine(const char* line) {
+    if (std::strncmp(line, "define_vehicle", 14) == 0) {
+        DefineVehicle(nullptr, line);
+    } else {
+        DefineItem(nullptr, line);
+    }
+}
 
 CConsoleInput g_inputLines;
 
@@ -40,6 +53,13 @@ int RunDedicatedServer() {
     NetGangColourTable = GangColourTable;
 
     DefaultServerSettings(&g_server.m_settings);
+    SetServerDefinitionHandler(RunDefinitionLine);
+    // The server's world keeps the network library's time, as the server does.
+    if (!g_worldHost.now) g_worldHost.now = [] { return double(netlib::GetTime()); };
+    for (const char* definitions : {VEHICLE_DEFINITIONS_FILE, ITEM_DEFINITIONS_FILE}) {
+        if (!ServerConsoleExecuteFile(definitions)) ServerPrint("No definitions file '%s'\n", definitions);
+    }
+    LoadItemTexts();
     const char* file = std::getenv("BX_SERVER_CONFIG");
     if (!file || !*file) file = "server.cfg";
     if (!ServerConsoleExecuteFile(file)) ServerPrint("No start-up file '%s': default settings\n", file);
@@ -54,6 +74,7 @@ int RunDedicatedServer() {
     auto next = Clock::now();
     while (!ServerStopRequested()) {
         ServerFrame();
+        ServerVehicleFrame(netlib::GetTime());  // until the server's game loop runs the vehicles' step
         ServerSendStateMessages(double(netlib::GetTime()));
         g_inputLines.Poll(RunServerLine);
         next += frame;

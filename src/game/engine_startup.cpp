@@ -61,6 +61,7 @@
 #include "ui/unit_labels.h"
 #include "world/explosion.h"
 #include "world/game_world.h"
+#include "world/items.h"
 #include "world/path_finder.h"
 #include "world/picking.h"
 #include "world/robot_ai.h"
@@ -251,6 +252,7 @@ void EngineStartup(CGameEngine* engine) {
     WriteLog("CGameEngine::[Initializing game engine]");
 
     ExecConfigFile("Config.cfg", &engine->m_console);
+    LoadItemTexts();
     engine->m_package[0].Load();
 
     UpdateFrameClock();

@@ -24,6 +24,7 @@
 #include "render/scene_state.h"
 #include "render/test_assets.h"
 #include "render/vegetation_passes.h"
+#include "render/vehicle_render.h"
 #include "render/world_overlays.h"
 #include "ui/hud.h"
 
@@ -99,6 +100,7 @@ void InstallEffectAndCharacterPasses() {
         RenderAnimatedActors(shadow != 0, depthPass != 0, eye);
         RenderActorFigures(shadow != 0, depthPass != 0, eye);
     };
+    g_scenePasses.renderGangVehicles = [](int pass) { DrawVehicles(g_direct3d.m_device, pass); };
     g_scenePasses.renderGpuParticles = [](int pass) { Timed(PASS_IMPOSTERS, [=] { RenderGpuParticlePass(pass); }); };
     g_scenePasses.renderInstancedTrees = [](int pass) {
         Timed(PASS_OBJECTS, [=] {

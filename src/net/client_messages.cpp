@@ -9,6 +9,7 @@
 #include "net/chat_history.h"
 #include "net/client.h"
 #include "net/client_state_messages.h"
+#include "net/client_vehicle_messages.h"
 #include "net/gang_colours.h"
 #include "net/message_read.h"
 #include "net/protocol_messages.h"
@@ -130,6 +131,9 @@ void ClientHandleMessage(const uint8_t* data, uint32_t length, netlib::PlayerId)
             if (ReadExactMessage(data, length, &m, Refuse)) HandleStartGame(m);
             return;
         }
+        case ID_VEHICLE_INFO:
+            ProcessServerVehicleInfoPacket(data, length);
+            return;
         default:
             if (ClientHandleStateMessage(id, data, length)) return;
             Refuse(id, REFUSED_NOT_ALLOWED, "a game message this client does not run");

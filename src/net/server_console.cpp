@@ -94,6 +94,20 @@ void RunRconPassword(const char* rest) {
 }
 void RunHelp(const char*);
 
+ServerDefinitionHandler g_definitionHandler = nullptr;
+
+void RunDefinition(const char* keyword, const char* rest) {
+    if (!g_definitionHandler) {
+        ServerPrint("'%s' is not available: this server holds no world\n", keyword);
+        return;
+    }
+    char line[300];
+    std::snprintf(line, sizeof(line), "%s %s", keyword, rest);
+    g_definitionHandler(line);
+}
+void RunDefineVehicle(const char* rest) { RunDefinition("define_vehicle", rest); }
+void RunDefineItem(const char* rest) { RunDefinition("define_item", rest); }
+
 const ServerCommand kCommands[] = {
     {"say", ANYWHERE, "say <text>: chat to every player as the server", RunSay},
     {"players", ANYWHERE, "players: the player list", RunPlayers},
@@ -104,6 +118,8 @@ const ServerCommand kCommands[] = {
     {"port", FROM_STARTUP, "port <n>: the game port (0: drawn from 5123 to 5132)", RunPort},
     {"max_players", FROM_STARTUP, "max_players <n>: players from 1 to 7", RunMaxPlayers},
     {"rcon_password", FROM_STARTUP | FROM_INPUT, "rcon_password <text>: the remote-console password", RunRconPassword},
+    {"define_vehicle", ANYWHERE, "define_vehicle <row> <name> (<size>) ...: a vehicle type", RunDefineVehicle},
+    {"define_item", ANYWHERE, "define_item <row> <name> ...: an item", RunDefineItem},
     {"exit", ANYWHERE, "exit: stop the server", RunStop},
     {"quit", ANYWHERE, "quit: stop the server", RunStop},
     {"help", ANYWHERE, "help: this list", RunHelp},
@@ -150,6 +166,8 @@ bool ServerConsoleExecuteFile(const char* path) {
     std::fclose(file);
     return true;
 }
+
+void SetServerDefinitionHandler(ServerDefinitionHandler handler) { g_definitionHandler = handler; }
 
 bool ServerStopRequested() { return g_stopRequested.load(); }
 void RequestServerStop() { g_stopRequested.store(true); }

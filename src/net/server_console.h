@@ -14,6 +14,11 @@ enum ServerConsoleSource {
 bool ServerConsoleExecute(const char* line, ServerConsoleSource source);
 // Runs every line of a start-up file; false when it cannot be read.
 bool ServerConsoleExecuteFile(const char* path);
+// Where the server's "define_vehicle" and "define_item" lines go: the world's
+// definitions, installed by the program that hosts the world. Each gets the
+// whole line; without a handler the lines are refused.
+using ServerDefinitionHandler = void (*)(const char* line);
+void SetServerDefinitionHandler(ServerDefinitionHandler handler);
 // Set by "exit" and "quit": the server's loop stops.
 bool ServerStopRequested();
 void RequestServerStop();

@@ -149,6 +149,7 @@ void RenderGameScene(gfx::Device* device) {
     CallTwo(g_scenePasses.renderGibModels, -1, 0, "gib model");
     Call(g_scenePasses.renderInfantry, "infantry");
     CallTwo(g_scenePasses.renderCharacters, 0, 0, "character");
+    CallPass(g_scenePasses.renderGangVehicles, 0, "gang vehicle");
     Call(g_scenePasses.renderInstancedGrass, "grass");
     RenderSceneMeshes();
     if (!g_terrain.minimapReady && g_miniMapRenderTexture) GenerateTerrainMinimap(g_miniMapRenderTexture);

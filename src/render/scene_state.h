@@ -46,6 +46,8 @@ struct ScenePassHooks {
     // The skinned characters: shadow selects the shadow technique, depthPass the
     // early depth pass's; neither draws them lit into the scene.
     void (*renderCharacters)(int shadow, int depthPass);
+    // The gang vehicles with their lights, in the lit pass.
+    void (*renderGangVehicles)(int pass);
     void (*renderGpuParticles)(int pass);
     void (*renderInstancedTrees)(int pass);
     void (*renderInstancedGrass)();

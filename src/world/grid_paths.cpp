@@ -139,8 +139,10 @@ void SmoothPathOnRoads(GridPath* path) {
     if (!path) return;
     for (int32_t i = 1; i < path->pointCount; ++i) {
         PathTileInfo tile{};
-        // Grid points are 512-grid cells; only those that are also city tiles count.
-        if (!TileAt(int32_t(path->gridPoints[i].x), int32_t(path->gridPoints[i].y), &tile)) continue;
+        // Grid points are cells of the 512 grid, in whose middle the city stands:
+        // cell c holds tile c - 256 + half. Cells outside the city count for nothing.
+        const int32_t shift = GRID_CENTRE - PathCity.citySize / 2;
+        if (!TileAt(int32_t(path->gridPoints[i].x) - shift, int32_t(path->gridPoints[i].y) - shift, &tile)) continue;
         if (OnVehicleRoad(tile, 0)) SmoothPoint(path, i);
     }
 }

@@ -5,6 +5,8 @@
 #include "world/game_world.h"
 #include "world/infantry.h"
 #include "world/projectiles.h"
+#include "world/vehicle_movement.h"
+#include "world/vehicle_network.h"
 #include "world/world_hash.h"
 #include "world/world_links.h"
 #include "world/world_objects.h"
@@ -96,6 +98,10 @@ void WorldTick() {
         UpdateInfantry();
         if (g_worldOutputs.stepCharacters) g_worldOutputs.stepCharacters();
         UpdateDebris();
+        // The gang vehicles: blended from the server's messages while connected,
+        // else this program hosts them.
+        if (WorldClientConnected()) AdvanceVehicleBlend(WorldNow());
+        UpdateVehicles(WorldClientConnected() ? 0 : 1);
     }
     ResetNearestTrackers();
     WorldUpdateSkyColours();

@@ -21,6 +21,7 @@
 #include "contentgen/terrain_content.h"
 #include "contentgen/test_asset_content.h"
 #include "contentgen/tile_models.h"
+#include "contentgen/vehicle_models.h"
 #include "contentgen/wav_writer.h"
 #include "contentgen/x_mesh_writer.h"
 
@@ -375,6 +376,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     AddModel(files, kMarineModelFile, BuildMarineAnimated());
     AddModel(files, "models/particle.ms3d", BuildParticle());
     AddCombatContent(files);
+    AddVehicleContent(files);
     const std::string sun = BuildXSphere(1.0f, 16, 8);
     files.push_back({"models/sphere0.x", std::vector<uint8_t>(sun.begin(), sun.end())});
     AddCharacterModels(files);

@@ -1,0 +1,187 @@
+#include "world/server_vehicles.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "city/city.h"
+#include "city/tile_types.h"
+#include "net/protocol_messages.h"
+#include "net/server.h"
+#include "net/server_vehicle_messages.h"
+#include "world/actor.h"
+#include "world/game_world.h"
+#include "world/vehicle.h"
+#include "world/vehicle_movement.h"
+#include "world/vehicle_seats.h"
+#include "world/vehicle_types.h"
+
+static_assert(WORLD_VEHICLE_COUNT == PROTOCOL_VEHICLE_ROWS, "the message's vehicle rows are the pool's");
+
+namespace {
+
+constexpr int32_t NODE_CANDIDATES = 8;
+constexpr int32_t DESTINATION_DRAWS = 16;
+
+int32_t CellOf(float world) { return int32_t(world * 0.125f + float(CitySize / 2) + 0.5f); }
+
+bool ControlledBySomeone(int32_t actorIndex) {
+    for (int slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot) {
+        if (g_server.m_record.slotUsed[slot] && g_server.m_controlledActor[slot] == actorIndex) return true;
+    }
+    return false;
+}
+
+void MarkAround(CCity* city, int32_t cx, int32_t cy, int32_t reach) {
+    for (int32_t x = cx - reach; x <= cx + reach; ++x) {
+        for (int32_t y = cy - reach; y <= cy + reach; ++y) {
+            if (MapTile* tile = GetTile(city, x, y)) tile->worldBytes[TILE_BYTE_ACTIVE_MARK] = 1;
+        }
+    }
+}
+
+// A player's point of view: its gangster's vehicle, its gangster, or its camera.
+void PointOfView(int slot, float out[3]) {
+    const CActor* actor = ActorAt(g_server.m_controlledActor[slot]);
+    const float* from = g_server.m_slotCamera[slot];
+    if (actor && actor->m_bInUse)
+        from = actor->m_pChildVehicle ? actor->m_pChildVehicle->m_vPosition : actor->m_vPosition;
+    out[0] = from[0];
+    out[1] = from[1];
+    out[2] = from[2];
+}
+
+void PickDestination(CVehicle* vehicle) {
+    const CityList<TrafficNode>& nodes = g_world.m_city.trafficNodes;
+    if (!nodes.items || nodes.count <= 0) return;
+    for (int draw = 0; draw < DESTINATION_DRAWS; ++draw) {
+        const TrafficNode& node = nodes.items[std::rand() % nodes.count];
+        const float dx = node.position[0] - vehicle->m_vPosition[0], dz = node.position[2] - vehicle->m_vPosition[2];
+        const float distance = std::sqrt(dx * dx + dz * dz);
+        if (distance < SERVER_DRIVE_MIN || distance > SERVER_DRIVE_MAX) continue;
+        if (SetVehicleWaypoint(vehicle, node.position[0], node.position[1], node.position[2])) return;
+    }
+}
+
+}  // namespace
+
+int32_t ServerSpawnVehicleOnCell(CCity* city, const MapTile& tile) {
+    if (TileTypes[tile.type].category != TILE_ROAD || tile.trafficNodeCount == 0) return -1;
+    if (std::rand() % 3 != 0) return -1;
+    const TrafficNode* candidates[NODE_CANDIDATES] = {};
+    const int32_t nodes = tile.trafficNodeCount < TILE_NODE_SLOTS ? tile.trafficNodeCount : TILE_NODE_SLOTS;
+    int32_t count = 0;
+    for (int32_t k = 0; k < nodes && k < NODE_CANDIDATES - 1; ++k) {
+        const int32_t id = tile.trafficNodes[k];
+        if (!city->trafficNodes.items || id < 0 || id >= city->trafficNodes.count) continue;
+        const TrafficNode& node = city->trafficNodes.items[id];
+        if (!IsPointNearVehicle(node.position[0], node.position[1], node.position[2])) candidates[count++] = &node;
+    }
+    if (count == 0) return -1;
+    for (int32_t slot = 0; slot < WORLD_VEHICLE_COUNT; ++slot) {
+        CVehicle& vehicle = g_world.m_vehicles[slot];
+        if (vehicle.m_bInUse) continue;
+        const TrafficNode* node = candidates[std::rand() % count];
+        int32_t type = std::rand() % SERVER_VEHICLE_TYPES;
+        if (type >= SERVER_VEHICLE_TYPE_LIMIT) type = 0;
+        SpawnVehicle(&vehicle, type, slot, node->position[0], node->position[1], node->position[2]);
+        ForgetSentVehicle(slot);
+        return vehicle.m_bInUse ? slot : -1;
+    }
+    return -1;
+}
+
+int32_t ServerRemoveVehiclesOnQuietCells(CCity* city) {
+    int32_t inUse = 0;
+    for (int32_t v = 0; v < WORLD_VEHICLE_COUNT; ++v) {
+        CVehicle& vehicle = g_world.m_vehicles[v];
+        if (!vehicle.m_bInUse) continue;
+        ++inUse;
+        const MapTile* tile = GetTile(city, CellOf(vehicle.m_vPosition[0]), CellOf(vehicle.m_vPosition[2]));
+        if (tile && tile->worldBytes[TILE_BYTE_WAS_ACTIVE]) continue;
+        for (CActor& actor : g_world.m_actors) {
+            if (actor.m_pChildVehicle == &vehicle) ExitVehicle(&actor);
+        }
+        ResetVehicle(&vehicle);
+        ForgetSentVehicle(v);
+    }
+    return inUse;
+}
+
+void ServerSpawnVehicles(CCity* city, int32_t* activeCells, int32_t* vehiclesInUse) {
+    for (int32_t x = 0; x < CitySize; ++x) {
+        for (int32_t y = 0; y < CitySize; ++y) GetTile(city, x, y)->worldBytes[TILE_BYTE_ACTIVE_MARK] = 0;
+    }
+    for (int32_t a = 0; a < WORLD_ACTOR_COUNT; ++a) {
+        const CActor& actor = g_world.m_actors[a];
+        if (!actor.m_bInUse) continue;
+        const int32_t reach = ControlledBySomeone(a) ? SERVER_CONTROLLED_CELL_REACH : SERVER_ACTOR_CELL_REACH;
+        MarkAround(city, CellOf(actor.m_vPosition[0]), CellOf(actor.m_vPosition[2]), reach);
+    }
+    int32_t active = 0;
+    for (int32_t x = 0; x < CitySize; ++x) {
+        for (int32_t y = 0; y < CitySize; ++y) {
+            MapTile& tile = *GetTile(city, x, y);
+            const bool marked = tile.worldBytes[TILE_BYTE_ACTIVE_MARK] != 0;
+            if (marked && !tile.worldBytes[TILE_BYTE_WAS_ACTIVE]) ServerSpawnVehicleOnCell(city, tile);
+            tile.worldBytes[TILE_BYTE_WAS_ACTIVE] = marked ? 1 : 0;
+            tile.worldBytes[TILE_BYTE_SECOND_ACTIVITY] = 0;
+            active += marked ? 1 : 0;
+        }
+    }
+    const int32_t inUse = ServerRemoveVehiclesOnQuietCells(city);
+    if (activeCells) *activeCells = active;
+    if (vehiclesInUse) *vehiclesInUse = inUse;
+}
+
+void ServerDriveVehicles() {
+    for (CVehicle& vehicle : g_world.m_vehicles) {
+        if (vehicle.m_bInUse && !vehicle.m_bDriven && vehicle.m_iPathState != 0) PickDestination(&vehicle);
+    }
+    UpdateVehicles(1);
+    PlaceSeatedActors();
+}
+
+void ServerSendVehicleInfo(uint32_t now) {
+    if (!g_server.m_peer) return;
+    const bool refresh = TakeVehicleFullRefresh(now);
+    for (int slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot) {
+        if (!g_server.m_record.slotUsed[slot]) continue;
+        float view[3];
+        PointOfView(slot, view);
+        VehicleSnapshot snapshots[WORLD_VEHICLE_COUNT] = {};
+        for (int32_t v = 0; v < WORLD_VEHICLE_COUNT; ++v) {
+            const CVehicle& vehicle = g_world.m_vehicles[v];
+            VehicleSnapshot& s = snapshots[v];
+            s.inUse = vehicle.m_bInUse;
+            for (int k = 0; k < 3; ++k) s.position[k] = vehicle.m_vPosition[k];
+            s.rotation[0] = vehicle.m_qRotation.x;
+            s.rotation[1] = vehicle.m_qRotation.y;
+            s.rotation[2] = vehicle.m_qRotation.z;
+            s.rotation[3] = vehicle.m_qRotation.w;
+            s.drive = vehicle.m_fSpeed;
+            s.type = uint8_t(vehicle.m_iType);
+            s.body = uint8_t(vehicle.m_fHealth <= 0.0f ? 0 : vehicle.m_fHealth >= 255.0f ? 255 : vehicle.m_fHealth);
+            s.engineSpeed = vehicle.m_fEngineSpeed;
+            s.flagA = vehicle.m_bDestroyed;
+            s.flagB = vehicle.m_bDriven;
+            const float dx = vehicle.m_vPosition[0] - view[0], dy = vehicle.m_vPosition[1] - view[1],
+                        dz = vehicle.m_vPosition[2] - view[2];
+            s.distance = vehicle.m_bInUse ? std::sqrt(dx * dx + dy * dy + dz * dz) : 9999.0f;
+        }
+        static VehicleInfoMessage message;
+        if (!BuildVehicleInfo(slot, snapshots, WORLD_VEHICLE_COUNT, now, refresh, &message)) continue;
+        netlib::BitStream out;
+        WriteVehicleInfo(message, &out);
+        const uint32_t bytes = uint32_t(out.GetNumberOfBytesUsed());
+        if (SendToPlayer(g_server.m_peer, out.GetData(), bytes, g_server.m_playerIds[slot])) {
+            g_server.m_bytesOut += int32_t(bytes);
+        }
+    }
+}
+
+void ServerVehicleFrame(uint32_t now) {
+    if (g_server.m_record.phase != PHASE_PLAYING) return;
+    ServerSpawnVehicles(&g_world.m_city, nullptr, nullptr);
+    ServerDriveVehicles();
+    ServerSendVehicleInfo(now);
+}

@@ -1,0 +1,44 @@
+// The hosting server's vehicles: spawned on the road cells that turn active
+// around the gangsters and removed when their cells go quiet, driven along the
+// roads between the city's traffic nodes, and sent to every player in the
+// vehicle message.
+#pragma once
+
+#include <cstdint>
+
+class CCity;
+struct MapTile;
+
+// Bytes of MapTile::worldBytes the server's activity step keeps.
+constexpr int TILE_BYTE_WAS_ACTIVE = 0;  // active in the previous frame
+constexpr int TILE_BYTE_SECOND_ACTIVITY = 1;
+constexpr int TILE_BYTE_ACTIVE_MARK = 2;  // marked active this frame
+constexpr int32_t SERVER_ACTOR_CELL_REACH = 3;
+constexpr int32_t SERVER_CONTROLLED_CELL_REACH = 9;
+constexpr int32_t SERVER_VEHICLE_TYPES = 33;  // drawn types at or past 29 become type 0
+constexpr int32_t SERVER_VEHICLE_TYPE_LIMIT = 29;
+constexpr float SERVER_DRIVE_MIN = 24.0f;  // a new destination lies this far from a vehicle at least
+constexpr float SERVER_DRIVE_MAX = 120.0f;
+
+// The vehicle part of the activity step for one cell that has just turned
+// active: on a road cell with traffic nodes, with chance 1 in 3, the first free
+// vehicle slot gets a vehicle on a random node that no vehicle stands near.
+// Returns the slot spawned, or -1.
+int32_t ServerSpawnVehicleOnCell(CCity* city, const MapTile& tile);
+// Every vehicle in use on a cell that is not active is removed, and every
+// player's copy of it forgotten. Returns how many vehicles stay in use.
+int32_t ServerRemoveVehiclesOnQuietCells(CCity* city);
+// The whole activity step as far as vehicles need it: cells marked active
+// around every actor in use (9 cells for a player's gangster, else 3), new
+// vehicles on the cells that turned active, the cells' activity bytes, and the
+// vehicles on quiet cells removed. `activeCells` and `vehiclesInUse` may be null.
+void ServerSpawnVehicles(CCity* city, int32_t* activeCells, int32_t* vehiclesInUse);
+// The server's vehicles for one frame: a vehicle with no path and no driver is
+// sent to a traffic node 24 to 120 units away, each vehicle is updated
+// (steering, damage, destruction) and the seated gangsters kept at their seats.
+void ServerDriveVehicles();
+// The vehicle message to every player in the game, each from its point of view.
+void ServerSendVehicleInfo(uint32_t now);
+// One game frame of the server's vehicles: spawning, driving and the message.
+// Nothing outside a running game.
+void ServerVehicleFrame(uint32_t now);

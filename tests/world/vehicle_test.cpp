@@ -1,0 +1,231 @@
+// Gang vehicles at world level on a small city: the "define_vehicle" line and
+// its refusals, spawning, driving along the roads, damage and destruction, and
+// gangsters entering and leaving seats.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "vehicle_fixture.h"
+#include "world/grid_paths.h"
+#include "world/path_city.h"
+#include "world/vehicle_movement.h"
+#include "world/vehicle_seats.h"
+
+namespace {
+
+using Vehicles = VehicleCity;
+
+TEST_F(Vehicles, ADefinitionLineFillsItsRowInTheLinesOrder) {
+    ASSERT_EQ(
+        DefineVehicle(nullptr, "define_vehicle 3 Sedan (4.5 1.4 2.0) a b c 1 2 0.1 0.2 0.3 0.4 5000 1 2 3 4 5 6 7"), 1);
+    const VehicleType& row = g_vehicleTypes[3];
+    EXPECT_EQ(row.m_bDefined, 1);
+    EXPECT_STREQ(row.m_szName, "Sedan");
+    EXPECT_FLOAT_EQ(row.m_vSize[0], 4.5f);
+    EXPECT_FLOAT_EQ(row.m_vSize[1], 1.4f);
+    EXPECT_FLOAT_EQ(row.m_vSize[2], 2.0f);
+    EXPECT_STREQ(row.m_szLineText3, "c");
+    EXPECT_EQ(row.m_iLineValue0, 1);
+    EXPECT_EQ(row.m_iLineValue1, 2);
+    const float handling[4] = {0.4f, 0.1f, 0.2f, 0.3f};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(row.m_fHandling[i], handling[i]) << i;
+    EXPECT_FLOAT_EQ(row.m_fEngineValue, 5000.0f);
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(row.m_fParams[i], float(i + 1));
+    EXPECT_EQ(row.m_iLineValue2, 7);
+
+    // A line that stops after the size fills the name and size only.
+    ASSERT_EQ(DefineVehicle(nullptr, "define_vehicle 5 Taxi (5 1.5 2.1)"), 1);
+    EXPECT_EQ(g_vehicleTypes[5].m_bDefined, 1);
+    EXPECT_FLOAT_EQ(g_vehicleTypes[5].m_vSize[1], 1.5f);
+    EXPECT_FLOAT_EQ(g_vehicleTypes[5].m_fEngineValue, 0.0f);
+}
+
+TEST_F(Vehicles, BadDefinitionLinesAreRefusedAndChangeNothing) {
+    const std::string longName(128, 'x');
+    const struct {
+        std::string line;
+        const char* why;
+    } cases[] = {
+        {"define_vehicle 64 Sedan (4 1 2)", "row past the table"},
+        {"define_vehicle -1 Sedan (4 1 2)", "negative row"},
+        {"define_vehicle x Sedan (4 1 2)", "row not a number"},
+        {"define_vehicle 7", "no name"},
+        {"define_vehicle 7 " + longName + " (4 1 2)", "name of 128 characters"},
+        {"define_vehicle 7 ../../etc/passwd (4 1 2)", "a path for a name"},
+        {"define_vehicle 7 Sedan (nan 1 2)", "a size that is not finite"},
+        {"define_vehicle 7 Sedan (4 1 2) a b c 1 2 0.1 0.2 0.3 inf", "a handling value that is not finite"},
+    };
+    for (const auto& c : cases) {
+        g_vehicleTypes[7] = VehicleType{};
+        EXPECT_EQ(DefineVehicle(&g_engine.m_console, c.line.c_str()), 0) << c.why;
+        EXPECT_EQ(g_vehicleTypes[7].m_bDefined, 0) << c.why;
+        EXPECT_TRUE(ConsoleHas("Refused 'define_vehicle'")) << c.why;
+    }
+    EXPECT_EQ(VehicleTypeAt(64), nullptr);
+    EXPECT_EQ(VehicleTypeAt(-1), nullptr);
+}
+
+TEST_F(Vehicles, ASpawnedVehicleStartsAsTheTypeGivesAndOutOfRangeTypesLeaveTheSlotEmpty) {
+    CVehicle* v = Spawn(2, 0, 1, ROAD_ROW);
+    ASSERT_EQ(v->m_bInUse, 1);
+    EXPECT_EQ(v->m_iIndex, 2);
+    EXPECT_FLOAT_EQ(v->m_fHealth, 100.0f);
+    EXPECT_FLOAT_EQ(v->m_fCruise, 100.0f);
+    EXPECT_EQ(v->m_iDriverState, 1);
+    EXPECT_EQ(v->m_iEngineLevel, -3000);
+    EXPECT_EQ(v->m_iPathState, -1);
+    EXPECT_EQ(v->m_iLane, -1);
+    EXPECT_DOUBLE_EQ(v->m_fWaitStart, -20000.0);
+    EXPECT_FLOAT_EQ(v->m_fEngineValue, 5300.0f);
+    EXPECT_EQ(v->m_iTileX, 1);
+    EXPECT_EQ(v->m_iTileY, ROAD_ROW);
+    for (int32_t type : {-1, 64, 1000}) {
+        SpawnVehicle(&g_world.m_vehicles[3], type, 3, 0, 0, 0);
+        EXPECT_EQ(g_world.m_vehicles[3].m_bInUse, 0) << type;
+    }
+    EXPECT_EQ(VehicleAt(WORLD_VEHICLE_COUNT), nullptr);
+    EXPECT_EQ(VehicleAt(-1), nullptr);
+}
+
+TEST_F(Vehicles, HeadingToAPointIsMeasuredAsTheVehicleMoves) {
+    CVehicle* v = Spawn(0, 0, 8, ROAD_ROW);
+    const float x = v->m_vPosition[0], z = v->m_vPosition[2];
+    EXPECT_NEAR(VehicleHeadingToPoint(v, x, z + 10), 0.0f, 1e-3f);
+    EXPECT_NEAR(VehicleHeadingToPoint(v, x + 10, z), 90.0f, 1e-3f);
+    EXPECT_NEAR(VehicleHeadingToPoint(v, x - 10, z), -90.0f, 1e-3f);
+    v->m_vRotation[1] = 350.0f;
+    EXPECT_NEAR(VehicleHeadingToPoint(v, x + 10, z + 10), 55.0f, 1e-3f);  // never the long way round
+}
+
+TEST_F(Vehicles, AVehiclePathFollowsTheRoadAndTheVehicleDrivesItToTheGoal) {
+    CVehicle* v = Spawn(0, 0, 0, ROAD_ROW);
+    const float goalX = TileCentre(ROAD_COLUMN), goalZ = TileCentre(14);
+    ASSERT_EQ(SetVehicleWaypoint(v, goalX, 1.0f, goalZ), 1);
+    ASSERT_NE(v->m_pPath, nullptr);
+    const GridPath& path = *v->m_pPath;
+    // The straight line crosses buildings; the path keeps to the road and the crossing.
+    for (int i = 0; i <= path.pointCount; ++i) {
+        EXPECT_TRUE(OnRoad(path.worldPoints[i].x, path.worldPoints[i].z)) << "point " << i;
+    }
+    bool arrived = false;
+    for (int frame = 0; frame < 600 && !arrived; ++frame) {
+        Advance(33.3);
+        UpdateVehicle(v, 1);
+        arrived = v->m_iPathState == -1;
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_LT(std::hypot(v->m_vPosition[0] - goalX, v->m_vPosition[2] - goalZ), VEHICLE_WAYPOINT_REACH);
+    EXPECT_EQ(v->m_iTileX, ROAD_COLUMN);
+}
+
+TEST_F(Vehicles, WithoutARoadThePathCrossesOpenGroundAndAnUnreachablePointLeavesNoPath) {
+    CVehicle* v = Spawn(0, 0, 0, ROAD_ROW);
+    // A goal among the buildings: no road leads there, the open table does.
+    EXPECT_EQ(SetVehicleWaypoint(v, TileCentre(12), 1.0f, TileCentre(2)), 1);
+    // Walled in: no path at all.
+    for (int i = 0; i < WALKABILITY_SIZE; ++i) g_city.walkability.cells[TileToPathCell(12) * 512 + i] = 1;
+    EXPECT_EQ(SetVehicleWaypoint(v, TileCentre(12), 1.0f, TileCentre(2)), 0);
+    EXPECT_EQ(v->m_iPathState, -1);
+    EXPECT_EQ(v->m_pPath, nullptr);
+}
+
+TEST_F(Vehicles, DamageSmokesBurnsAndDestroysOnceOnTheHostAndOnAClient) {
+    CVehicle* host = Spawn(0, 0, 2, ROAD_ROW);
+    DamageVehicle(host, 80.0f);
+    UpdateVehicle(host, 1);
+    EXPECT_EQ(host->m_bInUse, 1);
+    EXPECT_EQ(host->m_bDestroyed, 0);
+    DamageVehicle(host, std::nanf(""));  // ignored
+    EXPECT_FLOAT_EQ(host->m_fHealth, 20.0f);
+    DamageVehicle(host, 20.0f);
+    UpdateVehicle(host, 1);
+    EXPECT_EQ(host->m_bInUse, 0);  // the host takes it out of the pool
+
+    CVehicle* mirrored = Spawn(1, 0, 6, ROAD_ROW);
+    DamageVehicle(mirrored, 100.0f);
+    UpdateVehicle(mirrored, 0);
+    EXPECT_EQ(mirrored->m_bDestroyed, 1);
+    EXPECT_EQ(mirrored->m_bInUse, 1);  // a client waits for the server's word
+    const double first = mirrored->m_fDestroyTime;
+    Advance(500);
+    UpdateVehicle(mirrored, 0);
+    EXPECT_DOUBLE_EQ(mirrored->m_fDestroyTime, first);  // no second explosion
+}
+
+TEST_F(Vehicles, SeatsAreTakenInOrderAndOnlyBelowTheTypesSeatCount) {
+    CVehicle* car = Spawn(0, 1, 2, ROAD_ROW);  // two seats
+    EXPECT_EQ(IsVehicleSeatFree(car, 2), 0);
+    EXPECT_EQ(IsVehicleSeatFree(car, -1), 0);
+    EXPECT_EQ(IsVehicleSeatFree(nullptr, 0), 0);
+    CActor* a = Gangster(0, 0, car->m_vPosition[0] + 1.0f, car->m_vPosition[2]);
+    CActor* b = Gangster(1, 0, car->m_vPosition[0] - 1.0f, car->m_vPosition[2]);
+    CActor* c = Gangster(2, 0, car->m_vPosition[0], car->m_vPosition[2] + 1.0f);
+    EXPECT_EQ(EnterVehicle(a), 0);
+    EXPECT_EQ(a->m_iSeat, 0);
+    EXPECT_EQ(a->m_iActivity, ACTIVITY_SEATED);
+    EXPECT_EQ(car->m_bDriven, 1);
+    EXPECT_FLOAT_EQ(car->m_fCruise, 0.0f);
+    EXPECT_EQ(EnterVehicle(b), 0);
+    EXPECT_EQ(b->m_iSeat, 1);
+    EXPECT_EQ(EnterVehicle(c), -1);  // full
+    EXPECT_EQ(c->m_pChildVehicle, nullptr);
+}
+
+TEST_F(Vehicles, EnteringTakesTheFirstVehicleInReachInPoolOrderNotTheNearest) {
+    CVehicle* far = Spawn(0, 0, 2, ROAD_ROW);
+    CVehicle* near = Spawn(1, 0, 2, ROAD_ROW);
+    far->m_vPosition[0] += 1.2f;
+    near->m_vPosition[0] += 1.0f;
+    CActor* a = Gangster(0, 0, TileCentre(2), TileCentre(ROAD_ROW));
+    EXPECT_EQ(EnterVehicle(a), 0);
+    EXPECT_EQ(a->m_pChildVehicle, far);
+    CActor* out = Gangster(1, 0, TileCentre(10), TileCentre(ROAD_ROW));
+    EXPECT_EQ(EnterVehicle(out), -1);  // nothing within 1.33
+}
+
+TEST_F(Vehicles, ADriverLeavesToTheSideAndTheVehicleDrivesOnToItsGoal) {
+    CVehicle* car = Spawn(0, 0, 1, ROAD_ROW);
+    ASSERT_EQ(SetVehicleWaypoint(car, TileCentre(12), 1.0f, TileCentre(ROAD_ROW)), 1);
+    CActor* a = Gangster(0, 0, car->m_vPosition[0], car->m_vPosition[2]);
+    ASSERT_EQ(EnterVehicle(a), 0);
+    for (int frame = 0; frame < 5; ++frame) {
+        Advance(33.3);
+        UpdateVehicle(car, 1);
+        PlaceSeatedActors();
+    }
+    const Vec3 seat = GetVehicleSeatPosition(a);
+    EXPECT_FLOAT_EQ(a->m_vPosition[0], seat.x);
+    EXPECT_FLOAT_EQ(a->m_vPosition[2], seat.z);
+    car->m_vRotation[1] = 0.0f;
+    UpdateVehicleMatrix(car);
+    ExitVehicle(a);
+    EXPECT_EQ(a->m_pChildVehicle, nullptr);
+    EXPECT_EQ(a->m_iSeat, SEAT_NONE);
+    EXPECT_NEAR(a->m_vPosition[0], car->m_vPosition[0] + VEHICLE_EXIT_SIDE, 1e-4f);  // heading 0: +x is its side
+    EXPECT_NEAR(a->m_vPosition[2], car->m_vPosition[2], 1e-4f);
+    EXPECT_EQ(car->m_bDriven, 0);
+    EXPECT_FLOAT_EQ(car->m_fCruise, 100.0f);
+    EXPECT_EQ(car->m_iPathState, 0);  // sent back to its own goal
+    ExitVehicle(a);                   // not seated: nothing
+    EXPECT_EQ(a->m_pChildVehicle, nullptr);
+}
+
+TEST_F(Vehicles, SeatHeightDependsOnTheTypeAndAMissingVehicleWarns) {
+    SetType(7, 4, 1.4f);
+    CVehicle* plain = Spawn(0, 0, 2, ROAD_ROW);
+    CVehicle* van = Spawn(1, 7, 2, ROAD_ROW);
+    CActor* a = Gangster(0, 0, 0, 0);
+    CActor* b = Gangster(1, 0, 0, 0);
+    a->m_pChildVehicle = plain;
+    a->m_iSeat = 0;
+    b->m_pChildVehicle = van;
+    b->m_iSeat = 0;
+    EXPECT_NEAR(GetVehicleSeatPosition(b).y, GetVehicleSeatPosition(a).y - 0.2f, 1e-4f);
+    CActor* none = Gangster(2, 0, 0, 0);
+    const Vec3 p = GetVehicleSeatPosition(none);
+    EXPECT_EQ(p.x, 0.0f);
+    EXPECT_TRUE(ConsoleHas("NULL m_pChildVehicle"));
+}
+
+}  // namespace
