@@ -118,6 +118,7 @@ ConsoleVariableRow ConsoleVariables[CONSOLE_VARIABLE_COUNT] = {
     {"gv_o_view_dist", 3800.0f, 3800.0f},
     {"gv_o_god_ray_amt", 0.0f, 0.0f},
     {"gv_o_humans", 1.0f, 1.0f},
+    {"gv_gui_panels", 1.0f, 1.0f},
 };
 
 int FindConsoleVariable(const char* name) {

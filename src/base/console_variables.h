@@ -3,7 +3,7 @@
 // row 24 can be reached.
 #pragma once
 
-constexpr int CONSOLE_VARIABLE_COUNT = 115;
+constexpr int CONSOLE_VARIABLE_COUNT = 116;
 constexpr int CONSOLE_NAME_LENGTH = 64;
 // Returned by GetConsoleVariable for a name that has no row.
 constexpr float CONSOLE_VARIABLE_MISSING = -99999.0f;
@@ -130,6 +130,8 @@ enum ConsoleVariableIndex {
     GV_O_VIEW_DIST = 112,
     GV_O_GOD_RAY_AMT = 113,
     GV_O_HUMANS = 114,
+    // 0 leaves the panels of the windows undrawn (their frames and plain controls stay): a debug switch.
+    GV_GUI_PANELS = 115,
 };
 
 extern ConsoleVariableRow ConsoleVariables[CONSOLE_VARIABLE_COUNT];

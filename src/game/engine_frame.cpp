@@ -30,6 +30,7 @@
 #include "render/hdr.h"
 #include "render/render_groups.h"
 #include "render/scene_state.h"
+#include "ui/gang_panel_input.h"
 #include "ui/gui.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
@@ -89,6 +90,7 @@ bool HandleHotKeys(CGameEngine* engine) {
             os::SleepMs(190);
         }
     }
+    if (Held(input::KEY_F3)) OpenWindowList(&engine->m_gui);
     if (Held(input::KEY_F2)) {
         // Goes the way of the console's remote-console command.
         ConsoleExecute(&engine->m_console, "rcon " SERVER_DEBUG_OUTPUT_COMMAND, 0);

@@ -83,6 +83,7 @@ void GuiQuitGame() { g_engine.SetEngineState(ENGINE_STATE_QUIT); }
 void GuiSetScreenFade(float value) { ScreenFade = value; }
 
 void GuiStartCameraTransition() { StartCameraTransition(&g_engine); }
+void GuiSetMenuCameraPosition(float x, float y, float z) { SetMenuCameraPosition(&g_engine, x, y, z); }
 
 void GuiShowLoadingScreen(const char* progress) { ShowLoadingScreen(&g_engine, progress, 0); }
 

@@ -176,6 +176,14 @@ enum GuiTexture {
     GUI_TEXTURE_NEWS = GUI_TEXTURE_LOADED_COUNT,
     GUI_TEXTURE_PICTURE,
     GUI_TEXTURE_PICTURE_WHOLE,
+    // The pictures of the gang, city and game panels.
+    GUI_TEXTURE_CITY_MAP,
+    GUI_TEXTURE_WINDOW_LIST,
+    GUI_TEXTURE_MAP_POINT,  // the map picker's point icon and its two backgrounds:
+    GUI_TEXTURE_MAP_PICKER_1,  // the same pictures the lobby shows as its gang-type icons
+    GUI_TEXTURE_MAP_PICKER_2,
+    GUI_TEXTURE_GAME_LOST,
+    GUI_TEXTURE_GAME_WON,
     GUI_TEXTURE_COUNT
 };
 

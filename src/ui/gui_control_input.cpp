@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "base/console_variables.h"
+#include "base/random_seed.h"
 #include "base/settings_files.h"
+#include "ui/game_panels.h"
+#include "ui/gang_panel_input.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
@@ -19,10 +22,10 @@ constexpr double kControlGuardMs = 450.0;
 constexpr double kButtonGuardMs = 500.0;
 constexpr double kDropDownGuardMs = 300.0;
 constexpr float kButtonHeight = 20.0f;
-constexpr int kMapPointCount = 10;
-constexpr float kMapPoints[kMapPointCount][2] = {{194, 50},  {86, 88},   {16, 182},  {28, 301}, {120, 384},
-                                                 {265, 385}, {358, 314}, {361, 200}, {308, 95}, {193, 222}};
 constexpr float kMapPointRadius = 60.0f;
+constexpr double kMapFlashPauseMs = 5000.0;
+constexpr double kMapFlashMs = 100.0;
+constexpr int kMapFlashChance = 55;
 constexpr int kLoginNameMin = 4;
 constexpr int kLoginSecretMin = 5;
 
@@ -163,12 +166,23 @@ void Slider(CGUIControl& c, float x, float y, const Pointer& p) {
 }
 
 // False when the window's handling ends for this frame.
+// The picker's background flashes for 100 ms, at a chance of 1 in 55 a frame
+// once 5 s have passed since the last flash.
+void MapPickerFlash(double now) {
+    static double lastFlash = 0.0;
+    if (now < lastFlash) lastFlash = now;
+    if (now - lastFlash >= kMapFlashPauseMs && CosmeticRandom() % kMapFlashChance == 0) lastFlash = now;
+    mapPickerFlash = lastFlash > 0.0 && now - lastFlash < kMapFlashMs ? 1 : 0;
+}
+
 bool MapPicker(CGUI* gui, const CGUIWindow& window, const Pointer& p) {
+    MapPickerFlash(p.now);
     mapPointHoveredBefore = mapPointHovered;
     mapPointPickedBefore = mapPointPicked;
     mapPointHovered = MAP_POINT_NONE;
-    for (int i = 0; i < kMapPointCount; ++i) {
-        const float dx = p.x - (window.x + kMapPoints[i][0] + 64), dy = p.y - (window.y + kMapPoints[i][1] + 64);
+    for (int i = 0; i < MAP_PICKER_POINTS; ++i) {
+        const float dx = p.x - (window.x + MapPickerPoints[i][0] + 64),
+                    dy = p.y - (window.y + MapPickerPoints[i][1] + 64);
         if (dx * dx + dy * dy <= kMapPointRadius * kMapPointRadius) mapPointHovered = uint8_t(i);
     }
     if (p.left && mapPointHovered != MAP_POINT_NONE) mapPointPicked = mapPointHovered;
@@ -242,7 +256,8 @@ bool Panel(CGUI* gui, int32_t slot, CGUIControl& c, const Pointer& p) {
             ConsoleVariables[GV_SFXVOLUME].value = SliderOf(gui, slot, "-      SFX Volume     +");
             return true;
         default:
-            return true;
+            return HandleGangPanelInput(gui, slot, c, gui->m_windows[slot].x + c.x, gui->m_windows[slot].y + c.y, p.x,
+                                        p.y, p.left, GuiButtonDown(1));
     }
 }
 

@@ -63,6 +63,9 @@ void GuiQuitGame();
 void GuiSetScreenFade(float value);
 // The camera starts its blend from where it was last shown.
 void GuiStartCameraTransition();
+// The strategy camera looks at the world point from above (the gang manager's
+// "View Gangster", the game messages).
+void GuiSetMenuCameraPosition(float x, float y, float z);
 // Draws and presents a loading frame with the progress text (the loading
 // screen lays out its own "LOADING" caption for the offline and multiplayer starts).
 void GuiShowLoadingScreen(const char* progress);

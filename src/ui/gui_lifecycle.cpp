@@ -8,7 +8,10 @@
 #include "base/package.h"
 #include "devices/graphics_device_steps.h"
 #include "net/client.h"
+#include "render/preview_model.h"
 #include "render/texture_font.h"
+#include "render/weapon_view.h"
+#include "ui/game_panels.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
@@ -84,6 +87,7 @@ int RecreateHeldGUI() {
 void ReleaseGUIResources() {
     DeleteHeldGUI();
     ReleaseMapPreviews();
+    ReleasePreviewModel();
 }
 
 void RepositionHeldWindows() {
@@ -94,6 +98,9 @@ void RepositionHeldWindows() {
 void RegisterDeviceSteps() {
     g_resetReleaseSteps[RESET_GUI] = DeleteHeldGUI;
     g_resetReleaseSteps[RESET_MAP_PREVIEWS] = ReleaseMapPreviews;
+    g_resetReleaseSteps[RESET_PREVIEW_MODEL] = ReleasePreviewModel;
+    g_resetReleaseSteps[RESET_WEAPON_RESOURCES] = ReleaseWeaponResources;
+    g_shutdownReleaseSteps[SHUTDOWN_WEAPON_RESOURCES] = ReleaseWeaponResources;
     g_restoreSteps[RESTORE_GUI] = RecreateHeldGUI;
     g_shutdownReleaseSteps[SHUTDOWN_GUI_RESOURCES] = ReleaseGUIResources;
     g_displayChangeSteps[DISPLAY_REPOSITION_WINDOWS] = RepositionHeldWindows;
@@ -119,6 +126,7 @@ void CreateGUI(CGUI* gui) {
     for (int member = GUI_TEXTURE_SUN + 1; member < GUI_TEXTURE_LOADED_COUNT; ++member) LoadGuiTexture(gui, member);
     LoadUnitLabelTextures();
     CreateFogOverlays();
+    ForgetPanelTextures();
     gui->m_timeSpeed = kNormalTimeSpeed;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "render/preview_model.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/menu_state.h"
@@ -117,8 +118,7 @@ void CloseWindow(CGUI* gui, int32_t slot) {
     ClearLobbyHover();
     physicsEditorOpen = 0;
     activeControl = nullptr;
-    // The Car Dealership's vehicle preview would be released here; this build
-    // draws no preview model, so that window holds nothing to release.
+    if (window.frameStyle == MENU_WINDOW_CAR_DEALERSHIP_STYLE) ReleasePreviewModel();
     WriteLog("CGUI::[Window '%s' closed]", window.title);
     window.openState = WINDOW_CLOSED;
     std::snprintf(window.title, sizeof(window.title), "%s", GUI_EMPTY_TITLE);

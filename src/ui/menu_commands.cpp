@@ -1,5 +1,5 @@
 // The menu-command dispatcher: window openers, the game flow, the online flow,
-// the shop and editor selectors. Commands whose target belongs to a part of the
+// the shop and editor selectors (the gang windows' commands are gang_commands.cpp's). Commands whose target belongs to a part of the
 // game this build does not have yet run their GUI side and say so in the log.
 #include "ui/menu_commands.h"
 
@@ -17,6 +17,7 @@
 #include "net/lan_search.h"
 #include "net/web_browser.h"
 #include "ui/editor_commands.h"
+#include "ui/gang_commands.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/hud_spectator.h"
@@ -64,25 +65,6 @@ constexpr WindowCommand kWindowCommands[] = {
 
 void TargetMissing(int32_t command, const char* what) {
     WriteLog("CGUI::[Menu command %d needs %s, which this build does not have yet]", command, what);
-}
-
-// Hires the selected row of the hireable list into the local gang. The price is
-// paid and the row used up only when the gangster spawned, so a failed spawn
-// (no headquarters, no free node) costs nothing. The pages reach past the 25
-// rows; a selection beyond them is refused.
-void HireSelectedGangster() {
-    const int32_t row = recruitPage * RECRUIT_PAGE_ROWS + recruitRow;
-    CGang* gang = GangAt(LocalGangIndex());
-    if (row < 0 || row >= HIREABLE_GANGSTER_COUNT || !gang) {
-        WriteLog("CGUI::[Hire Gangster: no hireable gangster in row %d]", row);
-        return;
-    }
-    GangMember& hire = HireableGangsters.rows[row];
-    if (!hire.used || gang->money < hire.price) return;
-    if (AddGangMember(gang, &hire, 0) != 0) return;
-    gang->money -= hire.price;
-    hire.used = 0;
-    GenerateHireableGangsters(0);
 }
 
 // One step of a page pair: back never goes below page 0; forward stops at `last`.
@@ -201,37 +183,35 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             ClearCityArrays(&g_world.m_city);
             ResetVisibility(&g_world.m_city);
             return 0;
-        case 16:
+        case MENU_COMMAND_WEAPONS_PREVIOUS_PAGE:
             PageBack(&weaponsPage, &weaponsRow);
             return 0;
-        case 17:
-            TargetMissing(17, "the weapon table");
-            PageForward(&weaponsPage, &weaponsRow, LastPage(0, WEAPONS_PAGE_ROWS));
+        case MENU_COMMAND_WEAPONS_NEXT_PAGE:
+            PageForward(&weaponsPage, &weaponsRow, WeaponShopLastPage());
             return 0;
-        case 18:
+        case MENU_COMMAND_MEMBERS_BACK:
             PageBack(&membersPage, &membersRow);
             return 0;
-        case 19:
-            TargetMissing(19, "the gang's member list");
-            PageForward(&membersPage, &membersRow, LastPage(0, MEMBERS_PAGE_ROWS));
+        case MENU_COMMAND_MEMBERS_NEXT:
+            PageForward(&membersPage, &membersRow, MembersLastPage());
             return 0;
-        case 23:
+        case MENU_COMMAND_RECRUIT_PREVIOUS_PAGE:
             PageBack(&recruitPage, &recruitRow);
             return 0;
-        case 24:
+        case MENU_COMMAND_RECRUIT_NEXT_PAGE:
             PageForward(&recruitPage, &recruitRow, RECRUIT_PAGE_COUNT - 1);
             return 0;
-        case 25:
-            HireSelectedGangster();
+        case MENU_COMMAND_HIRE:
+            HireSelectedGangster(gui);
             return 0;
         case 26:
             ApplyVideoSettings(gui);
             return 0;
-        case 27:
-            TargetMissing(27, "the player's gang money");
+        case MENU_COMMAND_GIVE_MONEY:
+            GiveGangMoney(gui);
             return 0;
-        case 28:
-            TargetMissing(28, "the weapon table");
+        case MENU_COMMAND_BUY_WEAPON:
+            BuySelectedWeapon(gui);
             return 0;
         case 30:
             UpdateServerList();
@@ -249,8 +229,8 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
         case 33:
             StartMultiplayerGame(gui);
             return argument == 1 ? 51 : 0;
-        case 35:
-            TargetMissing(35, "the gang's member list");
+        case MENU_COMMAND_VIEW_GANGSTER:
+            ViewSelectedGangster(gui);
             return 0;
         case 36:
             lobbySymbolChoice = lobbySymbolChoice + 1 >= LOBBY_SYMBOL_COUNT ? 0 : lobbySymbolChoice + 1;
@@ -258,8 +238,8 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
         case 37:
             lobbySymbolChoice = lobbySymbolChoice - 1 < 0 ? LOBBY_SYMBOL_COUNT - 1 : lobbySymbolChoice - 1;
             return 0;
-        case 39:
-            TargetMissing(39, "the gang's drug stock");
+        case MENU_COMMAND_PURCHASE_DRUG:
+            PurchaseSelectedDrug(gui);
             return 0;
         case 41:
             brushPage = brushPage > 0 ? brushPage - 1 : 0;
@@ -282,12 +262,11 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
         case 47:
             LoadCity(gui);
             return 0;
-        case 48:
-            dealershipVehicle =
-                dealershipVehicle < DEALERSHIP_LAST_VEHICLE ? dealershipVehicle + 1 : DEALERSHIP_LAST_VEHICLE;
+        case MENU_COMMAND_NEXT_VEHICLE:
+            StepDealershipVehicle(1);
             return 0;
-        case 49:
-            dealershipVehicle = dealershipVehicle > 0 ? dealershipVehicle - 1 : 0;
+        case MENU_COMMAND_PREVIOUS_VEHICLE:
+            StepDealershipVehicle(-1);
             return 0;
         case 51:
             StartSpectating(gui);
@@ -295,8 +274,8 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
         case 52:
             StopSpectating(gui);
             return 0;
-        case 58:
-            TargetMissing(58, "the game messages");
+        case MENU_COMMAND_CAMERA_TO_MESSAGE:
+            CameraToGameMessage(gui, argument);
             return 0;
         case 59:
             LeaveCityEditor();

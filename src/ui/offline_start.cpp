@@ -19,6 +19,7 @@
 #include "world/environment_placement.h"
 #include "world/game_world.h"
 #include "world/gang.h"
+#include "world/gang_stock.h"
 #include "world/world_objects.h"
 
 namespace {
@@ -76,6 +77,7 @@ void StartOfflinePractice(CGUI* gui) {
     GuiConsolePrint("Starting offline practice...");
     GuiShowLoadingScreen("Starting offline practice...");
     GuiSetGameOver(0);
+    ResetGangStocks();
     PLAYER_GANG = 0;
     GuiSetScreenFade(1.0f);
     LoadOfflineMap();
@@ -140,6 +142,7 @@ void EnterMainMenu(CGUI* gui) {
     selectedMapTile = -1;
     GuiSetSpectatorMode(0);
     GuiSetGameOver(0);
+    ResetGangStocks();
     robotChoiceActive = 0;
     GuiConsolePrint("Finished entering Main Menu...");
 }

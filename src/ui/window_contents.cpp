@@ -1,10 +1,15 @@
 // The contents of a window: each control drawn in a sprite pass and then a text
 // pass, so its texts lie over its own pieces of the window skin. The standard
-// controls are drawn here; the lobby, server-browser, editor and utility panels
-// by their own code, and a panel whose code this build does not have yet shows
-// its window's frame and nothing inside.
+// controls are drawn here; the panels by the code of their windows (the lobby and
+// server browser, the game and city windows, the gang-economy windows, the editor
+// and utility windows); a panel whose code this build does not have yet shows
+// nothing inside. With gv_gui_panels at 0 no panel is drawn, which shows what the
+// panels add.
 #include <cstring>
 
+#include "base/console_variables.h"
+#include "ui/game_panels.h"
+#include "ui/gang_panels.h"
 #include "ui/gui.h"
 #include "ui/gui_clip.h"
 #include "ui/gui_host.h"
@@ -262,7 +267,9 @@ void DrawWindowContents(CGUI* gui, int32_t width, int32_t kind, int32_t state, i
             DrawServerFinder(gui, alpha, x, y);
             break;
         default:
-            DrawUtilityPanel(gui, kind, window, x, y);
+            if (ConsoleVariables[GV_GUI_PANELS].value == 0.0f) break;
+            if (!DrawGamePanel(gui, kind, window, x, y) && !DrawGangPanel(gui, kind, x, y))
+                DrawUtilityPanel(gui, kind, window, x, y);
             break;
     }
 }

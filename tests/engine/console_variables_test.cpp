@@ -128,6 +128,7 @@ const DefaultCase kDefaults[] = {
     {112, "gv_o_view_dist", 3800.0f},
     {113, "gv_o_god_ray_amt", 0.0f},
     {114, "gv_o_humans", 1.0f},
+    {115, "gv_gui_panels", 1.0f},
 };
 
 TEST(ConsoleVariables, EveryRowHasItsNameAndDefault) {
@@ -145,7 +146,7 @@ TEST(ConsoleVariables, EnumNamesTheRows) {
     EXPECT_STREQ(ConsoleVariables[GV_CIV_DENSITY_2].name, "gv_civ_density");
     EXPECT_STREQ(ConsoleVariables[GV_O_HUMANS].name, "gv_o_humans");
     EXPECT_EQ(GV_CIV_DENSITY_2, 31);
-    EXPECT_EQ(GV_O_HUMANS, CONSOLE_VARIABLE_COUNT - 1);
+    EXPECT_EQ(GV_GUI_PANELS, CONSOLE_VARIABLE_COUNT - 1);
 }
 
 TEST(ConsoleVariables, LookupIgnoresCaseTakesTheFirstMatchAndRefusesOverLongNames) {

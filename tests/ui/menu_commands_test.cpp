@@ -23,6 +23,8 @@
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
 #include "world/gang.h"
+#include "world/gang_stock.h"
+#include "world/weapon_table.h"
 
 #include "world/game_world.h"
 
@@ -151,7 +153,8 @@ TEST(MenuCommands, SelectorsStayInsideTheirRanges) {
         {36, &lobbySymbolChoice, 19, 0},  {37, &lobbySymbolChoice, 0, 19}, {36, &lobbySymbolChoice, 4, 5},
         {48, &dealershipVehicle, 13, 13}, {49, &dealershipVehicle, 0, 0},  {48, &dealershipVehicle, 3, 4},
         {24, &recruitPage, 9, 9},         {24, &recruitPage, 2, 3},        {23, &recruitPage, 0, 0},
-        {23, &recruitPage, 3, 2},         {16, &weaponsPage, 0, 0},        {17, &weaponsPage, 0, 0},
+        {23, &recruitPage, 3, 2},         {16, &weaponsPage, 0, 0},        {17, &weaponsPage, 0, 1},
+        {17, &weaponsPage, 8, 8},
         {19, &membersPage, 0, 0},         {41, &brushPage, 0, 0},          {41, &brushPage, 2, 1},
         {90, &physicsSpawnKind, 0, 2},
     };
@@ -343,4 +346,68 @@ TEST(MenuCommands, TheCityEditorsCommandsReachTheEditor) {
     ExecuteMenuCommand(gui.get(), MENU_COMMAND_LEAVE_EDITOR, 0);
     EXPECT_EQ(g_engine.m_editorMode, 0);
     EXPECT_STREQ(TopTitle(gui.get()), "Main Menu");
+}
+
+// "Buy Weapon", "Purchase" and "Give $50,000" offline: a purchase is paid only when
+// it is delivered into the gang's stock; a shop row past the list, too little
+// money or a drug sold out changes nothing; the gift stops at the 32-bit limit.
+TEST(MenuCommands, PurchasesArePaidOnlyForWhatIsDelivered) {
+    auto gui = MakeGUI();
+    ResetGangStocks();
+    FillWeaponTable();
+    CGang* gang = GangAt(LocalGangIndex());
+    ASSERT_NE(gang, nullptr);
+    const CGang before = *gang;
+    GangStock& stock = *StockOfGang(LocalGangIndex());
+    struct Case {
+        int32_t page, row, money;
+        int32_t paid, delivered;
+    };
+    const int32_t m4 = WeaponPrice(0);
+    ASSERT_GT(m4, 0);
+    // Rows 0 and 44 are sold; row 49 lies past the shop's 45 weapons.
+    const Case cases[] = {
+        {0, 0, m4, m4, 1}, {0, 0, m4 - 1, 0, 0}, {9, 4, 1000000, 0, 0}, {8, 4, 1000000, WeaponPrice(44), 1}};
+    for (const Case& c : cases) {
+        weaponsPage = c.page;
+        weaponsRow = c.row;
+        gang->money = c.money;
+        const int32_t row = c.page * WEAPONS_PAGE_ROWS + c.row;
+        const int32_t owned = stock.weapons[row];
+        ExecuteMenuCommand(gui.get(), MENU_COMMAND_BUY_WEAPON, 0);
+        EXPECT_EQ(gang->money, c.money - c.paid) << c.page << " " << c.row;
+        EXPECT_EQ(stock.weapons[row], owned + c.delivered) << row;
+    }
+
+    drugChoice = 5;  // Heroin, $20 a gram
+    gang->money = 25;
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_PURCHASE_DRUG, 0);
+    EXPECT_EQ(gang->money, 5);
+    EXPECT_EQ(stock.drugs[5], 1);
+    EXPECT_EQ(DrugMarket[5].amount, 110000 - 1);
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_PURCHASE_DRUG, 0);  // $5 left: too little
+    EXPECT_EQ(stock.drugs[5], 1);
+    DrugMarket[5].amount = 0;
+    gang->money = 1000;
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_PURCHASE_DRUG, 0);  // sold out
+    EXPECT_EQ(gang->money, 1000);
+    drugChoice = 7;  // past the seven drugs
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_PURCHASE_DRUG, 0);
+    EXPECT_EQ(gang->money, 1000);
+
+    gang->money = 1;
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_GIVE_MONEY, 0);
+    EXPECT_EQ(gang->money, 50001);
+    gang->money = 2147483647 - 10;
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_GIVE_MONEY, 0);
+    EXPECT_EQ(gang->money, 2147483647);
+
+    // A member row with nobody in it is refused; the camera stays.
+    membersPage = 2;
+    membersRow = 7;
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_VIEW_GANGSTER, 0);
+    ExecuteMenuCommand(gui.get(), MENU_COMMAND_CAMERA_TO_MESSAGE, 99);
+    *gang = before;
+    ResetGangStocks();
+    weaponsPage = weaponsRow = membersPage = membersRow = drugChoice = 0;
 }

@@ -1,6 +1,6 @@
 // Drawing of the windows on the recording device: the frame pieces, the fade of
 // top and back windows, open drop-down lists drawn last; the robot-choice screen
-// and the HUD panels' hit tests.
+// and the HUD panels' hit tests; the map picker and the game-over panels.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,8 +16,12 @@
 #include "platform/gfx/recording_device.h"
 #include "platform/gfx/sprite.h"
 #include "platform/input/key_codes.h"
+#include "render/texture_font.h"
 #include "support/recording_device.h"
+#include "base/console_variables.h"
+#include "ui/game_panels.h"
 #include "ui/gui.h"
+#include "ui/menu_windows.h"
 #include "ui/menu_state.h"
 #include "ui/side_panels.h"
 #include "world/game_world.h"
@@ -162,4 +166,45 @@ TEST_F(WindowDrawing, DeviceResetReleasesAndRemakesFontsWhileWindowsStay) {
     for (CTextureFont* font : gui->m_fonts) EXPECT_NE(font, nullptr);
     EXPECT_EQ(gui->m_windows[slot].openState, WINDOW_OPEN);
     EXPECT_EQ(gui->m_timeSpeed, 17);
+}
+
+// The windows no path of the game opens, drawn from a test: the map picker's
+// background and its icons (one for the picked point, one more for another
+// hovered point, none while neither is set), and the two game-over windows'
+// pictures with the game's last message, each against gv_gui_panels 0.
+TEST_F(WindowDrawing, MapPickerAndGameOverPanelsDrawTheirPicturesAndIcons) {
+    const auto drawCalls = [&]() {
+        Rec()->calls.clear();
+        DrawWindowFrames(gui.get());
+        return Rec()->CountCalls("DrawPrimitiveUP") + Rec()->CountCalls("DrawPrimitive TriangleList");
+    };
+    const auto withoutPanels = [&]() {
+        ConsoleVariables[GV_GUI_PANELS].value = 0.0f;
+        const int n = drawCalls();
+        ConsoleVariables[GV_GUI_PANELS].value = 1.0f;
+        return n;
+    };
+    ASSERT_GE(OpenMenuWindow(gui.get(), MENU_WINDOW_PRACTICE_OFFLINE, -1, -1), 0);
+    const int bare = withoutPanels();
+    struct Case {
+        uint8_t picked, hovered;
+        int icons;
+    };
+    const Case cases[] = {{MAP_POINT_NONE, MAP_POINT_NONE, 0}, {3, 3, 1}, {3, 5, 2}, {MAP_POINT_NONE, 9, 1}};
+    for (const Case& c : cases) {
+        mapPointPicked = c.picked;
+        mapPointHovered = c.hovered;
+        EXPECT_EQ(drawCalls(), bare + 1 + c.icons) << int(c.picked) << " " << int(c.hovered);
+    }
+    mapPointPicked = mapPointHovered = MAP_POINT_NONE;
+    CloseAllWindows(gui.get());
+
+    SetGameOverText("The Red Gang took the city.");
+    for (int32_t kind : {MENU_WINDOW_YOU_LOSE, MENU_WINDOW_YOU_WIN}) {
+        ASSERT_GE(OpenMenuWindow(gui.get(), kind, -1, -1), 0);
+        // The picture, and the message in the engine's small font when there is one.
+        EXPECT_EQ(drawCalls(), withoutPanels() + 1 + (g_pFont ? 1 : 0)) << kind;
+        CloseAllWindows(gui.get());
+    }
+    EXPECT_STREQ(GameOverText(), "The Red Gang took the city.");
 }

@@ -16,6 +16,7 @@
 #include "contentgen/hud_textures.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
+#include "contentgen/panel_content.h"
 #include "contentgen/robot_models.h"
 #include "contentgen/sky_colours.h"
 #include "contentgen/terrain_content.h"
@@ -386,6 +387,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     AddCloudContent(files);
     AddHeatHazeTextures(files);
     AddTestAssetContent(files);
+    AddPanelContent(files);
 
     for (const NamedImage& entry : LevelTextures()) {
         Image full = entry.paint();

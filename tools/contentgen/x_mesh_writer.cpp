@@ -26,6 +26,31 @@ std::string Triple(const float v[3]) {
     return text;
 }
 
+// The text of one mesh: positions, faces, normals and texture coordinates.
+std::string XMeshText(const char* name, const std::vector<XVertex>& vertices, const std::vector<std::string>& faces) {
+    std::vector<std::string> positions, normals, uvs;
+    for (const XVertex& v : vertices) {
+        positions.push_back(Triple(v.position));
+        normals.push_back(Triple(v.normal));
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6f;%.6f;", v.uv[0], v.uv[1]);
+        uvs.push_back(text);
+    }
+    std::string out = std::string("xof 0303txt 0032\n\nMesh ") + name + " {\n";
+    out += "  " + std::to_string(vertices.size()) + ";\n";
+    AppendList(out, positions);
+    out += "  " + std::to_string(faces.size()) + ";\n";
+    AppendList(out, faces);
+    out += "\n  MeshNormals {\n  " + std::to_string(vertices.size()) + ";\n";
+    AppendList(out, normals);
+    out += "  " + std::to_string(faces.size()) + ";\n";
+    AppendList(out, faces);
+    out += "  }\n\n  MeshTextureCoords {\n  " + std::to_string(vertices.size()) + ";\n";
+    AppendList(out, uvs);
+    out += "  }\n}\n";
+    return out;
+}
+
 }  // namespace
 
 std::string BuildXSphere(float radius, int slices, int stacks) {
@@ -57,27 +82,47 @@ std::string BuildXSphere(float radius, int slices, int stacks) {
             faces.push_back(text);
         }
 
-    std::vector<std::string> positions, normals, uvs;
-    for (const XVertex& v : vertices) {
-        positions.push_back(Triple(v.position));
-        normals.push_back(Triple(v.normal));
-        char text[64];
-        std::snprintf(text, sizeof text, "%.6f;%.6f;", v.uv[0], v.uv[1]);
-        uvs.push_back(text);
-    }
-    std::string out = "xof 0303txt 0032\n\nMesh sphere {\n";
-    out += "  " + std::to_string(vertices.size()) + ";\n";
-    AppendList(out, positions);
-    out += "  " + std::to_string(faces.size()) + ";\n";
-    AppendList(out, faces);
-    out += "\n  MeshNormals {\n  " + std::to_string(vertices.size()) + ";\n";
-    AppendList(out, normals);
-    out += "  " + std::to_string(faces.size()) + ";\n";
-    AppendList(out, faces);
-    out += "  }\n\n  MeshTextureCoords {\n  " + std::to_string(vertices.size()) + ";\n";
-    AppendList(out, uvs);
-    out += "  }\n}\n";
-    return out;
+    return XMeshText("sphere", vertices, faces);
+}
+
+std::string BuildXBoxes(const std::vector<XBox>& boxes) {
+    // Each face: its outward normal and its four corners, picked from the box's
+    // min (0) and max (1) per axis, clockwise seen from outside.
+    struct Face {
+        float normal[3];
+        int corners[4][3];
+    };
+    static const Face kFaces[6] = {
+        {{1, 0, 0}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}},
+        {{-1, 0, 0}, {{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {0, 0, 0}}},
+        {{0, 1, 0}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}},
+        {{0, -1, 0}, {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 1}}},
+        {{0, 0, 1}, {{1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}}},
+        {{0, 0, -1}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},
+    };
+    static const float kUv[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    std::vector<XVertex> vertices;
+    std::vector<std::string> faces;
+    for (const XBox& box : boxes)
+        for (const Face& face : kFaces) {
+            const int first = int(vertices.size());
+            for (int c = 0; c < 4; ++c) {
+                XVertex v;
+                for (int k = 0; k < 3; ++k) {
+                    v.position[k] = face.corners[c][k] ? box.max[k] : box.min[k];
+                    v.normal[k] = face.normal[k];
+                }
+                v.uv[0] = kUv[c][0];
+                v.uv[1] = kUv[c][1];
+                vertices.push_back(v);
+            }
+            char text[64];
+            std::snprintf(text, sizeof text, "3;%d,%d,%d;", first, first + 1, first + 2);
+            faces.push_back(text);
+            std::snprintf(text, sizeof text, "3;%d,%d,%d;", first, first + 2, first + 3);
+            faces.push_back(text);
+        }
+    return XMeshText("boxes", vertices, faces);
 }
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -10,5 +11,12 @@ namespace content {
 // stacks from pole to pole, faces wound clockwise seen from outside (the
 // left-handed convention of the format).
 std::string BuildXSphere(float radius, int slices, int stacks);
+
+// Axis-aligned boxes between their two corners, one mesh, faces wound as above.
+struct XBox {
+    float min[3];
+    float max[3];
+};
+std::string BuildXBoxes(const std::vector<XBox>& boxes);
 
 }  // namespace content
