@@ -112,8 +112,10 @@ TEST(OnlineMenusTest, TwoPlayersFindJoinChatVoteGetReadyAndStartThroughTheMenus)
                                   true));
     ASSERT_TRUE(ClientLoaded(a)) << a.Output();
     ASSERT_TRUE(server.WaitFor("*Alice has connected*", 240)) << server.Output() << a.Output();
+    // (Its folder keeps its own screenshot folder too: the road presses F5.)
     ASSERT_TRUE(StartOnlineClient(&bob, &b, port, "Bob",
-                                  {"BX_DISPLAY=headless", "BX_INPUT_SCRIPT=" + bobInput, limit, "BX_CONSOLE_STDIN=1"}));
+                                  {"BX_DISPLAY=headless", "BX_INPUT_SCRIPT=" + bobInput, limit, "BX_CONSOLE_STDIN=1"},
+                                  true));
     ASSERT_TRUE(ClientLoaded(b)) << b.Output();
     ASSERT_TRUE(server.WaitFor("*Bob has connected*", 90)) << server.Output() << b.Output();
     // The map tile clicked is the vote; the colour label moves each into another
