@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -34,6 +35,7 @@ void RunDefinitionLine(const char* line) {
     } else {
         DefineItem(nullptr, line);
     }
+    std::fflush(stdout);  // the definition's log lines, or its refusal, as the server's own lines are
 }
 
 CConsoleInput g_inputLines;
