@@ -36,6 +36,7 @@ void RunDefinitionLine(const char* line) {
     } else {
         DefineItem(nullptr, line);
     }
+    std::fflush(stdout);  // the definition's log lines, or its refusal, as the server's own lines are
 }
 
 CConsoleInput g_inputLines;

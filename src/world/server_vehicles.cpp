@@ -58,7 +58,9 @@ void PickDestination(CVehicle* vehicle) {
         const float dx = node.position[0] - vehicle->m_vPosition[0], dz = node.position[2] - vehicle->m_vPosition[2];
         const float distance = std::sqrt(dx * dx + dz * dz);
         if (distance < SERVER_DRIVE_MIN || distance > SERVER_DRIVE_MAX) continue;
-        if (SetVehicleWaypoint(vehicle, node.position[0], node.position[1], node.position[2])) return;
+        // One search a frame at most: a vehicle without a way out tries again next frame.
+        SetVehicleWaypoint(vehicle, node.position[0], node.position[1], node.position[2]);
+        return;
     }
 }
 

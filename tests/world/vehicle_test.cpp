@@ -9,6 +9,7 @@
 #include "vehicle_fixture.h"
 #include "world/grid_paths.h"
 #include "world/path_city.h"
+#include "world/server_vehicles.h"
 #include "world/vehicle_movement.h"
 #include "world/vehicle_seats.h"
 
@@ -226,6 +227,43 @@ TEST_F(Vehicles, SeatHeightDependsOnTheTypeAndAMissingVehicleWarns) {
     const Vec3 p = GetVehicleSeatPosition(none);
     EXPECT_EQ(p.x, 0.0f);
     EXPECT_TRUE(ConsoleHas("NULL m_pChildVehicle"));
+}
+
+TEST_F(Vehicles, TheServerSpawnsOnRoadsAroundAGangsterDrivesThemAndRemovesThemWhenTheCellsGoQuiet) {
+    CActor* a = Gangster(0, 0, TileCentre(ROAD_COLUMN), TileCentre(ROAD_ROW));
+    int32_t active = 0, inUse = 0;
+    ServerSpawnVehicles(&g_city, &active, &inUse);
+    EXPECT_EQ(active, 7 * 7);  // three cells each way around the gangster's
+    int32_t spawned = -1;
+    for (int32_t v = 0; v < WORLD_VEHICLE_COUNT; ++v) {
+        if (g_world.m_vehicles[v].m_bInUse) spawned = v;
+    }
+    ASSERT_GE(spawned, 0) << "seed 7 draws a spawn on one of the road cells that turned active";
+    CVehicle& vehicle = g_world.m_vehicles[spawned];
+    EXPECT_TRUE(OnRoad(vehicle.m_vPosition[0], vehicle.m_vPosition[2]));
+    EXPECT_LT(vehicle.m_iType, SERVER_VEHICLE_TYPE_LIMIT);
+    // Cells already active spawn nothing more.
+    ServerSpawnVehicles(&g_city, &active, &inUse);
+    int32_t count = 0;
+    for (const CVehicle& v : g_world.m_vehicles) count += v.m_bInUse;
+    EXPECT_EQ(count, inUse);
+    // Driven: sent towards a traffic node 24 to 120 units away, and on its way.
+    const float startX = vehicle.m_vPosition[0], startZ = vehicle.m_vPosition[2];
+    Advance(33.3);
+    ServerDriveVehicles();
+    ASSERT_NE(vehicle.m_pPath, nullptr);
+    const Vec3 goal{vehicle.m_vPathGoal[0], vehicle.m_vPathGoal[1], vehicle.m_vPathGoal[2]};
+    EXPECT_TRUE(OnRoad(goal.x, goal.z));
+    for (int frame = 0; frame < 40; ++frame) {
+        Advance(33.3);
+        ServerDriveVehicles();
+    }
+    EXPECT_GT(std::hypot(vehicle.m_vPosition[0] - startX, vehicle.m_vPosition[2] - startZ), 5.0f);
+    // The gangster walks off to the far corner: the vehicle's cells go quiet.
+    a->m_vPosition[0] = TileCentre(15);
+    a->m_vPosition[2] = TileCentre(0);
+    ServerSpawnVehicles(&g_city, &active, &inUse);
+    EXPECT_EQ(vehicle.m_bInUse, 0);
 }
 
 }  // namespace
