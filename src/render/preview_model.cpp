@@ -12,6 +12,7 @@
 #include "models/model_loading.h"
 #include "platform/gfx/math.h"
 #include "render/render_group.h"
+#include "render/saved_render_states.h"
 #include "render/texture_font.h"
 #include "render/texture_slot.h"
 
@@ -27,7 +28,7 @@ constexpr float kFar = 150.0f;
 constexpr float kLookHeight = 0.5f;
 constexpr float kMarkerHalfSize = 30.0f;
 constexpr uint32_t kMarkerColour = 0xFFFFFFBEu;
-constexpr uint32_t kSceneAlphaReference = 136;
+constexpr uint32_t kMarkerAlphaReference = 136;
 
 struct PreviewState {
     CModel model;
@@ -124,7 +125,7 @@ void DrawMaterials(gfx::Device* device) {
 
 // A 60 x 60 square facing the camera on each marker joint, added on.
 void DrawStandMarkers(gfx::Device* device, const gfx::Matrix& view) {
-    device->SetRenderState(gfx::RenderState::AlphaRef, kSceneAlphaReference);
+    device->SetRenderState(gfx::RenderState::AlphaRef, kMarkerAlphaReference);
     device->SetRenderState(gfx::RenderState::AlphaRef, 0);
     device->SetTexture(0, g_preview.marker.Get());
     device->SetRenderState(gfx::RenderState::CullMode, gfx::kCullNone);
@@ -185,13 +186,12 @@ void RenderPreviewModel(int32_t selection, int32_t x, int32_t y, int32_t width, 
     if (!device) return;
     if (!g_preview.loaded) LoadPreviewModel();
     if (g_preview.model.m_NumJoints <= selection + PREVIEW_CAMERA_JOINT_BASE || width <= 0 || height <= 0) return;
-    gfx::Viewport savedViewport{};
-    gfx::Matrix savedView{}, savedProjection{}, savedWorld{};
-    device->GetViewport(&savedViewport);
-    device->GetTransform(gfx::TransformKind::View, &savedView);
-    device->GetTransform(gfx::TransformKind::Projection, &savedProjection);
-    device->GetTransform(gfx::TransformKind::World, &savedWorld);
-
+    // The GUI pass around this one gets its states back, the depth test among them.
+    const SavedRenderStates saved(
+        device, {gfx::RenderState::ZEnable, gfx::RenderState::ZWriteEnable, gfx::RenderState::ZFunc,
+                 gfx::RenderState::CullMode, gfx::RenderState::Lighting, gfx::RenderState::FogEnable,
+                 gfx::RenderState::SrcBlend, gfx::RenderState::DestBlend, gfx::RenderState::AlphaRef,
+                 gfx::RenderState::SpecularEnable});
     device->SetViewport({x, y, width, height, 0.0f, 1.0f});
     device->Clear(0, nullptr, gfx::kClearZBuffer, 0, 1.0f, 0);
     const gfx::Matrix view = GlideView(selection);
@@ -214,15 +214,8 @@ void RenderPreviewModel(int32_t selection, int32_t x, int32_t y, int32_t width, 
     DrawMaterials(device);
     DrawStandMarkers(device, view);
 
-    device->SetViewport(savedViewport);
-    device->SetTransform(gfx::TransformKind::View, savedView);
-    device->SetTransform(gfx::TransformKind::Projection, savedProjection);
-    device->SetTransform(gfx::TransformKind::World, savedWorld);
+    device->SetTexture(0, nullptr);
     device->SetTextureStageState(0, gfx::StageState::ColorArg2, gfx::kArgCurrent);
-    device->SetRenderState(gfx::RenderState::SrcBlend, gfx::kBlendSrcAlpha);
-    device->SetRenderState(gfx::RenderState::DestBlend, gfx::kBlendInvSrcAlpha);
-    device->SetRenderState(gfx::RenderState::ZEnable, 1);
-    device->SetRenderState(gfx::RenderState::AlphaRef, kSceneAlphaReference);
 }
 
 void DrawCenteredNameLabel(CTextureFont* font, const char* name, float boxX, float boxY, float boxWidth,

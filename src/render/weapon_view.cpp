@@ -10,6 +10,7 @@
 #include "devices/graphics_device.h"
 #include "models/x_mesh.h"
 #include "platform/gfx/math.h"
+#include "render/saved_render_states.h"
 #include "render/texture_slot.h"
 #include "world/weapon_table.h"
 
@@ -120,15 +121,10 @@ void RenderWeaponView(int32_t index, int32_t x, int32_t y, int32_t width, int32_
     if (!g_weaponMeshesLoaded) LoadWeaponMeshes();
     if (index < 0) index = 0;
     if (index >= WEAPON_VIEW_COUNT) index = WEAPON_VIEW_COUNT - 1;
-    gfx::Viewport savedViewport{};
-    gfx::Matrix savedView{}, savedProjection{}, savedWorld{};
-    uint32_t savedFvf = 0;
-    device->GetViewport(&savedViewport);
-    device->GetTransform(gfx::TransformKind::View, &savedView);
-    device->GetTransform(gfx::TransformKind::Projection, &savedProjection);
-    device->GetTransform(gfx::TransformKind::World, &savedWorld);
-    device->GetFvf(&savedFvf);
-
+    const SavedRenderStates saved(device, {gfx::RenderState::ZEnable, gfx::RenderState::ZWriteEnable,
+                                           gfx::RenderState::ZFunc, gfx::RenderState::CullMode,
+                                           gfx::RenderState::Lighting, gfx::RenderState::FogEnable,
+                                           gfx::RenderState::AlphaRef});
     device->SetViewport({x, y, width, height, 0.0f, 1.0f});
     device->Clear(0, nullptr, gfx::kClearZBuffer, 0, 1.0f, 0);
     const float centre = float(index) * kWeaponSpacing + kWeaponRowStart;
@@ -164,13 +160,7 @@ void RenderWeaponView(int32_t index, int32_t x, int32_t y, int32_t width, int32_
     for (int32_t row = index - 1; row <= index + 1; ++row)
         if (row >= 0 && row < WEAPON_VIEW_COUNT) DrawWeapon(device, row, false);
 
-    device->SetRenderState(gfx::RenderState::Lighting, 0);
     device->LightEnable(0, false);
     device->SetTexture(0, nullptr);
     device->SetTextureStageState(0, gfx::StageState::ColorArg2, gfx::kArgCurrent);
-    device->SetFvf(savedFvf);
-    device->SetViewport(savedViewport);
-    device->SetTransform(gfx::TransformKind::View, savedView);
-    device->SetTransform(gfx::TransformKind::Projection, savedProjection);
-    device->SetTransform(gfx::TransformKind::World, savedWorld);
 }

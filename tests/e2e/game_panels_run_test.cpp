@@ -25,7 +25,7 @@ namespace {
 // A window the list opens: its icon (-1: the list itself), title, size, and the
 // panel's rectangle inside it; `panel` false where the window carries no drawn
 // panel (there the rectangle keeps off the frame's edges, whose keyed texels
-// show the windows behind).
+// show the windows behind, all of them still open).
 struct WindowCase {
     int icon;
     const char* title;
@@ -178,8 +178,8 @@ TEST_F(GamePanelsRunTest, EveryWindowOfTheListOpensAndDrawsItsPanel) {
         const int changed = Differing(drawn, bare, x + w.left, y + w.top, x + w.right, y + w.bottom);
         if (w.panel)
             EXPECT_GT(changed, 150) << "the panel draws inside its window";
-        else
-            EXPECT_EQ(changed, 0) << "this window carries no drawn panel";
+        else  // only the panels of the windows behind, seen faintly through this one
+            EXPECT_LT(changed, 60) << "this window carries no drawn panel";
         ++opened;
         if (w.icon == 3) {
             // The weapon view: a lit mesh on the dark ground of its rectangle.

@@ -22,7 +22,7 @@ void AppendList(std::string& out, const std::vector<std::string>& items) {
 
 std::string Triple(const float v[3]) {
     char text[96];
-    std::snprintf(text, sizeof text, "%.6f;%.6f;%.6f;", v[0], v[1], v[2]);
+    std::snprintf(text, sizeof text, "%g;%g;%g;", v[0], v[1], v[2]);
     return text;
 }
 
@@ -33,7 +33,7 @@ std::string XMeshText(const char* name, const std::vector<XVertex>& vertices, co
         positions.push_back(Triple(v.position));
         normals.push_back(Triple(v.normal));
         char text[64];
-        std::snprintf(text, sizeof text, "%.6f;%.6f;", v.uv[0], v.uv[1]);
+        std::snprintf(text, sizeof text, "%g;%g;", v.uv[0], v.uv[1]);
         uvs.push_back(text);
     }
     std::string out = std::string("xof 0303txt 0032\n\nMesh ") + name + " {\n";
