@@ -28,7 +28,8 @@ LOW = {"platform", "base", "devices", "net"}
 
 # The game client's files of net: they stand beside ui (and link into the game
 # library), while the rest of net (protocol, server, the client's record) stays low.
-CLIENT_FILES = {"net/client.cpp", "net/client_messages.cpp", "net/client_senders.cpp", "net/chat_history.cpp"}
+CLIENT_FILES = {"net/client.cpp", "net/client_messages.cpp", "net/client_senders.cpp", "net/chat_history.cpp",
+                "net/master_tick.cpp"}
 
 # What each folder (or side of one) may include, besides itself.
 ALLOWED = {

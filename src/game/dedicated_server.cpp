@@ -14,6 +14,7 @@
 #include "net/gang_colours.h"
 #include "net/server.h"
 #include "net/server_console.h"
+#include "net/server_listing.h"
 #include "net/server_output.h"
 
 namespace {
@@ -48,6 +49,7 @@ int RunDedicatedServer() {
     auto next = Clock::now();
     while (!ServerStopRequested()) {
         ServerFrame();
+        UpdateServerListing();
         g_inputLines.Poll(RunServerLine);
         next += frame;
         const auto now = Clock::now();
@@ -56,6 +58,7 @@ int RunDedicatedServer() {
     }
     ServerPrint("Server shutting down...\n");
     StopServer("The server is shutting down.");
+    DelistServer();
     ServerPrint("Server stopped.\n");
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "ui/gui_host.h"
 #include "ui/gui_text.h"
 #include "ui/menu_state.h"
+#include "ui/online_panels.h"
 #include "ui/side_panels.h"
 #include "ui/utility_panels.h"
 
@@ -271,7 +272,7 @@ void DrawWindowContents(CGUI* gui, int32_t width, int32_t kind, int32_t state, i
             LoadMapPreviews();
             break;
         default:
-            DrawUtilityPanel(gui, kind, window, x, y);
+            if (!DrawUtilityPanel(gui, kind, window, x, y)) DrawOnlinePanel(gui, kind, alpha, x, y);
             break;
     }
 }
