@@ -34,6 +34,7 @@ CLIENT_FILES = {
     "net/client_senders.cpp",
     "net/chat_history.cpp",
     "net/client_vehicle_messages.cpp",
+    "net/master_tick.cpp",
 }
 # The client's handlers of the running game's state messages (net/client_state_*.cpp
 # and their headers) stand with the client's files.

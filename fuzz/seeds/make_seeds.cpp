@@ -18,6 +18,7 @@
 #include "city/map_file.h"
 #include "city/tile_types.h"
 #include "fuzz_support.h"
+#include "net/master_client.h"
 #include "net/protocol_messages.h"
 #include "net/protocol_streams.h"
 #include "platform/netlib/bit_stream.h"
@@ -451,6 +452,65 @@ void VideoSeeds() {
 
 }  // namespace
 
+void MasterSeeds() {
+    const Bytes sender = {127, 0, 0, 1, 0x14, 0xAB};
+    auto withSender = [&sender](const netlib::BitStream& s) {
+        Bytes bytes = sender;
+        const Bytes body = StreamBytes(s);
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return bytes;
+    };
+    netlib::BitStream login;
+    login.Write(uint8_t(MASTER_LOGIN_RESPONSE));
+    login.Write(uint8_t(1));
+    login.Write(uint32_t(41));
+    login.Write(uint32_t(2));
+    login.WriteBytes("alice\0\0\0\0\0\0\0\0\0\0", 16);
+    Seed("master_message", "login", withSender(login));
+    netlib::BitStream whos;
+    whos.Write(uint8_t(MASTER_WHOS_ONLINE_LIST));
+    whos.Write(uint32_t(2));
+    for (const char* name : {"alice", "bob"}) {
+        char field[16] = {};
+        std::snprintf(field, sizeof(field), "%s", name);
+        whos.WriteBytes(field, 16);
+        whos.Write(uint8_t(0));
+    }
+    Seed("master_message", "whos_online", withSender(whos));
+    netlib::BitStream chat;
+    chat.Write(uint8_t(MASTER_GLOBAL_CHAT_RELAY));
+    chat.Write(uint8_t(5));
+    chat.WriteBytes("hello", 5);
+    chat.WriteBytes("\xFF\xE1\xE1\xE1", 4);
+    chat.Write(int32_t(7));
+    Seed("master_message", "chat", withSender(chat));
+    netlib::BitStream ranks;
+    ranks.Write(uint8_t(MASTER_RANKINGS));
+    ranks.Write(uint32_t(1));
+    ranks.WriteBytes("alice\0\0\0\0\0\0\0\0\0\0", 16);
+    ranks.Write(uint8_t(0));
+    for (uint32_t v : {0u, 1500u, 12u, 3u}) ranks.Write(v);
+    Seed("master_message", "rankings", withSender(ranks));
+
+    ServerListEntry entry;
+    ClearServerEntry(&entry);
+    entry.address = 0x0100007F;
+    entry.port = 5123;
+    SetServerRule(&entry, "Game name", "Stand-in Box", 0, 1);
+    SetServerRule(&entry, "Players", nullptr, 3, 1);
+    SetServerRule(&entry, "GamePort", nullptr, 5123, 1);
+    netlib::BitStream list;
+    list.WriteCompressed(uint16_t(2));
+    WriteServerListEntry(&list, entry);
+    entry.address = 0x0200007F;
+    WriteServerListEntry(&list, entry);
+    Seed("server_list", "two_servers", StreamBytes(list));
+    netlib::BitStream full;
+    full.Write(uint8_t(MASTER_SET_SERVER));
+    full.WriteBits(list.GetData(), list.GetNumberOfBitsUsed(), false);
+    Seed("master_message", "full_list", withSender(full));
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds OUTPUT GAME_FOLDER\n");
@@ -468,6 +528,7 @@ int main(int argc, char** argv) {
     ProtocolSeeds();
     BitStreamSeeds();
     LanSeeds();
+    MasterSeeds();
     DispatchSeeds();
     ClientStateSeeds();
     TextSeeds();

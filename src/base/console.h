@@ -42,7 +42,8 @@ int ConsoleExecute(CConsole* console, const char* line, uint8_t echo);
 void FilterControlBytes(char* text);
 
 // Copies `line` into `out` (cut to size - 1) with a remote-console password in it hidden:
-// the text after "rcon_password", also when it is sent on with "rcon", becomes "********".
+// the text after "rcon_password", also when it is sent on with "rcon", becomes "********";
+// so does the master log-in after "online login".
 void MaskConsoleSecret(const char* line, char* out, size_t size);
 
 // Runs a configuration file line by line ("Config.cfg", or a file named by "exec").

@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 
-constexpr int CONSOLE_COMMAND_COUNT = 37;
+constexpr int CONSOLE_COMMAND_COUNT = 38;
 
 struct ConsoleCommandRow {
     char name[CONSOLE_NAME_LENGTH];
@@ -49,7 +49,8 @@ enum ConsoleCommandIndex {
     CMD_SET_GRAVITY,
     CMD_CITY_EDITOR,
     CMD_PLAY_CITY,
-    CMD_LOBBY,  // lobby <search|join row|ready|colour c|vote m|back>: the server finder and lobby
+    CMD_LOBBY,   // lobby <search|join row|ready|colour c|vote m|back>: the server finder and lobby
+    CMD_ONLINE,  // online <login user password|lan|internet|join row|whos|ranks|symbol|upload|news|status>
 };
 
 extern const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT];

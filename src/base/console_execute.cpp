@@ -94,6 +94,12 @@ void MaskConsoleSecret(const char* line, char* out, size_t size) {
         if (IsSecretCommand(second)) {
             afterSecret = afterSecond;
         }
+    } else if (FindConsoleCommand(first) == CMD_ONLINE) {
+        // "online login <user> <password>": the master log-in is never shown, user name included.
+        const char* afterSecond = TakeWord(afterFirst, second, sizeof(second));
+        if (std::strcmp(second, "login") == 0) {
+            afterSecret = afterSecond;
+        }
     }
     if (afterSecret) {
         size_t kept = static_cast<size_t>(afterSecret - out);

@@ -17,6 +17,7 @@
 #include "ui/editor_commands.h"
 #include "ui/lobby_commands.h"
 #include "ui/menu_commands.h"
+#include "ui/online_services.h"
 #include "world/game_world.h"
 #include "world/gang_definitions.h"
 #include "world/items.h"
@@ -196,6 +197,9 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             RunLobbyCommand(line.argument, line.rest);
             break;
         }
+        case CMD_ONLINE:
+            RunOnlineCommand(line.argument, line.rest);
+            break;
         case CMD_OPEN_WEB_BROWSER:
             OpenWebBrowser(line.rest);
             break;

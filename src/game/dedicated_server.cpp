@@ -15,6 +15,7 @@
 #include "net/gang_colours.h"
 #include "net/server.h"
 #include "net/server_console.h"
+#include "net/server_listing.h"
 #include "net/server_output.h"
 #include "net/server_state.h"
 #include "platform/netlib/net_time.h"
@@ -77,6 +78,7 @@ int RunDedicatedServer() {
         ServerFrame();
         ServerVehicleFrame(netlib::GetTime());  // until the server's game loop runs the vehicles' step
         ServerSendStateMessages(double(netlib::GetTime()));
+        UpdateServerListing();
         g_inputLines.Poll(RunServerLine);
         next += frame;
         const auto now = Clock::now();
@@ -85,6 +87,7 @@ int RunDedicatedServer() {
     }
     ServerPrint("Server shutting down...\n");
     StopServer("The server is shutting down.");
+    DelistServer();
     ServerPrint("Server stopped.\n");
     return 0;
 }

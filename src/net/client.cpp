@@ -10,6 +10,7 @@
 #include "net/chat_history.h"
 #include "net/client_state_mirror.h"
 #include "net/lan_search.h"
+#include "net/traffic_history.h"
 #include "platform/netlib/message_ids.h"
 #include "platform/netlib/net_time.h"
 #include "ui/gui.h"
@@ -218,12 +219,14 @@ void ClientReceive() {
     while (netlib::Packet* packet = g_client.m_peer->Receive()) {
         g_client.m_lastPacketTime = Now();
         ++g_client.m_packetsHandled;
+        if (packet->length > 0) CountPacketBytes(&g_trafficHistory, packet->data[0], int32_t(packet->bitSize), now);
         if (packet->length == 0 || !HandleLibraryMessage(packet))
             ClientHandleMessage(packet->data, packet->length, packet->playerId);
         // A handler may have disconnected and deleted nothing: the peer lives until exit.
         g_client.m_peer->DeallocatePacket(packet);
     }
     if (g_client.m_record.phase == PHASE_PLAYING) UpdateActorMirror(Now(), float(g_engineCore.m_fps));
+    ShiftTrafficHistory(&g_trafficHistory);
 }
 
 void ResetClientState() {
@@ -278,9 +281,3 @@ int32_t ClientLocalGangColour() {
 
 float GetIncomingKBPerSecond() { return float(g_client.m_bytesInLastSecond) / 1000.0f; }
 float GetOutgoingKBPerSecond() { return float(g_client.m_bytesOutLastSecond) / 1000.0f; }
-
-void MasterClient::Update() {}
-
-void MasterClient::Disconnect() {}
-
-void MasterClient::Destroy() {}

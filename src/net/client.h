@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "net/game_state_record.h"
+#include "net/master_client.h"
 #include "net/refusal_log.h"
 #include "platform/netlib/peer.h"
 
@@ -115,11 +116,3 @@ void SendClientGamePacket();
 void SendClientStatusPacket();
 void SendChatMessage(const char* text);
 void SendRemoteConsoleCommand(const char* command);
-
-// The master-server client: the lobby connection.
-class MasterClient {
-public:
-    static void Update();
-    static void Disconnect();
-    static void Destroy();
-};

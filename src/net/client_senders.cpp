@@ -77,8 +77,16 @@ void SendClientStatusPacket() {
 
 void SendChatMessage(const char* text) {
     ChatScrollOffset = 0;
-    if (!text || !g_client.IsConnected()) return;
-    if (std::strcmp(text, kChatPlaceholder) == 0 || text[0] == '\0') return;
+    if (!text || std::strcmp(text, kChatPlaceholder) == 0 || text[0] == '\0') return;
+    if (!g_client.IsConnected()) {
+        // In the global lobby the master relays the line back to everyone, this client too.
+        if (inGlobalLobby && loginState == LOGIN_ACCEPTED) {
+            char line[CHAT_LINE_LENGTH];
+            std::snprintf(line, sizeof(line), "<%.*s> %s", MASTER_NAME_FIELD - 1, g_masterClient.userName, text);
+            SendGlobalChat(&g_masterClient, line, 225.0f / 255.0f, 225.0f / 255.0f, 225.0f / 255.0f, 1.0f);
+        }
+        return;
+    }
     ChatPacket m{};
     m.id = ID_CHAT;
     CopyTextField(m.text, sizeof(m.text), text);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "net/server.h"
+#include "net/server_listing.h"
 #include "net/server_output.h"
 
 namespace {
@@ -92,6 +93,14 @@ void RunRconPassword(const char* rest) {
     ServerPrint(ServerRconEnabled() ? "Remote console password changed\n"
                                     : "Remote console password changed: remote console stays disabled\n");
 }
+void RunMaster(const char* rest) {
+    long wanted = 0;
+    if (ReadNumber(rest, 0, 1, &wanted)) {
+        ServerListingWanted = uint8_t(wanted);
+        ServerPrint(wanted ? "The server lists itself at the master server\n"
+                           : "The server is not listed at the master server\n");
+    }
+}
 void RunHelp(const char*);
 
 ServerDefinitionHandler g_definitionHandler = nullptr;
@@ -117,6 +126,8 @@ const ServerCommand kCommands[] = {
     {"welcome", ANYWHERE, "welcome <text>: the text players see when they join", RunWelcome},
     {"port", FROM_STARTUP, "port <n>: the game port (0: drawn from 5123 to 5132)", RunPort},
     {"max_players", FROM_STARTUP, "max_players <n>: players from 1 to 7", RunMaxPlayers},
+    {"master", FROM_STARTUP, "master <0|1>: list the server at the master server (BX_MASTER_WEB_HOST, BX_MASTER_PORT)",
+     RunMaster},
     {"rcon_password", FROM_STARTUP | FROM_INPUT, "rcon_password <text>: the remote-console password", RunRconPassword},
     {"define_vehicle", ANYWHERE, "define_vehicle <row> <name> (<size>) ...: a vehicle type", RunDefineVehicle},
     {"define_item", ANYWHERE, "define_item <row> <name> ...: an item", RunDefineItem},

@@ -1,6 +1,7 @@
 // The controls and panels of the top window under the pointer: buttons run their
 // command on release, check boxes toggle, text edits take the focus, drop-downs
 // open and pick, sliders drag; the panels that carry settings copy them out.
+#include <cstdio>
 #include <cstring>
 
 #include "base/console_variables.h"
@@ -8,6 +9,7 @@
 #include "base/settings_files.h"
 #include "ui/game_panels.h"
 #include "ui/gang_panel_input.h"
+#include "net/master_client.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
@@ -15,6 +17,7 @@
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
 #include "ui/server_browser.h"
+#include "ui/online_services.h"
 
 namespace {
 
@@ -217,6 +220,8 @@ void MultiplayerMenu(CGUI* gui, int32_t slot) {
     }
     CGUIControl* login = FindControl(gui, slot, "Log-In to Global Lobby");
     if (!login || !name || !secret) return;
+    std::snprintf(MasterLoginUser, sizeof(MasterLoginUser), "%.31s", name->text);
+    std::snprintf(MasterLoginPassword, sizeof(MasterLoginPassword), "%.31s", secret->text);
     const bool ready = strnlen(name->text, sizeof(name->text)) >= size_t(kLoginNameMin) &&
                        strnlen(secret->text, sizeof(secret->text)) >= size_t(kLoginSecretMin);
     if (!ready)
@@ -238,6 +243,12 @@ bool Panel(CGUI* gui, int32_t slot, CGUIControl& c, const Pointer& p) {
             return true;
         case PANEL_MULTIPLAYER_MENU:
             MultiplayerMenu(gui, slot);
+            return true;
+        case PANEL_CONNECTION_STATUS:
+            WatchLoginState(gui);
+            return false;  // the window may be closed
+        case PANEL_NEWS:
+            WatchNewsPicture(gui);
             return true;
         case PANEL_PHYSICS_EDITOR:
             physicsEditorOpen = 1;

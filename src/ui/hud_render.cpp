@@ -14,6 +14,7 @@
 #include "ui/menu_state.h"
 #include "ui/scoreboard.h"
 #include "ui/side_panels.h"
+#include "ui/traffic_graph.h"
 #include "world/game_world.h"
 #include "world/picking.h"
 #include "world/robot_life.h"
@@ -62,6 +63,7 @@ void RefreshGuiSurface(CGUI* gui, gfx::Device* device) {
         const gfx::Rect screen{0, 0, w, h};
         device->Clear(1, &screen, gfx::kClearTarget, 0, 1.0f, 0);
     }
+    DrawTrafficGraph();
     DrawSurfaceContents(gui);
     if (savedTarget) device->SetRenderTarget(0, savedTarget);
     if (savedDepth) device->SetDepthStencilSurface(savedDepth);

@@ -13,6 +13,7 @@
 #include "city/editor_state.h"
 #include "city/editor_tools.h"
 #include "city/map_file.h"
+#include "net/chat_history.h"
 #include "net/client.h"
 #include "net/lan_search.h"
 #include "net/web_browser.h"
@@ -24,6 +25,7 @@
 #include "ui/lobby_commands.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
+#include "ui/online_services.h"
 #include "world/game_world.h"
 #include "world/gang.h"
 
@@ -101,7 +103,7 @@ void LogInToGlobalLobby(CGUI* gui) {
     inGlobalLobby = 1;
     std::remove("data/cache/tempnews.tga");
     gui->m_textures[GUI_TEXTURE_NEWS].Clear();
-    TargetMissing(65, "the master-server client's log-in and the chat history");
+    ClearChatHistory();
 }
 
 void PlayOnLanOnly(CGUI* gui) {
@@ -111,7 +113,9 @@ void PlayOnLanOnly(CGUI* gui) {
     GuiSetScreenFade(1.0f);
     gui->m_menuActive = 1;
     inGlobalLobby = 1;
-    TargetMissing(73, "the chat history (\"Welcome to the global lobby.\", \"You are playing in LAN mode only.\")");
+    ClearChatHistory();
+    AddChatLine("Welcome to the global lobby.", -99, 1.0f, 1.0f, 1.0f, 1.0f);
+    AddChatLine("You are playing in LAN mode only.", -99, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void TryAgain(CGUI* gui) {
@@ -130,7 +134,7 @@ void UpdateServerList() {
         selectedServerRow = 0;
         return;
     }
-    GuiConsolePrint("Server List Update failed! [NOT CONNECTED TO MASTER SERVER]");
+    RefreshInternetServers();
 }
 
 void SaveCity(CGUI* gui) {
@@ -318,15 +322,17 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             OpenWebBrowser("/node/10");
             return 0;
         case 77:
-            TargetMissing(77, "the gang-symbol upload");
+            UploadGangSymbolCommand();
             return 0;
         case 78:
-            TargetMissing(78, "the gang-symbol conversion");
+            ConvertGangSymbolCommand();
             return 0;
         case 81:
+            RequestWhosOnline(&g_masterClient, GuiNow());
+            return 0;
         case 86:
         case 87:
-            TargetMissing(command, "the master-server client");
+            RequestRankings(&g_masterClient);
             return 0;
         case 88:
         case 89:

@@ -88,10 +88,6 @@ void StartLanSearch() {
         WriteLog("CGUI::[No network client: the LAN search is not started]");
 }
 
-void TargetMissing(const char* what) {
-    WriteLog("CGUI::[This window needs %s, which this build does not have yet]", what);
-}
-
 // The windows whose controls never change.
 constexpr ControlRow kMainMenu[] = {
     Button("Practice Offline", 50, 40, 130, 62),  Button("Multiplayer", 50, 90, 130, 66),
@@ -462,8 +458,8 @@ void HoldTheWorld(CGUI* gui, int32_t, int32_t) {
 }
 void AfterLobby(CGUI*, int32_t, int32_t) { ClearLobbyHover(); }
 void AfterOnlineMultiplayer(CGUI*, int32_t, int32_t) { ReadPlayerNameFile(); }
-void AfterWhosOnline(CGUI*, int32_t, int32_t) { TargetMissing("the master-server client's who's-online request"); }
-void AfterStatsAndRanks(CGUI*, int32_t, int32_t) { TargetMissing("the master-server client's rankings request"); }
+void AfterWhosOnline(CGUI*, int32_t, int32_t) { RequestWhosOnline(&g_masterClient, GuiNow()); }
+void AfterStatsAndRanks(CGUI*, int32_t, int32_t) { RequestRankings(&g_masterClient); }
 void AfterPhysicsEditor(CGUI*, int32_t, int32_t) { physicsEditorOpen = 1; }
 void AfterCommercialTheatre(CGUI* gui, int32_t, int32_t) {
     if (g_videoTexture.Setup() == 0) gui->m_textures[GUI_TEXTURE_COMMERCIAL_PLACEHOLDER].Clear();

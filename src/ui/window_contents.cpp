@@ -17,6 +17,7 @@
 #include "ui/lobby_panels.h"
 #include "ui/menu_state.h"
 #include "ui/server_browser.h"
+#include "ui/online_panels.h"
 #include "ui/side_panels.h"
 #include "ui/utility_panels.h"
 
@@ -268,8 +269,9 @@ void DrawWindowContents(CGUI* gui, int32_t width, int32_t kind, int32_t state, i
             break;
         default:
             if (ConsoleVariables[GV_GUI_PANELS].value == 0.0f) break;
-            if (!DrawGamePanel(gui, kind, window, x, y) && !DrawGangPanel(gui, kind, x, y))
-                DrawUtilityPanel(gui, kind, window, x, y);
+            if (!DrawGamePanel(gui, kind, window, x, y) && !DrawGangPanel(gui, kind, x, y) &&
+                !DrawUtilityPanel(gui, kind, window, x, y))
+                DrawOnlinePanel(gui, kind, alpha, x, y);
             break;
     }
 }

@@ -20,9 +20,10 @@
 
 #include "support/game_folder.h"
 
-// A UDP port nothing is bound to right now (the system's pick for port 0).
-inline int FreeUdpPort() {
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+// A loopback port of that socket type (SOCK_DGRAM, SOCK_STREAM) nothing is bound
+// to right now (the system's pick for port 0).
+inline int FreeLoopbackPort(int type) {
+    const int fd = socket(AF_INET, type, 0);
     if (fd < 0) return -1;
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -35,6 +36,8 @@ inline int FreeUdpPort() {
     close(fd);
     return port;
 }
+
+inline int FreeUdpPort() { return FreeLoopbackPort(SOCK_DGRAM); }
 
 inline std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

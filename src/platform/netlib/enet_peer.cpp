@@ -667,8 +667,9 @@ private:
                     const uint8_t* bytes = event.packet->data;
                     size_t length = event.packet->dataLength;
                     // The library's own ids come only from the library: a peer's message
-                    // that starts with one (but the timestamp) would pass for an event.
-                    if (length > 0 && bytes[0] < ID_USER_PACKET_ENUM && bytes[0] != ID_TIMESTAMP) {
+                    // that starts with one (but the timestamp and the master server's
+                    // messages) would pass for an event.
+                    if (length > 0 && !IsPeerMessageId(bytes[0])) {
                         if (!connection.warnedReservedId)
                             os::Log("netlib: dropped messages that start with a library id (%u)", unsigned(bytes[0]));
                         connection.warnedReservedId = true;

@@ -37,6 +37,18 @@ enum MessageId : uint8_t {
     ID_REMOTE_PORT_REFUSED = 27,
 };
 
+// The master server's messages (query, delist, list update, own record, relayed
+// connection) have ids of the library's range, since the library defines them;
+// they travel as ordinary messages between peers.
+constexpr uint8_t ID_MASTER_FIRST = 37;
+constexpr uint8_t ID_MASTER_LAST = 41;
+
+// Whether a peer may send a message starting with this id (the library's own
+// events come only from the library itself).
+constexpr bool IsPeerMessageId(uint8_t id) {
+    return id >= 48 || id == ID_TIMESTAMP || (id >= ID_MASTER_FIRST && id <= ID_MASTER_LAST);
+}
+
 // First id free for the game's own messages.
 constexpr uint8_t ID_USER_PACKET_ENUM = 48;
 
