@@ -65,10 +65,6 @@ constexpr WindowCommand kWindowCommands[] = {
     {96, MENU_WINDOW_GAME_CONTROLS},
 };
 
-void TargetMissing(int32_t command, const char* what) {
-    WriteLog("CGUI::[Menu command %d needs %s, which this build does not have yet]", command, what);
-}
-
 // One step of a page pair: back never goes below page 0; forward stops at `last`.
 void PageBack(int32_t* page, int32_t* row) {
     if (--*page > 0)
