@@ -4,6 +4,7 @@
 // pings from servers that are not listed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -40,7 +41,7 @@ protected:
     }
     static void Name(netlib::BitStream* s, const char* name) {
         char field[16] = {};
-        std::strncpy(field, name, 16);
+        std::memcpy(field, name, std::min<size_t>(std::strlen(name), sizeof(field)));  // no terminator when 16 or more
         s->WriteBytes(field, 16);
     }
     std::unique_ptr<MasterClient> m;

@@ -2,6 +2,7 @@
 // responses, the bounds a hostile list meets, the rule operations and the sort.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -143,7 +144,9 @@ TEST_F(ServerListTest, HostileListsAreBounded) {
     rules.Write(uint16_t(9));
     rules.WriteCompressed(uint16_t(SERVER_RULES_MAX + 10));
     for (int i = 0; i < SERVER_RULES_MAX + 10; ++i) {
-        netlib::EncodeString(("k" + std::to_string(i)).c_str(), 257, &rules);
+        char key[16];
+        std::snprintf(key, sizeof(key), "k%d", i);
+        netlib::EncodeString(key, 257, &rules);
         rules.WriteBit(false);
         rules.WriteCompressed(int32_t(i));
     }
