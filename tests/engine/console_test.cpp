@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -312,7 +313,12 @@ TEST_F(ConfigFileTest, ExecRunsFilesAndStopsRunawayNesting) {
 namespace {
 
 TEST_F(ConfigFileTest, ShippedConfigRunsCleanlyAndStartsWindowed) {
+    // The files it runs (vehicle types, items) are named from the game folder, as the game runs there.
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(chdir(BX_GAME_DIR), 0);
     ExecConfigFile(BX_SOURCE_DIR "/data/Config.cfg", &g_engine.m_console);
+    ASSERT_EQ(chdir(previous), 0);
     EXPECT_TRUE(ConsoleLines().empty()) << ConsoleLines().front();
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_WINDOWED].value, 1.0f);
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_USE_LOGFILE].value, 1.0f);

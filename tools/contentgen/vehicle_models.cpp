@@ -68,8 +68,10 @@ Ms3dModel VehicleModel(float length, float height, float width, const float pain
     for (int i = 0; i < 4; ++i) {
         const float x = hubs[i][0], z = hubs[i][1];
         const float mn[3] = {x - 0.15f * s, 0.0f, z - wheel}, mx[3] = {x + 0.15f * s, 2.0f * wheel, z + wheel};
-        AddBox(model, "wheel" + std::to_string(i + 1), tyre, mn, mx);
-        AddJoint(model, ("w" + std::to_string(i + 1)).c_str(), x, wheel, z);
+        const char* const wheelGroups[4] = {"wheel1", "wheel2", "wheel3", "wheel4"};
+        const char* const wheelJoints[4] = {"w1", "w2", "w3", "w4"};
+        AddBox(model, wheelGroups[i], tyre, mn, mx);
+        AddJoint(model, wheelJoints[i], x, wheel, z);
     }
     AddJoint(model, "l1", -w * 0.7f, h * 0.45f, -l);
     AddJoint(model, "l2", w * 0.7f, h * 0.45f, -l);
@@ -92,7 +94,8 @@ Ms3dModel VehicleModel(float length, float height, float width, const float pain
 void AddVehicleContent(std::vector<GeneratedFile>& files) {
     for (int i = 0; i < kVehicleModelNames; ++i) {
         const VehicleShape& shape = kShapes[i];
-        const std::string base = std::string("models/") + kVehicleModelNameList[i];
+        std::string base = "models/";
+        base += kVehicleModelNameList[i];
         const float paint[3] = {shape.r, shape.g, shape.b};
         const Ms3dModel model = VehicleModel(shape.length, shape.height, shape.width, paint, shape.sirens, false);
         Add(files, base + ".ms3d", model);
