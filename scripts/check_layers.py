@@ -9,6 +9,7 @@ Floors, bottom to top:
     models (the stems src/simulation_files.txt names); it may use the platform's
     os, physkit and netlib layers, the base and net, never devices or drawing;
   the drawing: render, models (drawing), city (drawing);
+  the server's game (net/server_game*, net/server_state_*): the simulation's floor;
   ui, and the game client's side of net (the files CLIENT_FILES names: the client's
     receive loop, handlers and senders, which fill the GUI's tables and the world);
   game (the top).
@@ -29,6 +30,10 @@ LOW = {"platform", "base", "devices", "net"}
 # The game client's files of net: they stand beside ui (and link into the game
 # library), while the rest of net (protocol, server, the client's record) stays low.
 CLIENT_FILES = {"net/client.cpp", "net/client_messages.cpp", "net/client_senders.cpp", "net/chat_history.cpp"}
+# The server's game: the shared world it runs and the state messages it sends.
+# These files of net stand on the simulation's floor (and link into its library);
+# the server's slots, lobby and message checks stay low.
+SERVER_GAME_PREFIXES = ("net/server_game", "net/server_state_")
 
 # What each folder (or side of one) may include, besides itself.
 ALLOWED = {
@@ -38,7 +43,8 @@ ALLOWED = {
     "net": {"platform", "base"},
     "ui": LOW | SIMULATION | DRAWING,
     "net (client)": LOW | SIMULATION | DRAWING | {"ui"},
-    "game": LOW | SIMULATION | DRAWING | {"ui"},
+    "net (server game)": LOW | SIMULATION,
+    "game": LOW | SIMULATION | DRAWING | {"ui", "net (server game)"},
 }
 for name in SIMULATION:
     ALLOWED[name] = {"platform", "base", "net"} | SIMULATION
@@ -86,6 +92,8 @@ def node_of(relative, stems):
     top = relative.split("/", 1)[0]
     if relative in CLIENT_FILES:
         return "net (client)"
+    if relative.startswith(SERVER_GAME_PREFIXES):
+        return "net (server game)"
     if top in ("city", "models"):
         stem = os.path.splitext(relative)[0]
         return top if stem in stems else f"{top} (drawing)"

@@ -41,6 +41,7 @@ const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT] = {
     {"city_editor"},
     {"play_city"},
     {"lobby"},
+    {"gang_order"},
 };
 
 char RconPassword[RCON_PASSWORD_LENGTH] = {};

@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 
-constexpr int CONSOLE_COMMAND_COUNT = 37;
+constexpr int CONSOLE_COMMAND_COUNT = 38;
 
 struct ConsoleCommandRow {
     char name[CONSOLE_NAME_LENGTH];
@@ -50,6 +50,8 @@ enum ConsoleCommandIndex {
     CMD_CITY_EDITOR,
     CMD_PLAY_CITY,
     CMD_LOBBY,  // lobby <search|join row|ready|colour c|vote m|back>: the server finder and lobby
+    // gang_order <kind> <x> <z> <selection> [target]: an order for the gang's gangsters online
+    CMD_GANG_ORDER,
 };
 
 extern const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT];

@@ -194,6 +194,9 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             RunLobbyCommand(line.argument, line.rest);
             break;
         }
+        case CMD_GANG_ORDER:
+            RunGangOrderCommand(console, line.rest);
+            break;
         case CMD_OPEN_WEB_BROWSER:
             OpenWebBrowser(line.rest);
             break;

@@ -14,6 +14,7 @@
 #include "net/gang_colours.h"
 #include "net/server.h"
 #include "net/server_console.h"
+#include "net/server_game.h"
 #include "net/server_output.h"
 
 namespace {
@@ -33,6 +34,7 @@ int RunDedicatedServer() {
     std::srand(unsigned(std::time(nullptr)) ^ unsigned(getpid()));
     NetGangColourTable = GangColourTable;
 
+    InstallServerGame();
     DefaultServerSettings(&g_server.m_settings);
     const char* file = std::getenv("BX_SERVER_CONFIG");
     if (!file || !*file) file = "server.cfg";
@@ -48,6 +50,7 @@ int RunDedicatedServer() {
     auto next = Clock::now();
     while (!ServerStopRequested()) {
         ServerFrame();
+        UpdateServer();
         g_inputLines.Poll(RunServerLine);
         next += frame;
         const auto now = Clock::now();

@@ -92,6 +92,15 @@ void RunRconPassword(const char* rest) {
     ServerPrint(ServerRconEnabled() ? "Remote console password changed\n"
                                     : "Remote console password changed: remote console stays disabled\n");
 }
+void RunPointsTarget(const char* rest) {
+    long points = 0;
+    if (ReadNumber(rest, 1, 2000000000L, &points)) {
+        g_server.m_settings.pointsTarget = int32_t(points);
+        g_server.m_record.pointsTarget = int32_t(points);
+        g_server.m_tableChanged = 1;
+        ServerPrint("Points target set to %ld\n", points);
+    }
+}
 void RunHelp(const char*);
 
 const ServerCommand kCommands[] = {
@@ -104,6 +113,7 @@ const ServerCommand kCommands[] = {
     {"port", FROM_STARTUP, "port <n>: the game port (0: drawn from 5123 to 5132)", RunPort},
     {"max_players", FROM_STARTUP, "max_players <n>: players from 1 to 7", RunMaxPlayers},
     {"rcon_password", FROM_STARTUP | FROM_INPUT, "rcon_password <text>: the remote-console password", RunRconPassword},
+    {"points_target", ANYWHERE, "points_target <n>: the score that ends a game", RunPointsTarget},
     {"exit", ANYWHERE, "exit: stop the server", RunStop},
     {"quit", ANYWHERE, "quit: stop the server", RunStop},
     {"help", ANYWHERE, "help: this list", RunHelp},
