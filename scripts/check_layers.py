@@ -9,6 +9,7 @@ Floors, bottom to top:
     models (the stems src/simulation_files.txt names); it may use the platform's
     os, physkit and netlib layers, the base and net, never devices or drawing;
   the drawing: render, models (drawing), city (drawing);
+  the server's game (net/server_game*, net/server_state_*): the simulation's floor;
   ui, and the game client's side of net (the files CLIENT_FILES names: the client's
     receive loop, handlers and senders, which fill the GUI's tables and the world);
   game (the top).
@@ -52,8 +53,8 @@ ALLOWED = {
     "net": {"platform", "base"},
     "ui": LOW | SIMULATION | DRAWING,
     "net (client)": LOW | SIMULATION | DRAWING | {"ui"},
-    "net (server)": {"platform", "base", "net"} | SIMULATION,
-    "game": LOW | SIMULATION | DRAWING | {"ui"},
+    "net (server game)": {"platform", "base", "net"} | SIMULATION,
+    "game": LOW | SIMULATION | DRAWING | {"ui", "net (server game)"},
 }
 for name in SIMULATION:
     ALLOWED[name] = {"platform", "base", "net"} | SIMULATION
@@ -102,7 +103,7 @@ def node_of(relative, stems):
     if relative in CLIENT_FILES or relative.startswith(CLIENT_PREFIXES):
         return "net (client)"
     if relative.startswith(SERVER_GAME_PREFIXES):
-        return "net (server)"
+        return "net (server game)"
     if top in ("city", "models"):
         stem = os.path.splitext(relative)[0]
         return top if stem in stems else f"{top} (drawing)"

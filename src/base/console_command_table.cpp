@@ -42,6 +42,7 @@ const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT] = {
     {"play_city"},
     {"lobby"},
     {"online"},
+    {"gang_order"},
 };
 
 char RconPassword[RCON_PASSWORD_LENGTH] = {};

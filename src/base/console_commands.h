@@ -51,6 +51,8 @@ enum ConsoleCommandIndex {
     CMD_PLAY_CITY,
     CMD_LOBBY,   // lobby <search|join row|ready|colour c|vote m|back>: the server finder and lobby
     CMD_ONLINE,  // online <login user password|lan|internet|join row|whos|ranks|symbol|upload|news|status>
+    // gang_order <kind> <x> <z> <selection> [target]: an order for the gang's gangsters online
+    CMD_GANG_ORDER,
 };
 
 extern const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT];

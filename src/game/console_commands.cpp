@@ -200,6 +200,9 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
         case CMD_ONLINE:
             RunOnlineCommand(line.argument, line.rest);
             break;
+        case CMD_GANG_ORDER:
+            RunGangOrderCommand(console, line.rest);
+            break;
         case CMD_OPEN_WEB_BROWSER:
             OpenWebBrowser(line.rest);
             break;

@@ -15,12 +15,11 @@
 #include "net/gang_colours.h"
 #include "net/server.h"
 #include "net/server_console.h"
+#include "net/server_game.h"
 #include "net/server_listing.h"
 #include "net/server_output.h"
-#include "net/server_state.h"
 #include "platform/netlib/net_time.h"
 #include "world/items.h"
-#include "world/server_vehicles.h"
 #include "world/vehicle_types.h"
 #include "world/world_links.h"
 
@@ -54,6 +53,7 @@ int RunDedicatedServer() {
     std::srand(unsigned(std::time(nullptr)) ^ unsigned(getpid()));
     NetGangColourTable = GangColourTable;
 
+    InstallServerGame();
     DefaultServerSettings(&g_server.m_settings);
     SetServerDefinitionHandler(RunDefinitionLine);
     // The server's world keeps the network library's time, as the server does.
@@ -76,8 +76,7 @@ int RunDedicatedServer() {
     auto next = Clock::now();
     while (!ServerStopRequested()) {
         ServerFrame();
-        ServerVehicleFrame(netlib::GetTime());  // until the server's game loop runs the vehicles' step
-        ServerSendStateMessages(double(netlib::GetTime()));
+        UpdateServer();
         UpdateServerListing();
         g_inputLines.Poll(RunServerLine);
         next += frame;

@@ -25,6 +25,8 @@ constexpr int CLIENT_CONNECT_ATTEMPTS = 3;  // a refused or unanswered join give
 constexpr int CLIENT_WELCOME_LENGTH = 128;
 constexpr int CLIENT_SERVER_NAME_LENGTH = 32;
 
+class CConsole;
+
 // The lobby choices the client sends in its lobby message.
 struct LobbyChoices {
     uint8_t gangType;         // 0 .. 2
@@ -116,3 +118,10 @@ void SendClientGamePacket();
 void SendClientStatusPacket();
 void SendChatMessage(const char* text);
 void SendRemoteConsoleCommand(const char* command);
+// Message 82: an order of `kind` to the point (x, z) for the gang's gangsters
+// whose bits are set in `selection` (bit i: member row i), against the actor
+// `target` for an attack. Nothing while not connected.
+void SendClientOrderPacket(int32_t kind, float x, float z, int32_t target, uint32_t selection, int32_t valueA,
+                           int32_t valueB);
+// The console's "gang_order <kind> <x> <z> <selection> [target]".
+void RunGangOrderCommand(CConsole* console, const char* rest);

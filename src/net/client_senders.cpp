@@ -1,6 +1,7 @@
 // The client's messages to the server: the lobby choices every frame in the
 // lobby, the camera every 140 ms and the status every second in a game, and
 // chat and remote-console lines on request.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,8 @@
 #include "net/client.h"
 #include "net/gang_colours.h"
 #include "net/protocol_messages.h"
+#include "net/protocol_streams.h"
+#include "platform/netlib/bit_stream.h"
 #include "ui/chat_box.h"
 #include "ui/menu_state.h"
 #include "world/game_world.h"
@@ -117,4 +120,40 @@ void SendRemoteConsoleCommand(const char* command) {
     MaskConsoleSecret(m.command, shown, sizeof(shown));
     ConsolePrint(&g_engineCore.m_console, "Sending remote console command packet to server '%s' (%d Bytes)", shown,
                  int(sizeof(m)));
+}
+
+void SendClientOrderPacket(int32_t kind, float x, float z, int32_t target, uint32_t selection, int32_t valueA,
+                           int32_t valueB) {
+    if (!g_client.IsConnected()) return;
+    OrderMessage m{};
+    m.time = netlib::GetTime();
+    m.kind = kind;
+    m.point[0] = x;
+    m.point[1] = 0.0f;
+    m.point[2] = z;
+    m.valueA = valueA;
+    m.valueB = valueB;
+    m.target = target;
+    m.selection = selection & ((1u << ORDER_SELECTION_BITS) - 1u);
+    netlib::BitStream out;
+    WriteOrder(m, &out);
+    const uint32_t length = uint32_t(out.GetNumberOfBytesUsed());
+    if (SendToServer(g_client.m_peer, out.GetData(), length)) g_client.m_bytesOut += int32_t(length);
+}
+
+void RunGangOrderCommand(CConsole* console, const char* rest) {
+    int kind = 0, target = -1;
+    float x = 0.0f, z = 0.0f;
+    unsigned selection = 0;
+    const int read = rest ? std::sscanf(rest, "%d %f %f %u %d", &kind, &x, &z, &selection, &target) : 0;
+    if (read < 4 || !std::isfinite(x) || !std::isfinite(z)) {
+        ConsolePrint(console, "gang_order <kind> <x> <z> <selection> [target]");
+        return;
+    }
+    if (!g_client.IsConnected()) {
+        ConsolePrint(console, "gang_order: not connected to a server");
+        return;
+    }
+    SendClientOrderPacket(kind, x, z, target, selection, 0, 0);
+    ConsolePrint(console, "Order %d sent for gangsters %u", kind, selection);
 }

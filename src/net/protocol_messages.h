@@ -53,8 +53,10 @@ constexpr uint8_t TIMESTAMP_PREFIX = 23;
 constexpr uint32_t STAMP_HEADER_SIZE = 6;  // 23, uint32 time, id
 
 // The world's actor and vehicle pools hold this many rows; an index outside
-// them that a message carries is read past and changes nothing.
-constexpr int PROTOCOL_ACTOR_ROWS = 5;
+// them that a message carries is read past and changes nothing. Actors are
+// numbered gang * 50 + member for the seven gangs.
+constexpr int PROTOCOL_ACTORS_PER_GANG = 50;
+constexpr int PROTOCOL_ACTOR_ROWS = 7 * PROTOCOL_ACTORS_PER_GANG;
 constexpr int PROTOCOL_VEHICLE_ROWS = 5;
 inline bool IsActorRow(int32_t index) { return index >= 0 && index < PROTOCOL_ACTOR_ROWS; }
 inline bool IsVehicleRow(int32_t index) { return index >= 0 && index < PROTOCOL_VEHICLE_ROWS; }

@@ -121,9 +121,12 @@ void WriteVehicleInfo(const VehicleInfoMessage& m, netlib::BitStream* out);
 bool ReadVehicleInfo(const uint8_t* data, uint32_t length, VehicleInfoMessage* m);
 
 // ---------------------------------------------------------------- 73
+// The start data carries the first five actor rows (its layout predates the
+// larger pool).
+constexpr int START_DATA_ACTOR_ROWS = 5;
 struct StartDataMessage {
     uint32_t time;
-    float actors[PROTOCOL_ACTOR_ROWS][3];      // x, z, heading
+    float actors[START_DATA_ACTOR_ROWS][3];    // x, z, heading
     float vehicles[PROTOCOL_VEHICLE_ROWS][3];  // x, z, third rotation value
 };
 void WriteStartData(const StartDataMessage& m, netlib::BitStream* out);

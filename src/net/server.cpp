@@ -11,6 +11,7 @@
 #include "platform/netlib/net_time.h"
 
 CServer g_server{};
+ServerGameHooks g_serverGameHooks{};
 
 const char* const ServerMapNames[SERVER_MAP_COUNT] = {"Wasteland", "Desert", "Arctic", "Grassland"};
 
@@ -214,7 +215,8 @@ void ResetServerSlots() {
         g_server.m_record.gangLocked[slot] = 0;
         g_server.m_record.gangRank[slot] = 0;
     }
-    g_server.m_record.pointsTarget = SERVER_POINTS_TARGET;
+    g_server.m_record.pointsTarget =
+        g_server.m_settings.pointsTarget > 0 ? g_server.m_settings.pointsTarget : SERVER_POINTS_TARGET;
     g_server.m_record.phase = PHASE_LOBBY;
     g_server.m_playerCount = 0;
     g_server.m_tableChanged = 1;
@@ -412,4 +414,28 @@ void StartServerGame() {
     ServerPrint("Starting Game...\n");
     ServerPrint("Random map seed (%d)...\n", g_server.m_seed);
     std::srand(unsigned(g_server.m_seed));
+    if (g_serverGameHooks.gameStarted) g_serverGameHooks.gameStarted();
+}
+
+void ServerGameOver(const char* text) {
+    GameOverPacket m{};
+    m.id = ID_GAME_OVER;
+    CopyTextField(m.text, sizeof(m.text), text);
+    if (g_server.m_peer) SendToAll(g_server.m_peer, &m, sizeof(m));
+    g_server.m_bytesOut += int32_t(sizeof(m));
+    ServerPrint("Sent end game packet to all clients...\n");
+    GameStateRecord& r = g_server.m_record;
+    r.phase = PHASE_LOBBY;
+    for (int slot = 0; slot < PROTOCOL_SLOTS; ++slot) {
+        // Gang colours are 0 .. 6: the slots that take players are the ones that get one.
+        r.gangColour[slot] = slot < SERVER_GANG_COLOURS ? int8_t(slot) : int8_t(GANG_COLOUR_NONE);
+        r.gangRank[slot] = 0;
+        r.gangLocked[slot] = 0;
+        r.ready[slot] = 0;
+        r.spectator[slot] = 0;
+        g_server.m_controlledActor[slot] = -1;
+        g_server.m_slotVehicle[slot] = -1;
+        g_server.m_startPending[slot] = 0;
+    }
+    g_server.m_tableChanged = 1;
 }

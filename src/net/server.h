@@ -35,6 +35,7 @@ struct ServerSettings {
     char welcome[SERVER_WELCOME_LENGTH];             // "Welcome to Brontax Online."
     int32_t maxPlayers;                              // 1 .. 7
     char rconPassword[SERVER_RCON_PASSWORD_LENGTH];  // the built-in one refuses every remote command
+    int32_t pointsTarget;                            // 0: 15000; the score that ends a game
 };
 
 class CServer {
@@ -66,6 +67,17 @@ public:
 };
 
 extern CServer g_server;
+
+// The shared game the server runs (net/server_game*.cpp, on the simulation's
+// floor): the dedicated server installs it, so the slots and the lobby here
+// need no world. Unset hooks: no world is spawned and game messages are refused.
+struct ServerGameHooks {
+    void (*gameStarted)();  // after the start message went out
+    // A checked sender's game message (orders, controls, territory claims); false
+    // when the id is not one the game runs.
+    bool (*gameMessage)(int slot, int id, const uint8_t* data, uint32_t length, netlib::PlayerId sender);
+};
+extern ServerGameHooks g_serverGameHooks;
 
 // The map names of the vote and the start message.
 extern const char* const ServerMapNames[SERVER_MAP_COUNT];
@@ -100,5 +112,11 @@ void ServerNotify(const char* text, const float colour[4], uint8_t kind);
 void ServerSay(const char* text);
 // Seed, vote count, message 52 to all, "Starting Game...".
 void StartServerGame();
+// Message 60 with the text to all, then the lobby again: every used slot is the
+// boss of its own gang (colour = slot), nobody ready, locked, spectating or
+// controlling an actor. "Sent end game packet to all clients...".
+void ServerGameOver(const char* text);
+// Logs a refused message once per id and reason, with the sender's address.
+void ServerRefuse(int id, RefusalReason reason, netlib::PlayerId sender, const char* why);
 // Whether the remote-console password may be used: set and not the built-in one.
 bool ServerRconEnabled();

@@ -101,6 +101,15 @@ void RunMaster(const char* rest) {
                            : "The server is not listed at the master server\n");
     }
 }
+void RunPointsTarget(const char* rest) {
+    long points = 0;
+    if (ReadNumber(rest, 1, 2000000000L, &points)) {
+        g_server.m_settings.pointsTarget = int32_t(points);
+        g_server.m_record.pointsTarget = int32_t(points);
+        g_server.m_tableChanged = 1;
+        ServerPrint("Points target set to %ld\n", points);
+    }
+}
 void RunHelp(const char*);
 
 ServerDefinitionHandler g_definitionHandler = nullptr;
@@ -131,6 +140,7 @@ const ServerCommand kCommands[] = {
     {"rcon_password", FROM_STARTUP | FROM_INPUT, "rcon_password <text>: the remote-console password", RunRconPassword},
     {"define_vehicle", ANYWHERE, "define_vehicle <row> <name> (<size>) ...: a vehicle type", RunDefineVehicle},
     {"define_item", ANYWHERE, "define_item <row> <name> ...: an item", RunDefineItem},
+    {"points_target", ANYWHERE, "points_target <n>: the score that ends a game", RunPointsTarget},
     {"exit", ANYWHERE, "exit: stop the server", RunStop},
     {"quit", ANYWHERE, "quit: stop the server", RunStop},
     {"help", ANYWHERE, "help: this list", RunHelp},

@@ -1,6 +1,7 @@
 // The server's reading of client messages: every message is size-checked
 // against its layout, its sender must hold a slot (taken from the connection,
 // never from the message), and every index and byte is checked before use.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -26,11 +27,7 @@ const char* const kColourNames[SERVER_GANG_COLOURS] = {"BLUE", "RED", "GREEN", "
 const char* RankName(uint8_t rank) { return rank == 0 ? "Boss" : rank == 1 ? "Lieutenant" : "Soldier"; }
 
 void Refuse(int id, RefusalReason reason, netlib::PlayerId sender, const char* why) {
-    char who[32];
-    char dotted[16];
-    netlib::AddressToDotted(sender.binaryAddress, dotted);
-    std::snprintf(who, sizeof(who), "%s:%u", dotted, unsigned(sender.port));
-    LogRefusal(&g_server.m_refusals, "CServer", id, reason, who, why);
+    ServerRefuse(id, reason, sender, why);
 }
 
 void NotifyPlayer(int slot, const char* text) {
@@ -204,7 +201,14 @@ void HandleRemoteConsole(int slot, const RemoteConsolePacket& m) {
     NotifyPlayer(slot, shown);
 }
 
-void HandleClientGame(int slot, const ClientGamePacket& m) {
+void HandleClientGame(int slot, const ClientGamePacket& m, netlib::PlayerId sender) {
+    // The camera is the player's point of view for the state messages: a value
+    // that is not a finite number is refused (the game clamps it into the city).
+    if (!std::isfinite(m.camera[0]) || !std::isfinite(m.camera[1]) || !std::isfinite(m.camera[2]) ||
+        !std::isfinite(m.viewA) || !std::isfinite(m.viewB)) {
+        Refuse(m.id, REFUSED_VALUE, sender, "a camera or view value that is not a finite number");
+        return;
+    }
     for (int k = 0; k < 3; ++k) g_server.m_slotCamera[slot][k] = m.camera[k];
     g_server.m_slotViewB[slot] = m.viewB;
     g_server.m_slotControls[slot] = m.controls ? 1 : 0;
@@ -244,6 +248,14 @@ void HandleClientStatus(int slot, const ClientStatusPacket& m, netlib::PlayerId 
 
 }  // namespace
 
+void ServerRefuse(int id, RefusalReason reason, netlib::PlayerId sender, const char* why) {
+    char who[32];
+    char dotted[16];
+    netlib::AddressToDotted(sender.binaryAddress, dotted);
+    std::snprintf(who, sizeof(who), "%s:%u", dotted, unsigned(sender.port));
+    LogRefusal(&g_server.m_refusals, "CServer", id, reason, who, why);
+}
+
 void ServerHandleMessage(const uint8_t* data, uint32_t length, netlib::PlayerId sender) {
     auto refuse = [sender](int id, RefusalReason reason, const char* why) { Refuse(id, reason, sender, why); };
     const int id = IncomingMessageId(data, length, TO_SERVER, refuse);
@@ -271,7 +283,7 @@ void ServerHandleMessage(const uint8_t* data, uint32_t length, netlib::PlayerId 
         }
         case ID_CLIENT_GAME: {
             ClientGamePacket m;
-            if (ReadExactMessage(data, length, &m, refuse)) HandleClientGame(slot, m);
+            if (ReadExactMessage(data, length, &m, refuse)) HandleClientGame(slot, m, sender);
             return;
         }
         case ID_CLIENT_STATUS: {
@@ -284,7 +296,8 @@ void ServerHandleMessage(const uint8_t* data, uint32_t length, netlib::PlayerId 
             Refuse(id, REFUSED_NOT_ALLOWED, sender, "the sender's gang has not reached the points target");
             return;
         default:
-            // The shared game's messages (orders, controls, relays, territory) wait for the game simulation.
+            // The shared game's messages (orders, controls, territory claims) go to the game it runs.
+            if (g_serverGameHooks.gameMessage && g_serverGameHooks.gameMessage(slot, id, data, length, sender)) return;
             Refuse(id, REFUSED_NOT_ALLOWED, sender, "a game message this server does not run");
             return;
     }

@@ -15,6 +15,8 @@
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
+#include "world/game_city.h"
+#include "world/game_world.h"
 #include "world/gang.h"
 
 int32_t selectedServerRow = 0;
@@ -58,6 +60,8 @@ void JoinSelectedServer(CGUI* gui) {
 void StartMultiplayerGame(CGUI* gui) {
     GuiConsolePrint("Starting multiplayer game... (map %d, seed %d)", StartedGameMap, g_client.m_gameSeed);
     std::srand(unsigned(g_client.m_gameSeed));
+    // The server builds the same city from the same map and seed.
+    BuildGameCity(&g_world.m_city, StartedGameMap, g_client.m_gameSeed);
     CloseAllWindows(gui);
     gui->m_menuActive = 0;
     GuiSetScreenFade(1.0f);

@@ -7,6 +7,7 @@
 
 #include "base/geometry.h"
 #include "city/city.h"
+#include "world/game_city.h"
 #include "world/game_world.h"
 #include "world/gang.h"
 #include "world/grid_paths.h"
@@ -24,14 +25,18 @@ const char* const ORDER_NAMES[ORDER_NAME_COUNT] = {
     "Enter Vehicle", "Patrol Area", "Defend Area", "Sell Drugs in Area",  "Follow",      "Rob",
 };
 
-void ReleasePath(CActor* actor) {
+void ReleasePath(CActor* actor) { ReleaseActorPath(actor); }
+
+bool Living(const CActor& actor) { return ActorAlive(&actor); }
+
+}  // namespace
+
+bool ActorAlive(const CActor* actor) { return actor && actor->m_bInUse && actor->m_iState != ACTOR_STATE_DEAD; }
+
+void ReleaseActorPath(CActor* actor) {
     if (actor->m_pPath) FreePath(actor->m_pPath);
     actor->m_pPath = nullptr;
 }
-
-bool Living(const CActor& actor) { return actor.m_bInUse && actor.m_iState != ACTOR_STATE_DEAD; }
-
-}  // namespace
 
 CActor::CActor() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
@@ -152,8 +157,11 @@ int32_t SetActorWaypoint(CActor* actor, float x, float y, float z) {
     if (talk) std::printf("Goal Tile: (%f %f)\n", gx, gz);
     Vec3 start{actor->m_vPosition[0], actor->m_vPosition[1], actor->m_vPosition[2]};
     Vec3 goal{x, y, z};
-    Vec2 startCell{static_cast<float>(actor->m_iTileX), static_cast<float>(actor->m_iTileY)};
-    GridPath* path = CreatePath(PATH_OWNER_GANGSTER, start, goal, startCell, Vec2{gx, gz});
+    // The path finder's cells are its own 512-cell grid around the world's origin,
+    // whatever the city's size: the start is the (clamped) cell under the actor.
+    Vec2 startCell{static_cast<float>(PathCellOf(start.x)), static_cast<float>(PathCellOf(start.z))};
+    Vec2 goalCell{x * 0.125f + WALKABILITY_SIZE / 2 + 0.5f, z * 0.125f + WALKABILITY_SIZE / 2 + 0.5f};
+    GridPath* path = CreatePath(PATH_OWNER_GANGSTER, start, goal, startCell, goalCell);
     if (!path) {
         if (talk) std::printf("Failed to generate path generated sucessfully\n");
         return 0;

@@ -13,6 +13,7 @@ struct CVehicle;
 constexpr int ACTOR_ITEM_SLOTS = 6;
 constexpr int ACTOR_SPEECH_LENGTH = 512;
 constexpr float ACTOR_NOT_VISIBLE_DISTANCE = 9999.0f;
+constexpr float ACTOR_GROUND_LIFT = 1.2f;  // an actor's position stands this far above the ground
 
 // m_iState
 constexpr uint8_t ACTOR_STATE_IDLE = 0;
@@ -144,6 +145,11 @@ void RotateYawDegrees(CActor* actor, float x, float z);
 // Gives an idle actor a random pursuit or approach of another actor; no order
 // when no actor qualifies within a bounded number of draws.
 void PickRandomOrder(CActor* actor);
+
+// In use and not dead; false for null.
+bool ActorAlive(const CActor* actor);
+// Frees the actor's path record, if any.
+void ReleaseActorPath(CActor* actor);
 
 // The city tile under the actor's position, clamped to the grid.
 void UpdateActorTile(CActor* actor);

@@ -98,6 +98,7 @@ int32_t KillActor(CActor* actor, int32_t reason, float, float, float) {
     actor->m_iHealth = 0;
     actor->m_bSelected = 0;
     actor->m_bOwnRotation = 0;
+    WorldReportKill(actor->m_iIndex, reason);
     return reason;
 }
 

@@ -14,9 +14,12 @@
 #include "world/robot.h"
 #include "world/vehicle.h"
 
-constexpr int WORLD_ACTOR_COUNT = 5;
 constexpr int WORLD_VEHICLE_COUNT = 5;
 constexpr int WORLD_GANG_COUNT = 7;
+// The actor pool: gang g's members use rows g * 50 .. g * 50 + 49, the numbering
+// the online game's messages carry, so every gang fields its members.
+constexpr int ACTORS_PER_GANG = 50;
+constexpr int WORLD_ACTOR_COUNT = WORLD_GANG_COUNT * ACTORS_PER_GANG;
 constexpr int WORLD_ROBOT_COUNT = 64;
 constexpr int WORLD_ROBOT_MODEL_COUNT = 64;
 constexpr int WORLD_PROJECTILE_COUNT = 2000;

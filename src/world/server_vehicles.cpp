@@ -183,7 +183,7 @@ void ServerSendVehicleInfo(uint32_t now) {
 
 void ServerVehicleFrame(uint32_t now) {
     if (g_server.m_record.phase != PHASE_PLAYING) return;
-    ServerSpawnVehicles(&g_world.m_city, nullptr, nullptr);
+    ServerSpawnVehicles(&g_city, nullptr, nullptr);
     ServerDriveVehicles();
     ServerSendVehicleInfo(now);
 }

@@ -9,10 +9,11 @@
 class CCity;
 struct MapTile;
 
-// Bytes of MapTile::worldBytes the server's activity step keeps.
-constexpr int TILE_BYTE_WAS_ACTIVE = 0;  // active in the previous frame
-constexpr int TILE_BYTE_SECOND_ACTIVITY = 1;
-constexpr int TILE_BYTE_ACTIVE_MARK = 2;  // marked active this frame
+// Bytes of MapTile::worldBytes the vehicles' activity step keeps, after those of
+// the cell population (0, 1) and the territory (2).
+constexpr int TILE_BYTE_WAS_ACTIVE = 3;  // active in the previous frame
+constexpr int TILE_BYTE_SECOND_ACTIVITY = 4;
+constexpr int TILE_BYTE_ACTIVE_MARK = 5;  // marked active this frame
 constexpr int32_t SERVER_ACTOR_CELL_REACH = 3;
 constexpr int32_t SERVER_CONTROLLED_CELL_REACH = 9;
 constexpr int32_t SERVER_VEHICLE_TYPES = 33;  // drawn types at or past 29 become type 0
@@ -40,5 +41,5 @@ void ServerDriveVehicles();
 // The vehicle message to every player in the game, each from its point of view.
 void ServerSendVehicleInfo(uint32_t now);
 // One game frame of the server's vehicles: spawning, driving and the message.
-// Nothing outside a running game.
+// Nothing outside a running game. UpdateServer runs it after the actors.
 void ServerVehicleFrame(uint32_t now);

@@ -76,9 +76,15 @@ void WorldUpdateSkyColours() {
     if (g_worldHost.updateSkyColours) g_worldHost.updateSkyColours();
 }
 
-void WorldSendHit(void*, int32_t, int32_t, float, float, float) {
-    static bool told = false;
-    LogWaitingOnce(&told, "Hit messages of a hosting server (SendHitPacket)");
+void (*WorldHitSender)(void*, int32_t, int32_t, float, float, float) = nullptr;
+void (*WorldKillReporter)(int32_t, int32_t) = nullptr;
+
+void WorldReportKill(int32_t actorIndex, int32_t reason) {
+    if (WorldKillReporter) WorldKillReporter(actorIndex, reason);
+}
+
+void WorldSendHit(void* server, int32_t actorIndex, int32_t damage, float x, float y, float z) {
+    if (WorldHitSender) WorldHitSender(server, actorIndex, damage, x, y, z);
 }
 
 void WorldSendSpeakRequest(const char*, int32_t, uint8_t) {

@@ -77,4 +77,9 @@ void WorldUpdateSkyColours();
 // The network's side of a hit and of a speech line: a hosting server sends the
 // hit to its clients, the client asks the server to show a line of its gangster.
 void WorldSendHit(void* server, int32_t actorIndex, int32_t damage, float x, float y, float z);
+// The hosting server's senders of hits and deaths; the server's game installs them.
+extern void (*WorldHitSender)(void* server, int32_t actorIndex, int32_t damage, float x, float y, float z);
+extern void (*WorldKillReporter)(int32_t actorIndex, int32_t reason);
+// An actor's death, told to the players when this program hosts the game.
+void WorldReportKill(int32_t actorIndex, int32_t reason);
 void WorldSendSpeakRequest(const char* text, int32_t actorIndex, uint8_t value);

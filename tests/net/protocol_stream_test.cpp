@@ -242,8 +242,10 @@ TEST(ProtocolStreams, ChangedBitFieldsRoundTrip) {
     EXPECT_EQ(actors->entries[0].fired, 1);
     EXPECT_EQ(actors->entries[0].changed, AI_X | AI_Z | AI_HEALTH | AI_STATE);
     EXPECT_EQ(actors->entries[1].actor, 120);
-    EXPECT_FALSE(IsActorRow(actors->entries[1].actor));  // read past by the handler
+    EXPECT_TRUE(IsActorRow(actors->entries[1].actor));  // gang 2, member 20
     EXPECT_TRUE(IsActorRow(actors->entries[0].actor));
+    EXPECT_FALSE(IsActorRow(PROTOCOL_ACTOR_ROWS));  // read past by the handler
+    EXPECT_FALSE(IsActorRow(-1));
     EXPECT_EQ(actors->entries[1].item, 9);
     EXPECT_EQ(actors->entries[1].heading, 1.25f);
 

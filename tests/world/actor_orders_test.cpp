@@ -51,7 +51,7 @@ TEST_F(ActorOrders, EachOrderSetsItsStateAndTarget) {
     GetOrderTargetPosition(actor, point);
     EXPECT_EQ(point[2], 8.0f);
     // An index from outside the pool stores the order without a target.
-    for (int32_t index : {-1, 5, 300}) {
+    for (int32_t index : {-1, WORLD_ACTOR_COUNT, 100000}) {
         GiveOrder(actor, 0, 0, index, ORDER_ATTACK, 0, 0);
         EXPECT_EQ(actor->m_iOrder, ORDER_ATTACK);
         EXPECT_EQ(actor->m_pTargetActor, nullptr);

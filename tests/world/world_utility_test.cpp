@@ -46,14 +46,15 @@ TEST_F(WorldFixture, TheVisibilityResetClearsItsCountsAndLeavesTheWalkabilityTab
 }
 
 TEST(WorldUtility, UnitsSortNearestFirst) {
-    const float distances[WORLD_ACTOR_COUNT] = {30.0f, 9999.0f, 5.0f, 30.0f, 12.0f};
-    for (int i = 0; i < WORLD_ACTOR_COUNT; ++i) {
+    constexpr int kUnits = 5;
+    const float distances[kUnits] = {30.0f, 9999.0f, 5.0f, 30.0f, 12.0f};
+    for (int i = 0; i < kUnits; ++i) {
         g_world.m_actors[i].m_fCameraDistance = distances[i];
-        g_world.m_vehicles[i].m_fCameraDistance = distances[WORLD_ACTOR_COUNT - 1 - i];
+        g_world.m_vehicles[i].m_fCameraDistance = distances[kUnits - 1 - i];
     }
-    int32_t actors[WORLD_ACTOR_COUNT] = {0, 1, 2, 3, 4};
+    int32_t actors[kUnits] = {0, 1, 2, 3, 4};
     int32_t vehicles[WORLD_VEHICLE_COUNT] = {0, 1, 2, 3, 4};
-    std::qsort(actors, WORLD_ACTOR_COUNT, sizeof(int32_t), CompareActorDistance);
+    std::qsort(actors, kUnits, sizeof(int32_t), CompareActorDistance);
     std::qsort(vehicles, WORLD_VEHICLE_COUNT, sizeof(int32_t), CompareVehicleDistance);
     EXPECT_EQ(actors[0], 2);
     EXPECT_EQ(actors[1], 4);

@@ -1,0 +1,40 @@
+#include "net/server_game_controls.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "net/server.h"
+#include "world/game_world.h"
+
+SlotControls g_slotControls[SERVER_PLAYER_SLOTS]{};
+
+namespace {
+
+constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+constexpr float VIEW_TO_HEADING_DEGREES = 90.0f;
+
+}  // namespace
+
+void StoreSlotControls(int slot, const ControlInputMessage& m) {
+    if (slot < 0 || slot >= SERVER_PLAYER_SLOTS) return;
+    SlotControls& c = g_slotControls[slot];
+    c.mouseX = int32_t(std::fmax(-1e6f, std::fmin(1e6f, m.mouseX)));
+    c.mouseY = int32_t(std::fmax(-1e6f, std::fmin(1e6f, m.mouseY)));
+    c.leftButton = m.leftButton;
+    c.rightButton = m.rightButton;
+    c.viewA = std::fmod(m.camera, 360.0f);
+    for (int i = 0; i < m.keyCount; ++i) c.keys[m.keys[i].key] = m.keys[i].state;
+}
+
+void ResetSlotControls() { std::memset(g_slotControls, 0, sizeof(g_slotControls)); }
+
+void ServerUpdateControls() {
+    for (int slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot) {
+        if (!g_server.m_record.slotUsed[slot]) continue;
+        CActor* actor = ActorAt(g_server.m_controlledActor[slot]);
+        if (!ActorAlive(actor)) continue;
+        const SlotControls& c = g_slotControls[slot];
+        actor->m_vRotation[1] = (c.viewA + VIEW_TO_HEADING_DEGREES) * DEGREES_TO_RADIANS;
+        actor->m_bFiring = (c.leftButton & CONTROL_BUTTON_DOWN) ? 1 : 0;
+    }
+}
