@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 
-constexpr int CONSOLE_COMMAND_COUNT = 38;
+constexpr int CONSOLE_COMMAND_COUNT = 39;
 
 struct ConsoleCommandRow {
     char name[CONSOLE_NAME_LENGTH];

@@ -6,7 +6,9 @@
 
 #include "base/console.h"
 #include "base/console_commands.h"
+#include "base/engine_core.h"
 #include "base/log.h"
+#include "base/package.h"
 #include "base/text_lines.h"
 
 namespace {
@@ -148,6 +150,28 @@ int ConsoleExecute(CConsole* console, const char* line, uint8_t echo) {
     return 1;
 }
 
+namespace {
+
+// A file the disk does not hold is read out of the game's archive, so a
+// package-only install runs the scripts its start-up file names. `buffer` keeps
+// the archived bytes until the caller has closed the file and freed it.
+FILE* OpenConfigFile(const char* path, char** buffer) {
+    if (FILE* file = OpenTextFile(path)) return file;
+    const CPackage& package = g_engineCore.m_package[0];
+    if (package.FindFile(path) < 0) return nullptr;
+    size_t size = 0;
+    FILE* sink = open_memstream(buffer, &size);
+    const bool copied = sink && package.ExportFile(path, sink);
+    FILE* file = copied && size > 0 ? fmemopen(*buffer, size, "r") : nullptr;
+    if (!file) {
+        std::free(*buffer);
+        *buffer = nullptr;
+    }
+    return file;
+}
+
+}  // namespace
+
 void ExecConfigFile(const char* path, CConsole* console) {
     if (!path) {
         path = "";
@@ -157,7 +181,8 @@ void ExecConfigFile(const char* path, CConsole* console) {
         ConsolePrint(console, "Refused exec of '%s': files nested deeper than %d", path, MAX_EXEC_DEPTH);
         return;
     }
-    FILE* file = OpenTextFile(path);
+    char* archived = nullptr;
+    FILE* file = OpenConfigFile(path, &archived);
     if (!file) {
         WriteLog("CConsole::[Unable to read config file '%s']", path);
         return;
@@ -183,4 +208,5 @@ void ExecConfigFile(const char* path, CConsole* console) {
     }
     --ExecDepth;
     std::fclose(file);
+    std::free(archived);
 }

@@ -56,6 +56,7 @@
 #include "render/sprite_effects.h"
 #include "render/test_assets.h"
 #include "render/tile_mesh_lookup.h"
+#include "ui/game_panels.h"
 #include "ui/gui.h"
 #include "ui/menu_commands.h"
 #include "ui/unit_labels.h"
@@ -66,6 +67,7 @@
 #include "world/picking.h"
 #include "world/robot_ai.h"
 #include "world/robot_model_table.h"
+#include "world/vehicle_types.h"
 
 namespace {
 
@@ -226,7 +228,14 @@ void InstallGroundHeight() {
     SetLuaGroundHeight(TerrainGroundHeight);
 }
 
-void InstallScriptVehicles() { SetLuaVehicleHooks(VEHICLE_SLOT_COUNT, CHavok::HasVehicle, ScriptDriverInput); }
+void InstallScriptVehicles() {
+    SetLuaVehicleHooks(VEHICLE_SLOT_COUNT, CHavok::HasVehicle, ScriptDriverInput);
+    // The dealership names its vehicles from the types "define_vehicle" made.
+    SetVehicleTypeNameSource([](int32_t type) -> const char* {
+        const VehicleType* row = VehicleTypeAt(type);
+        return row ? row->m_szName : nullptr;
+    });
+}
 
 int32_t ChooseResolutionRow(int32_t current) {
     // Every row of the table counts, also those the mode enumeration did not

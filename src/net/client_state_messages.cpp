@@ -14,6 +14,7 @@
 #include "net/message_read.h"
 #include "net/protocol_streams.h"
 #include "net/server_state.h"
+#include "ui/game_panels.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/menu_commands.h"
@@ -163,6 +164,7 @@ void HandleGameOver(const GameOverPacket& m) {
     ConsolePrint(Console(), "<Client> Game Over! '%s'", m.text);
     if (GuiGameOver()) return;
     std::snprintf(g_client.m_gameOverText, sizeof(g_client.m_gameOverText), "%s", m.text);
+    SetGameOverText(m.text);
     g_client.m_gameWon = LocalGangWon(m.text) ? 1 : 0;
     ControlledActor = nullptr;
     ResetActorMirror();

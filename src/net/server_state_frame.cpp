@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "net/protocol_messages.h"
+#include "net/server_game.h"
 #include "net/server_output.h"
 #include "net/server_state_copies.h"
 #include "net/server_state_gangs.h"
@@ -101,8 +102,8 @@ void SendGangTable() {
         m.vehicle[slot] = g_server.m_slotVehicle[slot];
         if (const CActor* actor = ActorAt(g_server.m_controlledActor[slot])) m.seat[slot] = actor->m_iSeat;
     }
-    m.hour = uint8_t(g_world.m_clock.gameHour);
-    m.minute = uint8_t(g_world.m_clock.gameMinute);
+    m.hour = uint8_t(g_serverGame.hour);
+    m.minute = uint8_t(g_serverGame.minute);
     const float light = DayLightFactor < 0.0f ? 0.0f : DayLightFactor > 1.0f ? 1.0f : DayLightFactor;
     m.daylight = uint8_t(light * 255.0f);
     for (int32_t slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot)

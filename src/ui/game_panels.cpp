@@ -82,9 +82,15 @@ void CityMap(CGUI* gui, int32_t window, float x, float y) {
 
 void BusinessOverview(CGUI* gui, float x, float y) {
     Shadowed(gui->m_fonts[GUI_FONT_VERDANA_7_BOLD], x + 10, y + 25, "Vinnie's Laundromat");
-    const char* const lines[] = {"Property Value: $90,000 [+$1,000]", "Net Legal Profits: $3,000 [-$200]",
-                                 "Net Illegal Profits: $15,000 [+$1,200]", "Owned By: Privatly Owned",
-                                 "Illegal Business: Brothel", "More Text", "More Text", "More Text", "More Text",
+    const char* const lines[] = {"Property Value: $90,000 [+$1,000]",
+                                 "Net Legal Profits: $3,000 [-$200]",
+                                 "Net Illegal Profits: $15,000 [+$1,200]",
+                                 "Owned By: Privatly Owned",
+                                 "Illegal Business: Brothel",
+                                 "More Text",
+                                 "More Text",
+                                 "More Text",
+                                 "More Text",
                                  "More Text"};
     float line = y + 45;
     for (const char* text : lines) {
@@ -143,22 +149,29 @@ void SetGameOverText(const char* text) {
 
 const char* GameOverText() { return g_gameOverText; }
 
+gfx::Texture* GangTypeIcon(CGUI* gui, int32_t type) {
+    static const int32_t kIcons[3] = {GUI_TEXTURE_MAP_POINT, GUI_TEXTURE_MAP_PICKER_1, GUI_TEXTURE_MAP_PICKER_2};
+    return type >= 0 && type < 3 ? Picture(gui, kIcons[type]) : nullptr;
+}
+
 void SetVehicleTypeNameSource(VehicleTypeNameSource source) { g_vehicleTypeName = source; }
 
 int32_t DealershipVehicleType(int32_t selection) { return 2 * selection + 1; }
 
 const char* WindowListIconName(int32_t icon) {
     static const char* const kNames[WINDOW_LIST_ICON_COUNT] = {
-        "Diplomacy",    "Business Overview", "City Map", "Weapons Market",    "Gang Manager", "Courthouse",
-        "Drug Market",  "Car Dealership",    "MP3 Player", "Recruit Gangsters", "Help",       "Time Adjustment"};
+        "Diplomacy",   "Business Overview", "City Map",   "Weapons Market",    "Gang Manager", "Courthouse",
+        "Drug Market", "Car Dealership",    "MP3 Player", "Recruit Gangsters", "Help",         "Time Adjustment"};
     return icon >= 0 && icon < WINDOW_LIST_ICON_COUNT ? kNames[icon] : "?";
 }
 
 int32_t WindowListIconWindow(int32_t icon) {
-    static const int32_t kWindows[WINDOW_LIST_ICON_COUNT] = {
-        MENU_WINDOW_DIPLOMACY,   MENU_WINDOW_BUSINESS_OVERVIEW, MENU_WINDOW_CITY_MAP,       MENU_WINDOW_WEAPONS_MARKET,
-        MENU_WINDOW_GANG_MANAGER, -1,                           MENU_WINDOW_DRUG_MARKET,    MENU_WINDOW_CAR_DEALERSHIP,
-        MENU_WINDOW_MP3_PLAYER,  MENU_WINDOW_RECRUIT,           MENU_WINDOW_HELP,           MENU_WINDOW_TIME_ADJUSTMENT};
+    static const int32_t kWindows[WINDOW_LIST_ICON_COUNT] = {MENU_WINDOW_DIPLOMACY,    MENU_WINDOW_BUSINESS_OVERVIEW,
+                                                             MENU_WINDOW_CITY_MAP,     MENU_WINDOW_WEAPONS_MARKET,
+                                                             MENU_WINDOW_GANG_MANAGER, -1,
+                                                             MENU_WINDOW_DRUG_MARKET,  MENU_WINDOW_CAR_DEALERSHIP,
+                                                             MENU_WINDOW_MP3_PLAYER,   MENU_WINDOW_RECRUIT,
+                                                             MENU_WINDOW_HELP,         MENU_WINDOW_TIME_ADJUSTMENT};
     return icon >= 0 && icon < WINDOW_LIST_ICON_COUNT ? kWindows[icon] : -1;
 }
 

@@ -7,6 +7,9 @@
 #include <cstdint>
 
 class CGUI;
+namespace gfx {
+class Texture;
+}
 
 constexpr int32_t GAME_OVER_TEXT_LENGTH = 256;
 constexpr int32_t WINDOW_LIST_ICON_COUNT = 12;
@@ -33,6 +36,10 @@ using VehicleTypeNameSource = const char* (*)(int32_t type);
 void SetVehicleTypeNameSource(VehicleTypeNameSource source);
 // The dealership's vehicle type for a selection: 2 x selection + 1.
 int32_t DealershipVehicleType(int32_t selection);
+
+// The icon of a gang type (0 .. 2; null for another): the three pictures the map
+// picker shares, loaded on first use.
+gfx::Texture* GangTypeIcon(CGUI* gui, int32_t type);
 
 // The icon's window name ("?" outside 0 .. 11) and the window kind it opens (-1
 // for "Courthouse", which has no window).

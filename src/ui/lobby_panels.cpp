@@ -7,6 +7,7 @@
 #include "net/server.h"
 #include "render/texture_font.h"
 #include "ui/chat_box.h"
+#include "ui/game_panels.h"
 #include "ui/gui.h"
 #include "ui/gui_clip.h"
 #include "ui/gui_host.h"
@@ -104,6 +105,7 @@ void LobbySprites(CGUI* gui, float x, float y) {
             BorderedBox(ox, oy, 117, 90, 2, 0xCD000000u, 0xBEFFFF00u);
         else
             BorderedBox(ox, oy, 117, 90, 1, 0xB4000000u, 0xBEFFFFFFu);
+        if (gfx::Texture* icon = GangTypeIcon(gui, i)) GuiDrawSprite(icon, nullptr, 0.5f, 0.5f, x + 24, oy, kWhite);
     }
     if (ready) GuiDrawRect(x + 8, y + 47, 117, 270, 0x64000000u);
     GuiDrawRect(x + 7, y + 25, 319, 22, 0xC8FFFFFFu);
@@ -118,6 +120,8 @@ void LobbySprites(CGUI* gui, float x, float y) {
         const uint32_t gang = LobbySlotColour(record.gangColour[i]);
         GuiDrawRect(ox, oy, 167, 65, gang);
         GuiDrawRect(ox + 2, oy + 2, 163, 61, 0xE6646464u);
+        if (gfx::Texture* icon = GangTypeIcon(gui, record.gangType[i]))
+            GuiDrawSprite(icon, nullptr, 0.3f, 0.3f, ox + 3, oy + 3, 0xE6FFFFFFu);
         Symbol(record.gangSymbol[i], 0.3f, ox + 125, oy + 15, 0xBE000000u);
         Symbol(record.gangSymbol[i], 0.3f, ox + 123, oy + 13, gang);
     }
@@ -130,7 +134,8 @@ void LobbyTexts(CGUI* gui, float x, float y) {
     char text[64];
     DrawChatBox(gui, 0, 0, x + 12, y + 330);
     if (boss) {
-        std::snprintf(text, sizeof(text), "GangSymbol%d.tga", GangSymbolTexture(lobbySymbolChoice) - LABEL_TEXTURE_SYMBOL_FIRST);
+        std::snprintf(text, sizeof(text), "GangSymbol%d.tga",
+                      GangSymbolTexture(lobbySymbolChoice) - LABEL_TEXTURE_SYMBOL_FIRST);
         Centred(g_pFont, x + 229, y + 216, kCaption, text);
     } else {
         Centred(g_pFont, x + 229, y + 110, kCaption, "Only the gang's boss\ncan modify the \ngang's symbol & type.");
@@ -157,7 +162,9 @@ void LobbyTexts(CGUI* gui, float x, float y) {
     }
     if (!anyUsed) return;
     Shadowed(g_pFont, x + 38, y + 28, kBlack, kWhite, "GANG TYPE                            GANG SYMBOL");
-    if (boss) GuiDrawText(small, x + 83, y + 125 + kGangTypePitch * float(g_client.m_lobby.gangType), 0xFFFFFF00u, "Selected");
+    if (boss)
+        GuiDrawText(small, x + 83, y + 125 + kGangTypePitch * float(g_client.m_lobby.gangType), 0xFFFFFF00u,
+                    "Selected");
 }
 
 }  // namespace
