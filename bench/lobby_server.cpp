@@ -162,8 +162,7 @@ void BM_LobbyTrafficPerPlayer(benchmark::State& state) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const netlib::WireTotals after = lobby.Totals();
-    state.counters["bytes_sent_per_s_per_player"] =
-        double(after.bytesSent - before.bytesSent) / seconds / kPlayers;
+    state.counters["bytes_sent_per_s_per_player"] = double(after.bytesSent - before.bytesSent) / seconds / kPlayers;
     state.counters["bytes_received_per_s_per_player"] =
         double(after.bytesReceived - before.bytesReceived) / seconds / kPlayers;
 }

@@ -86,4 +86,3 @@ void SendActorKilledPacket(int32_t actor, int32_t reason);
 // The client messages of the game: 71 speech of the sender's own gangsters,
 // 79 territory claims, 81 controls, 82 orders.
 bool ServerGameMessage(int slot, int id, const uint8_t* data, uint32_t length, netlib::PlayerId sender);
-

@@ -135,8 +135,7 @@ void DrawStandMarkers(gfx::Device* device, const gfx::Matrix& view) {
     device->SetRenderState(gfx::RenderState::SpecularEnable, 0);
     const gfx::Vec3 right{view.m[0][0] * kMarkerHalfSize, view.m[1][0] * kMarkerHalfSize,
                           view.m[2][0] * kMarkerHalfSize};
-    const gfx::Vec3 up{view.m[0][1] * kMarkerHalfSize, view.m[1][1] * kMarkerHalfSize,
-                       view.m[2][1] * kMarkerHalfSize};
+    const gfx::Vec3 up{view.m[0][1] * kMarkerHalfSize, view.m[1][1] * kMarkerHalfSize, view.m[2][1] * kMarkerHalfSize};
     for (int joint = PREVIEW_MARKER_FIRST_JOINT; joint <= PREVIEW_MARKER_LAST_JOINT; ++joint) {
         if (joint >= g_preview.model.m_NumJoints) break;
         const gfx::Vec3 c = JointPosition(joint);
@@ -144,8 +143,19 @@ void DrawStandMarkers(gfx::Device* device, const gfx::Matrix& view) {
         RenderGroupVertex strip[4];
         for (int k = 0; k < 4; ++k) {
             const float a = corner[k][0], b = corner[k][1];
-            strip[k] = {c.x + a * right.x + b * up.x, c.y + a * right.y + b * up.y, c.z + a * right.z + b * up.z,
-                        0, 1, 0, kMarkerColour, corner[k][2], corner[k][3], 0, 0, 0, 0};
+            strip[k] = {c.x + a * right.x + b * up.x,
+                        c.y + a * right.y + b * up.y,
+                        c.z + a * right.z + b * up.z,
+                        0,
+                        1,
+                        0,
+                        kMarkerColour,
+                        corner[k][2],
+                        corner[k][3],
+                        0,
+                        0,
+                        0,
+                        0};
         }
         device->DrawPrimitiveUP(gfx::Primitive::TriangleStrip, 2, strip, sizeof(RenderGroupVertex));
     }
@@ -157,8 +167,7 @@ void LoadPreviewModel() {
     ReleasePreviewModel();
     LoadPackageModel(kModelPath, &g_preview.model);
     char path[160];
-    for (int material = 0; material < g_preview.model.m_NumMaterials && material < PREVIEW_TEXTURE_COUNT;
-         ++material) {
+    for (int material = 0; material < g_preview.model.m_NumMaterials && material < PREVIEW_TEXTURE_COUNT; ++material) {
         const char* texture = g_preview.model.m_pMaterials[material].m_pTextureFilename;
         if (!texture || !texture[0]) continue;
         std::snprintf(path, sizeof(path), "data\\textures\\%s", GetFileNameFromPath(texture));
@@ -188,15 +197,16 @@ void RenderPreviewModel(int32_t selection, int32_t x, int32_t y, int32_t width, 
     if (g_preview.model.m_NumJoints <= selection + PREVIEW_CAMERA_JOINT_BASE || width <= 0 || height <= 0) return;
     // The GUI pass around this one gets its states back, the depth test among them.
     const SavedRenderStates saved(
-        device, {gfx::RenderState::ZEnable, gfx::RenderState::ZWriteEnable, gfx::RenderState::ZFunc,
-                 gfx::RenderState::CullMode, gfx::RenderState::Lighting, gfx::RenderState::FogEnable,
-                 gfx::RenderState::SrcBlend, gfx::RenderState::DestBlend, gfx::RenderState::AlphaRef,
-                 gfx::RenderState::SpecularEnable});
+        device,
+        {gfx::RenderState::ZEnable, gfx::RenderState::ZWriteEnable, gfx::RenderState::ZFunc, gfx::RenderState::CullMode,
+         gfx::RenderState::Lighting, gfx::RenderState::FogEnable, gfx::RenderState::SrcBlend,
+         gfx::RenderState::DestBlend, gfx::RenderState::AlphaRef, gfx::RenderState::SpecularEnable});
     device->SetViewport({x, y, width, height, 0.0f, 1.0f});
     device->Clear(0, nullptr, gfx::kClearZBuffer, 0, 1.0f, 0);
     const gfx::Matrix view = GlideView(selection);
     device->SetTransform(gfx::TransformKind::View, view);
-    device->SetTransform(gfx::TransformKind::Projection, gfx::MatrixPerspectiveFovLH(kFieldOfView, kAspect, kNear, kFar));
+    device->SetTransform(gfx::TransformKind::Projection,
+                         gfx::MatrixPerspectiveFovLH(kFieldOfView, kAspect, kNear, kFar));
     device->SetTransform(gfx::TransformKind::World, gfx::MatrixIdentity());
     device->SetRenderState(gfx::RenderState::AlphaRef, 0);
     device->SetIndices(nullptr);

@@ -57,8 +57,8 @@ void DrawWeapon(gfx::Device* device, int32_t row, bool mirrored) {
     gfx::Matrix world = gfx::MatrixMultiply(gfx::MatrixScaling(kWeaponScale, kWeaponScale, kWeaponScale),
                                             gfx::MatrixTranslation(x, 0, 0));
     if (mirrored)
-        world = gfx::MatrixMultiply(world, gfx::MatrixMultiply(gfx::MatrixScaling(1, -1, 1),
-                                                               gfx::MatrixTranslation(0, 2 * kMirrorPlane, 0)));
+        world = gfx::MatrixMultiply(
+            world, gfx::MatrixMultiply(gfx::MatrixScaling(1, -1, 1), gfx::MatrixTranslation(0, 2 * kMirrorPlane, 0)));
     device->SetTransform(gfx::TransformKind::World, world);
     device->SetTexture(0, meshes.colourMap.Get());
     meshes.full.Draw(device);
@@ -121,10 +121,10 @@ void RenderWeaponView(int32_t index, int32_t x, int32_t y, int32_t width, int32_
     if (!g_weaponMeshesLoaded) LoadWeaponMeshes();
     if (index < 0) index = 0;
     if (index >= WEAPON_VIEW_COUNT) index = WEAPON_VIEW_COUNT - 1;
-    const SavedRenderStates saved(device, {gfx::RenderState::ZEnable, gfx::RenderState::ZWriteEnable,
-                                           gfx::RenderState::ZFunc, gfx::RenderState::CullMode,
-                                           gfx::RenderState::Lighting, gfx::RenderState::FogEnable,
-                                           gfx::RenderState::AlphaRef});
+    const SavedRenderStates saved(
+        device,
+        {gfx::RenderState::ZEnable, gfx::RenderState::ZWriteEnable, gfx::RenderState::ZFunc, gfx::RenderState::CullMode,
+         gfx::RenderState::Lighting, gfx::RenderState::FogEnable, gfx::RenderState::AlphaRef});
     device->SetViewport({x, y, width, height, 0.0f, 1.0f});
     device->Clear(0, nullptr, gfx::kClearZBuffer, 0, 1.0f, 0);
     const float centre = float(index) * kWeaponSpacing + kWeaponRowStart;

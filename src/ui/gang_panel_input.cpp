@@ -63,8 +63,8 @@ void Recruit(float x, float y, float px, float py, bool left, bool right) {
 
 }  // namespace
 
-bool HandleGangPanelInput(CGUI* gui, int32_t, const CGUIControl& panel, float x, float y, float px, float py,
-                          bool left, bool right) {
+bool HandleGangPanelInput(CGUI* gui, int32_t, const CGUIControl& panel, float x, float y, float px, float py, bool left,
+                          bool right) {
     switch (panel.kind) {
         case PANEL_WINDOW_LIST:
             return WindowList(gui, x, y, px, py, left);

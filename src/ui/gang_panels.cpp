@@ -54,7 +54,8 @@ void WeaponsMarket(CGUI* gui, float x, float y) {
         RowBand(x, top, WEAPONS_LIST_WIDTH, WEAPONS_ROW_HEIGHT - 2, k == weaponsRow, k);
         Shadowed(bold, x + 8, top + 6, Text(255), WeaponTable[row].name);
         char line[96];
-        std::snprintf(line, sizeof(line), "Price: $%d     Owned: %d", WeaponPrice(row), stock ? stock->weapons[row] : 0);
+        std::snprintf(line, sizeof(line), "Price: $%d     Owned: %d", WeaponPrice(row),
+                      stock ? stock->weapons[row] : 0);
         GuiDrawText(small, x + 8, top + 22, Text(220), line);
     }
     GuiDrawRect(x + WEAPON_VIEW_X, y + WEAPON_VIEW_Y, WEAPON_VIEW_WIDTH, WEAPON_VIEW_HEIGHT, kViewBack);
@@ -63,7 +64,8 @@ void WeaponsMarket(CGUI* gui, float x, float y) {
         RenderWeaponView(shown, int32_t(x + WEAPON_VIEW_X), int32_t(y + WEAPON_VIEW_Y), int32_t(WEAPON_VIEW_WIDTH),
                          int32_t(WEAPON_VIEW_HEIGHT));
     char page[48];
-    std::snprintf(page, sizeof(page), "Page %d of %d", weaponsPage + 1, (WEAPON_SHOP_COUNT - 1) / WEAPONS_PAGE_ROWS + 1);
+    std::snprintf(page, sizeof(page), "Page %d of %d", weaponsPage + 1,
+                  (WEAPON_SHOP_COUNT - 1) / WEAPONS_PAGE_ROWS + 1);
     GuiDrawText(small, x + 150, y + 224, Text(220), page);
     MoneyLine(gui, x + 4, y + 262);
 }
@@ -81,8 +83,7 @@ void GangManager(CGUI* gui, float x, float y) {
             const float top = y + MEMBERS_ROW_TOP + MEMBERS_ROW_HEIGHT * float(k);
             RowBand(x, top, MEMBERS_LIST_WIDTH, MEMBERS_ROW_HEIGHT - 1, k == membersRow, k);
             char line[96];
-            std::snprintf(line, sizeof(line), "Gangster %d   Skill %d   $%d a day", i + 1, int32_t(m.average),
-                          m.wage);
+            std::snprintf(line, sizeof(line), "Gangster %d   Skill %d   $%d a day", i + 1, int32_t(m.average), m.wage);
             GuiDrawText(small, x + 6, top + 4, Text(230), line);
             ++shown;
         }
@@ -102,7 +103,8 @@ void Recruit(CGUI* gui, float x, float y) {
     CTextureFont* small = gui->m_fonts[GUI_FONT_ARIAL_7];
     static const char* const kHeaders[RECRUIT_HEADER_COUNT] = {"Skill", "Wage", "Price", "Level",
                                                                "Str",   "Aim",  "Speed", "Smarts"};
-    for (int32_t j = 0; j < RECRUIT_HEADER_COUNT; ++j) GuiDrawText(small, x + HeaderX(j), y + 5, Text(200), kHeaders[j]);
+    for (int32_t j = 0; j < RECRUIT_HEADER_COUNT; ++j)
+        GuiDrawText(small, x + HeaderX(j), y + 5, Text(200), kHeaders[j]);
     for (int32_t k = 0; k < RECRUIT_PAGE_ROWS; ++k) {
         const int32_t row = recruitPage * RECRUIT_PAGE_ROWS + k;
         const float top = y + RECRUIT_ROW_TOP + RECRUIT_ROW_HEIGHT * float(k);
@@ -113,9 +115,14 @@ void Recruit(CGUI* gui, float x, float y) {
             GuiDrawText(small, x + 8, top + 14, Text(140), "(hired)");
             continue;
         }
-        const int32_t values[RECRUIT_HEADER_COUNT] = {int32_t(m.average),   m.wage, m.price, int32_t(m.average),
-                                                      int32_t(m.skills[0]), int32_t(m.skills[1]),
-                                                      int32_t(m.skills[2]), int32_t(m.skills[3])};
+        const int32_t values[RECRUIT_HEADER_COUNT] = {int32_t(m.average),
+                                                      m.wage,
+                                                      m.price,
+                                                      int32_t(m.average),
+                                                      int32_t(m.skills[0]),
+                                                      int32_t(m.skills[1]),
+                                                      int32_t(m.skills[2]),
+                                                      int32_t(m.skills[3])};
         char line[32];
         for (int32_t j = 0; j < RECRUIT_HEADER_COUNT; ++j) {
             std::snprintf(line, sizeof(line), j == 1 || j == 2 ? "$%d" : "%d", values[j]);

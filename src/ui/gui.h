@@ -179,7 +179,7 @@ enum GuiTexture {
     // The pictures of the gang, city and game panels.
     GUI_TEXTURE_CITY_MAP,
     GUI_TEXTURE_WINDOW_LIST,
-    GUI_TEXTURE_MAP_POINT,  // the map picker's point icon and its two backgrounds:
+    GUI_TEXTURE_MAP_POINT,     // the map picker's point icon and its two backgrounds:
     GUI_TEXTURE_MAP_PICKER_1,  // the same pictures the lobby shows as its gang-type icons
     GUI_TEXTURE_MAP_PICKER_2,
     GUI_TEXTURE_GAME_LOST,

@@ -7,17 +7,17 @@
 #include "base/console_variables.h"
 #include "base/random_seed.h"
 #include "base/settings_files.h"
+#include "net/master_client.h"
 #include "ui/game_panels.h"
 #include "ui/gang_panel_input.h"
-#include "net/master_client.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
 #include "ui/lobby_panels.h"
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
-#include "ui/server_browser.h"
 #include "ui/online_services.h"
+#include "ui/server_browser.h"
 
 namespace {
 

@@ -54,8 +54,10 @@ void HandleLobbyInput(CGUI* gui, int32_t slot, float x, float y, float cursorX, 
     if (!NewPress(pressed)) return;
     if (LocalPlayerIsBoss() && !lobby.ready) {
         for (int32_t i = 0; i < LOBBY_GANG_TYPES; ++i)
-            if (Inside(cursorX, cursorY, x + 8, y + 47 + kGangTypePitch * float(i), 117, 89)) lobby.gangType = uint8_t(i);
+            if (Inside(cursorX, cursorY, x + 8, y + 47 + kGangTypePitch * float(i), 117, 89))
+                lobby.gangType = uint8_t(i);
     }
     if (Inside(cursorX, cursorY, x + 133, y + 248, 102, 13))
-        lobby.requestedColour = uint8_t(lobby.requestedColour + 1 < NET_GANG_COLOUR_COUNT ? lobby.requestedColour + 1 : 0);
+        lobby.requestedColour =
+            uint8_t(lobby.requestedColour + 1 < NET_GANG_COLOUR_COUNT ? lobby.requestedColour + 1 : 0);
 }

@@ -73,8 +73,8 @@ void RowTitle(const ServerRowSource& source, int32_t row, char* out, size_t size
 // "Showing LAN Servers (N Found)" or its internet form.
 void ListHeader(CTextureFont* font, const ServerRowSource& source, float x, float y, uint32_t colour) {
     char text[64];
-    std::snprintf(text, sizeof(text), source.internet ? "Showing Internet Servers (%d Found)"
-                                                      : "Showing LAN Servers (%d Found)",
+    std::snprintf(text, sizeof(text),
+                  source.internet ? "Showing Internet Servers (%d Found)" : "Showing LAN Servers (%d Found)",
                   source.count);
     GuiDrawText(font, x, y, colour, text);
 }
@@ -129,9 +129,7 @@ CGUIControl* PanelOf(CGUI* gui, int32_t slot, int32_t kind) {
 
 }  // namespace
 
-ServerRowSource BrowserRows() {
-    return {LanServers, Clamp(LanServerCount, 0, LAN_SERVER_ROWS), useMasterList};
-}
+ServerRowSource BrowserRows() { return {LanServers, Clamp(LanServerCount, 0, LAN_SERVER_ROWS), useMasterList}; }
 
 int32_t LanListRowAt(int32_t rowCount, int32_t thumbPosition, int32_t thumbLength, int32_t place) {
     int32_t row = place;

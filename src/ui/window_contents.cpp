@@ -16,8 +16,8 @@
 #include "ui/gui_text.h"
 #include "ui/lobby_panels.h"
 #include "ui/menu_state.h"
-#include "ui/server_browser.h"
 #include "ui/online_panels.h"
+#include "ui/server_browser.h"
 #include "ui/side_panels.h"
 #include "ui/utility_panels.h"
 

@@ -10,7 +10,7 @@ DrugMarketRow DrugMarket[DRUG_COUNT];
 namespace {
 
 constexpr DrugMarketRow kFreshMarket[DRUG_COUNT] = {
-    {"Marijuana", 120, 1000}, {"Cocaine", 50, 18000},  {"Opium", 45, 16000},       {"Crack", 20, 3800},
+    {"Marijuana", 120, 1000}, {"Cocaine", 50, 18000}, {"Opium", 45, 16000},        {"Crack", 20, 3800},
     {"Ecstasy", 35, 8500},    {"Heroin", 20, 110000}, {"Crystal Meth", 25, 50000},
 };
 
@@ -21,9 +21,7 @@ struct MarketStart {
 
 }  // namespace
 
-GangStock* StockOfGang(int32_t gang) {
-    return gang >= 0 && gang < WORLD_GANG_STOCK_ROWS ? &GangStocks[gang] : nullptr;
-}
+GangStock* StockOfGang(int32_t gang) { return gang >= 0 && gang < WORLD_GANG_STOCK_ROWS ? &GangStocks[gang] : nullptr; }
 
 void ResetGangStocks() {
     std::memset(GangStocks, 0, sizeof(GangStocks));

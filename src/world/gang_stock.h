@@ -32,7 +32,7 @@ void ResetGangStocks();
 // Results of a purchase.
 enum PurchaseResult : int32_t {
     PURCHASE_DONE = 0,
-    PURCHASE_NO_SUCH_ROW = -1,   // a row outside the list: nothing changes
+    PURCHASE_NO_SUCH_ROW = -1,  // a row outside the list: nothing changes
     PURCHASE_TOO_LITTLE_MONEY = -2,
     PURCHASE_SOLD_OUT = -3,
 };

@@ -71,7 +71,9 @@ struct Script {
     int frame = kFirstCycle;
     int shots = 0;
 
-    void Key(int at, const char* key) { input << at << " key_down " << key << "\n" << at + 1 << " key_up " << key << "\n"; }
+    void Key(int at, const char* key) {
+        input << at << " key_down " << key << "\n" << at + 1 << " key_up " << key << "\n";
+    }
     void Click(int at, int x, int y) {
         input << at << " mouse_pos " << x << " " << y << "\n"
               << at + 1 << " button_down 0\n"
@@ -123,11 +125,11 @@ protected:
     int Run(const Script& script) {
         std::ofstream(fs::path(dir) / "input.txt") << script.input.str();
         std::ofstream(fs::path(dir) / "console.txt") << script.console.str();
-        const std::string command =
-            "cd '" + dir +
-            "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
-            "BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt BX_FRAME_LIMIT=" +
-            std::to_string(script.frame + 5) + " '" + std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
+        const std::string command = "cd '" + dir +
+                                    "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
+                                    "BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt BX_FRAME_LIMIT=" +
+                                    std::to_string(script.frame + 5) + " '" + std::string(BX_GAME_DIR) +
+                                    "/BrontaxOnline' play > output.txt 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -144,7 +146,8 @@ int Differing(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, 
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const uint32_t p = a.At(x, y), q = b.At(x, y);
-            n += std::abs(Red(p) - Red(q)) > 24 || std::abs(Green(p) - Green(q)) > 24 || std::abs(Blue(p) - Blue(q)) > 24;
+            n += std::abs(Red(p) - Red(q)) > 24 || std::abs(Green(p) - Green(q)) > 24 ||
+                 std::abs(Blue(p) - Blue(q)) > 24;
         }
     return n;
 }

@@ -23,7 +23,8 @@
 namespace {
 
 // Lengths around every layout's size (1 to 2107 bytes) and far beyond.
-constexpr uint32_t kLengths[] = {1, 2, 3, 5, 7, 8, 9, 17, 24, 25, 35, 48, 100, 129, 130, 193, 194, 200, 2106, 2107, 2108, 4000};
+constexpr uint32_t kLengths[] = {1,  2,   3,   5,   7,   8,   9,   17,   24,   25,   35,
+                                 48, 100, 129, 130, 193, 194, 200, 2106, 2107, 2108, 4000};
 
 // The next message of the given id from `peer`, or null after `seconds`.
 netlib::Packet* WaitForId(netlib::Peer* peer, uint8_t id, double seconds) {

@@ -28,17 +28,15 @@ struct Spot {
 };
 constexpr Spot kMultiplayer{400, 320}, kLanOnly{400, 375}, kFinder{53, 36};
 constexpr Spot kFirstRow{300, 189}, kJoin{216, 108};
-constexpr Spot kChatEdit{258, 501}, kVoteForCity{375, 376}, kColourLabel{333, 329}, kLock{292, 314},
-    kReady{351, 356};
+constexpr Spot kChatEdit{258, 501}, kVoteForCity{375, 376}, kColourLabel{333, 329}, kLock{292, 314}, kReady{351, 356};
 constexpr Spot kDesertTile{515, 266}, kMapClose{582, 140};
 
 // The frames of the road (at most 30 a second; the offscreen client draws
 // slower). The join waits for the LAN answer, the lobby steps for the server's
 // table; a close guards the window beneath for 800 ms. The frame limit only
 // ends a run that the test has lost.
-constexpr int kMultiplayerAt = 100, kLanOnlyAt = 130, kFinderAt = 160, kFinderShot = 230, kRowAt = 240,
-              kJoinAt = 260, kVoteAt = 300, kTileAt = 330, kMapCloseAt = 350, kColourAt = 420, kLockAt = 460,
-              kFrames = 6000;
+constexpr int kMultiplayerAt = 100, kLanOnlyAt = 130, kFinderAt = 160, kFinderShot = 230, kRowAt = 240, kJoinAt = 260,
+              kVoteAt = 300, kTileAt = 330, kMapCloseAt = 350, kColourAt = 420, kLockAt = 460, kFrames = 6000;
 // The last steps: the chat line, the lobby's picture, the ready box. The
 // offscreen player joins first and draws several times slower than the
 // headless one, who starts once the first has joined; the first player's last
@@ -107,9 +105,9 @@ TEST(OnlineMenusTest, TwoPlayersFindJoinChatVoteGetReadyAndStartThroughTheMenus)
     std::ofstream(aliceInput) << Road("hello from alice", 2, kFirstPlayer);
     std::ofstream(bobInput) << Road("hello from bob", 2, kSecondPlayer);
     // Standard input only takes the last "exit"; the road is all mouse and keys.
-    ASSERT_TRUE(StartOnlineClient(&alice, &a, port, "Alice",
-                                  {"BX_DISPLAY=offscreen", "BX_INPUT_SCRIPT=" + aliceInput, limit, "BX_CONSOLE_STDIN=1"},
-                                  true));
+    ASSERT_TRUE(StartOnlineClient(
+        &alice, &a, port, "Alice",
+        {"BX_DISPLAY=offscreen", "BX_INPUT_SCRIPT=" + aliceInput, limit, "BX_CONSOLE_STDIN=1"}, true));
     ASSERT_TRUE(ClientLoaded(a)) << a.Output();
     ASSERT_TRUE(server.WaitFor("*Alice has connected*", 240)) << server.Output() << a.Output();
     // (Its folder keeps its own screenshot folder too: the road presses F5.)
@@ -161,7 +159,8 @@ TEST(OnlineMenusTest, TwoPlayersFindJoinChatVoteGetReadyAndStartThroughTheMenus)
     EXPECT_LT(CountPixels(finder, 124, 210, 660, 500, Reddish), 100) << "no second row";
     EXPECT_GT(CountPixels(lobby, 185, 101, 480, 116, White), 30) << "the gang-type title";
     int named = 0;
-    for (int slot = 0; slot < 6; ++slot) named += CountPixels(lobby, 530, 102 + 65 * slot, 600, 117 + 65 * slot, White) > 10;
+    for (int slot = 0; slot < 6; ++slot)
+        named += CountPixels(lobby, 530, 102 + 65 * slot, 600, 117 + 65 * slot, White) > 10;
     EXPECT_EQ(named, 2) << "the players' names in their slots";
     EXPECT_GT(CountPixels(lobby, 476, 100, 643, 490, [](uint32_t c) { return Red(c) > 150 && Green(c) > 150; }), 500)
         << "the slots' frames";

@@ -60,4 +60,3 @@ protected:
     FixedTimer timer;
     std::unique_ptr<CGUI> gui;
 };
-

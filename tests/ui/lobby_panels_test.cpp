@@ -14,8 +14,8 @@
 #include "net/protocol_messages.h"
 #include "net/recording_peer.h"
 #include "ui/gui.h"
-#include "ui/gui_input.h"
 #include "ui/gui_host.h"
+#include "ui/gui_input.h"
 #include "ui/gui_input_fixture.h"
 #include "ui/lobby_commands.h"
 #include "ui/lobby_panels.h"
@@ -64,12 +64,10 @@ TEST(ServerBrowserRows, TheThumbPicksTheShownRows) {
     };
     const int32_t longest = 183;
     const Case cases[] = {
-        {7, 0, 104, {0, 1, 2, 3}},                          // thumb at the top
-        {7, 184 - 104, 104, {4, 5, 6, -1}},                 // at the bottom: the fourth place stays empty
-        {3, 0, longest, {0, 1, 2, -1}},                     // fewer than four rows never scroll
-        {3, 50, longest, {0, 1, 2, -1}},
-        {0, 0, longest, {-1, -1, -1, -1}},
-        {200, 184 - 15, 15, {197, 198, 199, -1}},
+        {7, 0, 104, {0, 1, 2, 3}},           // thumb at the top
+        {7, 184 - 104, 104, {4, 5, 6, -1}},  // at the bottom: the fourth place stays empty
+        {3, 0, longest, {0, 1, 2, -1}},      // fewer than four rows never scroll
+        {3, 50, longest, {0, 1, 2, -1}},    {0, 0, longest, {-1, -1, -1, -1}}, {200, 184 - 15, 15, {197, 198, 199, -1}},
     };
     for (const Case& c : cases)
         for (int32_t k = 0; k < 4; ++k)

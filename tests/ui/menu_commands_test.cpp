@@ -154,9 +154,8 @@ TEST(MenuCommands, SelectorsStayInsideTheirRanges) {
         {48, &dealershipVehicle, 13, 13}, {49, &dealershipVehicle, 0, 0},  {48, &dealershipVehicle, 3, 4},
         {24, &recruitPage, 9, 9},         {24, &recruitPage, 2, 3},        {23, &recruitPage, 0, 0},
         {23, &recruitPage, 3, 2},         {16, &weaponsPage, 0, 0},        {17, &weaponsPage, 0, 1},
-        {17, &weaponsPage, 8, 8},
-        {19, &membersPage, 0, 0},         {41, &brushPage, 0, 0},          {41, &brushPage, 2, 1},
-        {90, &physicsSpawnKind, 0, 2},
+        {17, &weaponsPage, 8, 8},         {19, &membersPage, 0, 0},        {41, &brushPage, 0, 0},
+        {41, &brushPage, 2, 1},           {90, &physicsSpawnKind, 0, 2},
     };
     for (const Case& c : cases) {
         *c.value = c.start;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/console_variables.h"
 #include "base/package.h"
 #include "base/timer.h"
 #include "devices/graphics_device.h"
@@ -18,11 +19,10 @@
 #include "platform/input/key_codes.h"
 #include "render/texture_font.h"
 #include "support/recording_device.h"
-#include "base/console_variables.h"
 #include "ui/game_panels.h"
 #include "ui/gui.h"
-#include "ui/menu_windows.h"
 #include "ui/menu_state.h"
+#include "ui/menu_windows.h"
 #include "ui/side_panels.h"
 #include "world/game_world.h"
 

@@ -32,8 +32,9 @@ Image CityMap() {
             const int ix = x % kCityBlock, iy = y % kCityBlock;
             if (ix < 16 || iy < 16) continue;  // the roads
             const int kind = (bx * 7 + by * 13) % 5;
-            map.At(x, y) = kind == 0 ? Argb(255, 60, 130, 60) : kind == 1 ? Argb(255, 40, 80, 160)
-                                                                          : Argb(255, 150, 140, 120);
+            map.At(x, y) = kind == 0   ? Argb(255, 60, 130, 60)
+                           : kind == 1 ? Argb(255, 40, 80, 160)
+                                       : Argb(255, 150, 140, 120);
         }
     return map;
 }
@@ -119,8 +120,8 @@ Ms3dModel Dealership() {
         model.joints.push_back(MakeJoint("look" + std::to_string(i), "", stands[i][0], 4, stands[i][2]));
     for (int i = 0; i < kDealershipStands; ++i) {
         const float back = stands[i][2] > 0 ? -kCameraBack : kCameraBack;
-        model.joints.push_back(
-            MakeJoint("camera" + std::to_string(i), "", stands[i][0] + kCameraSide, kCameraHeight, stands[i][2] + back));
+        model.joints.push_back(MakeJoint("camera" + std::to_string(i), "", stands[i][0] + kCameraSide, kCameraHeight,
+                                         stands[i][2] + back));
     }
     return model;
 }
@@ -186,7 +187,7 @@ void AddPanelContent(std::vector<GeneratedFile>& files) {
     files.push_back(std::move(dealership));
     files.push_back({"textures/dealership_floor.tga",
                      BuildTga(Checker(64, 8, Argb(255, 200, 200, 205), Argb(255, 120, 120, 130)))});
-    const uint32_t paints[6] = {Argb(255, 200, 30, 30),  Argb(255, 30, 90, 200), Argb(255, 230, 200, 40),
+    const uint32_t paints[6] = {Argb(255, 200, 30, 30), Argb(255, 30, 90, 200), Argb(255, 230, 200, 40),
                                 Argb(255, 40, 160, 60), Argb(255, 30, 30, 30),  Argb(255, 220, 220, 220)};
     for (int p = 0; p < 6; ++p)
         files.push_back({"textures/dealership_paint" + std::to_string(p) + ".tga", BuildTga(Flat(16, paints[p]))});
