@@ -19,6 +19,10 @@ void WriteStamp(uint8_t id, uint32_t time, BitStream* out) {
 // the first field.
 bool OpenStamped(const uint8_t* data, uint32_t length, uint8_t id, BitStream* in, uint32_t* time) {
     if (!CheckGameMessage(data, length)) return false;
+    if (length < 6 || data[0] != TIMESTAMP_PREFIX) {
+        WriteLog("GameProtocol::[Message %u came without its time stamp: dropped]", static_cast<unsigned>(id));
+        return false;
+    }
     if (data[5] != id) {
         WriteLog("GameProtocol::[Message %u read as message %u: dropped]", static_cast<unsigned>(data[5]),
                  static_cast<unsigned>(id));

@@ -153,8 +153,9 @@ TEST_F(GameContentTest, NothingHalfWrittenIsLeftAndTheWholeSetIsSmall) {
         EXPECT_NE(entry.path().extension(), ".part") << entry.path();
         total += entry.file_size();
     }
-    // 8.3 MB before the gang vehicles' 56 models (0.75 MB) joined the set.
-    EXPECT_LT(total, 9u * 1024 * 1024);
+    // 8.3 MB before the gang vehicles' 56 models (0.75 MB) and the game windows'
+    // pictures (0.8 MB) joined the set.
+    EXPECT_LT(total, 10u * 1024 * 1024);
 }
 
 }  // namespace

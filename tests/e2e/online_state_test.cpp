@@ -1,18 +1,27 @@
 // The running game's state messages between the real executables on loopback:
 // a dedicated server and a headless client, started into a game; the server's
 // state messages (gang table, gang status, time sync) reach the client's
-// handlers every second or so and the client takes the server's clock. No actor
-// is spawned by this server's game yet, so the actor mirror's hashes are checked
-// by the unit tests (tests/net/state_mirror_test.cpp) and not here.
+// handlers, and the actors the client mirrors hash the same as the copies the
+// server last sent it, message by message.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 
 #include "support/online_run.h"
 
 namespace {
+
+// "Mirror hash ... [stamp T] all A near N" lines of one output: stamp -> "A N".
+std::map<std::string, std::string> MirrorHashes(const std::string& output) {
+    std::map<std::string, std::string> hashes;
+    static const std::regex line(R"(Mirror hash .*\[stamp (\d+)\] all ([0-9a-f]+) near ([0-9a-f]+))");
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
+        hashes[(*it)[1]] = (*it)[2].str() + " " + (*it)[3].str();
+    return hashes;
+}
 
 TEST(OnlineStateTest, AStartedGameMirrorsTheServersGangFiguresToTheClient) {
     const int port = FreeUdpPort();
@@ -45,7 +54,22 @@ TEST(OnlineStateTest, AStartedGameMirrorsTheServersGangFiguresToTheClient) {
 
     // The gang status every 500 ms: the gang's figures as the server keeps them.
     ASSERT_TRUE(a.WaitFor("Received gang status packet [$ ", 30)) << a.Output();
-    ASSERT_TRUE(a.WaitFor("[Gangsters 0] [Vehicles 0] [0 orders]", 10)) << a.Output();
+    // The gang's gangsters stand in the server's world.
+    std::smatch gangsters;
+    const std::string output = a.Output();
+    ASSERT_TRUE(std::regex_search(output, gangsters, std::regex(R"(\[Gangsters ([1-9]\d*)\])"))) << output;
+    // Each actor message's copies hash alike on both sides.
+    ASSERT_TRUE(a.WaitFor("Mirror hash [message 20]", 30)) << a.Output();
+    const std::map<std::string, std::string> sent = MirrorHashes(server.Output());
+    const std::map<std::string, std::string> mirrored = MirrorHashes(a.Output());
+    int compared = 0;
+    for (const auto& [stamp, hashes] : mirrored) {
+        const auto found = sent.find(stamp);
+        if (found == sent.end()) continue;
+        EXPECT_EQ(hashes, found->second) << "stamp " << stamp;
+        ++compared;
+    }
+    EXPECT_GE(compared, 10) << server.Output();
     // No message of the running game was refused on the way.
     EXPECT_EQ(a.Output().find("Refused message"), std::string::npos) << a.Output();
     EXPECT_EQ(a.Output().find("Dropped message"), std::string::npos) << a.Output();

@@ -102,12 +102,14 @@ protected:
 };
 
 TEST_F(StateMirror, FirstMessageIsWholeThenOnlyChangedFieldsGo) {
-    for (int row = 0; row < WORLD_ACTOR_COUNT; ++row) PlaceActor(row, 10.0f * float(row), 5.0f);
+    // Thirty actors within the player's 300 units: one message holds them all.
+    constexpr int kRows = 30;
+    for (int row = 0; row < kRows; ++row) PlaceActor(row, 10.0f * float(row), 5.0f);
     ServerStep(100.0);
     auto first = Take(ID_ACTOR_INFO);
     ASSERT_EQ(first.size(), 1u);
     ActorInfoMessage m = Read(first[0]);
-    ASSERT_EQ(m.count, WORLD_ACTOR_COUNT);
+    ASSERT_EQ(m.count, kRows);
     for (int i = 0; i < m.count; ++i) EXPECT_EQ(m.entries[i].changed, ALL_ACTOR_FIELDS);
     Deliver(first);
     EXPECT_TRUE(HashesAgree());
@@ -131,7 +133,7 @@ TEST_F(StateMirror, FirstMessageIsWholeThenOnlyChangedFieldsGo) {
     // Six bytes of stamp, the count, and per entry the index, eleven presence bits and the field.
     EXPECT_LT(second[0].size(), first[0].size() / 3);
     std::printf("actor message: %zu bytes for %d whole actors, %zu bytes for two one-field changes\n", first[0].size(),
-                WORLD_ACTOR_COUNT, second[0].size());
+                kRows, second[0].size());
     Deliver(second);
     EXPECT_TRUE(HashesAgree());
     EXPECT_EQ(g_world.m_actors[3].m_iHealth, 40);
@@ -277,7 +279,7 @@ TEST_F(StateMirror, BadMessagesAreRefusedAndChangeNothing) {
         {"actor info ending inside its fields", truncated, "ends inside its fields"},
         {"actor info counting past its table", overCount, "outside 0.."},
         {"actor row past the pool", actorInfo(WORLD_ACTOR_COUNT, 2.0f), "outside the pool"},
-        {"actor row far past the pool", actorInfo(120, 2.0f), "outside the pool"},
+        {"actor row far past the pool", actorInfo(WORLD_ACTOR_COUNT + 115, 2.0f), "outside the pool"},
         {"negative actor row", actorInfo(-1, 2.0f), "outside the pool"},
         {"not a number", actorInfo(0, std::numeric_limits<float>::quiet_NaN()), "not a finite value"},
         {"no such state", stateless, "of no state"},
