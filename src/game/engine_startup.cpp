@@ -260,9 +260,11 @@ void EngineStartup(CGameEngine* engine) {
     WriteLog("CGameEngine::[Root directory, %s]", engine->m_startDir);
     WriteLog("CGameEngine::[Initializing game engine]");
 
+    // The archive first: the definition files Config.cfg runs, and the models
+    // they load, may come out of it.
+    engine->m_package[0].Load();
     ExecConfigFile("Config.cfg", &engine->m_console);
     LoadItemTexts();
-    engine->m_package[0].Load();
 
     UpdateFrameClock();
     engine->m_loadStartTime = GetEngineTime(&g_engineCore);

@@ -14,12 +14,14 @@
 
 namespace {
 
-// "Mirror hash ... [stamp T] all A near N" lines of one output: stamp -> "A N".
+// "Mirror hash ... [stamp T] all A near N" lines of one output: stamp -> A, the
+// hash of every actor copy (the near hashes are taken from each side's own point
+// of view).
 std::map<std::string, std::string> MirrorHashes(const std::string& output) {
     std::map<std::string, std::string> hashes;
-    static const std::regex line(R"(Mirror hash .*\[stamp (\d+)\] all ([0-9a-f]+) near ([0-9a-f]+))");
+    static const std::regex line(R"(Mirror hash .*\[stamp (\d+)\] all ([0-9a-f]+) near)");
     for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
-        hashes[(*it)[1]] = (*it)[2].str() + " " + (*it)[3].str();
+        hashes[(*it)[1]] = (*it)[2].str();
     return hashes;
 }
 
