@@ -39,15 +39,21 @@ void MarkAround(CCity* city, int32_t cx, int32_t cy, int32_t reach) {
     }
 }
 
-// A player's point of view: its gangster's vehicle, its gangster, or its camera.
+// A player's point of view: its gangster's vehicle, its gangster, or its camera
+// (which the engine keeps negated on the ground plane).
 void PointOfView(int slot, float out[3]) {
     const CActor* actor = ActorAt(g_server.m_controlledActor[slot]);
-    const float* from = g_server.m_slotCamera[slot];
-    if (actor && actor->m_bInUse)
-        from = actor->m_pChildVehicle ? actor->m_pChildVehicle->m_vPosition : actor->m_vPosition;
-    out[0] = from[0];
-    out[1] = from[1];
-    out[2] = from[2];
+    if (actor && actor->m_bInUse) {
+        const float* from = actor->m_pChildVehicle ? actor->m_pChildVehicle->m_vPosition : actor->m_vPosition;
+        out[0] = from[0];
+        out[1] = from[1];
+        out[2] = from[2];
+        return;
+    }
+    const float* camera = g_server.m_slotCamera[slot];
+    out[0] = -camera[0];
+    out[1] = camera[1];
+    out[2] = -camera[2];
 }
 
 void PickDestination(CVehicle* vehicle) {
