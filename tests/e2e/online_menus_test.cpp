@@ -92,11 +92,7 @@ bool Reddish(uint32_t c) { return Red(c) > Green(c) + 50 && Red(c) > Blue(c) + 5
 
 }  // namespace
 
-// Off until mended: with the gang game, the vehicles, the windows and the online
-// services merged, the second player's press on the ready box does nothing; it
-// runs to its frame limit and quits ("has disconnected" in the server's output),
-// and the server starts with one vote. Run it with --gtest_also_run_disabled_tests.
-TEST(OnlineMenusTest, DISABLED_TwoPlayersFindJoinChatVoteGetReadyAndStartThroughTheMenus) {
+TEST(OnlineMenusTest, TwoPlayersFindJoinChatVoteGetReadyAndStartThroughTheMenus) {
     const int port = FreeUdpPort();
     ASSERT_GT(port, 0);
     GameFolder serverFolder, alice, bob;
