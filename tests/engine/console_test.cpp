@@ -317,7 +317,7 @@ TEST_F(ConfigFileTest, ShippedConfigRunsCleanlyAndStartsWindowed) {
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
     ASSERT_EQ(chdir(BX_GAME_DIR), 0);
-    ExecConfigFile(BX_SOURCE_DIR "/data/Config.cfg", &g_engine.m_console);
+    ExecConfigFile((std::string(BX_SOURCE_DIR) + "/data/Config.cfg").c_str(), &g_engine.m_console);
     ASSERT_EQ(chdir(previous), 0);
     EXPECT_TRUE(ConsoleLines().empty()) << ConsoleLines().front();
     EXPECT_FLOAT_EQ(ConsoleVariables[GV_WINDOWED].value, 1.0f);

@@ -23,7 +23,7 @@ protected:
 
     int Run(const std::string& arguments) {
         std::string command =
-            "cd '" + dir + "' && '" BX_BINARY_DIR "/tools/bxpack/bxpack' " + arguments + " > out.txt 2>&1";
+            "cd '" + dir + "' && '" + BX_BINARY_DIR + "/tools/bxpack/bxpack' " + arguments + " > out.txt 2>&1";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -1,6 +1,8 @@
 // Debris pieces: the ring of 200, falling and bouncing, rest, and expiry.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "combat_fixture.h"
 #include "models/model.h"
 
@@ -65,7 +67,7 @@ TEST_F(Debris, The201stPieceReplacesTheFirst) {
 
 TEST_F(Debris, APieceStartsAtTheJointOfItsGroupInTheGibModel) {
     CModel gibs;
-    ASSERT_EQ(gibs.LoadMS3D(BX_GAME_DIR "/data/models/GangsterGibs.ms3d"), 1);
+    ASSERT_EQ(gibs.LoadMS3D((std::string(BX_GAME_DIR) + "/data/models/GangsterGibs.ms3d").c_str()), 1);
     DebrisGibModel = &gibs;
     SpawnDebris(10, 10, 10, 0, 1, 0, 0, 0);   // piece 0: the head, 1.7 up
     SpawnDebris(10, 10, 10, 0, 1, 0, 3, 3);   // piece 3: 0.3 to the side, 1.4 up
