@@ -13,10 +13,8 @@ class CServer;
 
 constexpr int32_t SERVER_CLOCK_STEP_SECONDS = 6;  // game seconds per server frame
 constexpr int32_t SERVER_START_HOUR = 8;
-constexpr float SERVER_LIGHT_STEP = 0.005f;   // light change per frame
-constexpr float SERVER_LIGHT_FLOOR = 0.25f;   // the falling light stops at dusk
-constexpr int32_t SERVER_ACTIVITY_REACH = 3;  // cells around an actor that turn active
-constexpr int32_t SERVER_ACTIVITY_REACH_CONTROLLED = 9;
+constexpr float SERVER_LIGHT_STEP = 0.005f;    // light change per frame
+constexpr float SERVER_LIGHT_FLOOR = 0.25f;    // the falling light stops at dusk
 constexpr float SERVER_NEAR_DISTANCE = 15.0f;  // a player's point of view this near makes a unit "near"
 constexpr float SERVER_HIT_REACH = 350.0f;
 constexpr int32_t SERVER_HIRE_PRICE = 2000;
