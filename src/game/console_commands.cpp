@@ -41,9 +41,6 @@ void PrintHelp(CConsole* console) {
     ConsolePrint(console, "   'var_name value', ie: 'gv_showfps 1.0', etc.");
 }
 
-// Pool rows the camera can be moved to by view_actor and view_vehicle.
-constexpr int VIEWABLE_POOL_ROWS = 5;
-
 // Commands that take a number refuse a line without one.
 bool HasNumber(CConsole* console, const ConsoleLine& line) {
     if (!line.hasValue) {
@@ -53,13 +50,14 @@ bool HasNumber(CConsole* console, const ConsoleLine& line) {
     return true;
 }
 
-bool ViewableRow(CConsole* console, const ConsoleLine& line) {
+// A row of a pool of `rows` the camera can be moved to by view_actor and view_vehicle.
+bool ViewableRow(CConsole* console, const ConsoleLine& line, int rows) {
     if (!HasNumber(console, line)) {
         return false;
     }
     float row = line.value;
-    if (row < 0 || row >= VIEWABLE_POOL_ROWS) {
-        ConsolePrint(console, "Refused '%s': index must be 0 to %d", line.name, VIEWABLE_POOL_ROWS - 1);
+    if (row < 0 || row >= rows) {
+        ConsolePrint(console, "Refused '%s': index must be 0 to %d", line.name, rows - 1);
         return false;
     }
     return true;
@@ -70,8 +68,11 @@ constexpr int32_t RESPECT_CHEAT_AMOUNT = 2000;
 constexpr int32_t WIN_CHEAT_SCORE = 200000;
 
 // The camera moves onto a pool row's world position.
-void ViewPoolPosition(const float* position) {
+// The camera moves to the row's position, which the console shows.
+void ViewPoolPosition(CConsole* console, const char* what, int row, const float* position, int inUse) {
     for (int k = 0; k < 3; ++k) g_engine.m_camPos[k] = -position[k];
+    ConsolePrint(console, "Viewing %s %d at (%.2f %.2f %.2f)%s", what, row, double(position[0]), double(position[1]),
+                 double(position[2]), inUse ? "" : " [not in use]");
 }
 
 // The local player's gang; refused while the player has none (outside a game).
@@ -151,13 +152,17 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             DefineGang(console, line.line);
             break;
         case CMD_VIEW_ACTOR:
-            if (ViewableRow(console, line)) {
-                ViewPoolPosition(g_world.m_actors[static_cast<int>(line.value)].m_vPosition);
+            if (ViewableRow(console, line, WORLD_ACTOR_COUNT)) {
+                const int row = static_cast<int>(line.value);
+                const CActor& actor = g_world.m_actors[row];
+                ViewPoolPosition(console, "actor", row, actor.m_vPosition, actor.m_bInUse);
             }
             break;
         case CMD_VIEW_VEHICLE:
-            if (ViewableRow(console, line)) {
-                ViewPoolPosition(g_world.m_vehicles[static_cast<int>(line.value)].m_vPosition);
+            if (ViewableRow(console, line, WORLD_VEHICLE_COUNT)) {
+                const int row = static_cast<int>(line.value);
+                const CVehicle& vehicle = g_world.m_vehicles[row];
+                ViewPoolPosition(console, "vehicle", row, vehicle.m_vPosition, vehicle.m_bInUse);
             }
             break;
         case CMD_GENERATE_PACKAGE:

@@ -22,6 +22,7 @@
 #include "world/actor_damage.h"
 #include "world/business_tiles.h"
 #include "world/grid_paths.h"
+#include "world/point_of_view.h"
 #include "world/territory.h"
 #include "world/world_links.h"
 
@@ -50,13 +51,20 @@ int32_t HashEvery() {
     return every;
 }
 
-// Where the local player looks from: its gangster, else the camera.
-void PointOfView(float out[3]) {
-    if (ControlledActor) {
-        std::memcpy(out, ControlledActor->m_vPosition, 3 * sizeof(float));
-        return;
+// Where the local player looks from, by the server's rule and from what the
+// server said last: the gangster the gang table names for the local slot (its
+// mirrored copy, as the server sent it), that gangster's vehicle, else the camera.
+void LocalPointOfView(float out[3]) {
+    const float* gangster = nullptr;
+    const float* vehicle = nullptr;
+    if (PLAYER_GANG >= 0 && PLAYER_GANG < PROTOCOL_SLOTS) {
+        const int32_t row = g_client.m_slotActor[PLAYER_GANG];
+        if (row >= 0 && row < WORLD_ACTOR_COUNT && g_actorMirror.rows[row].copy.inUse)
+            gangster = g_actorMirror.rows[row].copy.position;
+        const int32_t seat = g_client.m_slotVehicle[PLAYER_GANG];
+        if (gangster && seat >= 0 && seat < WORLD_VEHICLE_COUNT) vehicle = g_world.m_vehicles[seat].m_vPosition;
     }
-    for (int k = 0; k < 3; ++k) out[k] = -g_engineCore.m_camPos[k];
+    PlayerPointOfView(gangster, vehicle, g_engineCore.m_camPos, out);
 }
 
 // ---------------------------------------------------------------- 54
@@ -136,7 +144,7 @@ void HandleActorInfo(const uint8_t* data, uint32_t length) {
     g_client.m_bytesIn += int32_t(length);
     if (HashEvery() > 0) {
         float pov[3];
-        PointOfView(pov);
+        LocalPointOfView(pov);
         WriteLog("Mirror hash [message %u] [stamp %u] all %08x near %08x", unsigned(g_actorMirror.messages),
                  unsigned(m.time), unsigned(ClientMirrorHash(nullptr, 0.0f)),
                  unsigned(ClientMirrorHash(pov, SERVER_ACTOR_NEAR_DISTANCE)));
@@ -171,8 +179,11 @@ void HandleGameOver(const GameOverPacket& m) {
     if (g_guiObject) ExecuteMenuCommand(g_guiObject, 32, 0);
     GuiSetGameOver(1);
     const int32_t window = g_client.m_gameWon ? MENU_WINDOW_YOU_WIN : MENU_WINDOW_YOU_LOSE;
+    const char* title = g_client.m_gameWon ? "You Win!" : "You Lose!";
     if (g_guiObject) OpenMenuWindow(g_guiObject, window, -1, -1);
-    ConsolePrint(Console(), "<Client> Game result window: %s", g_client.m_gameWon ? "You Win!" : "You Lose!");
+    const bool shown =
+        g_guiObject && FindOpenWindow(g_guiObject, "Lobby") >= 0 && FindOpenWindow(g_guiObject, title) >= 0;
+    ConsolePrint(Console(), "<Client> Game result window: %s%s", title, shown ? " (over the lobby)" : "");
 }
 
 // ---------------------------------------------------------------- 62, 72
@@ -205,6 +216,7 @@ void HandleTerritory(const uint8_t* data, uint32_t length) {
     int32_t count = 0;
     if (!ReadTerritory(data, length, &time, entries, CITY_MAX_CELLS, &count)) return;
     const int32_t localGang = ClientLocalGangColour();
+    int32_t taken = 0;  // tiles a gang held before this message and lost in it
     for (int32_t i = 0; i < count; ++i) {
         const TerritoryEntry& e = entries[i];
         if (e.x >= CitySize || e.y >= CitySize) {
@@ -220,6 +232,7 @@ void HandleTerritory(const uint8_t* data, uint32_t length) {
         const int32_t held = TerritoryOwner(&g_world.m_city, e.x, e.y);
         const uint8_t before = held >= 0 && held < WORLD_GANG_COUNT ? uint8_t(held) : TILE_OWNER_NONE;
         SetTerritoryOwner(&g_world.m_city, e.x, e.y, e.gang == TILE_OWNER_NONE ? TERRITORY_NONE : e.gang);
+        if (before != TILE_OWNER_NONE && before != e.gang) ++taken;
         tile->businessKind = e.kind;
         if (before != e.gang && (before == localGang || e.gang == localGang)) {
             PostGameMessage(e.gang == localGang ? "Your gang has GAINED a piece of territory!"
@@ -244,6 +257,7 @@ void HandleTerritory(const uint8_t* data, uint32_t length) {
             PostGameMessage("Your gang has built a Headquarters!", 0, kNoPosition);
         }
     }
+    ConsolePrint(Console(), "Territory message: %d tiles, %d of them taken from their holder", int(count), int(taken));
     g_client.m_bytesIn += int32_t(length);
 }
 

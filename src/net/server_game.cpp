@@ -18,10 +18,12 @@
 #include "platform/netlib/net_time.h"
 #include "world/actor_damage.h"
 #include "world/actor_tick.h"
-#include "world/cell_population.h"
 #include "world/game_city.h"
 #include "world/game_world.h"
 #include "world/gang_game.h"
+#include "world/gang_stock.h"
+#include "world/point_of_view.h"
+#include "world/projectiles.h"
 #include "world/server_vehicles.h"
 #include "world/territory.h"
 #include "world/world_links.h"
@@ -126,11 +128,22 @@ void TickActors() {
     }
 }
 
+// Whether a player in the game (not a spectator) holds the gang's colour.
+bool CommandedByPlayers(int32_t gang) {
+    const GameStateRecord& r = g_server.m_record;
+    for (int slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot) {
+        if (r.slotUsed[slot] && !r.spectator[slot] && r.gangColour[slot] == gang) return true;
+    }
+    return false;
+}
+
+// The gangs no player commands (the police, a gang whose players have all left)
+// run by the gang AI; the players' gangs only collect their income.
 void TickGangs() {
     for (int32_t g = 0; g < WORLD_GANG_COUNT; ++g) {
         CGang& gang = g_world.m_gangs[g];
         if (!gang.active) continue;
-        if (g == g_serverGame.aiGang) {
+        if (!CommandedByPlayers(g)) {
             GangAITick(&gang);
         } else {
             GangIncomeTick(&gang);
@@ -175,31 +188,12 @@ void InstallServerGame() {
     if (!g_worldHost.now) g_worldHost.now = ServerWorldNow;
 }
 
-void ClampIntoCity(float* x, float* z) {
-    const float half = float(CitySize / 2) * TILE_WORLD_SIZE;
-    const float low = -half, high = float(CitySize - 1 - CitySize / 2) * TILE_WORLD_SIZE;
-    for (float* v : {x, z}) {
-        if (!std::isfinite(*v)) *v = 0.0f;
-        if (*v < low) *v = low;
-        if (*v > high) *v = high;
-    }
-}
-
 void ServerPointOfView(int slot, float out[3]) {
     out[0] = out[1] = out[2] = 0.0f;
     if (slot < 0 || slot >= SERVER_PLAYER_SLOTS) return;
-    if (const CActor* actor = ControlledBy(slot)) {
-        const float* p = actor->m_pChildVehicle ? actor->m_pChildVehicle->m_vPosition : actor->m_vPosition;
-        std::memcpy(out, p, 3 * sizeof(float));
-    } else {
-        // The engine keeps the camera's position negated on the ground plane.
-        const float* camera = g_server.m_slotCamera[slot];
-        out[0] = -camera[0];
-        out[1] = camera[1];
-        out[2] = -camera[2];
-    }
-    if (!std::isfinite(out[1])) out[1] = 0.0f;
-    ClampIntoCity(&out[0], &out[2]);
+    const CActor* actor = ControlledBy(slot);
+    const float* vehicle = actor && actor->m_pChildVehicle ? actor->m_pChildVehicle->m_vPosition : nullptr;
+    PlayerPointOfView(actor ? actor->m_vPosition : nullptr, vehicle, g_server.m_slotCamera[slot], out);
 }
 
 void ServerGameStarted() {
@@ -223,6 +217,8 @@ void ServerSpawnAll() {
     for (CGang& gang : g_world.m_gangs) LeaveGame(&gang);
     for (CActor& actor : g_world.m_actors) ResetActor(&actor);
     for (CVehicle& vehicle : g_world.m_vehicles) ResetVehicle(&vehicle);
+    // The drug market again holds its seven drugs; no gang holds any stock.
+    ResetGangStocks();
     ServerPrint("Resetting Ageia Physics...");
     for (DebrisPiece& piece : g_world.m_debris) ClearDebrisPiece(&piece);
     ServerPrint("SUCCESS\n");
@@ -258,32 +254,7 @@ void ServerSpawnAll() {
 
 void UpdateServerActivity() {
     ServerGameState& s = g_serverGame;
-    s.activeCells = 0;
-    s.vehiclesInUse = 0;
-    const int32_t size = CitySize;
-    static uint8_t marked[CITY_MAX_CELLS];
-    std::memset(marked, 0, size_t(size) * size_t(size));
-    for (const CActor& actor : g_world.m_actors) {
-        if (!actor.m_bInUse) continue;
-        bool steered = false;
-        for (int slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot) steered |= ControlledBy(slot) == &actor;
-        const int32_t reach = steered ? SERVER_ACTIVITY_REACH_CONTROLLED : SERVER_ACTIVITY_REACH;
-        for (int32_t x = actor.m_iTileX - reach; x <= actor.m_iTileX + reach; ++x) {
-            for (int32_t y = actor.m_iTileY - reach; y <= actor.m_iTileY + reach; ++y) {
-                if (x >= 0 && y >= 0 && x < size && y < size) marked[x * size + y] = 1;
-            }
-        }
-    }
-    for (int32_t cell = 0; cell < size * size; ++cell) {
-        MapTile& tile = g_city.tiles[cell];
-        // The vehicles' own step (ServerVehicleFrame) spawns traffic on the cells that
-        // turn active and removes it from those that go quiet.
-        const bool active = marked[cell] != 0;
-        tile.worldBytes[TILE_BYTE_ACTIVE] = active ? 1 : 0;
-        tile.worldBytes[TILE_BYTE_NEAR_VIEW] = 0;
-        s.activeCells += active;
-    }
-    for (const CVehicle& vehicle : g_world.m_vehicles) s.vehiclesInUse += vehicle.m_bInUse ? 1 : 0;
+    ServerSpawnVehicles(&g_city, &s.activeCells, &s.vehiclesInUse);
 }
 
 bool ServerCheckPointsTarget() {
@@ -293,7 +264,8 @@ bool ServerCheckPointsTarget() {
         if (!gang.active || g == g_serverGame.aiGang || gang.score < target) continue;
         char text[128];
         std::snprintf(text, sizeof(text), "%.40s reached %d points first!", gang.name, target);
-        ServerPrint("Gang %d reached the points target (%d of %d)\n", g, gang.score, target);
+        ServerPrint("Gang %d reached the points target (%d of %d) after %u frames\n", g, gang.score, target,
+                    unsigned(g_serverGame.frame));
         ServerGameOver(text);
         g_serverGame.running = 0;
         for (CGang& each : g_world.m_gangs) LeaveGame(&each);
@@ -319,9 +291,17 @@ void UpdateServer() {
     ServerUpdateControls();
     TickGangs();
     TickActors();
-    ServerVehicleFrame(netlib::GetTime());
-    g_serverGame.unitTime = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    float views[SERVER_PLAYER_SLOTS][3];
+    for (int slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot) ServerPointOfView(slot, views[slot]);
+    // The messages keep the world's clock (the network library's time on the dedicated server).
+    const double now = WorldNow();
+    ServerVehicleFrame(uint32_t(now), views);
+    const auto units = std::chrono::steady_clock::now();
+    g_serverGame.unitTime = std::chrono::duration<double, std::milli>(units - begin).count();
+    UpdateProjectiles();
+    g_serverGame.projectileTime =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - units).count();
     ++g_serverGame.frame;
     if (ServerCheckPointsTarget()) return;
-    ServerSendStateMessages(double(netlib::GetTime()));
+    ServerSendStateMessages(now);
 }

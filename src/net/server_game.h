@@ -13,10 +13,8 @@ class CServer;
 
 constexpr int32_t SERVER_CLOCK_STEP_SECONDS = 6;  // game seconds per server frame
 constexpr int32_t SERVER_START_HOUR = 8;
-constexpr float SERVER_LIGHT_STEP = 0.005f;   // light change per frame
-constexpr float SERVER_LIGHT_FLOOR = 0.25f;   // the falling light stops at dusk
-constexpr int32_t SERVER_ACTIVITY_REACH = 3;  // cells around an actor that turn active
-constexpr int32_t SERVER_ACTIVITY_REACH_CONTROLLED = 9;
+constexpr float SERVER_LIGHT_STEP = 0.005f;    // light change per frame
+constexpr float SERVER_LIGHT_FLOOR = 0.25f;    // the falling light stops at dusk
 constexpr float SERVER_NEAR_DISTANCE = 15.0f;  // a player's point of view this near makes a unit "near"
 constexpr float SERVER_HIT_REACH = 350.0f;
 constexpr int32_t SERVER_HIRE_PRICE = 2000;
@@ -45,7 +43,8 @@ struct ServerGameState {
     int32_t aiGang;          // the police gang's row, -1 when every row holds players
     int32_t gangsterCount, civilianCount;
     int32_t activeCells, vehiclesInUse;
-    double unitTime;  // ms the last frame's units took
+    double unitTime;        // ms the last frame's units took
+    double projectileTime;  // ms the last frame's projectiles took
     uint32_t frame;
 };
 extern ServerGameState g_serverGame;
@@ -64,18 +63,18 @@ void ServerGameStarted();
 void ServerSpawnAll();
 // One frame of the running game; nothing while no game runs.
 void UpdateServer();
-// The cells around the actors turn active (9 cells around a player's gangster,
-// 3 around others); vehicles on cells no longer active leave the world.
+// The one activity step of a server frame (ServerSpawnVehicles): the cells
+// around the actors turn active (9 cells around a player's gangster, 3 around
+// others), traffic spawns on the road cells that just turned active, vehicles on
+// cells gone quiet leave the world; the counts land in g_serverGame.
 void UpdateServerActivity();
 // Ends the game when an active gang's score has reached the points target: the
 // game-over message names its boss, the world is cleared. True when it ended.
 bool ServerCheckPointsTarget();
 
-// Where a player looks from: its camera, or its gangster, or that gangster's
-// vehicle; always a finite point inside the city.
+// Where a slot's player looks from (PlayerPointOfView of the gangster it steers,
+// that gangster's vehicle and the camera it reported); 0 for a slot out of range.
 void ServerPointOfView(int slot, float out[3]);
-// A world point clamped into the city (not finite: the city's centre).
-void ClampIntoCity(float* x, float* z);
 
 // Message 84 to every used slot whose point of view lies within 350 units of the actor.
 void SendHitPacket(CServer* server, int32_t actor, int32_t damage, float x, float y, float z);

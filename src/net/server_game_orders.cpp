@@ -16,6 +16,7 @@
 #include "world/actor_damage.h"
 #include "world/game_world.h"
 #include "world/gang_game.h"
+#include "world/point_of_view.h"
 #include "world/territory.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "net/server_game.h"
 #include "net/server_state.h"
 #include "net/server_state_copies.h"
 #include "platform/netlib/bit_stream.h"
@@ -47,21 +48,11 @@ ActorStateCopy ActorStateOf(const CActor& actor) {
     return c;
 }
 
-void PlayerPointOfView(int32_t slot, float out[3]) {
-    const CActor* actor = ActorAt(g_server.m_controlledActor[slot]);
-    if (actor && actor->m_bInUse) {
-        const float* from = actor->m_pChildVehicle ? actor->m_pChildVehicle->m_vPosition : actor->m_vPosition;
-        std::memcpy(out, from, 3 * sizeof(float));
-        return;
-    }
-    for (int k = 0; k < 3; ++k) out[k] = -g_server.m_slotCamera[slot][k];
-}
-
 void SendActorInfo(int32_t slot, double nowMs) {
     SentCopies& copies = g_sentCopies[slot];
     const bool refresh = nowMs - copies.lastRefresh >= SERVER_ACTOR_REFRESH_MS;
     if (refresh) copies.lastRefresh = nowMs;
-    PlayerPointOfView(slot, copies.pointOfView);
+    ServerPointOfView(slot, copies.pointOfView);
     static ActorInfoMessage m;
     m.time = netlib::GetTime();
     m.count = 0;

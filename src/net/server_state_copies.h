@@ -28,10 +28,6 @@ struct SentCopies {
 
 extern SentCopies g_sentCopies[SERVER_PLAYER_SLOTS];
 
-// Where a player looks from: the gangster it controls (its vehicle while it
-// sits in one), else the camera it reported (stored negated, as the client
-// keeps it).
-void PlayerPointOfView(int32_t slot, float out[3]);
 // The state the actor-info message carries of one actor row.
 ActorStateCopy ActorStateOf(const CActor& actor);
 // Sends a message to one player and counts its bytes.

@@ -90,11 +90,11 @@ void GangsterBehaviour(CActor* actor, void*) {
     if (!HasWanderPoints()) return;
     actor->m_bFiring = 0;
     const bool free = !actor->m_pChildVehicle && !actor->m_bBasementPending;
+    // A gangster under an order picks no target of his own: the chase would take
+    // over his path before he arrives.
     if (ActorAnimCount() == 0 && !actor->m_pFollowTarget && !actor->m_pLastAttacker && free &&
         actor->m_iOrder == ORDER_NONE) {
         SearchTarget(actor);
-        // A target farther than the chase distance is left alone.
-        if (actor->m_fFollowDistance > STOP_CHASE_DISTANCE) actor->m_pFollowTarget = nullptr;
     }
     CActor* attacker = actor->m_pLastAttacker;
     if (attacker && free && attacker->m_iGang != actor->m_iGang && ActorAlive(attacker)) {

@@ -39,23 +39,6 @@ void MarkAround(CCity* city, int32_t cx, int32_t cy, int32_t reach) {
     }
 }
 
-// A player's point of view: its gangster's vehicle, its gangster, or its camera
-// (which the engine keeps negated on the ground plane).
-void PointOfView(int slot, float out[3]) {
-    const CActor* actor = ActorAt(g_server.m_controlledActor[slot]);
-    if (actor && actor->m_bInUse) {
-        const float* from = actor->m_pChildVehicle ? actor->m_pChildVehicle->m_vPosition : actor->m_vPosition;
-        out[0] = from[0];
-        out[1] = from[1];
-        out[2] = from[2];
-        return;
-    }
-    const float* camera = g_server.m_slotCamera[slot];
-    out[0] = -camera[0];
-    out[1] = camera[1];
-    out[2] = -camera[2];
-}
-
 void PickDestination(CVehicle* vehicle) {
     const CityList<TrafficNode>& nodes = g_world.m_city.trafficNodes;
     if (!nodes.items || nodes.count <= 0) return;
@@ -149,13 +132,12 @@ void ServerDriveVehicles() {
     PlaceSeatedActors();
 }
 
-void ServerSendVehicleInfo(uint32_t now) {
+void ServerSendVehicleInfo(uint32_t now, const float (*views)[3]) {
     if (!g_server.m_peer) return;
     const bool refresh = TakeVehicleFullRefresh(now);
     for (int slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot) {
         if (!g_server.m_record.slotUsed[slot]) continue;
-        float view[3];
-        PointOfView(slot, view);
+        const float* view = views[slot];
         VehicleSnapshot snapshots[WORLD_VEHICLE_COUNT] = {};
         for (int32_t v = 0; v < WORLD_VEHICLE_COUNT; ++v) {
             const CVehicle& vehicle = g_world.m_vehicles[v];
@@ -187,9 +169,8 @@ void ServerSendVehicleInfo(uint32_t now) {
     }
 }
 
-void ServerVehicleFrame(uint32_t now) {
+void ServerVehicleFrame(uint32_t now, const float (*views)[3]) {
     if (g_server.m_record.phase != PHASE_PLAYING) return;
-    ServerSpawnVehicles(&g_city, nullptr, nullptr);
     ServerDriveVehicles();
-    ServerSendVehicleInfo(now);
+    ServerSendVehicleInfo(now, views);
 }

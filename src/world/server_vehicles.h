@@ -29,8 +29,8 @@ int32_t ServerSpawnVehicleOnCell(CCity* city, const MapTile& tile);
 // Every vehicle in use on a cell that is not active is removed, and every
 // player's copy of it forgotten. Returns how many vehicles stay in use.
 int32_t ServerRemoveVehiclesOnQuietCells(CCity* city);
-// The whole activity step as far as vehicles need it: cells marked active
-// around every actor in use (9 cells for a player's gangster, else 3), new
+// The server's activity step (UpdateServerActivity runs it once a frame): cells
+// marked active around every actor in use (9 cells for a player's gangster, else 3), new
 // vehicles on the cells that turned active, the cells' activity bytes, and the
 // vehicles on quiet cells removed. `activeCells` and `vehiclesInUse` may be null.
 void ServerSpawnVehicles(CCity* city, int32_t* activeCells, int32_t* vehiclesInUse);
@@ -38,8 +38,10 @@ void ServerSpawnVehicles(CCity* city, int32_t* activeCells, int32_t* vehiclesInU
 // sent to a traffic node 24 to 120 units away, each vehicle is updated
 // (steering, damage, destruction) and the seated gangsters kept at their seats.
 void ServerDriveVehicles();
-// The vehicle message to every player in the game, each from its point of view.
-void ServerSendVehicleInfo(uint32_t now);
-// One game frame of the server's vehicles: spawning, driving and the message.
-// Nothing outside a running game. UpdateServer runs it after the actors.
-void ServerVehicleFrame(uint32_t now);
+// The vehicle message to every player in the game, each from its point of view
+// (`views`, one point per player slot, as PlayerPointOfView gives it).
+void ServerSendVehicleInfo(uint32_t now, const float (*views)[3]);
+// One game frame of the server's vehicles after the actors: driving and the
+// message (the spawning and removal run in the server's activity step, through
+// ServerSpawnVehicles). Nothing outside a running game.
+void ServerVehicleFrame(uint32_t now, const float (*views)[3]);

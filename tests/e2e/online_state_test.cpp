@@ -14,14 +14,20 @@
 
 namespace {
 
-// "Mirror hash ... [stamp T] all A near N" lines of one output: stamp -> A, the
-// hash of every actor copy (the near hashes are taken from each side's own point
-// of view).
-std::map<std::string, std::string> MirrorHashes(const std::string& output) {
-    std::map<std::string, std::string> hashes;
-    static const std::regex line(R"(Mirror hash .*\[stamp (\d+)\] all ([0-9a-f]+) near)");
+constexpr int kSettledMessage = 30;  // actor messages (ten a second) before the near hashes are compared
+
+// "Mirror hash ... [message M] [stamp T] all A near N" lines of one output, by
+// stamp: A hashes every actor copy, N those within 300 units of the player's
+// point of view, which both sides take by one rule.
+struct MirrorHash {
+    int message;
+    std::string all, near;
+};
+std::map<std::string, MirrorHash> MirrorHashes(const std::string& output) {
+    std::map<std::string, MirrorHash> hashes;
+    static const std::regex line(R"(Mirror hash .*\[message (\d+)\] \[stamp (\d+)\] all ([0-9a-f]+) near ([0-9a-f]+))");
     for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
-        hashes[(*it)[1]] = (*it)[2].str();
+        hashes[(*it)[2]] = MirrorHash{std::stoi((*it)[1]), (*it)[3].str(), (*it)[4].str()};
     return hashes;
 }
 
@@ -60,18 +66,24 @@ TEST(OnlineStateTest, AStartedGameMirrorsTheServersGangFiguresToTheClient) {
     std::smatch gangsters;
     const std::string output = a.Output();
     ASSERT_TRUE(std::regex_search(output, gangsters, std::regex(R"(\[Gangsters ([1-9]\d*)\])"))) << output;
-    // Each actor message's copies hash alike on both sides.
-    ASSERT_TRUE(a.WaitFor("Mirror hash [message 20]", 30)) << a.Output();
-    const std::map<std::string, std::string> sent = MirrorHashes(server.Output());
-    const std::map<std::string, std::string> mirrored = MirrorHashes(a.Output());
-    int compared = 0;
+    // Each actor message's copies hash alike on both sides; so do the near ones
+    // once the client's camera stands over its gang and the server has it (the
+    // camera goes out every 140 ms).
+    ASSERT_TRUE(a.WaitFor("Mirror hash [message 60]", 60)) << a.Output();
+    const std::map<std::string, MirrorHash> sent = MirrorHashes(server.Output());
+    const std::map<std::string, MirrorHash> mirrored = MirrorHashes(a.Output());
+    int compared = 0, nearCompared = 0;
     for (const auto& [stamp, hashes] : mirrored) {
         const auto found = sent.find(stamp);
         if (found == sent.end()) continue;
-        EXPECT_EQ(hashes, found->second) << "stamp " << stamp;
+        EXPECT_EQ(hashes.all, found->second.all) << "stamp " << stamp;
         ++compared;
+        if (hashes.message < kSettledMessage) continue;
+        EXPECT_EQ(hashes.near, found->second.near) << "stamp " << stamp << " message " << hashes.message;
+        ++nearCompared;
     }
     EXPECT_GE(compared, 10) << server.Output();
+    EXPECT_GE(nearCompared, 10) << server.Output();
     // No message of the running game was refused on the way.
     EXPECT_EQ(a.Output().find("Refused message"), std::string::npos) << a.Output();
     EXPECT_EQ(a.Output().find("Dropped message"), std::string::npos) << a.Output();

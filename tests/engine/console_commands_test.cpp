@@ -96,7 +96,10 @@ TEST_F(ConsoleCommandTest, CommandsWithArgumentsPrintTheirLines) {
               (std::vector<std::string>{"Refused 'savemap': give a file name inside data\\cities"}));
     EXPECT_EQ(Run("rcon kick all now", 0),
               (std::vector<std::string>{"Executing remote console command 'kick all now'"}));
-    EXPECT_EQ(Run("view_actor 5", 0), (std::vector<std::string>{"Refused 'view_actor': index must be 0 to 4"}));
+    // Every row of the actor pool (seven gangs of 50) can be viewed; the console shows where it stands.
+    EXPECT_EQ(Run("view_actor 350", 0), (std::vector<std::string>{"Refused 'view_actor': index must be 0 to 349"}));
+    EXPECT_EQ(Run("view_actor 349", 0),
+              (std::vector<std::string>{"Viewing actor 349 at (0.00 0.00 0.00) [not in use]"}));
     EXPECT_EQ(Run("view_vehicle -1", 0), (std::vector<std::string>{"Refused 'view_vehicle': index must be 0 to 4"}));
     EXPECT_EQ(Run("view_vehicle 5.5", 0), (std::vector<std::string>{"Refused 'view_vehicle': index must be 0 to 4"}));
     EXPECT_EQ(Run("view_vehicle", 0), (std::vector<std::string>{"Refused 'view_vehicle': '' is not a number"}));

@@ -15,6 +15,9 @@
 #include "world/actor_damage.h"
 #include "world/game_city.h"
 #include "world/game_world.h"
+#include "world/gang_stock.h"
+#include "world/projectiles.h"
+#include "world/server_vehicles.h"
 #include "world/territory.h"
 #include "world/world_outputs.h"
 
@@ -113,6 +116,40 @@ TEST_F(ServerGame, TheStartSpawnsAGangForEachPlayersColourThePoliceAndCivilians)
     EXPECT_GE(g_serverGame.light, SERVER_LIGHT_FLOOR);
     EXPECT_LT(g_serverGame.light, 1.0f);
     EXPECT_GT(g_serverGame.activeCells, 0);
+}
+
+TEST_F(ServerGame, AFrameMarksTheActiveCellsOnceMovesShotsAndRunsTheAIForGangsNoPlayerCommands) {
+    // One activity step: the cells it marks are the ones it counts.
+    UpdateServer();
+    int32_t marked = 0;
+    for (int32_t cell = 0; cell < CitySize * CitySize; ++cell)
+        marked += g_city.tiles[cell].worldBytes[TILE_BYTE_WAS_ACTIVE];
+    EXPECT_GT(marked, 0);
+    EXPECT_EQ(g_serverGame.activeCells, marked);
+    // A shot in flight moves with the server's frame.
+    AddProjectile(&g_world, 0.0f, 5.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0, -1, -1);
+    const float startX = g_world.m_projectiles[0].m_vPosition[0];
+    UpdateServer();
+    EXPECT_NE(g_world.m_projectiles[0].m_vPosition[0], startX);
+    // Bob leaves: his gang runs by the gang AI, which sends its idle gangsters off.
+    g_server.m_record.slotUsed[1] = 0;
+    for (int m = 0; m < 3; ++m) {
+        CActor& gangster = g_world.m_actors[4 * ACTORS_PER_GANG + m];
+        gangster.m_iOrder = ORDER_NONE;
+        gangster.m_pFollowTarget = gangster.m_pLastAttacker = nullptr;
+    }
+    UpdateServer();
+    int ordered = 0;
+    for (int m = 0; m < 3; ++m) ordered += g_world.m_actors[4 * ACTORS_PER_GANG + m].m_iOrder != ORDER_NONE;
+    EXPECT_EQ(ordered, 3);
+    // Alice's gang, which she commands, gets no orders of the AI.
+    EXPECT_EQ(g_world.m_actors[2 * ACTORS_PER_GANG].m_iOrder, ORDER_NONE);
+    // A new game puts the drug market back.
+    DrugMarket[5].amount = 3;
+    testing::internal::CaptureStdout();
+    ServerSpawnAll();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(DrugMarket[5].amount, 110000);
 }
 
 TEST_F(ServerGame, OrdersMoveOnlyTheSendersOwnLivingGangsters) {

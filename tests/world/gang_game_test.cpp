@@ -23,6 +23,7 @@ namespace {
 
 constexpr int32_t kSeed = 26;
 constexpr double kFrameMs = 1000.0 / 30.0;
+constexpr uint8_t kCivilianKind = 10;
 
 class GangGame : public WorldFixture {
 protected:
@@ -243,6 +244,29 @@ TEST_F(GangGame, AnAttackOrderEndsInTheTargetsDeathWithRespectForTheKiller) {
     EXPECT_EQ(target->m_bInUse, 1);
     Run(10);
     EXPECT_EQ(target->m_bInUse, 0);
+}
+
+TEST_F(GangGame, AnIdleGangsterHuntsTheNearestEnemyAtAnyDistanceButNotUnderAnOrder) {
+    CActor* hunter = Place(0, 0, 0, TileCentre(12), TileCentre(12));
+    CActor* ordered = Place(1, 0, 0, TileCentre(12), TileCentre(13));
+    Place(60, -1, kCivilianKind, TileCentre(12), TileCentre(14));   // a civilian is nobody's enemy
+    CActor* far = Place(50, 1, 0, TileCentre(12), TileCentre(30));  // some 140 units away
+    CActor* farther = Place(100, 2, 0, TileCentre(40), TileCentre(40));
+    const float goalX = TileCentre(16), goalZ = TileCentre(12);
+    ASSERT_EQ(SetActorWaypoint(ordered, goalX, 1.4f, goalZ), 1);
+    GiveOrder(ordered, goalX, goalZ, -1, ORDER_MOVE, 0, 0);
+    g_engineCore.m_animTime = 31.0f;  // the search runs on the clock's next wrap
+    Run(1);
+    EXPECT_EQ(hunter->m_pFollowTarget, far);
+    EXPECT_NEAR(hunter->m_fFollowDistance, Ground(hunter, far->m_vPosition[0], far->m_vPosition[2]), 0.5f);
+    EXPECT_EQ(ordered->m_pFollowTarget, nullptr);
+    ASSERT_NE(far->m_pFollowTarget, nullptr);
+    EXPECT_EQ(far->m_pFollowTarget->m_iGang, 0);  // an ordered gangster is a target as well
+    EXPECT_EQ(farther->m_pFollowTarget, far);
+    // The two set out after each other across the city.
+    const float before = Ground(hunter, far->m_vPosition[0], far->m_vPosition[2]);
+    Run(150);
+    EXPECT_LT(Ground(hunter, far->m_vPosition[0], far->m_vPosition[2]), before - 20.0f);
 }
 
 TEST_F(GangGame, HealthReturnsOnlyAfterSevenSecondsWithoutDamage) {
