@@ -41,7 +41,8 @@ void PrintHelp(CConsole* console) {
     ConsolePrint(console, "   'var_name value', ie: 'gv_showfps 1.0', etc.");
 }
 
-// Pool rows the camera can be moved to by view_actor and view_vehicle.
+// Actor rows the camera can be moved to by view_actor; view_vehicle takes every
+// row of the vehicle pool.
 constexpr int VIEWABLE_POOL_ROWS = 5;
 
 // Commands that take a number refuse a line without one.
@@ -53,13 +54,13 @@ bool HasNumber(CConsole* console, const ConsoleLine& line) {
     return true;
 }
 
-bool ViewableRow(CConsole* console, const ConsoleLine& line) {
+bool ViewableRow(CConsole* console, const ConsoleLine& line, int rows) {
     if (!HasNumber(console, line)) {
         return false;
     }
     float row = line.value;
-    if (row < 0 || row >= VIEWABLE_POOL_ROWS) {
-        ConsolePrint(console, "Refused '%s': index must be 0 to %d", line.name, VIEWABLE_POOL_ROWS - 1);
+    if (row < 0 || row >= rows) {
+        ConsolePrint(console, "Refused '%s': index must be 0 to %d", line.name, rows - 1);
         return false;
     }
     return true;
@@ -151,12 +152,12 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             DefineGang(console, line.line);
             break;
         case CMD_VIEW_ACTOR:
-            if (ViewableRow(console, line)) {
+            if (ViewableRow(console, line, VIEWABLE_POOL_ROWS)) {
                 ViewPoolPosition(g_world.m_actors[static_cast<int>(line.value)].m_vPosition);
             }
             break;
         case CMD_VIEW_VEHICLE:
-            if (ViewableRow(console, line)) {
+            if (ViewableRow(console, line, WORLD_VEHICLE_COUNT)) {
                 ViewPoolPosition(g_world.m_vehicles[static_cast<int>(line.value)].m_vPosition);
             }
             break;
