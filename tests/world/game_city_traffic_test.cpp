@@ -38,8 +38,8 @@ TEST_F(GameCityTraffic, EveryStreetTileHoldsATrafficNodeAndTrafficSpawnsAroundAG
     // A gangster at the central crossing: the road cells around it turn active and
     // some of them (1 in 3) get a vehicle on their node.
     for (CVehicle& v : g_world.m_vehicles) ResetVehicle(&v);
+    for (CActor& actor : g_world.m_actors) ResetActor(&actor);
     CActor& gangster = g_world.m_actors[0];
-    ResetActor(&gangster);
     gangster.m_bInUse = 1;
     gangster.m_iIndex = 0;
     std::srand(3);
