@@ -1,5 +1,6 @@
 #include "net/actor_state_copy.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -88,4 +89,32 @@ uint32_t HashActorCopies(const ActorStateCopy* rows, int32_t count, const float*
         HashBytes(&hash, &r.fired, 1);
     }
     return hash;
+}
+
+uint32_t HashVehicleCopies(const VehicleInfoEntry* rows, const uint8_t* inUse, int32_t count) {
+    uint32_t hash = kFnvStart;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!inUse[i]) continue;
+        const VehicleInfoEntry& r = rows[i];
+        HashBytes(&hash, &i, sizeof(i));
+        HashBytes(&hash, r.position, sizeof(r.position));
+        HashBytes(&hash, r.rotation, sizeof(r.rotation));
+        HashBytes(&hash, &r.drive, sizeof(r.drive));
+        HashBytes(&hash, &r.type, 1);
+        HashBytes(&hash, &r.body, 1);
+        HashBytes(&hash, &r.engine, 1);
+        HashBytes(&hash, &r.flagA, 1);
+        HashBytes(&hash, &r.flagB, 1);
+    }
+    return hash;
+}
+
+int32_t MirrorHashEvery() {
+    static int32_t every = -1;
+    if (every < 0) {
+        const char* value = std::getenv("BX_MIRROR_HASH_EVERY");
+        every = value ? std::atoi(value) : 0;
+        if (every < 0) every = 0;
+    }
+    return every;
 }

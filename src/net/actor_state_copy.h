@@ -37,3 +37,8 @@ void ApplyActorEntry(ActorStateCopy* copy, const ActorInfoEntry& entry);
 // With `near` set only rows whose position lies within `radius` of `pointOfView`
 // on the ground count. FNV-1a, 32 bits; 2166136261 for no row.
 uint32_t HashActorCopies(const ActorStateCopy* rows, int32_t count, const float* pointOfView, float radius);
+// The same for the vehicle message's copies: the rows whose `inUse` byte is set,
+// each with its index and every field (floats by their bits; `changed` left out).
+uint32_t HashVehicleCopies(const VehicleInfoEntry* rows, const uint8_t* inUse, int32_t count);
+// BX_MIRROR_HASH_EVERY: every how many messages the mirror hashes are logged; 0 never.
+int32_t MirrorHashEvery();

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "net/chat_history.h"
 #include "net/client_state_mirror.h"
+#include "net/client_vehicle_messages.h"
 #include "net/lan_search.h"
 #include "net/traffic_history.h"
 #include "platform/netlib/message_ids.h"
@@ -208,6 +209,7 @@ void ClientReceive() {
         } else if (g_client.m_record.phase == PHASE_PLAYING) {
             SendClientGamePacket();
             SendClientStatusPacket();
+            SendControlInputPacket();
         }
     } else if (g_client.m_joining && now - g_client.m_connectTime > CLIENT_RETRY_GAP_MS) {
         if (g_client.m_connectAttempts >= CLIENT_CONNECT_ATTEMPTS) {
@@ -248,6 +250,7 @@ void ResetClientState() {
     }
     r.phase = PHASE_NONE;
     ResetActorMirror();
+    ResetVehicleMirror();
     g_client.m_state = 0;
     PlayerChoice = -1;
     previousChoice = -1;

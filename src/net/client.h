@@ -116,6 +116,10 @@ float GetOutgoingKBPerSecond();
 void SendClientLobbyPacket();
 void SendClientGamePacket();
 void SendClientStatusPacket();
+// Message 81 while the player steers a gangster and the chat line is closed: the
+// mouse buttons, the camera's yaw and the keys that changed since the last one
+// (the server reads the use key E from it); nothing when nothing changed.
+void SendControlInputPacket();
 void SendChatMessage(const char* text);
 void SendRemoteConsoleCommand(const char* command);
 // Message 82: an order of `kind` to the point (x, z) for the gang's gangsters

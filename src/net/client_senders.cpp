@@ -1,5 +1,6 @@
 // The client's messages to the server: the lobby choices every frame in the
-// lobby, the camera every 140 ms and the status every second in a game, and
+// lobby, the camera every 140 ms and the status every second in a game, the
+// controls while the player steers a gangster, and
 // chat and remote-console lines on request.
 #include <cmath>
 #include <cstdio>
@@ -7,14 +8,18 @@
 
 #include "base/console.h"
 #include "base/console_commands.h"
+#include "base/console_variables.h"
 #include "base/engine_core.h"
 #include "net/chat_history.h"
 #include "net/client.h"
 #include "net/gang_colours.h"
 #include "net/protocol_messages.h"
 #include "net/protocol_streams.h"
+#include "platform/input/key_codes.h"
 #include "platform/netlib/bit_stream.h"
 #include "ui/chat_box.h"
+#include "ui/gui.h"
+#include "ui/gui_host.h"
 #include "ui/menu_state.h"
 #include "world/game_world.h"
 #include "world/gang.h"
@@ -76,6 +81,44 @@ void SendClientStatusPacket() {
     m.vehicle = -1;
     m.spectator = Spectating();
     Send(m);
+}
+
+static_assert(CONTROL_USE_KEY == input::KEY_E, "the server reads the use key by the client's key code");
+
+void SendControlInputPacket() {
+    static uint8_t keyCopy[CONTROL_KEY_CODES];
+    static uint8_t buttonCopy[2];
+    static float cameraCopy;
+    const bool chatting = g_guiObject && g_guiObject->m_chatOpen;
+    if (!g_client.IsConnected() || !ControlledActor || chatting) {
+        // The next gangster steered starts from keys all up.
+        std::memset(keyCopy, 0, sizeof(keyCopy));
+        buttonCopy[0] = buttonCopy[1] = 0;
+        return;
+    }
+    ControlInputMessage m{};
+    m.time = netlib::GetTime();
+    for (int key = 1; key < CONTROL_KEY_CODES; ++key) {
+        const uint8_t state = GuiKeyHeld(key) ? CONTROL_KEY_DOWN : 0;
+        if (state == keyCopy[key]) continue;
+        keyCopy[key] = state;
+        m.keys[m.keyCount++] = KeyChange{uint8_t(key), state};
+    }
+    m.leftButton = GuiButtonDown(0) ? CONTROL_KEY_DOWN : 0;
+    m.rightButton = GuiButtonDown(1) ? CONTROL_KEY_DOWN : 0;
+    m.camera = g_engineCore.m_camAngles[1];
+    if (m.keyCount == 0 && m.leftButton == buttonCopy[0] && m.rightButton == buttonCopy[1] && m.camera == cameraCopy)
+        return;
+    buttonCopy[0] = m.leftButton;
+    buttonCopy[1] = m.rightButton;
+    cameraCopy = m.camera;
+    netlib::BitStream out;
+    WriteControlInput(m, &out);
+    const uint32_t length = uint32_t(out.GetNumberOfBytesUsed());
+    if (SendToServer(g_client.m_peer, out.GetData(), length)) g_client.m_bytesOut += int32_t(length);
+    if (ConsoleVariables[GV_LOG_NET_TRAFFIC].value > 0.0f)
+        ConsolePrint(&g_engineCore.m_console, "Sending control input packet to server %d key changes (%d Bytes)",
+                     int(m.keyCount), int(length));
 }
 
 void SendChatMessage(const char* text) {
@@ -142,18 +185,20 @@ void SendClientOrderPacket(int32_t kind, float x, float z, int32_t target, uint3
 }
 
 void RunGangOrderCommand(CConsole* console, const char* rest) {
-    int kind = 0, target = -1;
+    int kind = 0, target = -1, valueA = 0, valueB = 0;
     float x = 0.0f, z = 0.0f;
     unsigned selection = 0;
-    const int read = rest ? std::sscanf(rest, "%d %f %f %u %d", &kind, &x, &z, &selection, &target) : 0;
+    // Values A and B: the give-item order's gangster and item.
+    const int read =
+        rest ? std::sscanf(rest, "%d %f %f %u %d %d %d", &kind, &x, &z, &selection, &target, &valueA, &valueB) : 0;
     if (read < 4 || !std::isfinite(x) || !std::isfinite(z)) {
-        ConsolePrint(console, "gang_order <kind> <x> <z> <selection> [target]");
+        ConsolePrint(console, "gang_order <kind> <x> <z> <selection> [target] [valueA valueB]");
         return;
     }
     if (!g_client.IsConnected()) {
         ConsolePrint(console, "gang_order: not connected to a server");
         return;
     }
-    SendClientOrderPacket(kind, x, z, target, selection, 0, 0);
+    SendClientOrderPacket(kind, x, z, target, selection, valueA, valueB);
     ConsolePrint(console, "Order %d sent for gangsters %u", kind, selection);
 }

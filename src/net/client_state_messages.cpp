@@ -9,6 +9,7 @@
 #include "base/console_variables.h"
 #include "base/engine_core.h"
 #include "base/log.h"
+#include "net/actor_state_copy.h"
 #include "net/client.h"
 #include "net/client_state_mirror.h"
 #include "net/message_read.h"
@@ -41,15 +42,7 @@ bool Finite3(const float v[3]) {
     return true;
 }
 
-int32_t HashEvery() {
-    static int32_t every = -1;
-    if (every < 0) {
-        const char* value = std::getenv("BX_MIRROR_HASH_EVERY");
-        every = value ? std::atoi(value) : 0;
-        if (every < 0) every = 0;
-    }
-    return every;
-}
+int32_t HashEvery() { return MirrorHashEvery(); }
 
 // Where the local player looks from, by the server's rule and from what the
 // server said last: the gangster the gang table names for the local slot (its

@@ -6,11 +6,15 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 #include "base/engine_core.h"
+#include "base/log.h"
 #include "city/city.h"
+#include "net/actor_state_copy.h"
 #include "net/client.h"
 #include "net/protocol_messages.h"
 #include "net/protocol_streams.h"
+#include "net/server_vehicle_messages.h"
 #include "world/game_world.h"
+#include "world/gang.h"
 #include "world/vehicle.h"
 #include "world/vehicle_movement.h"
 #include "world/vehicle_network.h"
@@ -27,6 +31,24 @@ constexpr float ENGINE_UNIT = 40.0f;
 // The decoded message is large: one static copy.
 VehicleInfoMessage g_received;
 
+// What the client holds of each vehicle as the messages carried it (before any
+// blending), hashed against the server's copies of what it sent.
+struct VehicleMirror {
+    VehicleInfoEntry copies[WORLD_VEHICLE_COUNT];
+    uint8_t held[WORLD_VEHICLE_COUNT];
+    uint32_t messages;
+};
+VehicleMirror g_vehicleMirror;
+
+void LogMirrorHash(uint32_t stamp) {
+    const int32_t every = MirrorHashEvery();
+    if (every <= 0 || g_vehicleMirror.messages % uint32_t(every) != 0) return;
+    int32_t vehicles = 0;
+    const uint32_t hash = ClientVehicleMirrorHash(&vehicles);
+    WriteLog("Vehicle mirror hash [slot %d] [message %u] [stamp %u] all %08x vehicles %d", int(PLAYER_GANG),
+             unsigned(g_vehicleMirror.messages), unsigned(stamp), unsigned(hash), int(vehicles));
+}
+
 int32_t TileOf(float world) {
     const float t = world * 0.125f + float(CitySize / 2) + 0.5f;
     if (!(t >= 0.0f)) return 0;
@@ -34,10 +56,10 @@ int32_t TileOf(float world) {
     return int32_t(t);
 }
 
-void TakeEntry(const VehicleInfoEntry& e, double now) {
+bool TakeEntry(const VehicleInfoEntry& e, double now) {
     CVehicle* vehicle = VehicleAt(e.vehicle);
-    if (!vehicle) return;
-    if ((e.changed & VI_TYPE) && (e.type >= VEHICLE_TYPE_COUNT)) return;
+    if (!vehicle) return false;
+    if ((e.changed & VI_TYPE) && (e.type >= VEHICLE_TYPE_COUNT)) return false;
     VehicleNetState& net = g_vehicleNet[e.vehicle];
     const bool fresh = vehicle->m_iIndex != e.vehicle;  // newly mirrored: no blend from an old place
     net.present = 1;
@@ -82,6 +104,7 @@ void TakeEntry(const VehicleInfoEntry& e, double now) {
     if (vehicle->m_fEngineSpeed < ENGINE_SPEED_MIN) vehicle->m_fEngineSpeed = ENGINE_SPEED_MIN;
     if (vehicle->m_fEngineSpeed > maximum) vehicle->m_fEngineSpeed = maximum;
     if (e.flagA && !vehicle->m_bDestroyed) DestroyVehicle(vehicle, 0);
+    return true;
 }
 
 }  // namespace
@@ -101,12 +124,14 @@ void ProcessServerVehicleInfoPacket(const uint8_t* data, uint32_t length) {
     clock.serverTime = m.time;
     for (int32_t i = 0; i < m.useCount; ++i) {
         CVehicle* vehicle = VehicleAt(m.use[i].vehicle);
-        if (!vehicle) continue;
+        if (!vehicle || m.use[i].inUse) continue;
         // A vehicle comes into use with its first entry; the list only ends one.
-        if (vehicle->m_bInUse && !m.use[i].inUse) {
+        if (vehicle->m_bInUse) {
             ResetVehicle(vehicle);
             vehicle->m_iIndex = -1;
         }
+        g_vehicleMirror.held[m.use[i].vehicle] = 0;
+        g_vehicleMirror.copies[m.use[i].vehicle] = VehicleInfoEntry{};
     }
     for (WheelTableEntry& entry : g_wheelTable) {
         entry.id = -1;
@@ -127,6 +152,22 @@ void ProcessServerVehicleInfoPacket(const uint8_t* data, uint32_t length) {
         ConsolePrint(&g_engineCore.m_console, "Recieved vehicle info from server (%d Vehicles | %d Bytes)",
                      int(m.entryCount), int(length));
     }
-    for (int32_t i = 0; i < m.entryCount; ++i) TakeEntry(m.entries[i], now);
+    for (int32_t i = 0; i < m.entryCount; ++i) {
+        if (!TakeEntry(m.entries[i], now)) continue;
+        ApplyVehicleEntry(&g_vehicleMirror.copies[m.entries[i].vehicle], m.entries[i]);
+        g_vehicleMirror.held[m.entries[i].vehicle] = 1;
+    }
     g_client.m_bytesIn += int32_t(length);
+    ++g_vehicleMirror.messages;
+    LogMirrorHash(m.time);
+}
+
+void ResetVehicleMirror() { g_vehicleMirror = VehicleMirror{}; }
+
+uint32_t ClientVehicleMirrorHash(int32_t* vehicles) {
+    if (vehicles) {
+        *vehicles = 0;
+        for (uint8_t held : g_vehicleMirror.held) *vehicles += held ? 1 : 0;
+    }
+    return HashVehicleCopies(g_vehicleMirror.copies, g_vehicleMirror.held, WORLD_VEHICLE_COUNT);
 }

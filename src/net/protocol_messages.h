@@ -54,10 +54,12 @@ constexpr uint32_t STAMP_HEADER_SIZE = 6;  // 23, uint32 time, id
 
 // The world's actor and vehicle pools hold this many rows; an index outside
 // them that a message carries is read past and changes nothing. Actors are
-// numbered gang * 50 + member for the seven gangs.
+// numbered gang * 50 + member for the seven gangs. The vehicles have one row per
+// physics vehicle slot (the wheel table and the vehicle message's lists hold
+// as many), so traffic can stand around every player at once.
 constexpr int PROTOCOL_ACTORS_PER_GANG = 50;
 constexpr int PROTOCOL_ACTOR_ROWS = 7 * PROTOCOL_ACTORS_PER_GANG;
-constexpr int PROTOCOL_VEHICLE_ROWS = 5;
+constexpr int PROTOCOL_VEHICLE_ROWS = 64;
 inline bool IsActorRow(int32_t index) { return index >= 0 && index < PROTOCOL_ACTOR_ROWS; }
 inline bool IsVehicleRow(int32_t index) { return index >= 0 && index < PROTOCOL_VEHICLE_ROWS; }
 

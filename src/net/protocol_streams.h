@@ -121,13 +121,14 @@ void WriteVehicleInfo(const VehicleInfoMessage& m, netlib::BitStream* out);
 bool ReadVehicleInfo(const uint8_t* data, uint32_t length, VehicleInfoMessage* m);
 
 // ---------------------------------------------------------------- 73
-// The start data carries the first five actor rows (its layout predates the
-// larger pool).
+// The start data carries the first five actor and vehicle rows (its layout
+// predates the larger pools).
 constexpr int START_DATA_ACTOR_ROWS = 5;
+constexpr int START_DATA_VEHICLE_ROWS = 5;
 struct StartDataMessage {
     uint32_t time;
-    float actors[START_DATA_ACTOR_ROWS][3];    // x, z, heading
-    float vehicles[PROTOCOL_VEHICLE_ROWS][3];  // x, z, third rotation value
+    float actors[START_DATA_ACTOR_ROWS][3];      // x, z, heading
+    float vehicles[START_DATA_VEHICLE_ROWS][3];  // x, z, third rotation value
 };
 void WriteStartData(const StartDataMessage& m, netlib::BitStream* out);
 bool ReadStartData(const uint8_t* data, uint32_t length, StartDataMessage* m);
@@ -156,6 +157,11 @@ struct KeyChange {
     uint8_t key;
     uint8_t state;
 };
+// Keys and buttons are down with this bit set; key codes are 0 .. 255 (E, 0x12,
+// is the use key: enter or leave a vehicle).
+constexpr uint8_t CONTROL_KEY_DOWN = 0x80;
+constexpr int CONTROL_KEY_CODES = 256;
+constexpr uint8_t CONTROL_USE_KEY = 0x12;
 struct ControlInputMessage {
     uint32_t time;
     float mouseX;

@@ -5,6 +5,7 @@
 
 #include "net/server.h"
 #include "world/game_world.h"
+#include "world/vehicle_seats.h"
 
 SlotControls g_slotControls[SERVER_PLAYER_SLOTS]{};
 
@@ -12,6 +13,7 @@ namespace {
 
 constexpr float DEGREES_TO_RADIANS = 0.017453292f;
 constexpr float VIEW_TO_HEADING_DEGREES = 90.0f;
+uint8_t g_useHeld[SERVER_PLAYER_SLOTS];  // each slot's use key at the last frame
 
 }  // namespace
 
@@ -26,7 +28,10 @@ void StoreSlotControls(int slot, const ControlInputMessage& m) {
     for (int i = 0; i < m.keyCount; ++i) c.keys[m.keys[i].key] = m.keys[i].state;
 }
 
-void ResetSlotControls() { std::memset(g_slotControls, 0, sizeof(g_slotControls)); }
+void ResetSlotControls() {
+    std::memset(g_slotControls, 0, sizeof(g_slotControls));
+    std::memset(g_useHeld, 0, sizeof(g_useHeld));
+}
 
 void ServerUpdateControls() {
     for (int slot = 0; slot < SERVER_PLAYER_SLOTS; ++slot) {
@@ -36,5 +41,9 @@ void ServerUpdateControls() {
         const SlotControls& c = g_slotControls[slot];
         actor->m_vRotation[1] = (c.viewA + VIEW_TO_HEADING_DEGREES) * DEGREES_TO_RADIANS;
         actor->m_bFiring = (c.leftButton & CONTROL_BUTTON_DOWN) ? 1 : 0;
+        // The use key: a press enters the vehicle in reach or leaves the one the gangster sits in.
+        const uint8_t use = (c.keys[CONTROL_USE_KEY] & CONTROL_BUTTON_DOWN) ? 1 : 0;
+        if (use && !g_useHeld[slot]) ActorIdleTick(actor);
+        g_useHeld[slot] = use;
     }
 }

@@ -1,5 +1,6 @@
 // Each player's last control input (message 81) and what it does to the
-// gangster that player steers: the heading of its view and the fire button. A
+// gangster that player steers: the heading of its view, the fire button and the
+// use key (entering and leaving vehicles). A
 // remote player's controls act on that player's gangster only; the server's
 // own local player (PLAYER_GANG) is never changed by them.
 #pragma once

@@ -17,6 +17,7 @@
 #include "world/game_world.h"
 #include "world/gang_game.h"
 #include "world/point_of_view.h"
+#include "world/items.h"
 #include "world/territory.h"
 
 namespace {
@@ -102,6 +103,17 @@ void Hire(int32_t gangIndex) {
     ServerPrint("Gang %d hired a gangster for $%d ($%d left)\n", gangIndex, SERVER_HIRE_PRICE, gang->money);
 }
 
+// Order 12: only a gangster of the sender's own gang, only an item row that exists.
+void GiveOrderedItem(int32_t gang, int32_t actor, int32_t item, netlib::PlayerId sender) {
+    const int32_t slot = GiveItemByOrder(gang, actor, item);
+    if (slot < 0) {
+        ServerRefuse(ID_CLIENT_ORDER, REFUSED_VALUE, sender,
+                     "an item for a gangster of another gang, an item that does not exist, or no free slot");
+        return;
+    }
+    ServerPrint("Gangster %d was given item %d (%s) in slot %d\n", actor, item, ItemAt(item)->m_szName, slot);
+}
+
 void HandleOrder(int slot, const uint8_t* data, uint32_t length, netlib::PlayerId sender) {
     OrderMessage m;
     if (!ReadOrder(data, length, &m)) return;
@@ -129,7 +141,7 @@ void HandleOrder(int slot, const uint8_t* data, uint32_t length, netlib::PlayerI
             return;
         case SERVER_ORDER_GIVE_ITEM:
             ServerPrint("Give item order received [Gangster %d] [Item %d]...\n", m.valueA, m.valueB);
-            ServerRefuse(ID_CLIENT_ORDER, REFUSED_NOT_ALLOWED, sender, "items are not handed out in this game");
+            GiveOrderedItem(gang, m.valueA, m.valueB, sender);
             return;
         case SERVER_ORDER_HIRE:
             Hire(gang);

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "net/actor_state_copy.h"
+#include "net/server_output.h"
+
 ServerVehicleCopies g_serverVehicleCopies;
 
 namespace {
@@ -38,8 +41,9 @@ VehicleInfoEntry ChangedEntry(int32_t index, const VehicleSnapshot& v, const Veh
     return e;
 }
 
-// The copy takes only the fields that went out, so it stays what the player holds.
-void KeepSentFields(const VehicleInfoEntry& sent, VehicleInfoEntry* copy) {
+}  // namespace
+
+void ApplyVehicleEntry(VehicleInfoEntry* copy, const VehicleInfoEntry& sent) {
     copy->vehicle = sent.vehicle;
     for (int k = 0; k < 3; ++k) {
         if (sent.changed & (VI_X << k)) copy->position[k] = sent.position[k];
@@ -55,8 +59,6 @@ void KeepSentFields(const VehicleInfoEntry& sent, VehicleInfoEntry* copy) {
     copy->flagB = sent.flagB;
     copy->changed = 0;
 }
-
-}  // namespace
 
 void ResetServerVehicleCopies() { std::memset(&g_serverVehicleCopies, 0, sizeof(g_serverVehicleCopies)); }
 
@@ -85,19 +87,57 @@ bool BuildVehicleInfo(int32_t slot, const VehicleSnapshot* vehicles, int32_t cou
     }
     std::memset(out, 0, sizeof(*out));
     out->time = now;
+    ++g_serverVehicleCopies.messages[slot];
     for (int32_t v = 0; v < count; ++v) {
         const VehicleSnapshot& vehicle = vehicles[v];
         VehicleSentCopy& copy = g_serverVehicleCopies.copies[slot][v];
         copy.distance = vehicle.inUse ? vehicle.distance : 9999.0f;
-        out->use[out->useCount++] = VehicleInUse{v, vehicle.inUse};
-        if (!vehicle.inUse || !(vehicle.distance < VEHICLE_SEND_RANGE)) continue;
+        const uint8_t inUse = vehicle.inUse ? 1 : 0;
+        if (fullRefresh || !copy.useKnown || copy.useSent != inUse) {
+            out->use[out->useCount++] = VehicleInUse{v, inUse};
+            copy.useKnown = 1;
+            copy.useSent = inUse;
+        }
+        if (!inUse) {
+            // The player drops a vehicle that leaves use: a new one in its row goes out whole.
+            copy.sent = 0;
+            copy.entry = VehicleInfoEntry{};
+            continue;
+        }
+        if (!(vehicle.distance < VEHICLE_SEND_RANGE)) continue;
         if (vehicle.distance > VEHICLE_SEND_NEAR && copy.sent && now - copy.time < VEHICLE_FAR_INTERVAL_MS) continue;
         const VehicleInfoEntry entry = ChangedEntry(v, vehicle, copy, fullRefresh || !copy.sent);
         if (entry.changed == 0 && entry.flagA == copy.entry.flagA && entry.flagB == copy.entry.flagB) continue;
         out->entries[out->entryCount++] = entry;
-        KeepSentFields(entry, &copy.entry);
+        ApplyVehicleEntry(&copy.entry, entry);
         copy.sent = 1;
         copy.time = now;
     }
     return true;
+}
+
+uint32_t ServerVehicleMirrorHash(int32_t slot, int32_t* vehicles) {
+    if (slot < 0 || slot >= PROTOCOL_SLOTS) return 0;
+    static VehicleInfoEntry rows[SERVER_VEHICLE_ROWS];
+    static uint8_t held[SERVER_VEHICLE_ROWS];
+    int32_t count = 0;
+    for (int32_t v = 0; v < SERVER_VEHICLE_ROWS; ++v) {
+        const VehicleSentCopy& copy = g_serverVehicleCopies.copies[slot][v];
+        rows[v] = copy.entry;
+        held[v] = copy.sent;
+        count += copy.sent ? 1 : 0;
+    }
+    if (vehicles) *vehicles = count;
+    return HashVehicleCopies(rows, held, SERVER_VEHICLE_ROWS);
+}
+
+void LogVehicleMirrorHash(int32_t slot, uint32_t stamp) {
+    const int32_t every = MirrorHashEvery();
+    if (every <= 0 || slot < 0 || slot >= PROTOCOL_SLOTS) return;
+    const uint32_t messages = g_serverVehicleCopies.messages[slot];
+    if (messages % uint32_t(every) != 0) return;
+    int32_t vehicles = 0;
+    const uint32_t hash = ServerVehicleMirrorHash(slot, &vehicles);
+    ServerPrint("Vehicle mirror hash [slot %d] [message %u] [stamp %u] all %08x vehicles %d\n", int(slot),
+                unsigned(messages), unsigned(stamp), unsigned(hash), int(vehicles));
 }

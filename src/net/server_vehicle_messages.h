@@ -1,5 +1,6 @@
-// The server's vehicle message (66) to each player: every vehicle's in-use
-// flag, then the vehicles near the player's point of view with the fields that
+// The server's vehicle message (66) to each player: the in-use flags that
+// changed since the last message to that player (every one on a refresh), then
+// the vehicles near the player's point of view with the fields that
 // changed since the copy last sent to that player. A vehicle goes out only
 // within 300 units; beyond 145 units at most every 500 ms. Every 10,000 ms a
 // full refresh sends every field of the vehicles that go out. The world gives
@@ -18,6 +19,7 @@ constexpr uint32_t VEHICLE_FULL_REFRESH_MS = 10000;
 constexpr float VEHICLE_FIELD_EPSILON = 0.00001f;
 constexpr float VEHICLE_ENGINE_UNIT = 40.0f;  // engine speed per unit of the engine byte
 constexpr int SERVER_VEHICLE_ROWS = PROTOCOL_VEHICLE_ROWS;
+static_assert(SERVER_VEHICLE_ROWS <= MAX_VEHICLE_INFO_ENTRIES, "one message lists every vehicle row");
 
 // One vehicle as the world gives it to the sender.
 struct VehicleSnapshot {
@@ -38,10 +40,13 @@ struct VehicleSentCopy {
     VehicleInfoEntry entry;
     uint32_t time;
     float distance;
+    uint8_t useKnown;  // the player has been told the in-use flag below
+    uint8_t useSent;
 };
 
 struct ServerVehicleCopies {
     VehicleSentCopy copies[PROTOCOL_SLOTS][SERVER_VEHICLE_ROWS];
+    uint32_t messages[PROTOCOL_SLOTS];  // vehicle messages built for each player
     uint32_t lastFullRefresh;
 };
 
@@ -61,3 +66,11 @@ bool BuildVehicleInfo(int32_t slot, const VehicleSnapshot* vehicles, int32_t cou
                       VehicleInfoMessage* out);
 // The engine byte of an engine speed: speed / 40, within 0 .. 255.
 uint8_t EngineByte(float engineSpeed);
+// A copy takes the fields an entry carries (and its flags): the server's after
+// sending, the client's after receiving, so both hold the same.
+void ApplyVehicleEntry(VehicleInfoEntry* copy, const VehicleInfoEntry& entry);
+// The hash of what the player of `slot` was last sent (the vehicles it holds);
+// with BX_MIRROR_HASH_EVERY set, logged every N-th message as "Vehicle mirror
+// hash [slot s] [message n] [stamp t] all H vehicles c".
+uint32_t ServerVehicleMirrorHash(int32_t slot, int32_t* vehicles);
+void LogVehicleMirrorHash(int32_t slot, uint32_t stamp);

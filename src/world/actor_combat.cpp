@@ -4,14 +4,16 @@
 #include "world/actor_damage.h"
 #include "world/actor_tick.h"
 #include "world/game_world.h"
+#include "world/items.h"
 #include "world/world_links.h"
 
 namespace {
 
-bool EmptyHand(const CActor* actor) {
-    const uint8_t slot = actor->m_iSelectedItem < ACTOR_ITEM_SLOTS ? actor->m_iSelectedItem : 0;
-    return actor->m_Items[slot].item < 0;
+const ActorItemSlot& Hand(const CActor* actor) {
+    return actor->m_Items[actor->m_iSelectedItem < ACTOR_ITEM_SLOTS ? actor->m_iSelectedItem : 0];
 }
+
+bool EmptyHand(const CActor* actor) { return Hand(actor).item < 0; }
 
 // The nearest living actor of another gang within reach, for a fist thrown with
 // no one chased (a player's gangster).
@@ -32,12 +34,19 @@ CActor* NearestInReach(const CActor* actor) {
 
 }  // namespace
 
-double ActorFireInterval(const CActor*) { return ACTOR_FIST_INTERVAL_MS; }
+double ActorFireInterval(const CActor* actor) {
+    if (EmptyHand(actor)) return ACTOR_FIST_INTERVAL_MS;
+    const CItem* item = ItemAt(Hand(actor).item);
+    return item ? double(item->m_iFireInterval) : ACTOR_FIST_INTERVAL_MS;
+}
 
 float ActorReach(const CActor* actor) { return EmptyHand(actor) ? ACTOR_FIST_REACH : ACTOR_WEAPON_REACH; }
 
 void ActorFire(CActor* actor, void* server) {
-    if (!EmptyHand(actor)) return;
+    if (!EmptyHand(actor)) {
+        UseItem(actor, server);
+        return;
+    }
     const double now = WorldNow();
     if (now - actor->m_fLastFireTime < ACTOR_FIST_INTERVAL_MS) return;
     CActor* target = ActorAlive(actor->m_pFollowTarget) ? actor->m_pFollowTarget : NearestInReach(actor);

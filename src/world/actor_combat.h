@@ -1,6 +1,6 @@
 // What an actor does with the fire control held: with an empty hand it strikes
 // the actor it chases when that one stands within reach, once per 600 ms, for
-// 10 damage. Items in hand are the items' own code.
+// 10 damage; with an item in hand it uses the item (UseItem, world/items.h).
 #pragma once
 
 #include <cstdint>

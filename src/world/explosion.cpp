@@ -12,6 +12,7 @@
 #include "world/game_world.h"
 #include "world/infantry.h"
 #include "world/robot_life.h"
+#include "world/vehicle_movement.h"
 #include "world/world_links.h"
 #include "world/world_outputs.h"
 
@@ -194,6 +195,7 @@ void Explosion(CGameWorld* world, float x, float y, float z, int32_t team, float
     if (noDamage == 1) return;
     HitRobots(world, at, team, radius, attacker);
     HitInfantry(world, at, team, radius, attacker);
+    DamageVehiclesInBlast(at, radius);
 }
 
 void LinkCityToExplosions() { CityServices.explosion = CityExplosion; }

@@ -7,6 +7,7 @@
 #include "city/city_nodes.h"
 #include "city/tile_types.h"
 #include "city/walkability.h"
+#include "world/game_city_traffic.h"
 
 namespace {
 
@@ -51,10 +52,7 @@ uint8_t TypeAt(int32_t x, int32_t y, CityDraw* draw) {
 }
 
 void PlaceHumanNodes(CCity* city) {
-    int32_t count = 0;
-    for (int32_t i = 0; i < CITY_MAX_CELLS && i < CitySize * CitySize; ++i) {
-        if (city->tiles[i].type == GAME_TILE_ROAD) ++count;
-    }
+    const int32_t count = CountGameTiles(city, GAME_TILE_ROAD);
     delete[] city->humanNodes.items;
     city->humanNodes.items = new HumanNode[count > 0 ? count : 1]{};
     city->humanNodes.count = count;
@@ -96,6 +94,14 @@ uint8_t GameTileCategory(uint8_t type) {
     return type < TILE_TYPE_DEFINED_ROWS ? TileTypeDefinitions[type].category : uint8_t(TILE_GROUND);
 }
 
+int32_t CountGameTiles(const CCity* city, uint8_t type) {
+    int32_t count = 0;
+    for (int32_t i = 0; i < CITY_MAX_CELLS && i < CitySize * CitySize; ++i) {
+        if (city->tiles[i].type == type) ++count;
+    }
+    return count;
+}
+
 int32_t PathCellOf(float world) {
     const float cell = world * 0.125f + float(PATH_GRID_CENTRE) + 0.5f;
     if (!(cell >= 0.0f)) return 0;
@@ -125,6 +131,7 @@ void BuildGameCity(CCity* city, int32_t mapIndex, int32_t seed) {
     for (NamedPoint& point : city->namedPoints) point = NamedPoint{};
     city->businessCount = 0;
     BuildWalkability(city);
+    PlaceGameCityTrafficNodes(city);
     PlaceHumanNodes(city);
     WriteLog("CGameWorld::[Game city %d x %d built: map %d, seed %d, %d street nodes]", CitySize, CitySize, mapIndex,
              seed, city->humanNodes.count);

@@ -2,8 +2,8 @@
 // the server and every client build the same grid without a map file. A grid of
 // streets every fourth tile with intersections where they cross, a block of one
 // -tile buildings between them (drawn from the seed), grass on the border, one
-// police station, a human node on every street tile and a walkability table that
-// blocks the buildings.
+// police station, a human node and a traffic node (world/game_city_traffic.h) on
+// every street tile and a walkability table that blocks the buildings.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,9 @@ void BuildGameCity(CCity* city, int32_t mapIndex, int32_t seed);
 // The category of a tile type as the tile-type table's start-up fill gives it,
 // also where the table has no models (the dedicated server loads none).
 uint8_t GameTileCategory(uint8_t type);
+
+// How many of the city's tiles are of `type`.
+int32_t CountGameTiles(const CCity* city, uint8_t type);
 
 // The path finder's cell (0 .. 511 on each axis) of a world coordinate, clamped.
 int32_t PathCellOf(float world);

@@ -14,7 +14,7 @@
 #include "world/robot.h"
 #include "world/vehicle.h"
 
-constexpr int WORLD_VEHICLE_COUNT = 5;
+constexpr int WORLD_VEHICLE_COUNT = 64;  // PROTOCOL_VEHICLE_ROWS
 constexpr int WORLD_GANG_COUNT = 7;
 // The actor pool: gang g's members use rows g * 50 .. g * 50 + 49, the numbering
 // the online game's messages carry, so every gang fields its members.

@@ -148,6 +148,11 @@ void UseItem(CActor* actor, void* server) {
         muzzle[2] = actor->m_vPosition[2];
         muzzle[3] = 1.0f;
     }
+    if (slot.state == ITEM_SLOT_GIVEN) {
+        // The first use of an item given: the server's log shows who used what.
+        std::printf("Actor %d used item %d (%s)\n", int(actor->m_iIndex), int(slot.item), item->m_szName);
+        slot.state = ITEM_SLOT_USED;
+    }
     const float* aim = actor->m_vAimDir;
     if (slot.item == ITEM_ROCKET || slot.item == ITEM_GRENADE) {
         const bool rocket = slot.item == ITEM_ROCKET;

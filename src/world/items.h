@@ -16,6 +16,7 @@ constexpr int32_t ITEM_KIND_FIRE_FAR = 3;   // projectile 2.8 units ahead of the
 constexpr int32_t ITEM_KIND_FIRE_NEAR = 4;  // projectile 1.8 units ahead
 constexpr float ITEM_STRIKE_REACH = 2.0f;
 constexpr int32_t ITEM_SLOT_GIVEN = 2;  // a slot's state after GiveItem
+constexpr int32_t ITEM_SLOT_USED = 1;   // after its first use (logged once: "Actor A used item I (NAME)")
 constexpr int32_t ORDER_GIVE_ITEM = 12;
 
 // The game's "define_item" lines; Config.cfg runs them, and so does the dedicated server.

@@ -7,6 +7,7 @@
 #include "city/tile_types.h"
 #include "net/protocol_messages.h"
 #include "net/server.h"
+#include "net/server_output.h"
 #include "net/server_vehicle_messages.h"
 #include "world/actor.h"
 #include "world/game_world.h"
@@ -14,6 +15,7 @@
 #include "world/vehicle_movement.h"
 #include "world/vehicle_seats.h"
 #include "world/vehicle_types.h"
+#include "world/world_links.h"
 
 static_assert(WORLD_VEHICLE_COUNT == PROTOCOL_VEHICLE_ROWS, "the message's vehicle rows are the pool's");
 
@@ -37,6 +39,31 @@ void MarkAround(CCity* city, int32_t cx, int32_t cy, int32_t reach) {
             if (MapTile* tile = GetTile(city, x, y)) tile->worldBytes[TILE_BYTE_ACTIVE_MARK] = 1;
         }
     }
+}
+
+// Where a traffic drive ended the vehicle waits (drive state 1), then drives on.
+void Park(CVehicle* vehicle) {
+    SetVehicleWaypoint(vehicle, -99.0f, 1.0f, 2.001f);
+    vehicle->m_iDriveState = 1;
+    vehicle->m_fWaitStart = WorldNow();
+    ServerPrint("Vehicle %d parked at (%.1f %.1f)\n", int(vehicle->m_iIndex), double(vehicle->m_vPosition[0]),
+                double(vehicle->m_vPosition[2]));
+}
+
+// A gangster at the wheel that no player steers drives to its move or rush goal.
+void DriveToOrderGoal(CActor* actor) {
+    CVehicle* vehicle = actor->m_pChildVehicle;
+    if (!vehicle || actor->m_iSeat != 0 || ControlledBySomeone(actor->m_iIndex)) return;
+    if (actor->m_iOrder != ORDER_MOVE && actor->m_iOrder != ORDER_RUSH) return;
+    const float* goal = actor->m_vOrderTarget;
+    const float dx = goal[0] - vehicle->m_vPathGoal[0], dz = goal[2] - vehicle->m_vPathGoal[2];
+    if (dx * dx + dz * dz < 1.0f) return;  // on its way there, arrived, or no road leads there
+    const int32_t made = SetVehicleWaypoint(vehicle, goal[0], vehicle->m_vPosition[1], goal[2]);
+    vehicle->m_vPathGoal[0] = goal[0];
+    vehicle->m_vPathGoal[2] = goal[2];
+    ServerPrint(made ? "Gangster %d drives vehicle %d to (%.1f %.1f)\n"
+                     : "Gangster %d finds no road for vehicle %d to (%.1f %.1f)\n",
+                int(actor->m_iIndex), int(vehicle->m_iIndex), double(goal[0]), double(goal[2]));
 }
 
 void PickDestination(CVehicle* vehicle) {
@@ -124,9 +151,26 @@ void ServerSpawnVehicles(CCity* city, int32_t* activeCells, int32_t* vehiclesInU
     if (vehiclesInUse) *vehiclesInUse = inUse;
 }
 
+void ServerMarkPlayerDrivers() {
+    for (CVehicle& vehicle : g_world.m_vehicles) vehicle.m_bPlayerDriven = 0;
+    for (const CActor& actor : g_world.m_actors) {
+        if (actor.m_bInUse && actor.m_pChildVehicle && actor.m_iSeat == 0 && ControlledBySomeone(actor.m_iIndex)) {
+            actor.m_pChildVehicle->m_bPlayerDriven = 1;
+        }
+    }
+}
+
 void ServerDriveVehicles() {
+    for (CActor& actor : g_world.m_actors) {
+        if (actor.m_bInUse) DriveToOrderGoal(&actor);
+    }
     for (CVehicle& vehicle : g_world.m_vehicles) {
-        if (vehicle.m_bInUse && !vehicle.m_bDriven && vehicle.m_iPathState != 0) PickDestination(&vehicle);
+        if (!vehicle.m_bInUse || vehicle.m_bDriven || vehicle.m_bDestroyed || vehicle.m_iPathState == 0) continue;
+        if (vehicle.m_pPath) {
+            Park(&vehicle);
+        } else if (vehicle.m_iDriveState == 0) {
+            PickDestination(&vehicle);  // the steering model ends the wait after SERVER_PARK_MS
+        }
     }
     UpdateVehicles(1);
     PlaceSeatedActors();
@@ -166,11 +210,13 @@ void ServerSendVehicleInfo(uint32_t now, const float (*views)[3]) {
         if (SendToPlayer(g_server.m_peer, out.GetData(), bytes, g_server.m_playerIds[slot])) {
             g_server.m_bytesOut += int32_t(bytes);
         }
+        LogVehicleMirrorHash(slot, message.time);
     }
 }
 
 void ServerVehicleFrame(uint32_t now, const float (*views)[3]) {
     if (g_server.m_record.phase != PHASE_PLAYING) return;
+    ServerMarkPlayerDrivers();
     ServerDriveVehicles();
     ServerSendVehicleInfo(now, views);
 }

@@ -216,9 +216,25 @@ void DamageVehicle(CVehicle* vehicle, float damage) {
     vehicle->m_fHealth -= damage;
 }
 
-void DestroyVehicle(CVehicle* vehicle, uint8_t hosting) {
+int32_t DamageVehiclesInBlast(const float at[3], float radius) {
+    const float range = radius * VEHICLE_BLAST_RANGE_PER_RADIUS;
+    // A connected client takes the vehicles' health from the server's messages.
+    if (!(range > 0.0f) || WorldClientConnected()) return 0;
+    int32_t hit = 0;
+    for (CVehicle& vehicle : g_world.m_vehicles) {
+        if (!vehicle.m_bInUse || vehicle.m_bDestroyed) continue;
+        const float dx = vehicle.m_vPosition[0] - at[0], dy = vehicle.m_vPosition[1] - at[1],
+                    dz = vehicle.m_vPosition[2] - at[2];
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (!(distance < range)) continue;
+        DamageVehicle(&vehicle, (1.0f - distance / range) * VEHICLE_BLAST_DAMAGE);
+        ++hit;
+    }
+    return hit;
+}
+
+void DestroyVehicle(CVehicle* vehicle, uint8_t) {
     if (!vehicle || vehicle->m_bDestroyed) return;
-    if (hosting) vehicle->m_bInUse = 0;
     vehicle->m_bDestroyed = 1;
     vehicle->m_fDestroyTime = WorldNow();
     Explosion(&g_world, vehicle->m_vPosition[0], vehicle->m_vPosition[1], vehicle->m_vPosition[2], -1, 1.5f, 1, -1);
@@ -259,14 +275,16 @@ void UpdateVehicle(CVehicle* vehicle, uint8_t hosting) {
         vehicle->m_vDelta[k] = vehicle->m_vPrevPosition[k] - vehicle->m_vPosition[k];
         vehicle->m_vPrevPosition[k] = vehicle->m_vPosition[k];
     }
-    if (vehicle->m_bDestroyed) return;
+    if (vehicle->m_bDestroyed) {
+        // The host keeps the wreck a moment, so every player's vehicle message
+        // carries the destruction before the row empties.
+        if (hosting && WorldNow() - vehicle->m_fDestroyTime >= VEHICLE_WRECK_HOLD_MS) ResetVehicle(vehicle);
+        return;
+    }
     SmokeAndFire(vehicle);
     if (vehicle->m_fHealth <= 0.0f) {
         DestroyVehicle(vehicle, hosting);
-        if (!vehicle->m_bInUse) {
-            ResetVehicle(vehicle);
-            return;
-        }
+        return;
     }
     const float factor = WorldFrameFactor();
     vehicle->m_iEngineLevel += int32_t((vehicle->m_bAccelerating ? 200.0f : -150.0f) * factor);
@@ -274,7 +292,7 @@ void UpdateVehicle(CVehicle* vehicle, uint8_t hosting) {
     if (vehicle->m_iEngineLevel > 0) vehicle->m_iEngineLevel = 0;
     if (!hosting && WorldClientConnected() && !WorldMenuHold()) {
         BlendVehicleFromNetwork(vehicle);
-    } else if (!vehicle->m_bDriven) {
+    } else if (!vehicle->m_bPlayerDriven) {
         SteerVehicle(vehicle);
         if (hosting || vehicle->m_fCameraDistanceRaw < GROUND_RANGE) UpdateVehicleGround(vehicle);
     }

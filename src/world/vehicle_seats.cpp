@@ -75,6 +75,8 @@ int32_t EnterVehicle(CActor* actor) {
         if (!vehicle.m_bInUse || GroundDistance(vehicle.m_vPosition, actor->m_vPosition) > VEHICLE_ENTER_REACH) {
             continue;
         }
+        // One another player drives is passed over (the server marks them each frame).
+        if (vehicle.m_bPlayerDriven) continue;
         int32_t seat = actor->m_iSeat;
         if (seat == SEAT_NONE || !IsVehicleSeatFree(&vehicle, seat)) {
             seat = -1;

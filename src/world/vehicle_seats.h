@@ -23,7 +23,8 @@ uint8_t IsVehicleSeatFree(const CVehicle* vehicle, int32_t seat);
 // actor sits in no vehicle.
 Vec3 GetVehicleSeatPosition(const CActor* actor);
 // Seats the actor in the first vehicle in use (pool order) within 1.33 units
-// over the ground, on its first free seat (or the seat it names). Seat 0 drives:
+// over the ground that no player drives (m_bPlayerDriven), on its first free
+// seat (or the seat it names). Seat 0 drives:
 // the vehicle then leaves its steering model. Returns the vehicle's index, or -1
 // when none is in reach or every seat is taken.
 int32_t EnterVehicle(CActor* actor);

@@ -100,8 +100,8 @@ TEST_F(ConsoleCommandTest, CommandsWithArgumentsPrintTheirLines) {
     EXPECT_EQ(Run("view_actor 350", 0), (std::vector<std::string>{"Refused 'view_actor': index must be 0 to 349"}));
     EXPECT_EQ(Run("view_actor 349", 0),
               (std::vector<std::string>{"Viewing actor 349 at (0.00 0.00 0.00) [not in use]"}));
-    EXPECT_EQ(Run("view_vehicle -1", 0), (std::vector<std::string>{"Refused 'view_vehicle': index must be 0 to 4"}));
-    EXPECT_EQ(Run("view_vehicle 5.5", 0), (std::vector<std::string>{"Refused 'view_vehicle': index must be 0 to 4"}));
+    EXPECT_EQ(Run("view_vehicle -1", 0), (std::vector<std::string>{"Refused 'view_vehicle': index must be 0 to 63"}));
+    EXPECT_EQ(Run("view_vehicle 64", 0), (std::vector<std::string>{"Refused 'view_vehicle': index must be 0 to 63"}));
     EXPECT_EQ(Run("view_vehicle", 0), (std::vector<std::string>{"Refused 'view_vehicle': '' is not a number"}));
     EXPECT_EQ(Run("view_actor one", 0), (std::vector<std::string>{"Refused 'view_actor': 'one' is not a number"}));
     EXPECT_EQ(Run("set_gravity down", 0), (std::vector<std::string>{"Refused 'set_gravity': 'down' is not a number"}));

@@ -20,7 +20,11 @@ protected:
     void SetUp() override {
         ResetServerVehicleCopies();
         ResetVehicleNetwork();
-        for (CVehicle& v : g_world.m_vehicles) ResetVehicle(&v);
+        ResetVehicleMirror();
+        for (CVehicle& v : g_world.m_vehicles) {
+            ResetVehicle(&v);
+            v.m_iIndex = -1;  // not mirrored: a first entry places it
+        }
         g_vehicleTypes[2] = VehicleType{};
         g_vehicleTypes[2].m_bDefined = 1;
         g_vehicleTypes[2].m_fEngineValue = 5300.0f;
@@ -135,6 +139,43 @@ TEST_F(VehicleMessage, TheClientMirrorsWhatTheServerSent) {
     ASSERT_TRUE(BuildVehicleInfo(0, vehicles, SERVER_VEHICLE_ROWS, 99, false, &message));
     Receive(message);
     EXPECT_EQ(v.m_bInUse, 0);
+}
+
+TEST_F(VehicleMessage, TheInUseListCarriesChangesAndBothSidesHashTheSameCopies) {
+    vehicles[5].distance = 400.0f;  // in use, never sent: neither side holds it
+    int32_t sent = 0, held = 0;
+    for (uint32_t now = 0; now < 200; now += 33) {
+        ASSERT_TRUE(BuildVehicleInfo(0, vehicles, SERVER_VEHICLE_ROWS, now, false, &message));
+        EXPECT_EQ(message.useCount, now == 0 ? SERVER_VEHICLE_ROWS : 0) << now;  // later: nothing changed
+        Receive(message);
+        EXPECT_EQ(ServerVehicleMirrorHash(0, &sent), ClientVehicleMirrorHash(&held)) << now;
+        EXPECT_EQ(sent, SERVER_VEHICLE_ROWS - 1);
+        EXPECT_EQ(held, sent);
+        vehicles[2].position[0] += 0.7f;
+        vehicles[2].rotation[1] += 0.01f;
+    }
+    // A vehicle leaves use: one use entry, and both sides drop it.
+    vehicles[4].inUse = 0;
+    vehicles[4].distance = 9999.0f;
+    ASSERT_TRUE(BuildVehicleInfo(0, vehicles, SERVER_VEHICLE_ROWS, 231, false, &message));
+    ASSERT_EQ(message.useCount, 1);
+    EXPECT_EQ(message.use[0].vehicle, 4);
+    Receive(message);
+    EXPECT_EQ(ServerVehicleMirrorHash(0, &sent), ClientVehicleMirrorHash(&held));
+    EXPECT_EQ(held, SERVER_VEHICLE_ROWS - 2);
+    // Spawned again in that row: it goes out whole and both hold it again.
+    vehicles[4].inUse = 1;
+    vehicles[4].distance = 10.0f;
+    vehicles[4].type = 3;
+    g_vehicleTypes[3] = g_vehicleTypes[2];
+    ASSERT_TRUE(BuildVehicleInfo(0, vehicles, SERVER_VEHICLE_ROWS, 264, false, &message));
+    ASSERT_NE(Entry(4), nullptr);
+    EXPECT_EQ(Entry(4)->changed, uint16_t(0x7FF));
+    Receive(message);
+    EXPECT_EQ(ServerVehicleMirrorHash(0, &sent), ClientVehicleMirrorHash(&held));
+    EXPECT_EQ(held, SERVER_VEHICLE_ROWS - 1);
+    // A different copy hashes differently.
+    EXPECT_NE(ServerVehicleMirrorHash(1, nullptr), ClientVehicleMirrorHash(nullptr));
 }
 
 TEST_F(VehicleMessage, IndicesTypesAndMalformedMessagesAreRefused) {

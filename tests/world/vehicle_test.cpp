@@ -6,7 +6,12 @@
 #include <cmath>
 #include <string>
 
+#include "net/protocol_streams.h"
+#include "net/server.h"
+#include "net/server_game_controls.h"
 #include "vehicle_fixture.h"
+#include "world/actor.h"
+#include "world/explosion.h"
 #include "world/grid_paths.h"
 #include "world/path_city.h"
 #include "world/server_vehicles.h"
@@ -141,7 +146,14 @@ TEST_F(Vehicles, DamageSmokesBurnsAndDestroysOnceOnTheHostAndOnAClient) {
     EXPECT_FLOAT_EQ(host->m_fHealth, 20.0f);
     DamageVehicle(host, 20.0f);
     UpdateVehicle(host, 1);
-    EXPECT_EQ(host->m_bInUse, 0);  // the host takes it out of the pool
+    EXPECT_EQ(host->m_bDestroyed, 1);
+    EXPECT_EQ(host->m_bInUse, 1);  // the wreck stays a second, so the players' messages carry it
+    Advance(990);
+    UpdateVehicle(host, 1);
+    EXPECT_EQ(host->m_bInUse, 1);
+    Advance(20);
+    UpdateVehicle(host, 1);
+    EXPECT_EQ(host->m_bInUse, 0);  // then the host takes it out of the pool
 
     CVehicle* mirrored = Spawn(1, 0, 6, ROAD_ROW);
     DamageVehicle(mirrored, 100.0f);
@@ -152,6 +164,25 @@ TEST_F(Vehicles, DamageSmokesBurnsAndDestroysOnceOnTheHostAndOnAClient) {
     Advance(500);
     UpdateVehicle(mirrored, 0);
     EXPECT_DOUBLE_EQ(mirrored->m_fDestroyTime, first);  // no second explosion
+}
+
+TEST_F(Vehicles, ABlastDamagesTheVehiclesWithinItsReachByTheirDistance) {
+    CVehicle* near = Spawn(0, 0, 2, ROAD_ROW);
+    CVehicle* edge = Spawn(1, 0, 3, ROAD_ROW);  // 10 units from the blast: out of a radius-1 blast (8)
+    CVehicle* wreck = Spawn(2, 0, 2, ROAD_ROW);
+    wreck->m_bDestroyed = 1;
+    const float at[3] = {near->m_vPosition[0] - 2.0f, near->m_vPosition[1], near->m_vPosition[2]};
+    Explosion(&g_world, at[0], at[1], at[2], -1, 1.0f, 0, -1);
+    EXPECT_FLOAT_EQ(near->m_fHealth, VEHICLE_FULL_HEALTH - 0.75f * VEHICLE_BLAST_DAMAGE);
+    EXPECT_FLOAT_EQ(edge->m_fHealth, VEHICLE_FULL_HEALTH);
+    EXPECT_FLOAT_EQ(wreck->m_fHealth, VEHICLE_FULL_HEALTH);
+    // The vehicles' own explosions do no damage: no chain of wrecks.
+    Explosion(&g_world, at[0], at[1], at[2], -1, 1.5f, 1, -1);
+    EXPECT_FLOAT_EQ(near->m_fHealth, VEHICLE_FULL_HEALTH - 0.75f * VEHICLE_BLAST_DAMAGE);
+    // Four such blasts destroy it.
+    for (int i = 0; i < 3; ++i) Explosion(&g_world, at[0], at[1], at[2], -1, 1.0f, 0, -1);
+    UpdateVehicle(near, 1);
+    EXPECT_EQ(near->m_bDestroyed, 1);
 }
 
 TEST_F(Vehicles, SeatsAreTakenInOrderAndOnlyBelowTheTypesSeatCount) {
@@ -171,6 +202,63 @@ TEST_F(Vehicles, SeatsAreTakenInOrderAndOnlyBelowTheTypesSeatCount) {
     EXPECT_EQ(b->m_iSeat, 1);
     EXPECT_EQ(EnterVehicle(c), -1);  // full
     EXPECT_EQ(c->m_pChildVehicle, nullptr);
+}
+
+// A player steers gangster 0 (slot 0's controls): the use key enters the car in
+// reach; steered, the car stays where it is. Let go, the gangster at the wheel
+// drives it to its move order's goal; steered again, the use key leaves it.
+TEST_F(Vehicles, APlayersUseKeyEntersALeftDriverDrivesToItsOrderAndTheKeyLeaves) {
+    CVehicle* car = Spawn(0, 1, 2, ROAD_ROW);
+    CActor* a = Gangster(0, 0, car->m_vPosition[0] + 1.0f, car->m_vPosition[2]);
+    ResetSlotControls();
+    g_server.m_record.slotUsed[0] = 1;
+    g_server.m_controlledActor[0] = 0;
+    auto use = [](bool down) {
+        g_slotControls[0].keys[CONTROL_USE_KEY] = down ? CONTROL_BUTTON_DOWN : 0;
+        ServerUpdateControls();
+    };
+    Advance(1100.0);  // the use runs at most once a second
+    use(true);
+    ASSERT_EQ(a->m_pChildVehicle, car);
+    EXPECT_EQ(a->m_iSeat, 0);
+    Advance(1500.0);
+    use(true);  // held: no second use
+    EXPECT_EQ(a->m_pChildVehicle, car);
+    ServerMarkPlayerDrivers();
+    EXPECT_EQ(car->m_bPlayerDriven, 1);
+    // Another gangster in reach is not seated at the wheel of a player's car.
+    CActor* b = Gangster(1, 0, car->m_vPosition[0] - 1.0f, car->m_vPosition[2]);
+    EXPECT_EQ(EnterVehicle(b), -1);
+    const float startX = car->m_vPosition[0];
+    for (int frame = 0; frame < 10; ++frame) {
+        Advance(33.3);
+        ServerDriveVehicles();
+    }
+    EXPECT_FLOAT_EQ(car->m_vPosition[0], startX);
+
+    // Let go, and ordered along the road: the car takes it there.
+    g_server.m_controlledActor[0] = -1;
+    a->m_iOrder = ORDER_MOVE;
+    a->m_vOrderTarget[0] = TileCentre(12);
+    a->m_vOrderTarget[2] = TileCentre(ROAD_ROW);
+    ServerMarkPlayerDrivers();
+    EXPECT_EQ(car->m_bPlayerDriven, 0);
+    for (int frame = 0; frame < 200; ++frame) {
+        Advance(33.3);
+        ServerDriveVehicles();
+    }
+    EXPECT_LT(std::fabs(car->m_vPosition[0] - TileCentre(12)), VEHICLE_WAYPOINT_REACH + 1.0f);
+    EXPECT_NEAR(a->m_vPosition[0], car->m_vPosition[0], 2.0f);  // the gangster rides along
+
+    // Steered again: a press of the use key leaves the car.
+    g_server.m_controlledActor[0] = 0;
+    use(false);
+    use(true);
+    EXPECT_EQ(a->m_pChildVehicle, nullptr);
+    EXPECT_EQ(car->m_bDriven, 0);
+    g_server.m_record.slotUsed[0] = 0;
+    g_server.m_controlledActor[0] = -1;
+    ResetSlotControls();
 }
 
 TEST_F(Vehicles, EnteringTakesTheFirstVehicleInReachInPoolOrderNotTheNearest) {

@@ -53,9 +53,9 @@ TEST(WorldUtility, UnitsSortNearestFirst) {
         g_world.m_vehicles[i].m_fCameraDistance = distances[kUnits - 1 - i];
     }
     int32_t actors[kUnits] = {0, 1, 2, 3, 4};
-    int32_t vehicles[WORLD_VEHICLE_COUNT] = {0, 1, 2, 3, 4};
+    int32_t vehicles[kUnits] = {0, 1, 2, 3, 4};
     std::qsort(actors, kUnits, sizeof(int32_t), CompareActorDistance);
-    std::qsort(vehicles, WORLD_VEHICLE_COUNT, sizeof(int32_t), CompareVehicleDistance);
+    std::qsort(vehicles, kUnits, sizeof(int32_t), CompareVehicleDistance);
     EXPECT_EQ(actors[0], 2);
     EXPECT_EQ(actors[1], 4);
     EXPECT_EQ(actors[4], 1);
