@@ -22,6 +22,7 @@
 #include "world/game_city.h"
 #include "world/game_world.h"
 #include "world/gang_game.h"
+#include "world/gang_stock.h"
 #include "world/server_vehicles.h"
 #include "world/territory.h"
 #include "world/world_links.h"
@@ -226,6 +227,7 @@ void ServerSpawnAll() {
     ServerPrint("Resetting Ageia Physics...");
     for (DebrisPiece& piece : g_world.m_debris) ClearDebrisPiece(&piece);
     ServerPrint("SUCCESS\n");
+    ResetGangStocks();
     const GameStateRecord& r = g_server.m_record;
     g_serverGame.aiGang = -1;
     g_serverGame.civilianCount = 0;
