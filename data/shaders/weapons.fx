@@ -20,8 +20,6 @@ param float4x4 g_AOTransMat
 param float4x4 ViewI
 param float4 LightPosition1 = 0 100 -60 1
 param float4 LightColour1 = 1 1 1 1
-param float4 gFog = 300 650 0.002857 1
-param float4 gFogOfWarConstants
 param float4 FloorColour = 0.34 0.35 0.38 0.8
 # The floor's height and how far above it a weapon still darkens it.
 param float2 gOcclusionReach = -27 36

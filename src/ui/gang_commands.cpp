@@ -20,7 +20,13 @@
 
 namespace {
 
-constexpr float kRefusalColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kNoticeColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// The line as the centre message and in the log.
+void Tell(CGUI* gui, const char* line) {
+    SetCenterMessage(&gui->m_notifications, line, kNoticeColour);
+    WriteLog("CGUI::[%s]", line);
+}
 
 // Online the server keeps the gangs' money: money given here would be lost with
 // the server's next gang status, and a server taking it would let any player
@@ -29,8 +35,7 @@ bool NotOfferedOnline(CGUI* gui, const char* what) {
     if (!g_client.IsConnected()) return false;
     char line[128];
     std::snprintf(line, sizeof(line), "%s is not offered in an online game.", what);
-    SetCenterMessage(&gui->m_notifications, line, kRefusalColour);
-    WriteLog("CGUI::[%s]", line);
+    Tell(gui, line);
     return true;
 }
 
@@ -45,8 +50,7 @@ void HireSelectedGangster(CGUI* gui) {
         SendClientOrderPacket(ORDER_KIND_HIRE, 0.0f, 0.0f, -1, 0, 0, 0);
         char line[96];
         std::snprintf(line, sizeof(line), "Hire order sent: the server hires a gangster for $%d.", ORDER_HIRE_PRICE);
-        SetCenterMessage(&gui->m_notifications, line, kRefusalColour);
-        WriteLog("CGUI::[%s]", line);
+        Tell(gui, line);
         return;
     }
     const int32_t row = recruitPage * RECRUIT_PAGE_ROWS + recruitRow;
