@@ -33,6 +33,7 @@ CLIENT_FILES = {
     "net/client.cpp",
     "net/client_messages.cpp",
     "net/client_senders.cpp",
+    "net/client_purchases.cpp",
     "net/chat_history.cpp",
     "net/client_vehicle_messages.cpp",
     "net/master_tick.cpp",

@@ -8,6 +8,7 @@
 #include "base/engine_core.h"
 #include "net/chat_history.h"
 #include "net/client.h"
+#include "net/client_purchases.h"
 #include "net/client_state_messages.h"
 #include "net/client_vehicle_messages.h"
 #include "net/gang_colours.h"
@@ -134,6 +135,11 @@ void ClientHandleMessage(const uint8_t* data, uint32_t length, netlib::PlayerId)
         case ID_VEHICLE_INFO:
             ProcessServerVehicleInfoPacket(data, length);
             return;
+        case ID_PURCHASE_RESULT: {
+            PurchaseResultPacket m;
+            if (ReadExactMessage(data, length, &m, Refuse)) HandlePurchaseResult(m);
+            return;
+        }
         default:
             if (ClientHandleStateMessage(id, data, length)) return;
             Refuse(id, REFUSED_NOT_ALLOWED, "a game message this client does not run");

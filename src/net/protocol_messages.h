@@ -38,6 +38,8 @@ enum GameMessageId : uint8_t {
     ID_ACTOR_SPEAK_REQUEST = 71,
     ID_ACTOR_SPEAK = 72,
     ID_START_DATA = 73,
+    ID_CLIENT_PURCHASE = 74,
+    ID_PURCHASE_RESULT = 75,
     ID_CLIENT_TERRITORY_DATA = 79,
     ID_TERRITORY = 80,
     ID_CLIENT_CONTROL_INPUT = 81,
@@ -246,6 +248,32 @@ struct EffectPacket {  // 86
     int32_t unused[3];
     uint8_t decalKind;
     float decalSize;
+};
+
+// What a gang buys from the shops of the game: one weapon of a weapon-table row,
+// or one gram of a drug of the drug market.
+enum PurchaseKind : uint8_t {
+    PURCHASE_WEAPON = 0,
+    PURCHASE_DRUG = 1,
+};
+
+struct ClientPurchasePacket {  // 74: the sender's gang buys one of the row
+    static constexpr uint8_t kId = ID_CLIENT_PURCHASE;
+    uint8_t id;
+    uint8_t kind;  // PurchaseKind
+    int32_t row;   // weapon-table row, or drug 0 .. 6
+};
+
+struct PurchaseResultPacket {  // 75: the server's answer to the buyer alone
+    static constexpr uint8_t kId = ID_PURCHASE_RESULT;
+    uint8_t id;
+    uint8_t kind;
+    int32_t row;
+    int32_t result;  // 0 delivered, -1 no such row, -2 too little money, -3 sold out
+    int32_t price;   // what was paid; 0 when refused
+    int32_t money;   // the gang's money afterwards
+    int32_t owned;   // the gang's stock of the row afterwards
+    int32_t offer;   // a drug's grams left on the market; 0 for a weapon
 };
 
 #pragma pack(pop)

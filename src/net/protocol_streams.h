@@ -186,6 +186,10 @@ struct OrderMessage {
     int32_t target;
     uint32_t selection;  // bit i: gangster i of the sender's gang is selected
 };
+// The hire order: the server hires one of its own gangsters for the sender's
+// gang, at this price.
+constexpr int32_t ORDER_KIND_HIRE = 13;
+constexpr int32_t ORDER_HIRE_PRICE = 2000;
 void WriteOrder(const OrderMessage& m, netlib::BitStream* out);
 bool ReadOrder(const uint8_t* data, uint32_t length, OrderMessage* m);
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "net/protocol_streams.h"
 #include "platform/netlib/peer.h"
 
 class CServer;
@@ -17,7 +18,7 @@ constexpr float SERVER_LIGHT_STEP = 0.005f;    // light change per frame
 constexpr float SERVER_LIGHT_FLOOR = 0.25f;    // the falling light stops at dusk
 constexpr float SERVER_NEAR_DISTANCE = 15.0f;  // a player's point of view this near makes a unit "near"
 constexpr float SERVER_HIT_REACH = 350.0f;
-constexpr int32_t SERVER_HIRE_PRICE = 2000;
+constexpr int32_t SERVER_HIRE_PRICE = ORDER_HIRE_PRICE;
 constexpr int32_t SERVER_CIVILIANS = 10;
 constexpr int32_t SERVER_CIVILIAN_FIRST_MEMBER = 25;  // civilians use the AI gang's rows 25 .. 49
 constexpr int32_t SERVER_CIVILIAN_KIND = 10;
@@ -29,7 +30,7 @@ enum ServerOrderKind : int32_t {
     SERVER_ORDER_ATTACK = 2,
     SERVER_ORDER_PATROL = 7,
     SERVER_ORDER_GIVE_ITEM = 12,
-    SERVER_ORDER_HIRE = 13,
+    SERVER_ORDER_HIRE = ORDER_KIND_HIRE,
     SERVER_ORDER_SET_UP = 15,
     SERVER_ORDER_DELETE = 16,
 };
@@ -82,6 +83,13 @@ void SendHitPacket(CServer* server, int32_t actor, int32_t damage, float x, floa
 // Message 62 to every player: an actor's death and its reason.
 void SendActorKilledPacket(int32_t actor, int32_t reason);
 
+// The gang row of a sender that may act in the running game (a game runs, the
+// sender plays and its gang is in it), or -1 with the refusal logged.
+int32_t ServerActingGang(int slot, int id, netlib::PlayerId sender);
+// Message 74: the sender's gang buys a weapon or a gram of a drug; the answer
+// (75) goes back to the sender alone.
+void ServerHandlePurchase(int slot, const uint8_t* data, uint32_t length, netlib::PlayerId sender);
+
 // The client messages of the game: 71 speech of the sender's own gangsters,
-// 79 territory claims, 81 controls, 82 orders.
+// 74 purchases, 79 territory claims, 81 controls, 82 orders.
 bool ServerGameMessage(int slot, int id, const uint8_t* data, uint32_t length, netlib::PlayerId sender);

@@ -20,12 +20,7 @@
 #include "world/items.h"
 #include "world/territory.h"
 
-namespace {
-
-constexpr float ORDER_WAYPOINT_HEIGHT = 1.4f;
-
-// The gang row of a sender that may act in the running game, or -1 (refused).
-int32_t ActingGang(int slot, int id, netlib::PlayerId sender) {
+int32_t ServerActingGang(int slot, int id, netlib::PlayerId sender) {
     const GameStateRecord& r = g_server.m_record;
     if (!g_serverGame.running || r.phase != PHASE_PLAYING) {
         ServerRefuse(id, REFUSED_NOT_ALLOWED, sender, "no game is running");
@@ -43,6 +38,10 @@ int32_t ActingGang(int slot, int id, netlib::PlayerId sender) {
     }
     return gang;
 }
+
+namespace {
+
+constexpr float ORDER_WAYPOINT_HEIGHT = 1.4f;
 
 // The sender's selected gangsters: bit i is the gang's actor row gang * 50 + i;
 // only living actors of that gang count.
@@ -117,7 +116,7 @@ void GiveOrderedItem(int32_t gang, int32_t actor, int32_t item, netlib::PlayerId
 void HandleOrder(int slot, const uint8_t* data, uint32_t length, netlib::PlayerId sender) {
     OrderMessage m;
     if (!ReadOrder(data, length, &m)) return;
-    const int32_t gang = ActingGang(slot, ID_CLIENT_ORDER, sender);
+    const int32_t gang = ServerActingGang(slot, ID_CLIENT_ORDER, sender);
     if (gang < 0) return;
     if (!std::isfinite(m.point[0]) || !std::isfinite(m.point[2])) {
         ServerRefuse(ID_CLIENT_ORDER, REFUSED_VALUE, sender, "an order point that is not a finite number");
@@ -176,7 +175,7 @@ void HandleTerritoryClaim(int slot, const uint8_t* data, uint32_t length, netlib
     uint32_t time = 0;
     const int32_t size = CitySize;
     if (!ReadClientTerritoryData(data, length, size, &time, claimed)) return;
-    const int32_t gang = ActingGang(slot, ID_CLIENT_TERRITORY_DATA, sender);
+    const int32_t gang = ServerActingGang(slot, ID_CLIENT_TERRITORY_DATA, sender);
     if (gang < 0) return;
     g_server.m_bytesIn += int32_t(length);
     int32_t asked = 0, taken = 0;
@@ -195,7 +194,7 @@ void HandleTerritoryClaim(int slot, const uint8_t* data, uint32_t length, netlib
 void HandleControls(int slot, const uint8_t* data, uint32_t length, netlib::PlayerId sender) {
     ControlInputMessage m;
     if (!ReadControlInput(data, length, &m)) return;
-    if (ActingGang(slot, ID_CLIENT_CONTROL_INPUT, sender) < 0) return;
+    if (ServerActingGang(slot, ID_CLIENT_CONTROL_INPUT, sender) < 0) return;
     if (!std::isfinite(m.mouseX) || !std::isfinite(m.mouseY) || !std::isfinite(m.camera)) {
         ServerRefuse(ID_CLIENT_CONTROL_INPUT, REFUSED_VALUE, sender, "a mouse or camera value that is not finite");
         return;
@@ -209,7 +208,7 @@ void HandleControls(int slot, const uint8_t* data, uint32_t length, netlib::Play
 void HandleSpeech(int slot, const uint8_t* data, uint32_t length, netlib::PlayerId sender) {
     ActorSpeakRequestPacket m;
     if (!ReadFixedMessage(data, length, &m)) return;
-    const int32_t gang = ActingGang(slot, ID_ACTOR_SPEAK_REQUEST, sender);
+    const int32_t gang = ServerActingGang(slot, ID_ACTOR_SPEAK_REQUEST, sender);
     if (gang < 0) return;
     CActor* actor = ActorAt(m.actor);
     if (!actor || !actor->m_bInUse || actor->m_iGang != gang) {
@@ -237,6 +236,9 @@ bool ServerGameMessage(int slot, int id, const uint8_t* data, uint32_t length, n
     switch (id) {
         case ID_CLIENT_ORDER:
             HandleOrder(slot, data, length, sender);
+            return true;
+        case ID_CLIENT_PURCHASE:
+            ServerHandlePurchase(slot, data, length, sender);
             return true;
         case ID_CLIENT_TERRITORY_DATA:
             HandleTerritoryClaim(slot, data, length, sender);

@@ -4,6 +4,9 @@
 
 #include "base/log.h"
 #include "net/client.h"
+#include "net/client_purchases.h"
+#include "net/protocol_messages.h"
+#include "net/protocol_streams.h"
 #include "render/preview_model.h"
 #include "ui/gang_panels.h"
 #include "ui/gui.h"
@@ -17,16 +20,22 @@
 
 namespace {
 
-constexpr float kRefusalColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kNoticeColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-// Online the server's gang record overwrites the client's: a change made here
-// would be lost, so the command is not run.
+// The line as the centre message and in the log.
+void Tell(CGUI* gui, const char* line) {
+    SetCenterMessage(&gui->m_notifications, line, kNoticeColour);
+    WriteLog("CGUI::[%s]", line);
+}
+
+// Online the server keeps the gangs' money: money given here would be lost with
+// the server's next gang status, and a server taking it would let any player
+// print money, so the command is not run.
 bool NotOfferedOnline(CGUI* gui, const char* what) {
     if (!g_client.IsConnected()) return false;
     char line[128];
     std::snprintf(line, sizeof(line), "%s is not offered in an online game.", what);
-    SetCenterMessage(&gui->m_notifications, line, kRefusalColour);
-    WriteLog("CGUI::[%s]", line);
+    Tell(gui, line);
     return true;
 }
 
@@ -35,7 +44,15 @@ CGang* LocalGang() { return GangAt(LocalGangIndex()); }
 }  // namespace
 
 void HireSelectedGangster(CGUI* gui) {
-    if (NotOfferedOnline(gui, "Hiring")) return;
+    if (g_client.IsConnected()) {
+        // The server hires from its own gangsters at its own price; the new
+        // gangster and the money come back with the state messages.
+        SendClientOrderPacket(ORDER_KIND_HIRE, 0.0f, 0.0f, -1, 0, 0, 0);
+        char line[96];
+        std::snprintf(line, sizeof(line), "Hire order sent: the server hires a gangster for $%d.", ORDER_HIRE_PRICE);
+        Tell(gui, line);
+        return;
+    }
     const int32_t row = recruitPage * RECRUIT_PAGE_ROWS + recruitRow;
     CGang* gang = LocalGang();
     if (row < 0 || row >= HIREABLE_GANGSTER_COUNT || !gang) {
@@ -59,24 +76,33 @@ void GiveGangMoney(CGUI* gui) {
     gang->money = gang->money > kMost - GIVE_MONEY_AMOUNT ? kMost : gang->money + GIVE_MONEY_AMOUNT;
 }
 
-void BuySelectedWeapon(CGUI* gui) {
-    if (NotOfferedOnline(gui, "Buying weapons")) return;
+void BuySelectedWeapon(CGUI*) {
     if (!WeaponTable[0].used) FillWeaponTable();
     const int32_t row = SelectedShopWeapon();
     if (row < 0) {
         WriteLog("CGUI::[Buy Weapon: no weapon in shop row %d]", weaponsPage * WEAPONS_PAGE_ROWS + weaponsRow);
         return;
     }
-    BuyWeapon(LocalGangIndex(), row);
+    if (!g_client.IsConnected()) {
+        BuyWeapon(LocalGangIndex(), row);
+        return;
+    }
+    // Online the server sells it; its answer sets the money and the stock.
+    SendPurchaseRequest(PURCHASE_WEAPON, row);
+    WriteLog("CGUI::[Buy Weapon: %s asked of the server]", WeaponTable[row].name);
 }
 
-void PurchaseSelectedDrug(CGUI* gui) {
-    if (NotOfferedOnline(gui, "Buying drugs")) return;
+void PurchaseSelectedDrug(CGUI*) {
     if (drugChoice < 0 || drugChoice >= DRUG_COUNT) {
         WriteLog("CGUI::[Purchase: no drug in row %d]", drugChoice);
         return;
     }
-    BuyDrug(LocalGangIndex(), drugChoice);
+    if (!g_client.IsConnected()) {
+        BuyDrug(LocalGangIndex(), drugChoice);
+        return;
+    }
+    SendPurchaseRequest(PURCHASE_DRUG, drugChoice);
+    WriteLog("CGUI::[Purchase: a gram of %s asked of the server]", DrugMarket[drugChoice].name);
 }
 
 void ViewSelectedGangster(CGUI*) {

@@ -1,8 +1,8 @@
 // The menu commands of the gang-economy windows: hiring, buying weapons and
 // drugs, the help window's money, the gang manager's camera, the camera to a game
 // message and the dealership's selection. In an online game the server keeps the
-// gangs' money and stock, and it takes no purchase from the client yet: the
-// commands that would change them are not offered online and say so.
+// gangs' money and stock: hiring goes to it as the hire order, weapons and drugs
+// as purchase requests, and "Give $50,000" is not offered.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,16 @@ class CGUI;
 constexpr int32_t GIVE_MONEY_AMOUNT = 50000;
 
 // Command 25: the selected hireable gangster joins the local gang; the price is
-// paid only when the gangster spawned.
+// paid only when the gangster spawned. Online the server hires one of its own.
 void HireSelectedGangster(CGUI* gui);
-// Command 27: the local gang's money + 50,000 (kept within the 32-bit range).
+// Command 27: the local gang's money + 50,000 (kept within the 32-bit range);
+// not offered online.
 void GiveGangMoney(CGUI* gui);
-// Command 28: one of the selected shop weapon, paid when it is delivered.
+// Command 28: one of the selected shop weapon, paid when it is delivered; online
+// asked of the server.
 void BuySelectedWeapon(CGUI* gui);
 // Command 39: one gram of the drug chosen in the "Drug Market" window at the
-// market's price.
+// market's price; online asked of the server.
 void PurchaseSelectedDrug(CGUI* gui);
 // Command 35: the camera looks at the selected gang member.
 void ViewSelectedGangster(CGUI* gui);

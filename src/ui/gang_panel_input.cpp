@@ -1,5 +1,6 @@
 #include "ui/gang_panel_input.h"
 
+#include "base/console_variables.h"
 #include "base/log.h"
 #include "ui/game_panels.h"
 #include "ui/gang_panels.h"
@@ -7,6 +8,7 @@
 #include "ui/gui_host.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
+#include "world/actor_tick.h"
 #include "world/gang.h"
 
 namespace {
@@ -61,15 +63,31 @@ void Recruit(float x, float y, float px, float py, bool left, bool right) {
         if (Inside(px, py, x + 56.0f * float(j) - 16, y + 2, 58, 17)) SortHireableGangsters(j, order);
 }
 
+// The time window's first control, its speed slider v: movement runs 8 v + 1
+// times as fast and a game minute lasts 500 - 499 v ms.
+void TimeControl(const CGUIWindow& window) {
+    if (window.controlCount < 1) return;
+    const float v = window.controls[0].sliderValue;
+    const double speed = TIME_CONTROL_SPEED_STEP * double(v) + 1.0;
+    const float minute = TIME_CONTROL_SLOWEST_MINUTE - (TIME_CONTROL_SLOWEST_MINUTE - 1.0f) * v;
+    if (speed != GameSpeed || minute != ConsoleVariables[GV_WORLDSPEED].value)
+        WriteLog("CGUI::[Game speed %.2f, a game minute every %.0f ms]", speed, double(minute));
+    GameSpeed = speed;
+    ConsoleVariables[GV_WORLDSPEED].value = minute;
+}
+
 }  // namespace
 
-bool HandleGangPanelInput(CGUI* gui, int32_t, const CGUIControl& panel, float x, float y, float px, float py, bool left,
-                          bool right) {
+bool HandleGangPanelInput(CGUI* gui, int32_t slot, const CGUIControl& panel, float x, float y, float px, float py,
+                          bool left, bool right) {
     switch (panel.kind) {
         case PANEL_WINDOW_LIST:
             return WindowList(gui, x, y, px, py, left);
         case PANEL_RECRUIT:
             Recruit(x, y, px, py, left, right);
+            return true;
+        case PANEL_TIME_CONTROL:
+            TimeControl(gui->m_windows[slot]);
             return true;
         case PANEL_WEAPONS_MARKET: {
             const int32_t k =

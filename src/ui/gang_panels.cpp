@@ -52,6 +52,7 @@ void WeaponsMarket(CGUI* gui, float x, float y) {
         if (row >= WEAPON_SHOP_COUNT) break;
         const float top = y + WEAPONS_ROW_TOP + WEAPONS_ROW_HEIGHT * float(k);
         RowBand(x, top, WEAPONS_LIST_WIDTH, WEAPONS_ROW_HEIGHT - 2, k == weaponsRow, k);
+        GuiDrawSprite(WeaponIcon(row), nullptr, 1, 1, x + WEAPONS_LIST_WIDTH - 68, top + 3, 0xFFFFFFFFu);
         Shadowed(bold, x + 8, top + 6, Text(255), WeaponTable[row].name);
         char line[96];
         std::snprintf(line, sizeof(line), "Price: $%d     Owned: %d", WeaponPrice(row),

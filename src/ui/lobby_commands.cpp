@@ -18,6 +18,7 @@
 #include "world/game_city.h"
 #include "world/game_world.h"
 #include "world/gang.h"
+#include "world/gang_stock.h"
 
 int32_t selectedServerRow = 0;
 
@@ -62,6 +63,8 @@ void StartMultiplayerGame(CGUI* gui) {
     std::srand(unsigned(g_client.m_gameSeed));
     // The server builds the same city from the same map and seed.
     BuildGameCity(&g_world.m_city, StartedGameMap, g_client.m_gameSeed);
+    // The server empties the gangs' stock for the new game: so does its mirror here.
+    ResetGangStocks();
     CloseAllWindows(gui);
     gui->m_menuActive = 0;
     GuiSetScreenFade(1.0f);

@@ -51,3 +51,14 @@ int32_t BuyDrug(int32_t gang, int32_t drug) {
     ++stock->drugs[drug];
     return PURCHASE_DONE;
 }
+
+const char* PurchaseRefusal(int32_t result) {
+    switch (result) {
+        case PURCHASE_TOO_LITTLE_MONEY:
+            return "too little money";
+        case PURCHASE_SOLD_OUT:
+            return "sold out";
+        default:
+            return "not for sale";
+    }
+}

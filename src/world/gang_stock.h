@@ -36,6 +36,8 @@ enum PurchaseResult : int32_t {
     PURCHASE_TOO_LITTLE_MONEY = -2,
     PURCHASE_SOLD_OUT = -3,
 };
+// Why a purchase was refused, in a few words ("too little money" ...).
+const char* PurchaseRefusal(int32_t result);
 // Buys one of the weapon row for the gang: its price is paid only when the
 // weapon is delivered into the stock.
 int32_t BuyWeapon(int32_t gang, int32_t row);

@@ -162,3 +162,8 @@ int32_t WeaponPrice(int32_t row) {
     const WeaponRow* found = RowOf(row);
     return found ? found->price : 0;
 }
+
+const char* WeaponName(int32_t row) {
+    const WeaponRow* found = RowOf(row);
+    return found ? found->name : nullptr;
+}

@@ -35,5 +35,7 @@ void DefineWeapon(const char* name, int32_t index, const char* modelPath, const 
                   float handZ, const char* iconFile);
 // Empties every row, then defines the game's weapons.
 void FillWeaponTable();
+// The display name of a row, whether the table is filled or not; null for an empty row.
+const char* WeaponName(int32_t row);
 // A shop price in dollars; 0 for a row that is not for sale.
 int32_t WeaponPrice(int32_t row);

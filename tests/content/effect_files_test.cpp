@@ -47,6 +47,10 @@ const std::vector<EffectFile>& EffectFiles() {
          {"WindowSize", "downsampleScale", "SceneIntensity", "GlowIntensity", "HighlightIntensity",
           "HighlightThreshold", "BlurWidth"},
          {"Bloom"}},
+        {"weapons.fx",
+         {"WorldVP", "World", "WorldIT", "OffsetMatrix", "OffsetMatrixIT", "gLVP", "gNearShadowMat", "g_AOTransMat",
+          "ViewI", "LightPosition1", "LightColour1"},
+         {"Weapon_1_Light", "Weapon_Shadow", "Weapon_SSAO", "WeaponView_Background"}},
         // Outside data/shaders: the heat haze's and the test-asset viewer's.
         {"heatblur/heatblur.fx",
          {"gWVP", "gDistortionTextureScrollX", "gDistortionTextureScrollY", "gDistortionScale"},

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,11 +123,11 @@ protected:
         dir = temp.Path();
         PrepareRunFolder(dir);
     }
-    int Run(const Script& script) {
+    int Run(const Script& script, const std::string& display = "offscreen", const std::string& settings = "") {
         std::ofstream(fs::path(dir) / "input.txt") << script.input.str();
         std::ofstream(fs::path(dir) / "console.txt") << script.console.str();
-        const std::string command = "cd '" + dir +
-                                    "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
+        const std::string command = "cd '" + dir + "' && env BX_DISPLAY=" + display + " " + settings +
+                                    " BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
                                     "BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt BX_FRAME_LIMIT=" +
                                     std::to_string(script.frame + 5) + " '" + std::string(BX_GAME_DIR) +
                                     "/BrontaxOnline' play > output.txt 2>&1";
@@ -185,12 +186,26 @@ TEST_F(GamePanelsRunTest, EveryWindowOfTheListOpensAndDrawsItsPanel) {
             EXPECT_LT(changed, 60) << "this window carries no drawn panel";
         ++opened;
         if (w.icon == 3) {
-            // The weapon view: a lit mesh on the dark ground of its rectangle.
+            // The weapon view (146 x 200): the lit mesh of the first weapon (its
+            // generated colour map is reddish) over a grey floor, on which lie its
+            // shadow from the light, dark, and beneath it the occlusion from above,
+            // a softer grey.
             const int vx = x + 8 + 258, vy = y + 27 + 4;
-            EXPECT_GT(CountPixels(drawn, vx, vy, vx + 146, vy + 200, [](uint32_t c) { return BrighterThan(c, 70); }),
-                      300);
-            EXPECT_LT(CountPixels(bare, vx, vy, vx + 146, vy + 200, [](uint32_t c) { return BrighterThan(c, 70); }),
-                      20);
+            auto mesh = [](uint32_t c) { return Red(c) > Blue(c) + 15 && Red(c) > 50; };
+            auto floor = [](uint32_t c) { return std::abs(Red(c) - Blue(c)) < 14 && BrighterThan(c, 68); };
+            auto shadow = [](uint32_t c) { return DarkerThan(c, 35); };
+            auto occluded = [](uint32_t c) {
+                return std::abs(Red(c) - Blue(c)) < 14 && BrighterThan(c, 40) && DarkerThan(c, 70);
+            };
+            EXPECT_GT(CountPixels(drawn, vx, vy, vx + 146, vy + 120, mesh), 150);
+            EXPECT_LT(CountPixels(bare, vx, vy, vx + 146, vy + 120, mesh), 10);
+            EXPECT_GT(CountPixels(drawn, vx, vy + 40, vx + 146, vy + 200, floor), 8000);
+            EXPECT_GT(CountPixels(drawn, vx, vy + 110, vx + 146, vy + 200, shadow), 40);
+            EXPECT_GT(CountPixels(drawn, vx, vy + 110, vx + 146, vy + 200, occluded), 40);
+            // Each row of the list shows its weapon's icon, a light silhouette, at its right.
+            auto icon = [](uint32_t c) { return BrighterThan(c, 160); };
+            EXPECT_GT(CountPixels(drawn, x + 8 + 182, vy, x + 8 + 250, vy + 200, icon), 400);
+            EXPECT_LT(CountPixels(bare, x + 8 + 182, vy, x + 8 + 250, vy + 200, icon), 40);
         }
         if (w.icon == 7) {
             Screenshot moving, settled;
@@ -202,4 +217,57 @@ TEST_F(GamePanelsRunTest, EveryWindowOfTheListOpensAndDrawsItsPanel) {
     }
     EXPECT_EQ(opened, int(sizeof(kWindows) / sizeof(kWindows[0])));
     EXPECT_TRUE(Has(lines, "Loaded data\\models\\M4.x"));
+    EXPECT_TRUE(Has(lines, "Loaded data\\models\\M4_LOD.x"));
+    EXPECT_TRUE(Has(lines, "Loaded 'data\\shaders\\weapons.fx' FX file"));
+}
+
+namespace {
+
+// The game clock of each world-hash line, in minutes since day 0 began.
+std::vector<int> ClockMinutes(const std::vector<std::string>& lines) {
+    std::vector<int> minutes;
+    for (const std::string& line : lines) {
+        const size_t at = line.find("World hash ");
+        if (at == std::string::npos) continue;
+        int day = 0, hour = 0, minute = 0;
+        const size_t clock = line.find(", day ", at);
+        if (clock != std::string::npos &&
+            std::sscanf(line.c_str() + clock, ", day %d %d:%d", &day, &hour, &minute) == 3)
+            minutes.push_back((day * 24 + hour) * 60 + minute);
+    }
+    return minutes;
+}
+
+}  // namespace
+
+// "Time Adjustment" from the window list: its slider dragged to its end makes the
+// game clock run a minute a frame (a game minute of 1 ms) and movement 9 times
+// as fast.
+TEST_F(GamePanelsRunTest, TheTimeWindowsSliderSpeedsUpTheGame) {
+    Script s;
+    s.Click(140, 400, 270);
+    s.Click(160, 400, 445);
+    s.Key(230, "SPACE");
+    s.Key(400, "F3");
+    s.Click(402, IconX(11), IconY(11));
+    // The window (150 x 70 in the middle) takes input 450 ms after it opened; its
+    // slider's knob starts at (15, 48), the slider 120 wide.
+    const int wx = kScreenWidth / 2 - 75, wy = kScreenHeight / 2 - 35;
+    s.input << 440 << " mouse_pos " << wx + 16 << " " << wy + 52 << "\n" << 441 << " button_down 0\n";
+    for (int step = 1; step <= 7; ++step)
+        s.input << 442 + 2 * step << " mouse_pos " << wx + 16 + 20 * step << " " << wy + 52 << "\n";
+    s.input << 460 << " button_up 0\n";
+    s.console << 470 << " gv_worldspeed\n";
+    s.frame = 700;
+    ASSERT_EQ(Run(s, "headless", "BX_WORLD_HASH_EVERY=30"), 0);
+    const std::vector<std::string> lines = ReadLogLines(dir);
+    ASSERT_TRUE(Has(lines, "Finished starting offline practice..."));
+    EXPECT_TRUE(Has(lines, "Game speed 9.00, a game minute every 1 ms"));
+    EXPECT_TRUE(Has(lines, "gv_worldspeed is 1.000000"));
+    // Before the window a minute takes 500 ms, 2 minutes in 30 frames of 33 ms;
+    // at the slider's end a minute passes every frame.
+    const std::vector<int> minutes = ClockMinutes(lines);
+    ASSERT_GE(minutes.size(), 8u);
+    EXPECT_LE(minutes[2] - minutes[1], 3);
+    EXPECT_GE(minutes.back() - minutes[minutes.size() - 2], 25);
 }

@@ -108,6 +108,14 @@ TEST(ProtocolLayout, FieldOffsets) {
         FIELD(EffectPacket, unused, 13),
         FIELD(EffectPacket, decalKind, 25),
         FIELD(EffectPacket, decalSize, 26),
+        FIELD(ClientPurchasePacket, kind, 1),
+        FIELD(ClientPurchasePacket, row, 2),
+        FIELD(PurchaseResultPacket, row, 2),
+        FIELD(PurchaseResultPacket, result, 6),
+        FIELD(PurchaseResultPacket, price, 10),
+        FIELD(PurchaseResultPacket, money, 14),
+        FIELD(PurchaseResultPacket, owned, 18),
+        FIELD(PurchaseResultPacket, offer, 22),
     };
     for (const FieldCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.field;
 }
@@ -137,6 +145,7 @@ TEST(ProtocolLayout, MessageTable) {
         {66, 0, true, H, RO, 2, TO_CLIENT, SEND_TO_ONE},        {69, 37, false, H, RS, 21, TO_SERVER, SEND_TO_SERVER},
         {70, 26, false, H, RO, 0, TO_CLIENT, SEND_TO_OTHERS},   {71, 70, false, H, RS, 0, TO_SERVER, SEND_TO_SERVER},
         {72, 70, false, H, RO, 0, TO_CLIENT, SEND_TO_ALL},      {73, 0, true, H, RO, 0, TO_SERVER, SEND_TO_SERVER},
+        {74, 6, false, H, RO, 13, TO_SERVER, SEND_TO_SERVER},   {75, 26, false, H, RO, 13, TO_CLIENT, SEND_TO_ONE},
         {79, 0, true, M, RO, 0, TO_SERVER, SEND_TO_SERVER},     {80, 0, true, M, RO, 3, TO_CLIENT, SEND_TO_ALL},
         {81, 0, true, H, RO, 10, TO_SERVER, SEND_TO_SERVER},    {82, 0, true, H, RO, 13, TO_SERVER, SEND_TO_SERVER},
         {83, 6, true, H, RO, 6, TO_CLIENT, SEND_TO_ONE},        {84, 23, true, H, RO, 15, TO_CLIENT, SEND_TO_ONE},
@@ -161,8 +170,7 @@ TEST(ProtocolLayout, MessageTable) {
             EXPECT_EQ(row->minimum, e.size) << row->name;
         }
     }
-    for (uint8_t unused : {57, 65, 67, 68, 74, 75, 76, 77, 78})
-        EXPECT_EQ(FindGameMessage(unused), nullptr) << int(unused);
+    for (uint8_t unused : {57, 65, 67, 68, 76, 77, 78}) EXPECT_EQ(FindGameMessage(unused), nullptr) << int(unused);
     std::set<int> ids;
     for (int i = 0; i < count; ++i) {
         EXPECT_TRUE(ids.insert(rows[i].id).second) << int(rows[i].id);
@@ -194,6 +202,8 @@ TEST(ProtocolLayout, FixedStructSizesMatchTheirRows) {
         {HitPacket::kId, sizeof(HitPacket)},
         {RemoteConsolePacket::kId, sizeof(RemoteConsolePacket)},
         {EffectPacket::kId, sizeof(EffectPacket)},
+        {ClientPurchasePacket::kId, sizeof(ClientPurchasePacket)},
+        {PurchaseResultPacket::kId, sizeof(PurchaseResultPacket)},
     };
     for (const auto& [id, size] : sizes) {
         const GameMessageRow* row = FindGameMessage(id);

@@ -210,6 +210,68 @@ TEST_F(ServerGame, AHireCostsMoneyOnlyWhenTheGangHasIt) {
     EXPECT_NE(out.find("Warning: Un-handled client order! [99]"), std::string::npos) << out;
 }
 
+// A purchase is paid from the sender's own gang only when delivered, and the
+// answer goes to the sender alone with the gang's money and stock afterwards.
+TEST_F(ServerGame, PurchasesArePaidOnlyWhenDeliveredAndAnsweredToTheBuyer) {
+    auto purchase = [](uint8_t kind, int32_t row) {
+        ClientPurchasePacket m{};
+        m.id = ID_CLIENT_PURCHASE;
+        m.kind = kind;
+        m.row = row;
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&m);
+        return std::vector<uint8_t>(bytes, bytes + sizeof(m));
+    };
+    struct Case {
+        uint8_t kind;
+        int32_t row;
+        int32_t result, price, money, owned, offer;
+        const char* line;
+    };
+    // The gang holds 1000; the knife is row 3 at $80, the M4 row 0 at
+    // $3200, Marijuana drug 0 at $120 a gram with 1000 grams on offer.
+    const Case cases[] = {
+        {PURCHASE_WEAPON, 3, PURCHASE_DONE, 80, 920, 1, 0, "Gang 2 bought Hunting Knife for $80 ($920 left)"},
+        {PURCHASE_WEAPON, 3, PURCHASE_DONE, 80, 840, 2, 0, "Gang 2 bought Hunting Knife for $80 ($840 left)"},
+        {PURCHASE_WEAPON, 0, PURCHASE_TOO_LITTLE_MONEY, 0, 840, 0, 0, "Gang 2 cannot buy M4: too little money"},
+        {PURCHASE_DRUG, 0, PURCHASE_DONE, 120, 720, 1, 999, "Gang 2 bought Marijuana for $120 ($720 left)"},
+        {PURCHASE_WEAPON, 45, PURCHASE_NO_SUCH_ROW, 0, 720, 0, 0, nullptr},  // past the shop
+        {PURCHASE_WEAPON, -1, PURCHASE_NO_SUCH_ROW, 0, 720, 0, 0, nullptr},
+        {PURCHASE_DRUG, DRUG_COUNT, PURCHASE_NO_SUCH_ROW, 0, 720, 0, 0, nullptr},
+        {7, 0, PURCHASE_NO_SUCH_ROW, 0, 720, 0, 0, nullptr},  // no such shop
+    };
+    g_world.m_gangs[2].money = 1000;
+    const int32_t otherMoney = g_world.m_gangs[4].money;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.row));
+        peer.sends.clear();
+        const std::string out = Send(0, purchase(c.kind, c.row), ID_CLIENT_PURCHASE);
+        if (c.line) {
+            EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        }
+        ASSERT_EQ(SentWithId(ID_PURCHASE_RESULT), 1);
+        const RecordedSend& sent = peer.sends.back();
+        EXPECT_FALSE(sent.broadcast);
+        EXPECT_EQ(sent.target, g_server.m_playerIds[0]);
+        PurchaseResultPacket a;
+        ASSERT_EQ(sent.data.size(), sizeof(a));
+        std::memcpy(&a, sent.data.data(), sizeof(a));
+        const int32_t got[5] = {a.result, a.price, a.money, a.owned, a.offer};  // out of the packed record
+        const int32_t expected[5] = {c.result, c.price, c.money, c.owned, c.offer};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(got[i], expected[i]) << "field " << i;
+        EXPECT_EQ(g_world.m_gangs[2].money, c.money);
+    }
+    EXPECT_EQ(GangStocks[2].weapons[3], 2);
+    EXPECT_EQ(GangStocks[2].drugs[0], 1);
+    EXPECT_EQ(g_world.m_gangs[4].money, otherMoney);
+    EXPECT_EQ(GangStocks[4].weapons[3], 0);
+    // Before a game runs nothing is sold and nothing answered.
+    g_serverGame.running = 0;
+    peer.sends.clear();
+    Send(0, purchase(PURCHASE_WEAPON, 3), ID_CLIENT_PURCHASE);
+    EXPECT_EQ(SentWithId(ID_PURCHASE_RESULT), 0);
+    EXPECT_EQ(g_world.m_gangs[2].money, 720);
+}
+
 TEST_F(ServerGame, ATerritoryClaimTakesOnlyFreeTilesAroundTheSendersGangsters) {
     std::vector<uint8_t> all(size_t(CitySize) * size_t(CitySize), 1);
     netlib::BitStream stream;

@@ -142,6 +142,20 @@ std::string WeaponMesh(const std::string& name, bool lowDetail) {
     return BuildXBoxes(boxes);
 }
 
+// A weapon's icon: a light silhouette on the colour key, as long as its name
+// makes the mesh.
+Image WeaponIcon(const char* name) {
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c) hash = (hash ^ uint8_t(*c)) * 16777619u;
+    Image icon(64, 32, Argb(255, 255, 0, 255));
+    const int length = 30 + int(hash % 30u);
+    for (int y = 12; y < 20; ++y)
+        for (int x = 32 - length / 2; x < 32 + length / 2; ++x) icon.At(x, y) = Argb(255, 215, 215, 225);
+    for (int y = 20; y < 28; ++y)
+        for (int x = 32 - length / 4; x < 32 - length / 4 + 6; ++x) icon.At(x, y) = Argb(255, 170, 170, 180);
+    return icon;
+}
+
 void AddWeapons(std::vector<GeneratedFile>& files) {
     // The table's rows name the files; the generator has no loading screen to show them on.
     SetLoadingScreenHook([](const char*) {});
@@ -163,6 +177,11 @@ void AddWeapons(std::vector<GeneratedFile>& files) {
             const std::string text = WeaponMesh(low ? file.substr(0, file.find("_LOD")) : file, low);
             files.push_back({"models/" + file, std::vector<uint8_t>(text.begin(), text.end())});
         }
+        if (textures.insert(std::string("gui/") + w.iconFile).second)
+            files.push_back({std::string("textures/gui/") + w.iconFile, BuildTga(WeaponIcon(w.name))});
+        if (textures.insert(w.specularMap).second)
+            files.push_back({std::string("textures/") + w.specularMap,
+                             BuildTga(Noise(16, Argb(255, 90, 90, 90), Argb(255, 230, 230, 230), 900u))});
         if (!textures.insert(w.colourMap).second) continue;
         ++shade;
         files.push_back({std::string("textures/") + w.colourMap,
