@@ -222,7 +222,6 @@ void ServerSpawnAll() {
     ServerPrint("Resetting Ageia Physics...");
     for (DebrisPiece& piece : g_world.m_debris) ClearDebrisPiece(&piece);
     ServerPrint("SUCCESS\n");
-    ResetGangStocks();
     const GameStateRecord& r = g_server.m_record;
     g_serverGame.aiGang = -1;
     g_serverGame.civilianCount = 0;
