@@ -116,32 +116,60 @@ TEST(OnlineGangGame, ThreePlayersSeeOrdersFightsTerritoryAndTheEndOfTheGame) {
         EXPECT_GT(std::fabs(a.x) + std::fabs(a.z), 0.0f) << client->Output();
     }
 
-    // A move order from Alice: her first gangster walks towards the city's centre,
-    // and Bob's client sees him get there.
-    const Point goal{0.0f, 0.0f, 0.0f};
+    // A move order from Alice: her first gangster walks two blocks along a street
+    // (the first such point the server finds a path to), and Bob's client sees
+    // him get nearer.
     const Point seenBefore = ViewActor(&bob, aliceFirst);
-    alice.Say("gang_order 0 0 0 1");
-    ASSERT_TRUE(server.WaitFor("Move order received [1 gangsters]...", 20)) << server.Output();
-    ASSERT_TRUE(server.WaitFor("Gangster " + std::to_string(aliceFirst) + " ordered to (0.0 0.0) [order 0]", 30))
-        << server.Output();
+    const float dx = seenBefore.x > 0.0f ? -64.0f : 64.0f, dz = seenBefore.z > 0.0f ? -64.0f : 64.0f;
+    const Point goals[] = {{seenBefore.x + dx, 0.0f, seenBefore.z}, {seenBefore.x, 0.0f, seenBefore.z + dz}};
+    Point goal;
+    bool taken = false;
+    for (const Point& g : goals) {
+        const int before = CountOf(server.Output(), "Move order received [");
+        char move[96];
+        std::snprintf(move, sizeof(move), "gang_order 0 %.1f %.1f 1", double(g.x), double(g.z));
+        alice.Say(move);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (CountOf(server.Output(), "Move order received [") == before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (CountOf(server.Output(), "Gangster " + std::to_string(aliceFirst) + " ordered to (") > 0) {
+            goal = g;
+            taken = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(taken) << server.Output();
     std::this_thread::sleep_for(std::chrono::seconds(8));
     const Point seenAfter = ViewActor(&bob, aliceFirst);
     EXPECT_LT(GroundDistance(seenAfter, goal), GroundDistance(seenBefore, goal) - 5.0f)
         << "before (" << seenBefore.x << " " << seenBefore.z << ") after (" << seenAfter.x << " " << seenAfter.z << ")";
 
-    // An attack order from Alice on Bob's first gangster: the server's gangsters
-    // take it, and Bob, looking at his gangster, sees him hurt.
-    const Point target = ViewActor(&bob, bobFirst);
-    char order[96];
-    std::snprintf(order, sizeof(order), "gang_order 2 %.1f %.1f 7 %d", double(target.x), double(target.z), bobFirst);
-    alice.Say(order);
-    ASSERT_TRUE(server.WaitFor("Attack order received [", 20)) << server.Output();
-    EXPECT_TRUE(server.WaitFor("attacks actor " + std::to_string(bobFirst), 30)) << server.Output();
-    const std::string hurt = "Hit registered - Actor " + std::to_string(bobFirst) + " received";
+    // An attack order from Alice on one of Bob's gangsters still standing (the
+    // gangs have been fighting the police meanwhile; the server refuses an attack
+    // on a dead one): the server's gangsters take it, and Bob, looking at his
+    // gangster, sees him hurt.
+    const std::string refused = "an attack on an actor row not in the game";
+    int victim = -1;
+    for (int member = 0; member < 3 && victim < 0; ++member) {
+        const int row = bobFirst + member;
+        const Point target = ViewActor(&bob, row);
+        const int refusals = CountOf(server.Output(), refused);
+        char order[96];
+        std::snprintf(order, sizeof(order), "gang_order 2 %.1f %.1f 7 %d", double(target.x), double(target.z), row);
+        alice.Say(order);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && CountOf(server.Output(), refused) == refusals &&
+               server.Output().find("attacks actor " + std::to_string(row)) == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (server.Output().find("attacks actor " + std::to_string(row)) != std::string::npos) victim = row;
+    }
+    ASSERT_GE(victim, 0) << server.Output();
+    const std::string hurt = "Hit registered - Actor " + std::to_string(victim) + " received";
     const auto attackEnd = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     bool hit = false;
     while (!hit && std::chrono::steady_clock::now() < attackEnd) {
-        ViewActor(&bob, bobFirst);  // Bob's camera follows his gangster: the hits near it reach him
+        ViewActor(&bob, victim);  // Bob's camera follows his gangster: the hits near it reach him
         hit = bob.WaitFor(hurt, 2);
     }
     EXPECT_TRUE(hit) << server.Output();
