@@ -259,23 +259,11 @@ void main() {
 end
 code exposure
 <<<
-// The scale that brings the adapted luminance to the key value. The eye may
-// darken the picture as far as a blast or a flare needs (a twentieth) and
-// brighten it up to one and a half times in the dark.
-float Exposure(float adapted) { return clamp(g_fMiddleGray / max(adapted, 0.001), 0.05, 1.5); }
-// The tone curve: Reinhard's with a white point of 1.5 up to the knee, where
-// the day's mid-tones lie, then a shoulder that keeps rising with the same slope
-// at the knee and nears white only slowly: light about twenty-five times the key
-// shows white, a glow less bright keeps its shape.
-vec3 ToneMap(vec3 c) {
-  const float knee = 0.8;
-  const float atKnee = 0.6025;  // the curve below at the knee
-  const float slope = 1.55;     // its slope there over what is left to white
-  vec3 below = c * (vec3(1.0) + c / 2.25) / (vec3(1.0) + c);
-  vec3 t = max(c - vec3(knee), vec3(0.0)) * slope;
-  vec3 above = vec3(atKnee) + vec3(1.0 - atKnee) * t / (vec3(1.0) + t);
-  return mix(below, above, step(vec3(knee), c));
-}
+// The scale that brings the adapted luminance to the key value, kept within
+// reasonable bounds while the eye adapts.
+float Exposure(float adapted) { return clamp(g_fMiddleGray / max(adapted, 0.001), 0.25, 1.5); }
+// Reinhard's curve with a white point: what reaches it shows as white.
+vec3 ToneMap(vec3 c) { const float white = 1.5; return c * (vec3(1.0) + c / (white * white)) / (vec3(1.0) + c); }
 >>>
 technique BrightPassFilter
   pass P0
@@ -533,12 +521,12 @@ void main() {
   for (int i = 0; i < 8; ++i) { at -= stride; shafts += texture(s5, at).rgb * (1.0 - float(i) / 8.0); }
   scene += shafts * g_Crepuscular_Exposure * 0.25;
   vec3 c = scene;
-  if (g_bEnableToneMap) c *= Exposure(adapted);
-  // The glare is the scene's own light: it joins the exposed scene before the
-  // tone curve, so a glow fades into what surrounds it instead of clipping it white.
+  if (g_bEnableToneMap) {
+    c *= Exposure(adapted);
+    c = ToneMap(c);
+  }
   c += bloom * g_fBloomScale * 0.25;
   if (g_bEnableBloomStar) c += star * g_fStarScale;
-  if (g_bEnableToneMap) c = ToneMap(c);
   float line = 1.0 - gScanlineIntensity * 0.5 * (0.5 + 0.5 * sin(uv.y * gTargetSize.y * 3.14159));
   outColor = vec4(clamp(c * line, 0.0, 1.0), 1.0);
 }

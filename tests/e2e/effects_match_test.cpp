@@ -74,8 +74,7 @@ TEST(EffectsMatchRun, AnExplosionGlowsInTheMiddleOfThePicture) {
     const int x0 = before.width * 35 / 100, x1 = before.width * 65 / 100;
     const int y0 = before.height * 25 / 100, y1 = before.height * 60 / 100;
     const int area = (x1 - x0) * (y1 - y0);
-    // Near white: the tone curve's shoulder keeps a glow just short of white.
-    auto glowing = [](uint32_t c) { return BrighterThan(c, 200); };
+    auto glowing = [](uint32_t c) { return BrighterThan(c, 225); };
     const int robot = CountPixels(before, x0, y0, x1, y1, glowing);
     const int blast = CountPixels(after, x0, y0, x1, y1, glowing);
     // Before: the robot's hull, ground and sky, nothing near white. After: the
