@@ -45,6 +45,7 @@ constexpr int kVideoCloseX = 577, kVideoCloseY = 165;
 // about 50 frames, so the pictures wait for them.
 constexpr int kMenuShot = 75;
 constexpr int kFirstStart = 140;
+constexpr int kMapsShot = kFirstStart + 12;
 constexpr int kChoiceShot = 225;
 constexpr int kTakeRobot = 230;
 constexpr int kBattle = 240;
@@ -78,6 +79,7 @@ Road MakeRoad(int battle, bool applyVideoSettings) {
     std::string& s = r.input;
     Key(&s, kMenuShot, "F5", 1);
     Click(&s, kFirstStart, kPracticeX, kPracticeY);
+    Key(&s, kMapsShot, "F5", 1);
     Click(&s, kFirstStart + 20, kStartX, kStartY);
     Key(&s, kChoiceShot, "F5", 1);
     Key(&s, kTakeRobot, "SPACE", 4);
@@ -252,14 +254,15 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
         const size_t end = line.find('\'', at + marker.size());
         shots.push_back(game.File("data/screenshots/" + line.substr(at + marker.size(), end - at - marker.size())));
     }
-    ASSERT_EQ(shots.size(), 5u);
-    BmpPicture menu, choice, drive, spectator, menuAgain;
+    ASSERT_EQ(shots.size(), 6u);
+    BmpPicture menu, maps, choice, drive, spectator, menuAgain;
     ASSERT_TRUE(ReadBmpPicture(shots[0], &menu));
-    ASSERT_TRUE(ReadBmpPicture(shots[1], &choice));
-    ASSERT_TRUE(ReadBmpPicture(shots[2], &drive));
-    ASSERT_TRUE(ReadBmpPicture(shots[3], &spectator));
-    ASSERT_TRUE(ReadBmpPicture(shots[4], &menuAgain));
-    for (const BmpPicture* p : {&menu, &choice, &drive, &spectator, &menuAgain}) {
+    ASSERT_TRUE(ReadBmpPicture(shots[1], &maps));
+    ASSERT_TRUE(ReadBmpPicture(shots[2], &choice));
+    ASSERT_TRUE(ReadBmpPicture(shots[3], &drive));
+    ASSERT_TRUE(ReadBmpPicture(shots[4], &spectator));
+    ASSERT_TRUE(ReadBmpPicture(shots[5], &menuAgain));
+    for (const BmpPicture* p : {&menu, &maps, &choice, &drive, &spectator, &menuAgain}) {
         ASSERT_EQ(p->width, 800);
         ASSERT_EQ(p->height, 600);
         EXPECT_GT(CountColours(*p, 0, 0, 800, 600), 6) << "not one colour";
@@ -277,8 +280,20 @@ TEST(PracticeOfflineTest, TheRoadOffscreenPicturesEachStop) {
         EXPECT_GT(CountPixels(*p, 300, 222, 500, 242, bluish), 2000);
         EXPECT_GT(CountPixels(*p, 330, 224, 470, 240, bright), 5);
     }
-    // The robot choice: its picture's blue band across the middle, no HUD panel.
-    EXPECT_GT(CountPixels(choice, 300, 280, 500, 320, bluish), 6000);
+    // The map selection: the first map's preview picture in its tile of the strip.
+    EXPECT_GT(CountPixels(maps, 228, 179, 312, 263, greenish), 5000) << "map preview";
+    // The robot choice (its picture fills the screen's height, centred): the
+    // title, the four chassis on their cards with their names, the hint to press
+    // Space in yellow, and no HUD panel.
+    auto hull = [](uint32_t c) {
+        return Red(c) >= 150 && Red(c) <= 200 && Green(c) >= 155 && Green(c) <= 205 && Blue(c) >= 165 &&
+               Blue(c) <= 215 && Blue(c) > Red(c);
+    };
+    auto yellow = [](uint32_t c) { return Red(c) > 200 && Green(c) > 160 && Blue(c) < 120; };
+    EXPECT_GT(CountPixels(choice, 180, 30, 620, 68, bright), 800) << "title";
+    EXPECT_GT(CountPixels(choice, 140, 150, 660, 420, hull), 8000) << "robots";
+    for (int row : {248, 436}) EXPECT_GT(CountPixels(choice, 300, row, 660, row + 26, bright), 300) << "names";
+    EXPECT_GT(CountPixels(choice, 180, 510, 620, 546, yellow), 800) << "the hint to press Space";
     EXPECT_LT(CountPixels(choice, 30, 25, 210, 200, greenish), 100);
     // The battle, driving and spectating: the HUD's text, its map in the top-left
     // panel, the driven robot's bars in the bottom-left one, and a sky above that

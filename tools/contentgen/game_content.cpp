@@ -17,6 +17,7 @@
 #include "contentgen/image_writers.h"
 #include "contentgen/ms3d_writer.h"
 #include "contentgen/panel_content.h"
+#include "contentgen/robot_choice_picture.h"
 #include "contentgen/robot_models.h"
 #include "contentgen/sky_colours.h"
 #include "contentgen/terrain_content.h"
@@ -238,23 +239,6 @@ Image WindowSkin() {
     SkinPiece(skin, 218, 208, 229, 228, Argb(255, 220, 220, 230), edge);  // slider knob
     SkinPiece(skin, 389, 103, 512, 128, Argb(255, 60, 90, 150), edge);    // minimised tab
     return skin;
-}
-
-// The robot-choice picture: a dark plate with a bright frame and a band across
-// its middle where the robots would stand; 512 texels, the screen's height.
-Image RobotChoicePicture() {
-    constexpr int size = 512;
-    Image image(size, size, Argb(255, 60, 60, 70));
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const bool frame = x < 8 || y < 8 || x >= size - 8 || y >= size - 8;
-            const bool band = y >= size * 3 / 8 && y < size * 5 / 8;
-            if (frame)
-                image.At(x, y) = Argb(255, 230, 200, 60);
-            else if (band)
-                image.At(x, y) = Argb(255, 40, 120, 200);
-        }
-    return image;
 }
 
 // A frame of the given colour, `width` texels thick, on a magenta (transparent) ground.
