@@ -5,7 +5,6 @@
 // No mirrored actor may stand at a position that is not finite, and no row
 // outside the pool may be written.
 #include <cmath>
-#include <vector>
 
 #include "fuzz_support.h"
 #include "net/client.h"
@@ -30,14 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (CActor& actor : g_world.m_actors) ResetActor(&actor);
     const netlib::PlayerId server{0x0100007fu, 5123};
     double now = 1000.0;
-    size_t at = 0;
-    while (at < size) {
-        const size_t length = data[at] == 255 && size - at > 2 ? size_t(data[at + 1]) * 256 + data[at + 2] : data[at];
-        at += data[at] == 255 && size - at > 2 ? 3 : 1;
-        const size_t take = length < size - at ? length : size - at;
-        std::vector<uint8_t> message(data + at, data + at + take);
-        ClientHandleMessage(message.data(), uint32_t(message.size()), server);
-        at += take;
+    FuzzEachFramedMessage(data, size, [&](const uint8_t* message, uint32_t length) {
+        ClientHandleMessage(message, length, server);
         now += 33.0;
         UpdateActorMirror(now, 30.0f);
         for (const CActor& actor : g_world.m_actors) {
@@ -45,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (float v : actor.m_vPosition)
                 if (!std::isfinite(v) || std::fabs(v) > MIRROR_WORLD_LIMIT) __builtin_trap();
         }
-    }
+    });
     ResetActorMirror();
     CitySize = 1;
     return 0;

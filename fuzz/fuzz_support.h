@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Once per process: the private folder (removed at exit; in /dev/shm where it
 // exists), the virtual clock and the engine timer. The log goes to standard
@@ -35,3 +36,21 @@ bool FuzzWriteFile(const char* gamePath, const uint8_t* data, size_t size);
 // The input as a zero-terminated text (bytes after a zero are kept in the
 // string but are not seen by C readers).
 std::string FuzzText(const uint8_t* data, size_t size);
+
+// Cuts the input into length-framed messages (one byte of length, or 255 and two
+// bytes of length high first; the last one takes what is left) and hands each to
+// `each(message, length)` as a heap copy of exactly its length, so a read past
+// its end is caught.
+template <typename Each>
+void FuzzEachFramedMessage(const uint8_t* data, size_t size, Each each) {
+    size_t at = 0;
+    while (at < size) {
+        const bool wide = data[at] == 255 && size - at > 2;
+        const size_t length = wide ? size_t(data[at + 1]) * 256 + data[at + 2] : data[at];
+        at += wide ? 3 : 1;
+        const size_t take = length < size - at ? length : size - at;
+        std::vector<uint8_t> message(data + at, data + at + take);
+        each(message.data(), uint32_t(message.size()));
+        at += take;
+    }
+}

@@ -98,6 +98,12 @@ struct MasterClient {
     uint16_t masterPort;
     double lastLoginSend, lastInformationSend, lastWhosOnlineTick, lastWhosOnlineAny, lastConnectAttempt;
     RefusalLog refusals;
+    // The frames since the last "online frames", the longest of them (ms of the
+    // frame clock) and the longest step of this record in them: how responsive
+    // the game stays while a service host is slow or silent.
+    int32_t framesWatched;
+    double longestFrameMs;
+    double longestStepMs;
     // Where the record's lines go: the console in the game, standard output on a server.
     void (*print)(const char* text);
 

@@ -8,12 +8,14 @@
 #include "base/engine_core.h"
 #include "base/log.h"
 #include "base/settings_files.h"
+#include "base/timer.h"
 #include "net/chat_history.h"
 #include "net/client.h"
 #include "net/lan_search.h"
 #include "net/master_client.h"
 #include "net/web_services.h"
 #include "net/web_transfer.h"
+#include "platform/os/clock.h"
 #include "ui/menu_state.h"
 
 MasterClient g_masterClient;
@@ -78,10 +80,8 @@ void EnsureInit() {
     MasterInit(&g_masterClient, ConsoleLine);
 }
 
-}  // namespace
-
-void MasterClient::Update() {
-    EnsureInit();
+// The step of one frame.
+void MasterTick() {
     MasterClient* m = &g_masterClient;
     const double now = GetEngineTime(&g_engineCore);
     PollGangSymbolUpload(ConsoleLine);
@@ -121,6 +121,20 @@ void MasterClient::Update() {
         ConsoleLine("Connecting to Master Server...");
     else
         ConsoleLine("Unable to connect to Master Server...");
+}
+
+}  // namespace
+
+void MasterClient::Update() {
+    EnsureInit();
+    MasterClient* m = &g_masterClient;
+    const double frameMs = double(FrameClock.elapsedTime) * 1000.0;
+    if (frameMs > m->longestFrameMs) m->longestFrameMs = frameMs;
+    ++m->framesWatched;
+    const double start = os::MonotonicMs();
+    MasterTick();
+    const double stepMs = os::MonotonicMs() - start;
+    if (stepMs > m->longestStepMs) m->longestStepMs = stepMs;
 }
 
 void MasterClient::Disconnect() {

@@ -184,6 +184,11 @@ enum GuiTexture {
     GUI_TEXTURE_MAP_PICKER_2,
     GUI_TEXTURE_GAME_LOST,
     GUI_TEXTURE_GAME_WON,
+    // The online pages' pictures: the account's (the converted gang symbol), the
+    // "Login Failed!" note's and the "Gangs" page's.
+    GUI_TEXTURE_ACCOUNT,
+    GUI_TEXTURE_LOGIN_FAILED,
+    GUI_TEXTURE_GANGS,
     GUI_TEXTURE_COUNT
 };
 

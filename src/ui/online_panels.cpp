@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/package.h"
+#include "devices/devil_interface.h"
 #include "net/master_client.h"
 #include "render/texture_font.h"
 #include "render/texture_slot.h"
@@ -30,6 +32,50 @@ void CentredBoth(CTextureFont* font, float cx, float cy, uint32_t colour, const 
 // Centred across on cx, at line y.
 void CentredAcross(CTextureFont* font, float cx, float y, uint32_t colour, const char* text) {
     GuiDrawText(font, cx - float(GuiTextWidth(font, text) / 2), y, colour, text);
+}
+
+// The pictures of these pages, loaded on first use; a missing file is tried once
+// (the account picture again after each conversion of the gang symbol).
+struct PagePicture {
+    int32_t member;
+    const char* path;
+    uint32_t colourKey;
+};
+const PagePicture kPagePictures[] = {
+    {GUI_TEXTURE_ACCOUNT, GANG_SYMBOL_DESTINATION, 0},
+    {GUI_TEXTURE_LOGIN_FAILED, "data\\textures\\gui\\LoginFailed.tga", TEXTURE_COLOUR_KEY_MAGENTA},
+    {GUI_TEXTURE_GANGS, "data\\textures\\gui\\GangsPage.tga", TEXTURE_COLOUR_KEY_MAGENTA},
+};
+uint8_t g_pageTried[GUI_TEXTURE_COUNT] = {};
+
+gfx::Texture* PagePictureTexture(CGUI* gui, int32_t member) {
+    CTextureSlot& slot = gui->m_textures[member];
+    if (!slot.Get() && !g_pageTried[member]) {
+        g_pageTried[member] = 1;
+        for (const PagePicture& picture : kPagePictures)
+            if (picture.member == member)
+                CPackage::LoadTexture(picture.path, GuiPackage(), &slot, 1, picture.colourKey);
+    }
+    return slot.GetFlat();
+}
+
+// A page picture at (x, y), scaled; nothing where its file is missing.
+void DrawPagePicture(CGUI* gui, int32_t member, float scale, float x, float y, uint32_t colour) {
+    if (gfx::Texture* texture = PagePictureTexture(gui, member))
+        GuiDrawSprite(texture, nullptr, scale, scale, x, y, colour);
+}
+
+// The chat line's backing grows with the line being typed: its width over 158
+// pixels, and a tenth more.
+void ChatLineBacking(CGUI* gui, int32_t alpha, float x, float y, int32_t screenHeight) {
+    float sx = 1.0f;
+    if (gui->m_chatOpen) {
+        char line[GUI_CHAT_LENGTH + 16];
+        std::snprintf(line, sizeof(line), "<Say>: %s", gui->m_chatBuffer);
+        sx = float(GuiTextWidth(gui->m_fonts[GUI_FONT_VERDANA_11_BOLD], line)) / 158.0f * 1.1f;
+    }
+    GuiDrawSprite(gui->m_textures[GUI_TEXTURE_GLOBAL_LOBBY_CHAT_BACKGROUND].GetFlat(), nullptr, sx, 1, x + 19 - 8 * sx,
+                  y + float(screenHeight) - 62, GuiArgb(alpha, 32, 64, 64));
 }
 
 float Ratio(int32_t kills, int32_t deaths) { return deaths < 1 ? float(kills) : float(kills) / float(deaths); }
@@ -89,6 +135,7 @@ void WhosOnline(CGUI* gui, int32_t alpha, float x, float y) {
 
 void Account(CGUI* gui, int32_t alpha, float x, float y) {
     GuiDrawRect(x + 15, y + 52, 130, 130, GuiArgb(alpha, 128, 128, 128));
+    DrawPagePicture(gui, GUI_TEXTURE_ACCOUNT, 1, x + 16, y + 53, GuiArgb(alpha, 255, 255, 255));
     const MasterClient& m = g_masterClient;
     CentredAcross(g_pFont, x + 82, y + 32, kWhite, "You are not in a Clan.");
     CentredBoth(gui->m_fonts[GUI_FONT_CENTURY_GOTHIC_16_BOLD], x + 242, y + 39, kWhite, m.userName);
@@ -160,11 +207,13 @@ bool DrawOnlinePanel(CGUI* gui, int32_t kind, int32_t alpha, float x, float y) {
             GuiDrawText(g_pFont, x + 25, y + 30, kWhite, "Logging in to Master Server...");
             return true;
         case PANEL_LOGIN_FAILED:
+            DrawPagePicture(gui, GUI_TEXTURE_LOGIN_FAILED, 0.75f, x + 29, y + 55, GuiArgb(alpha, 255, 255, 255));
             GuiDrawText(g_pFont, x + 25, y + 30, kWhite, "Bad Username or Password");
             return true;
         case PANEL_GLOBAL_LOBBY: {
             int32_t w = 0, h = 0;
             GuiScreenSize(&w, &h);
+            ChatLineBacking(gui, alpha, x, y, h);
             DrawChatBox(gui, 1, 1, 15, float(h - 140));
             DrawChatBox(gui, 1, 0, 15, float(h - 140));
             if (g_masterClient.loginTime > 0) ConnectionClock(GuiNow());
@@ -183,6 +232,8 @@ bool DrawOnlinePanel(CGUI* gui, int32_t kind, int32_t alpha, float x, float y) {
             Account(gui, alpha, x, y);
             return true;
         case PANEL_GANGS: {
+            DrawPagePicture(gui, GUI_TEXTURE_GANGS, 1, x + 7, y + 22, kWhite);
+            DrawPagePicture(gui, GUI_TEXTURE_ACCOUNT, 0.975f, x + 41, y + 85, GuiArgb(alpha, 255, 255, 255));
             CTextureFont* bold = gui->m_fonts[GUI_FONT_VERDANA_7_BOLD];
             CentredBoth(bold, x + 100, y + 66, kWhite, "Not in a Gang");
             CentredBoth(bold, x + 298, y + 140, kWhite, "Create a gang (Costs 50,000 Respect points)");
@@ -195,4 +246,9 @@ bool DrawOnlinePanel(CGUI* gui, int32_t kind, int32_t alpha, float x, float y) {
         default:
             return false;
     }
+}
+
+void ForgetAccountPicture(CGUI* gui) {
+    gui->m_textures[GUI_TEXTURE_ACCOUNT].Clear();
+    g_pageTried[GUI_TEXTURE_ACCOUNT] = 0;
 }

@@ -19,6 +19,7 @@
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
+#include "ui/online_panels.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ void UploadGangSymbolCommand() { UploadGangSymbol(g_masterClient.databaseId, Con
 void ConvertGangSymbolCommand() {
     static CDevilInterface converter;
     converter.ConvertGangSymbol();
+    // The account pages show the new symbol.
+    if (g_guiObject) ForgetAccountPicture(g_guiObject);
 }
 
 void RunOnlineCommand(const char* word, const char* rest) {
@@ -131,9 +134,15 @@ void RunOnlineCommand(const char* word, const char* rest) {
         GuiConsolePrint("Master: %s, log-in %d, %d servers, %d online",
                         IsConnectedToMaster(&g_masterClient) ? "connected" : "not connected", loginState,
                         g_masterClient.serverList.count, g_masterClient.onlineCount);
+    } else if (w == "frames") {
+        MasterClient& m = g_masterClient;
+        GuiConsolePrint("Online frames: %d, longest %.1f ms, longest online step %.1f ms", m.framesWatched,
+                        m.longestFrameMs, m.longestStepMs);
+        m.framesWatched = 0;
+        m.longestFrameMs = m.longestStepMs = 0;
     } else {
         GuiConsolePrint(
             "online: login <user> <password> | lan | internet | join <row> | whos | ranks | symbol | "
-            "upload | news | status");
+            "upload | news | status | frames");
     }
 }

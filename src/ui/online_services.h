@@ -20,5 +20,7 @@ void UploadGangSymbolCommand();
 void ConvertGangSymbolCommand();
 // "online login <user> <password>" | "online lan" | "online internet" | "online join <row>"
 // | "online whos" | "online ranks" | "online symbol" | "online upload" | "online news"
-// | "online status"; a wrong line is answered on the console.
+// | "online status" | "online frames" (the frames since the last ask, the longest
+// of them and the master client's longest step in them, then counting starts
+// again); a wrong line is answered on the console.
 void RunOnlineCommand(const char* word, const char* rest);

@@ -16,28 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/netlib/message_ids.h"
-#include "platform/netlib/peer.h"
-#include "support/online_run.h"
+#include "support/hostile_peer.h"
 
 namespace {
 
 // Lengths around every layout's size (1 to 2107 bytes) and far beyond.
 constexpr uint32_t kLengths[] = {1,  2,   3,   5,   7,   8,   9,   17,   24,   25,   35,
                                  48, 100, 129, 130, 193, 194, 200, 2106, 2107, 2108, 4000};
-
-// The next message of the given id from `peer`, or null after `seconds`.
-netlib::Packet* WaitForId(netlib::Peer* peer, uint8_t id, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        while (netlib::Packet* p = peer->Receive()) {
-            if (p->length > 0 && p->data[0] == id) return p;
-            peer->DeallocatePacket(p);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return nullptr;
-}
 
 // Every id with every length, random bytes after the id, then random ids and lengths.
 void SendEverything(netlib::Peer* peer, netlib::PlayerId target) {
@@ -69,32 +54,7 @@ void ExpectEachRefusalOnce(const std::string& output) {
     for (const auto& [line, count] : lines) EXPECT_EQ(count, 1) << line;
 }
 
-class OnlineHostilePeerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        port = FreeUdpPort();
-        ASSERT_GT(port, 0);
-        peer = netlib::CreatePeer();
-        const char staticData[17] = {0, 'M', 'a', 'l', 'l', 'o', 'r', 'y'};
-        peer->SetStaticData(staticData, sizeof(staticData));
-    }
-    void TearDown() override {
-        peer->Shutdown(100);
-        delete peer;
-    }
-
-    void StartClient(GameFolder* folder, BackgroundRun* run, int lanPort, const char* name) {
-        ASSERT_TRUE(StartOnlineClient(folder, run, lanPort, name, {"BX_DISPLAY=headless", "BX_CONSOLE_STDIN=1"}));
-        ASSERT_TRUE(ClientLoaded(*run)) << run->Output();
-        run->Say("lobby search");
-        ASSERT_TRUE(run->WaitFor("<CClient> LAN Server found! 127.0.0.1:" + std::to_string(lanPort), 30))
-            << run->Output();
-        run->Say("lobby join 0");
-    }
-
-    int port = -1;
-    netlib::Peer* peer = nullptr;
-};
+class OnlineHostilePeerTest : public HostilePeerFixture {};
 
 }  // namespace
 

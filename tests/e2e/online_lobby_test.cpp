@@ -52,14 +52,6 @@ protected:
     }
 
     // Everything a run wrote: its standard output and its log files.
-    static std::string AllOutput(const GameFolder& folder) {
-        std::string all = ReadWholeFile(folder.File("output.txt"));
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(fs::path(folder.Path()) / "data" / "LogFiles", error))
-            all += ReadWholeFile(entry.path().string());
-        return all;
-    }
-
     int port = -1;
 };
 

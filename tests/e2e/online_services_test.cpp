@@ -5,13 +5,16 @@
 // and a dedicated server run as separate processes driven through their consoles.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/online_run.h"
+#include "support/silent_host.h"
 #include "support/stand_in_master.h"
 #include "support/stand_in_web.h"
 #include "support/temp_dir.h"
@@ -73,21 +76,15 @@ protected:
         ASSERT_TRUE(run->WaitFor("running with 7 player slots", 60)) << run->Output();
     }
 
-    void StartClient(GameFolder* folder, BackgroundRun* run, const char* name) {
+    // A client with the stand-ins' settings, or with `web` in their place.
+    void StartClient(GameFolder* folder, BackgroundRun* run, const char* name,
+                     const std::vector<std::string>& web = {}) {
         ASSERT_TRUE(folder->Make(name));
         std::vector<std::string> settings = {"BX_DISPLAY=headless", "BX_AUDIO=recording", "BX_FONT=fixed",
                                              "BX_FRAME_PACE=1", "BX_CONSOLE_STDIN=1"};
-        for (const std::string& s : WebSettings()) settings.push_back(s);
+        for (const std::string& s : web.empty() ? WebSettings() : web) settings.push_back(s);
         ASSERT_TRUE(run->Start(*folder, settings, "play"));
         ASSERT_TRUE(run->WaitFor("[100%] Loading Complete", 300)) << run->Output();
-    }
-
-    static std::string AllOutput(const GameFolder& folder) {
-        std::string all = ReadWholeFile(folder.File("output.txt"));
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(fs::path(folder.Path()) / "data" / "LogFiles", error))
-            all += ReadWholeFile(entry.path().string());
-        return all;
     }
 
     TempDir web;
@@ -230,4 +227,59 @@ TEST_F(OnlineServicesTest, HostilePagesPicturesAndMasterMessagesAreRefused) {
     EXPECT_TRUE(run.WaitFor("Master: connected", 20)) << run.Output();
     run.Say("exit");
     EXPECT_EQ(run.Wait(30), 0) << ReadWholeFile(folder.File("output.txt"));
+}
+
+// A page host that takes the request and never answers, then a master that
+// never answers: for 30 s each the game goes on, and the master client's step of
+// the frame (the address fetch, the connection, its messages) never takes 50 ms.
+// The longest frame itself ("online frames" reports both) is printed: on a
+// loaded machine a frame of an idle client can take longer than that on its own.
+TEST_F(OnlineServicesTest, ASilentPageHostOrMasterLeavesEveryFrameShort) {
+    SilentHost silentPage, silentMaster;
+    ASSERT_TRUE(silentPage.Start(SOCK_STREAM));
+    ASSERT_TRUE(silentMaster.Start(SOCK_DGRAM));
+    const std::string page = "http://127.0.0.1:" + std::to_string(silentPage.Port());
+    const std::string http = "http://127.0.0.1:" + std::to_string(httpPort);
+    struct Case {
+        const char* name;
+        std::vector<std::string> settings;
+        const char* waiting;  // what the client says while it waits
+    };
+    const Case cases[] = {
+        {"services_silent_page",
+         {"BX_MASTER_WEB_HOST=" + page, "BX_NEWS_WEB_HOST=" + page, "BX_MASTER_PORT=" + std::to_string(masterPort)},
+         "*Resolving Master IP"},
+        {"services_silent_master",
+         {"BX_MASTER_WEB_HOST=" + http, "BX_NEWS_WEB_HOST=" + http,
+          "BX_MASTER_PORT=" + std::to_string(silentMaster.Port())},
+         "Connecting to Master Server..."},
+    };
+    const std::regex report("Online frames: (\\d+), longest ([0-9.]+) ms, longest online step ([0-9.]+) ms");
+    for (const Case& c : cases) {
+        GameFolder folder;
+        BackgroundRun run;
+        StartClient(&folder, &run, c.name, c.settings);
+        run.Say(std::string("online login alice ") + kAlicePassword);
+        ASSERT_TRUE(run.WaitFor(c.waiting, 30)) << run.Output();
+        run.Say("online frames");
+        ASSERT_TRUE(run.WaitFor("Online frames:", 20)) << run.Output();
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        run.Say("online frames");
+        for (int i = 0; i < 200 && CountOf(run.Output(), "Online frames:") < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string out = run.Output();
+        std::vector<std::smatch> reports;
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), report); it != std::sregex_iterator(); ++it)
+            reports.push_back(*it);
+        ASSERT_EQ(reports.size(), 2u) << out;
+        const int frames = std::stoi(reports[1][1].str());
+        const double longest = std::stod(reports[1][2].str()), step = std::stod(reports[1][3].str());
+        std::printf("%s: %d frames in 30 s, longest frame %.1f ms, longest online step %.1f ms\n", c.name, frames,
+                    longest, step);
+        EXPECT_GT(frames, 300) << out;
+        EXPECT_LT(step, 50.0) << out;
+        EXPECT_EQ(CountOf(out, "Login Accepted"), 0);
+        run.Say("exit");
+        EXPECT_EQ(run.Wait(30), 0) << ReadWholeFile(folder.File("output.txt"));
+    }
 }

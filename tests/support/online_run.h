@@ -130,6 +130,13 @@ public:
         return logs.empty() ? ReadWholeFile(m_output) : logs;
     }
     bool Running() const { return m_pid > 0; }
+    // Whether the process is still there (not ended, nor a zombie), without reaping it.
+    bool Alive() const {
+        if (m_pid <= 0) return false;
+        siginfo_t info{};
+        return waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    }
+    pid_t Pid() const { return m_pid; }
 
 private:
     void CloseInput() {
@@ -142,6 +149,17 @@ private:
     std::string m_output;
     std::string m_logs;
 };
+
+// Everything a run in `folder` wrote: its standard output and error, then every
+// log file (for checks that a text reached no output at all).
+inline std::string AllOutput(const GameFolder& folder) {
+    std::string all = ReadWholeFile(folder.File("output.txt"));
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(folder.Path()) / "data" / "LogFiles", error))
+        all += ReadWholeFile(entry.path().string());
+    return all;
+}
 
 // How many times `text` occurs in `all`.
 inline int CountOf(const std::string& all, const std::string& text) {

@@ -1,6 +1,7 @@
 // Drawing of the windows on the recording device: the frame pieces, the fade of
 // top and back windows, open drop-down lists drawn last; the robot-choice screen
-// and the HUD panels' hit tests; the map picker and the game-over panels.
+// and the HUD panels' hit tests; the map picker and the game-over panels; the
+// online pages' pictures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,8 +20,10 @@
 #include "platform/input/key_codes.h"
 #include "render/texture_font.h"
 #include "support/recording_device.h"
+#include "support/temp_dir.h"
 #include "ui/game_panels.h"
 #include "ui/gui.h"
+#include "ui/menu_commands.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
 #include "ui/side_panels.h"
@@ -207,4 +210,37 @@ TEST_F(WindowDrawing, MapPickerAndGameOverPanelsDrawTheirPicturesAndIcons) {
         CloseAllWindows(gui.get());
     }
     EXPECT_STREQ(GameOverText(), "The Red Gang took the city.");
+}
+
+// The failure note's and the gang page's pictures come from the GUI folder; menu
+// command 78 converts the gang symbol, and the account page then shows it.
+TEST_F(WindowDrawing, OnlinePagesShowTheirPicturesAndTheConvertedGangSymbol) {
+    g_guiObject = gui.get();
+    for (const auto& [window, member] : {std::pair{MENU_WINDOW_LOGIN_FAILED, GUI_TEXTURE_LOGIN_FAILED},
+                                         std::pair{MENU_WINDOW_GANGS, GUI_TEXTURE_GANGS}}) {
+        ASSERT_GE(OpenMenuWindow(gui.get(), window, -1, -1), 0);
+        DrawWindowFrames(gui.get());
+        EXPECT_NE(gui->m_textures[member].Get(), nullptr) << window;
+        CloseAllWindows(gui.get());
+    }
+
+    TempDir folder;
+    ASSERT_TRUE(folder.Make("online_pages"));
+    std::filesystem::create_directories(folder.File("data/gangsymbols"));
+    std::filesystem::copy_file(std::filesystem::path(BX_GAME_DIR) / "data/gangsymbols/dollar.tga",
+                               folder.File("data/gangsymbols/dollar.tga"));
+    std::filesystem::current_path(folder.Path());
+    ASSERT_GE(OpenMenuWindow(gui.get(), MENU_WINDOW_MY_ACCOUNT, -1, -1), 0);
+    DrawWindowFrames(gui.get());
+    EXPECT_EQ(gui->m_textures[GUI_TEXTURE_ACCOUNT].Get(), nullptr) << "no symbol converted yet";
+    ExecuteMenuCommand(gui.get(), 78, 0);
+    ASSERT_TRUE(std::filesystem::exists(folder.File("data/cache/gangsymbols/1.jpg")));
+    DrawWindowFrames(gui.get());
+    gfx::Texture* symbol = gui->m_textures[GUI_TEXTURE_ACCOUNT].GetFlat();
+    ASSERT_NE(symbol, nullptr);
+    gfx::SurfaceDesc desc{};
+    ASSERT_EQ(symbol->GetLevelDesc(0, &desc), gfx::kOk);
+    EXPECT_EQ(desc.width, 128);
+    EXPECT_EQ(desc.height, 128);
+    CloseAllWindows(gui.get());
 }

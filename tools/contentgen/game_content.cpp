@@ -284,6 +284,8 @@ const std::vector<NamedImage>& GuiTextures() {
         {"WhoIsOnlineScrollBar.tga", [] { return Flat(Argb(255, 90, 90, 100)); }},
         {"Loading_News.tga", [] { return Flat(Argb(255, 40, 40, 48)); }},
         {"GlobalLobbyChatBackground.tga", [] { return Flat(Argb(220, 20, 22, 28)); }},
+        {"LoginFailed.tga", [] { return Cross(kTextureSize, 6, Argb(255, 200, 40, 40)); }},
+        {"GangsPage.tga", [] { return Frame(kTextureSize * 3, 4, Argb(255, 60, 90, 150)); }},
         {"X360_Controller.tga", [] { return Cross(kTextureSize, 6, Argb(255, 40, 40, 40)); }},
         {"Menu_Background.tga", [] { return Flat(Argb(255, 16, 18, 24)); }},
         {"BlackMarble.tga", [] { return Flat(Argb(255, 10, 10, 12)); }},
