@@ -8,6 +8,7 @@
 #include "city/lightmap.h"
 #include "city/map_file.h"
 #include "devices/graphics_device.h"
+#include "devices/input_device.h"
 #include "game/game_engine.h"
 #include "net/client.h"
 #include "net/web_browser.h"
@@ -41,9 +42,6 @@ void PrintHelp(CConsole* console) {
     ConsolePrint(console, "   'var_name value', ie: 'gv_showfps 1.0', etc.");
 }
 
-// Pool rows the camera can be moved to by view_actor and view_vehicle.
-constexpr int VIEWABLE_POOL_ROWS = 5;
-
 // Commands that take a number refuse a line without one.
 bool HasNumber(CConsole* console, const ConsoleLine& line) {
     if (!line.hasValue) {
@@ -53,13 +51,14 @@ bool HasNumber(CConsole* console, const ConsoleLine& line) {
     return true;
 }
 
-bool ViewableRow(CConsole* console, const ConsoleLine& line) {
+// A row of the pool (of `rows` rows) the camera can be moved to by view_actor and view_vehicle.
+bool ViewableRow(CConsole* console, const ConsoleLine& line, int rows) {
     if (!HasNumber(console, line)) {
         return false;
     }
     float row = line.value;
-    if (row < 0 || row >= VIEWABLE_POOL_ROWS) {
-        ConsolePrint(console, "Refused '%s': index must be 0 to %d", line.name, VIEWABLE_POOL_ROWS - 1);
+    if (row < 0 || row >= rows) {
+        ConsolePrint(console, "Refused '%s': index must be 0 to %d", line.name, rows - 1);
         return false;
     }
     return true;
@@ -151,12 +150,15 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             DefineGang(console, line.line);
             break;
         case CMD_VIEW_ACTOR:
-            if (ViewableRow(console, line)) {
-                ViewPoolPosition(g_world.m_actors[static_cast<int>(line.value)].m_vPosition);
+            if (ViewableRow(console, line, WORLD_ACTOR_COUNT)) {
+                const float* p = g_world.m_actors[static_cast<int>(line.value)].m_vPosition;
+                ViewPoolPosition(p);
+                ConsolePrint(console, "Viewing actor %d at (%.1f %.1f %.1f)", static_cast<int>(line.value),
+                             double(p[0]), double(p[1]), double(p[2]));
             }
             break;
         case CMD_VIEW_VEHICLE:
-            if (ViewableRow(console, line)) {
+            if (ViewableRow(console, line, WORLD_VEHICLE_COUNT)) {
                 ViewPoolPosition(g_world.m_vehicles[static_cast<int>(line.value)].m_vPosition);
             }
             break;
@@ -202,6 +204,13 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             break;
         case CMD_GANG_ORDER:
             RunGangOrderCommand(console, line.rest);
+            break;
+        case CMD_INPUT_SCRIPT:
+            if (!line.rest || !line.rest[0])
+                ConsolePrint(console, "input_script <file>");
+            else if (!g_directInput.PlayInputScript(line.rest))
+                ConsolePrint(console, "input_script: '%s' not played (scripted input is off or the file is unreadable)",
+                             line.rest);
             break;
         case CMD_OPEN_WEB_BROWSER:
             OpenWebBrowser(line.rest);

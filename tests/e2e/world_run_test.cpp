@@ -57,14 +57,14 @@ TEST_F(WorldRunTest, GangDefinitionsAndTheWorldCommandsRun) {
         "6 i_win_sucka\n"
         "7 view_actor 2\n"
         "8 view_vehicle 4\n"
-        "9 view_actor 9\n"
+        "9 view_actor 350\n"
         "12 exit\n",
         "BX_FRAME_LIMIT=40");
     EXPECT_NE(output.find("CGangManager::[Defined gang 'Vipers']"), std::string::npos);
     EXPECT_EQ(output.find("Defined gang 'Cobras'"), std::string::npos);
     EXPECT_NE(output.find("Refused 'define_gang': the index must be 0 to 2"), std::string::npos);
     EXPECT_NE(output.find("Refused 'define_gang': give an index 0 to 2, a name and 11 numbers"), std::string::npos);
-    EXPECT_NE(output.find("Refused 'view_actor': index must be 0 to 4"), std::string::npos);
+    EXPECT_NE(output.find("Refused 'view_actor': index must be 0 to 349"), std::string::npos);
     // None of the world's commands waits any longer.
     for (const char* command : {"define_gang", "show_me_the_money", "i_win_sucka", "view_actor", "view_vehicle"}) {
         std::string waiting = "'";

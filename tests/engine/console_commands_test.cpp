@@ -35,7 +35,7 @@ TEST_F(ConsoleCommandTest, LookupIgnoresCase) {
     EXPECT_EQ(FindConsoleCommand("SET_GRAVITY"), CMD_SET_GRAVITY);
     EXPECT_EQ(FindConsoleCommand("Rcon"), CMD_RCON);
     EXPECT_EQ(FindConsoleCommand("rcon_"), -1);
-    EXPECT_STREQ(ConsoleCommands[CONSOLE_COMMAND_COUNT - 1].name, "gang_order");
+    EXPECT_STREQ(ConsoleCommands[CONSOLE_COMMAND_COUNT - 1].name, "input_script");
 }
 
 TEST_F(ConsoleCommandTest, EchoOnlyCommandsPrintOnlyWhenTyped) {
@@ -96,7 +96,8 @@ TEST_F(ConsoleCommandTest, CommandsWithArgumentsPrintTheirLines) {
               (std::vector<std::string>{"Refused 'savemap': give a file name inside data\\cities"}));
     EXPECT_EQ(Run("rcon kick all now", 0),
               (std::vector<std::string>{"Executing remote console command 'kick all now'"}));
-    EXPECT_EQ(Run("view_actor 5", 0), (std::vector<std::string>{"Refused 'view_actor': index must be 0 to 4"}));
+    EXPECT_EQ(Run("view_actor 350", 0), (std::vector<std::string>{"Refused 'view_actor': index must be 0 to 349"}));
+    EXPECT_EQ(Run("view_actor 120", 0), (std::vector<std::string>{"Viewing actor 120 at (0.0 0.0 0.0)"}));
     EXPECT_EQ(Run("view_vehicle -1", 0), (std::vector<std::string>{"Refused 'view_vehicle': index must be 0 to 4"}));
     EXPECT_EQ(Run("view_vehicle 5.5", 0), (std::vector<std::string>{"Refused 'view_vehicle': index must be 0 to 4"}));
     EXPECT_EQ(Run("view_vehicle", 0), (std::vector<std::string>{"Refused 'view_vehicle': '' is not a number"}));
