@@ -10,6 +10,7 @@
 #include "ui/order_menu.h"
 #include "ui/orders_panel.h"
 #include "ui/selection_panel.h"
+#include "ui/territory_bar.h"
 #include "world/gang.h"
 
 bool GangCommandHudShown(const CGUI* gui) {
@@ -32,6 +33,10 @@ void DrawGangCommandHud(CGUI* gui) {
         DrawSelectionPanel(gui, pass);
         DrawOrdersPanel(gui, pass);
     }
+    // The bar leaves the alpha reference at 136 for the surface's later pieces;
+    // the box and the menu below are translucent, so it goes back to 0.
+    for (uint8_t pass = 0; pass < 2; ++pass) DrawTerritoryBar(gui, pass, TERRITORY_BAR_WIDTH);
+    if (gfx::Device* device = GuiDevice()) device->SetRenderState(gfx::RenderState::AlphaRef, 0);
     DrawSelectionBox(gui);
     DrawOrderMenu(gui);
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "city/city.h"
+#include "city/tile_types.h"
 #include "platform/gfx/math.h"
 #include "render/path_ribbons.h"
 #include "ui/gang_selection.h"
@@ -16,10 +18,12 @@
 #include "ui/order_area.h"
 #include "ui/order_menu.h"
 #include "ui/orders_panel.h"
+#include "ui/territory_bar.h"
 #include "world/actor.h"
 #include "world/game_world.h"
 #include "world/gang.h"
 #include "world/picking.h"
+#include "world/territory.h"
 #include "world/world_utility.h"
 
 namespace {
@@ -216,4 +220,44 @@ TEST(PathRibbons, ASplineAddsFiveStepsASpanInTheGangColourAndStopsAtTheLimit) {
     g_ribbons.count = 0;
     EXPECT_EQ(AddCircleRibbon({0, 0, 0}, 5.0f, 12, 0xFFFFFFFFu), 12);
     g_ribbons.count = 0;
+}
+
+TEST(TerritoryBar, SharesCountTheActiveGangsBuildingTilesAndSegmentsKeepEightPixels) {
+    const int32_t savedSize = CitySize;
+    const uint8_t savedCategory = TileTypes[5].category;
+    CitySize = 4;
+    TileTypes[5].category = 2;
+    for (int32_t x = 0; x < 4; ++x)
+        for (int32_t y = 0; y < 4; ++y) {
+            GetTile(&g_city, x, y)->type = (x < 2) ? 5 : 0;  // 8 building tiles
+            SetTerritoryOwner(&g_city, x, y, TERRITORY_NONE);
+        }
+    SetTerritoryOwner(&g_city, 0, 0, 1);
+    SetTerritoryOwner(&g_city, 0, 1, 1);
+    SetTerritoryOwner(&g_city, 1, 0, 2);
+    SetTerritoryOwner(&g_city, 3, 3, 2);  // not a building
+    for (CGang& gang : g_world.m_gangs) gang.active = 0;
+    g_world.m_gangs[1].active = g_world.m_gangs[2].active = g_world.m_gangs[3].active = 1;
+    territoryShares[4] = 33.0f;
+    RecountTerritoryShares();
+    EXPECT_FLOAT_EQ(territoryShares[1], 2.0f / 8.0f * 100.0f + 1.0f);
+    EXPECT_FLOAT_EQ(territoryShares[2], 1.0f / 8.0f * 100.0f + 1.0f);
+    EXPECT_FLOAT_EQ(territoryShares[3], 1.0f) << "a gang without buildings";
+    EXPECT_FLOAT_EQ(territoryShares[4], 33.0f) << "an inactive gang keeps its share";
+
+    struct Case {
+        float share, bar, width;
+    };
+    for (const Case& c :
+         {Case{1.0f, 300.0f, 8.0f}, Case{26.0f, 300.0f, 78.0f}, Case{2.0f, 300.0f, 8.0f}, Case{50.0f, 100.0f, 50.0f}})
+        EXPECT_FLOAT_EQ(TerritorySegmentWidth(c.share, c.bar), c.width) << c.share;
+
+    for (int32_t x = 0; x < 4; ++x)
+        for (int32_t y = 0; y < 4; ++y) GetTile(&g_city, x, y)->type = 0;
+    RecountTerritoryShares();
+    EXPECT_FLOAT_EQ(territoryShares[1], 1.0f) << "no building tiles: no division by zero";
+    for (CGang& gang : g_world.m_gangs) gang.active = 0;
+    TileTypes[5].category = savedCategory;
+    CitySize = savedSize;
+    for (float& share : territoryShares) share = 1.0f;
 }
