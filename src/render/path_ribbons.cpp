@@ -140,15 +140,22 @@ void RenderPathRibbons(gfx::Device* device, gfx::Texture* texture, const Vec3* d
             AddActorPathRibbon(g_world.m_actors[gang * ACTORS_PER_GANG + m], colour);
     }
     if (!device || g_ribbons.count < 3) return;
+    // The states changed here are given back as they were.
+    const gfx::RenderState kept[] = {gfx::RenderState::Lighting, gfx::RenderState::ZEnable,
+                                     gfx::RenderState::CullMode, gfx::RenderState::AlphaBlendEnable,
+                                     gfx::RenderState::SrcBlend, gfx::RenderState::DestBlend};
+    uint32_t saved[6] = {};
+    for (int i = 0; i < 6; ++i) device->GetRenderState(kept[i], &saved[i]);
     device->SetFvf(kRibbonFvf);
     device->SetTexture(0, texture);
     device->SetRenderState(gfx::RenderState::Lighting, 0);
     device->SetRenderState(gfx::RenderState::ZEnable, 0);
+    device->SetRenderState(gfx::RenderState::CullMode, gfx::kCullNone);
     device->SetRenderState(gfx::RenderState::AlphaBlendEnable, 1);
     device->SetRenderState(gfx::RenderState::SrcBlend, gfx::kBlendSrcAlpha);
     device->SetRenderState(gfx::RenderState::DestBlend, gfx::kBlendInvSrcAlpha);
     device->SetTransform(gfx::TransformKind::World, gfx::MatrixIdentity());
     device->DrawPrimitiveUP(gfx::Primitive::TriangleList, g_ribbons.count / 3, g_ribbons.vertices, LINE_VERTEX_BYTES);
-    device->SetRenderState(gfx::RenderState::ZEnable, 1);
+    for (int i = 0; i < 6; ++i) device->SetRenderState(kept[i], saved[i]);
     device->SetTexture(0, nullptr);
 }

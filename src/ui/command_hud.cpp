@@ -3,6 +3,7 @@
 // menu on top of everything else.
 #include "ui/command_hud.h"
 
+#include "base/console_variables.h"
 #include "ui/gang_selection.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
@@ -27,7 +28,8 @@ void UpdateGangCommandHud(CGUI* gui) {
 }
 
 void DrawGangCommandHud(CGUI* gui) {
-    if (!GangCommandHudShown(gui)) return;
+    // gv_gui_panels 0 leaves them undrawn, as it leaves the windows' panels.
+    if (!GangCommandHudShown(gui) || ConsoleVariables[GV_GUI_PANELS].value == 0.0f) return;
     RenderMoveHereMarker(gui, 0);
     for (uint8_t pass = 0; pass < 2; ++pass) {
         DrawSelectionPanel(gui, pass);

@@ -122,7 +122,7 @@ int32_t HandleGameCommand(CGUI* gui, int32_t subject, int32_t row) {
     if (subject == GAME_COMMAND_GROUND && row >= 0 && row <= 2) {
         static const int32_t kOrders[3] = {ORDER_MOVE, ORDER_RUSH, ORDER_RUN_TO_POINT};
         const int32_t order = kOrders[row];
-        float p[3] = {CursorWorldPoint[0], CursorWorldPoint[1], CursorWorldPoint[2]};
+        float p[3] = {gui->m_cursorWorldPoint[0], gui->m_cursorWorldPoint[1], gui->m_cursorWorldPoint[2]};
         if (row == 2 && g_orderArea.made) {
             p[0] = g_orderArea.start[0];
             p[2] = g_orderArea.start[1];
@@ -135,11 +135,12 @@ int32_t HandleGameCommand(CGUI* gui, int32_t subject, int32_t row) {
         if (HoveredActor < 0 || HoveredActor >= WORLD_ACTOR_COUNT) return 0;
         // The gang's own gangsters are not attacked (offline they never were; online neither).
         if (IsPlayersGangster(g_world.m_actors[HoveredActor])) return 1;
-        SendClientOrderPacket(ORDER_ATTACK, CursorWorldPoint[0], CursorWorldPoint[2], HoveredActor, SelectionBits(),
-                              areaA, areaB);
+        SendClientOrderPacket(ORDER_ATTACK, gui->m_cursorWorldPoint[0], gui->m_cursorWorldPoint[2], HoveredActor,
+                              SelectionBits(), areaA, areaB);
         for (CActor& actor : g_world.m_actors) {
             if (!actor.m_bSelected || !IsPlayersGangster(actor)) continue;
-            GiveOrder(&actor, CursorWorldPoint[0], CursorWorldPoint[2], HoveredActor, ORDER_ATTACK, 0.0f, 0.0f);
+            GiveOrder(&actor, gui->m_cursorWorldPoint[0], gui->m_cursorWorldPoint[2], HoveredActor, ORDER_ATTACK, 0.0f,
+                      0.0f);
             // Online the server carries the order out; the label shows what was ordered.
             if (g_client.IsConnected()) MarkMirroredOrder(&actor, ORDER_ATTACK);
         }

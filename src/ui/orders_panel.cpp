@@ -151,15 +151,15 @@ void GiveWaitingOrder(CGUI* gui, double now) {
     if (!g_orderArea.dragging && now - p.orderTime >= ORDER_CLICK_GUARD_MS) {
         g_orderArea.dragging = 1;
         g_orderArea.made = 1;
-        g_orderArea.start[0] = CursorWorldPoint[0];
-        g_orderArea.start[1] = CursorWorldPoint[2];
+        g_orderArea.start[0] = gui->m_cursorWorldPoint[0];
+        g_orderArea.start[1] = gui->m_cursorWorldPoint[2];
         g_orderArea.half[0] = g_orderArea.half[1] = ORDER_AREA_MIN_HALF;
         p.orderTime = now;
     }
     if (g_orderArea.dragging) {
         gui->m_boxSelecting = 0;
-        g_orderArea.half[0] = Half(g_orderArea.start[0], CursorWorldPoint[0]);
-        g_orderArea.half[1] = Half(g_orderArea.start[1], CursorWorldPoint[2]);
+        g_orderArea.half[0] = Half(g_orderArea.start[0], gui->m_cursorWorldPoint[0]);
+        g_orderArea.half[1] = Half(g_orderArea.start[1], gui->m_cursorWorldPoint[2]);
     }
 }
 

@@ -118,7 +118,9 @@ TEST(GangCommandRun, BoxSelectedGangstersAreOrderedThroughTheOrderMenuAndBobSees
     ASSERT_TRUE(b.WaitFor("<CClient> LAN Server found!", 30)) << b.Output();
     b.Say("lobby join 0");
     ASSERT_TRUE(server.WaitFor("*Bob has connected*", 30)) << server.Output();
+    // Bob moves into another gang than Alice's (whichever colour she holds).
     b.Say("lobby colour 3");
+    if (!server.WaitFor("Bob has joined the ", 10)) b.Say("lobby colour 5");
     ASSERT_TRUE(server.WaitFor("Bob has joined the ", 30)) << server.Output();
     a.Say("lobby ready");
     b.Say("lobby ready");
@@ -164,7 +166,7 @@ TEST(GangCommandRun, BoxSelectedGangstersAreOrderedThroughTheOrderMenuAndBobSees
     // one point is one the gangsters have a path to.
     bool ordered = false;
     for (size_t i = 0; i < grounds.size() && i < 8 && !ordered; ++i) {
-        const MenuOpening& g = grounds[(i * 5) % grounds.size()];
+        const MenuOpening& g = grounds[i * grounds.size() / 8 % grounds.size()];
         const int orders = CountOf(server.Output(), "Move order received [");
         ASSERT_TRUE(alicesMouse.Play(Press(1, g.at, 1) + Press(10, {g.at.x + 20, g.at.y + 6}, 0)));
         ASSERT_TRUE(server.WaitFor("Move order received [", 10)) << server.Output();
@@ -183,6 +185,25 @@ TEST(GangCommandRun, BoxSelectedGangstersAreOrderedThroughTheOrderMenuAndBobSees
         after = ViewedPosition(&b, firstRow);
     }
     EXPECT_NE(after, before) << b.Output();
+
+    // The attack: the camera backed off from Bob's first gangster, right presses
+    // until the menu opens on one of Bob's gangsters, then "Attack".
+    std::smatch bobMatch;
+    out = b.Output();
+    ASSERT_TRUE(std::regex_search(out, bobMatch, std::regex("Centering camera on HQ tile for gang (\\d)")));
+    const int bobFirst = std::stoi(bobMatch[1]) * 50;
+    MenuOpening target{-1, {0, 0}, -1};
+    for (int attempt = 0; attempt < 3 && target.subject < 0; ++attempt) {
+        ASSERT_FALSE(ViewedPosition(&a, bobFirst + attempt % 3).empty()) << a.Output();
+        from = a.Output().size();
+        ASSERT_TRUE(alicesMouse.Play("1 key_down S\n11 key_up S\n" + RightPressGrid(40, 40, 760, 560, 40)));
+        for (const MenuOpening& m : MenuOpenings(a.Output(), from))
+            if (m.subject == 2 && m.actor >= bobFirst && m.actor < bobFirst + 50) target = m;
+    }
+    ASSERT_EQ(target.subject, 2) << a.Output().substr(from);
+    ASSERT_TRUE(alicesMouse.Play(Press(1, target.at, 1) + Press(10, {target.at.x + 20, target.at.y + 6}, 0)));
+    EXPECT_TRUE(server.WaitFor("Attack order received [", 20)) << server.Output();
+    EXPECT_TRUE(server.WaitFor(" attacks actor ", 10)) << server.Output();
 
     server.Say("exit");
     EXPECT_EQ(server.Wait(30), 0);
