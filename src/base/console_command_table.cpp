@@ -43,6 +43,7 @@ const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT] = {
     {"lobby"},
     {"online"},
     {"gang_order"},
+    {"input_script"},
 };
 
 char RconPassword[RCON_PASSWORD_LENGTH] = {};

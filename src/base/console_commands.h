@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 
-constexpr int CONSOLE_COMMAND_COUNT = 39;
+constexpr int CONSOLE_COMMAND_COUNT = 40;
 
 struct ConsoleCommandRow {
     char name[CONSOLE_NAME_LENGTH];
@@ -53,6 +53,8 @@ enum ConsoleCommandIndex {
     CMD_ONLINE,  // online <login user password|lan|internet|join row|whos|ranks|symbol|upload|news|status>
     // gang_order <kind> <x> <z> <selection> [target]: an order for the gang's gangsters online
     CMD_GANG_ORDER,
+    // input_script <file>: with scripted input, plays the file's events from the next frame on
+    CMD_INPUT_SCRIPT,
 };
 
 extern const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT];

@@ -101,3 +101,5 @@ void CDirectInput::Release() {
 }
 
 void CDirectInput::SetCursorPosition(int32_t x, int32_t y) { g_windowsInterface.SetCursorScreenPosition(x, y); }
+
+bool CDirectInput::PlayInputScript(const char* path) { return m_devices && m_devices->PlayScriptFromNow(path); }

@@ -29,6 +29,8 @@ public:
     void PollGamepads();
     void Release();
 
+    // Scripted input only: plays the script file from the next poll on.
+    bool PlayInputScript(const char* path);
     // Moves the system cursor to a screen point.
     void SetCursorPosition(int32_t x, int32_t y);
     bool IsKeyDown(int keyCode) const {

@@ -8,6 +8,7 @@
 #include "city/lightmap.h"
 #include "city/map_file.h"
 #include "devices/graphics_device.h"
+#include "devices/input_device.h"
 #include "game/game_engine.h"
 #include "net/client.h"
 #include "net/web_browser.h"
@@ -207,6 +208,13 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             break;
         case CMD_GANG_ORDER:
             RunGangOrderCommand(console, line.rest);
+            break;
+        case CMD_INPUT_SCRIPT:
+            if (!line.rest || !line.rest[0])
+                ConsolePrint(console, "input_script <file>");
+            else if (!g_directInput.PlayInputScript(line.rest))
+                ConsolePrint(console, "input_script: '%s' not played (scripted input is off or the file is unreadable)",
+                             line.rest);
             break;
         case CMD_OPEN_WEB_BROWSER:
             OpenWebBrowser(line.rest);

@@ -18,6 +18,7 @@
 #include "render/infantry_render.h"
 #include "render/loose_body_render.h"
 #include "render/particles_render.h"
+#include "render/path_ribbons.h"
 #include "render/projectile_render.h"
 #include "render/robot_render.h"
 #include "render/scene_services.h"
@@ -26,7 +27,9 @@
 #include "render/vegetation_passes.h"
 #include "render/vehicle_render.h"
 #include "render/world_overlays.h"
+#include "ui/command_textures.h"
 #include "ui/hud.h"
+#include "ui/orders_panel.h"
 
 namespace {
 
@@ -68,7 +71,12 @@ void InstallScenePasses() {
     g_scenePasses.renderDecals = [] { RenderDecals(g_hdr.effect); };
     g_scenePasses.renderTyreTracks = [] { RenderTyreTracks(g_hdr.effect); };
     g_scenePasses.renderParticles = [] { Timed(PASS_PARTICLES, [] { RenderParticles(g_hdr.effect); }); };
-    g_scenePasses.renderWorldOverlays = [] { RenderWorldOverlays(g_direct3d.m_device); };
+    g_scenePasses.renderWorldOverlays = [] {
+        Vec3 area[4];
+        RenderPathRibbons(g_direct3d.m_device, CommandTexture(COMMAND_TEXTURE_PATH_RIBBON),
+                          DraggedAreaCorners(area) ? area : nullptr);
+        RenderWorldOverlays(g_direct3d.m_device);
+    };
     g_scenePasses.renderAssets = RenderAssets;
     g_scenePasses.renderEditorOverlays = [] { RenderEditorOverlays(g_direct3d.m_device); };
     g_scenePasses.drawTerrainOverlay = [] { DrawTerrainOverlay(g_direct3d.m_device); };

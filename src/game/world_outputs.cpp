@@ -7,6 +7,7 @@
 #include "models/actor_figures.h"
 #include "models/animated_actor.h"
 #include "models/multi_anim.h"
+#include "net/client.h"
 #include "platform/os/clock.h"
 #include "render/imposters.h"
 #include "render/particles.h"
@@ -128,6 +129,7 @@ void InstallWorldOutputs() {
     outputs.stepCharacters = StepCharacters;
     outputs.robotScriptReady = RobotScriptReady;
     outputs.callRobotScript = CallRobotScript;
+    WorldSpeakRequestSender = SendActorSpeakRequest;
 }
 
 // Every program that links the client (the game, its tests, tools and benchmarks)

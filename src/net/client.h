@@ -125,6 +125,8 @@ void SendRemoteConsoleCommand(const char* command);
 // Message 82: an order of `kind` to the point (x, z) for the gang's gangsters
 // whose bits are set in `selection` (bit i: member row i), against the actor
 // `target` for an attack. Nothing while not connected.
+// Asks the server to show a line of the local gang's gangster (71); the text is cut to 63 characters.
+void SendActorSpeakRequest(const char* text, int32_t actorIndex, uint8_t value);
 void SendClientOrderPacket(int32_t kind, float x, float z, int32_t target, uint32_t selection, int32_t valueA,
                            int32_t valueB);
 // The console's "gang_order <kind> <x> <z> <selection> [target]".

@@ -165,6 +165,16 @@ void SendRemoteConsoleCommand(const char* command) {
                  int(sizeof(m)));
 }
 
+void SendActorSpeakRequest(const char* text, int32_t actorIndex, uint8_t value) {
+    if (!g_client.IsConnected() || !text) return;
+    ActorSpeakRequestPacket m{};
+    m.id = ID_ACTOR_SPEAK_REQUEST;
+    m.actor = actorIndex;
+    m.speech = value;
+    CopyTextField(m.text, sizeof(m.text), text);
+    Send(m);
+}
+
 void SendClientOrderPacket(int32_t kind, float x, float z, int32_t target, uint32_t selection, int32_t valueA,
                            int32_t valueB) {
     if (!g_client.IsConnected()) return;

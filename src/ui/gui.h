@@ -19,7 +19,8 @@ constexpr int GUI_TYPED_TEXT_LIMIT = 190;  // typed texts stop growing at this l
 constexpr int GUI_CHAT_LENGTH = 192;
 constexpr int GUI_LOG_LINES = 5;
 constexpr int GUI_LOG_LINE_LENGTH = 256;
-constexpr int GUI_ORDER_MENU_ROWS = 12;
+constexpr int GUI_ORDER_MENU_ROWS = 15;
+constexpr int GUI_ORDER_MENU_TEXT = 64;
 constexpr const char* GUI_EMPTY_TITLE = "empty";
 
 enum WindowOpenState : int32_t {
@@ -222,6 +223,7 @@ public:
     float m_orderMenuX = 0, m_orderMenuY = 0, m_orderMenuWidth = 0;
     int32_t m_orderMenuHovered = -1;
     int32_t m_orderMenuSubject = 0;
+    char m_orderMenuText[GUI_ORDER_MENU_ROWS][GUI_ORDER_MENU_TEXT]{};
 
     // HUD state.
     uint8_t m_scoreboard = 0;  // scoreboardVisible: set by the frame while Tab is held

@@ -10,10 +10,12 @@
 #include "base/console_variables.h"
 #include "city/terrain.h"
 #include "platform/input/key_codes.h"
+#include "ui/gang_selection.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/menu_commands.h"
 #include "ui/menu_state.h"
+#include "ui/order_menu.h"
 
 namespace {
 
@@ -24,9 +26,12 @@ constexpr double kDegrees = 3.14159265358979 / 180.0;
 struct Pointer {
     float x, y;
     bool left;
+    bool leftPressed;  // down this frame and up the frame before
     bool right;
     double now;
 };
+
+bool leftWasDown = false;
 
 bool Inside(float px, float py, float x, float y, float w, float h) {
     return px >= x && px <= x + w && py >= y && py <= y + h;
@@ -174,7 +179,9 @@ void MoveStrategyCamera(CGUI* gui) {
 void UpdateGUIInput(CGUI* gui) {
     int32_t cx = 0, cy = 0;
     GuiCursor(&cx, &cy);
-    const Pointer p{float(cx), float(cy), GuiButtonDown(0), GuiButtonDown(1), GuiNow()};
+    const bool left = GuiButtonDown(0);
+    const Pointer p{float(cx), float(cy), left, left && !leftWasDown, GuiButtonDown(1), GuiNow()};
+    leftWasDown = left;
     gui->m_cursorDelta[0] = p.x - gui->m_lastCursor[0];
     gui->m_cursorDelta[1] = p.y - gui->m_lastCursor[1];
     gui->m_lastCursor[0] = p.x;
@@ -188,6 +195,7 @@ void UpdateGUIInput(CGUI* gui) {
     }
 
     PickGroundUnderCursor(gui, p.x, p.y);
+    UpdateHoveredActor(gui, p.x, p.y);
 
     gui->m_orderMenuHovered = -1;
     if (gui->m_orderMenuOpen) {
@@ -200,7 +208,7 @@ void UpdateGUIInput(CGUI* gui) {
 
     if (p.left && !activeControl && HandleLeftPress(gui, p)) return;
 
-    if (p.left && gui->m_hoveredZ < 0 && !gui->m_draggingWindow && !activeControl && !gui->m_menuActive &&
+    if (p.leftPressed && gui->m_hoveredZ < 0 && !gui->m_draggingWindow && !activeControl && !gui->m_menuActive &&
         !GuiSpectatorMode() && !gui->m_boxSelecting && BoxSelectionMayStart(p.x, p.y)) {
         gui->m_boxStart[0] = p.x;
         gui->m_boxStart[1] = p.y;
@@ -208,11 +216,12 @@ void UpdateGUIInput(CGUI* gui) {
         gui->m_boxSelecting = 1;
         gui->m_selectionCount = 0;
     }
+    if (!p.left && gui->m_boxSelecting) FinishBoxSelection(gui, p.x, p.y);
     if (!p.left) {
         gui->m_draggingWindow = 0;
         gui->m_boxSelecting = 0;
     }
-    if (TakeControlAtCursor(gui, p.right)) return;
+    OpenOrderMenuOnRightPress(gui, p.right && !gui->m_menuActive && !GuiSpectatorMode(), p.x, p.y);
 
     if (gui->m_menuActive || GuiSpectatorMode()) {
         int32_t w = 0, h = 0;

@@ -31,16 +31,15 @@ enum GameCommandSubject : int32_t { GAME_COMMAND_NOTHING = 0, GAME_COMMAND_GROUN
 void PickGroundUnderCursor(CGUI* gui, float x, float y);
 // A box selection may start where a gangster is steered or outside the order panels.
 bool BoxSelectionMayStart(float x, float y);
-// The right button on the gangster under the cursor, at most once a second and
-// not while spectating: a gangster of the player's gang with respect left comes
-// under direct control (the camera blends behind it); true when it did and the
-// frame's input ends.
-bool TakeControlAtCursor(CGUI* gui, bool rightButton);
+// A gangster of the player's gang with respect left comes under direct control
+// (the camera blends behind it); any other row is refused with a console line.
+bool TakeControlOf(CGUI* gui, int32_t index);
 // Keys 1 to 6 jump the camera to gangs 0 to 5 in use; Delete, offline and
 // outside the editor, kills the selected gangsters of the player's gang.
 void HandleGangKeys(CGUI* gui);
-// A row of the order menu for its subject: row 6 of nothing opens "Business
-// Overview"; rows 0 and 1 on the ground move or rush the selected gangsters there
-// in a square formation; row 0 on a gangster of another gang sets them on it.
-// 1 when the row did something.
+// A row of the order menu for its subject: row 6 of a building opens "Business
+// Overview"; rows 0, 1 and 2 on the ground move, rush or patrol the selected
+// gangsters there in a square formation; row 0 on a gangster attacks it, row 2
+// takes control of it. Online each order goes to the server (message 82) with
+// the selection's bits. 1 when the row did something.
 int32_t HandleGameCommand(CGUI* gui, int32_t subject, int32_t row);

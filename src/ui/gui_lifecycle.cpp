@@ -11,6 +11,8 @@
 #include "render/preview_model.h"
 #include "render/texture_font.h"
 #include "render/weapon_view.h"
+#include "ui/command_hud.h"
+#include "ui/command_textures.h"
 #include "ui/game_panels.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
@@ -135,6 +137,7 @@ void DeleteGUI(CGUI* gui) {
     for (CTextureSlot& texture : gui->m_textures) texture.Clear();
     for (CTextureFont*& font : gui->m_fonts) DestroyFont(font);
     ReleaseUnitLabelTextures();
+    ReleaseCommandTextures();
     ReleaseFogOverlays();
 }
 
@@ -176,6 +179,7 @@ void ResetGUIView(CGUI* gui) {
 void UpdateGUI(CGUI* gui) {
     UpdateNotifications(&gui->m_notifications, GuiFrameFactor());
     UpdateHudLogic(gui);
+    UpdateGangCommandHud(gui);
     GenerateOverlays(gui, 0);
     GuiCameraAngles()[2] = 0.0f;
     const int32_t top = TopWindow(gui);

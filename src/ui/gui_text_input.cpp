@@ -2,10 +2,10 @@
 // keys and Page Up / Page Down. Typed texts are never written to the log.
 #include <cstring>
 
-#include "base/log.h"
 #include "devices/game_window.h"
 #include "net/client.h"
 #include "platform/input/key_codes.h"
+#include "ui/gang_selection.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
@@ -80,7 +80,7 @@ void ChatInputChar(CGUI* gui, int32_t character) {
                 GuiPlayCue("Chat_Receive");
                 SendChatMessage(gui->m_chatBuffer);
             } else {
-                WriteLog("CGUI::[A typed speech line waits for the gangsters' speech]");
+                SpeakWithSelectedGangsters(gui->m_chatBuffer);
             }
         }
         gui->m_chatBuffer[0] = 0;

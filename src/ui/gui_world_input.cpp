@@ -6,12 +6,15 @@
 #include "base/log.h"
 #include "net/client.h"
 #include "platform/input/key_codes.h"
+#include "ui/gang_selection.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
 #include "ui/notifications.h"
+#include "ui/order_area.h"
+#include "ui/orders_panel.h"
 #include "ui/side_panels.h"
 #include "ui/unit_labels.h"
 #include "world/actor.h"
@@ -28,27 +31,37 @@ constexpr double kDeleteWaitMs = 100.0;
 constexpr int kGangKeys = 6;
 constexpr float kWaypointHeight = 1.4f;
 constexpr float kFormationSpacing = 3.0f;
-constexpr double kTakeControlGuardMs = 1000.0;
 constexpr float kRadiansToDegrees = 57.2957795f;
-
-double lastTakeControlPress = -1.0e9;
 
 bool IsPlayersGangster(const CActor& actor) { return actor.m_bInUse && ActorGang(actor) == LocalGangIndex(); }
 
+// Online the server carries an order out; the client keeps what was ordered
+// and when, for the order label (ui/order_labels.h).
+void MarkMirroredOrder(CActor* actor, int32_t order) {
+    actor->m_iOrder = int8_t(order);
+    actor->m_fOrderTime = GuiNow();
+}
+
 // Sends the selected gangsters of the player's gang to P in a square formation
-// of `side` columns and gives each that reached a path the order.
-void OrderSelectedTo(const float p[3], int32_t order, int32_t side) {
+// of `side` columns and gives each that reached a path the order. Online the
+// server moves them; the path found here is what the path ribbon shows, and the
+// order what the order label names.
+void OrderSelectedTo(const float p[3], int32_t order, int32_t side, float x2, float z2) {
     int32_t k = 0;
     for (CActor& actor : g_world.m_actors) {
         if (!actor.m_bSelected || !IsPlayersGangster(actor)) continue;
         const float x = p[0] + kFormationSpacing * float(k % side) - 1.5f * float(side);
         const float z = p[2] + kFormationSpacing * float(k / side) - 1.5f * float(side);
         ++k;
-        if (SetActorWaypoint(&actor, x, kWaypointHeight, z)) GiveOrder(&actor, p[0], p[2], -1, order, 0.0f, 0.0f);
+        if (!SetActorWaypoint(&actor, x, kWaypointHeight, z)) continue;
+        GiveOrder(&actor, p[0], p[2], -1, order, x2, z2);
+        if (g_client.IsConnected()) MarkMirroredOrder(&actor, order);
     }
 }
 
 }  // namespace
+
+OrderArea g_orderArea{};
 
 void PickGroundUnderCursor(CGUI* gui, float x, float y) {
     if (gui->m_menuActive || gui->m_orderMenuOpen || gui->m_draggingWindow || GuiGameOver()) return;
@@ -56,14 +69,13 @@ void PickGroundUnderCursor(CGUI* gui, float x, float y) {
     for (int i = 0; i < 3; ++i) gui->m_cursorWorldPoint[i] = CursorWorldPoint[i];
 }
 
-bool BoxSelectionMayStart(float x, float y) { return ControlledActor != nullptr || IsOutsideOrderPanels(x, y); }
+bool BoxSelectionMayStart(float x, float y) {
+    // The left button that gives a waiting order selects nothing.
+    if (OrderWaitsForTarget()) return false;
+    return ControlledActor != nullptr || IsOutsideOrderPanels(x, y);
+}
 
-bool TakeControlAtCursor(CGUI* gui, bool rightButton) {
-    const double now = GuiNow();
-    if (!rightButton || GuiSpectatorMode() || HoveredActor == -1 || now - lastTakeControlPress < kTakeControlGuardMs)
-        return false;
-    lastTakeControlPress = now;
-    const int32_t index = HoveredActor;
+bool TakeControlOf(CGUI* gui, int32_t index) {
     const int32_t gang = LocalGangIndex();
     // Online another player's gangster is refused as well; offline nobody else steers one.
     if (index < 0 || index >= WORLD_ACTOR_COUNT || ActorGang(g_world.m_actors[index]) != gang || gang < 0 ||
@@ -101,26 +113,41 @@ void HandleGangKeys(CGUI* gui) {
 int32_t HandleGameCommand(CGUI* gui, int32_t subject, int32_t row) {
     int32_t side = int32_t(std::sqrt(double(gui->m_selectionCount)));
     if (side == 0) side = 1;
+    const int32_t areaA = g_orderArea.made ? int32_t(g_orderArea.half[0]) : 0;
+    const int32_t areaB = g_orderArea.made ? int32_t(g_orderArea.half[1]) : 0;
     if (subject == GAME_COMMAND_NOTHING && row == 6) {
         OpenMenuWindow(gui, MENU_WINDOW_BUSINESS_OVERVIEW, -1, -1);
         return 1;
     }
-    if (subject == GAME_COMMAND_GROUND && (row == 0 || row == 1)) {
-        // Offline the orders go to the gangsters only; the server's copy comes with the client's orders.
-        OrderSelectedTo(CursorWorldPoint, row, side);
+    if (subject == GAME_COMMAND_GROUND && row >= 0 && row <= 2) {
+        static const int32_t kOrders[3] = {ORDER_MOVE, ORDER_RUSH, ORDER_RUN_TO_POINT};
+        const int32_t order = kOrders[row];
+        float p[3] = {gui->m_cursorWorldPoint[0], gui->m_cursorWorldPoint[1], gui->m_cursorWorldPoint[2]};
+        if (row == 2 && g_orderArea.made) {
+            p[0] = g_orderArea.start[0];
+            p[2] = g_orderArea.start[1];
+        }
+        SendClientOrderPacket(order, p[0], p[2], HoveredActor, SelectionBits(), areaA, areaB);
+        OrderSelectedTo(p, order, side, row == 2 ? float(areaA) : 0.0f, row == 2 ? float(areaB) : 0.0f);
         return 1;
-    }
-    if (subject == GAME_COMMAND_GROUND && row == 2) {
-        WriteLog("CGUI::[Patrol orders need the orders panel's area, which this build does not have yet]");
-        return 0;
     }
     if (subject == GAME_COMMAND_GANGSTER && row == 0) {
         if (HoveredActor < 0 || HoveredActor >= WORLD_ACTOR_COUNT) return 0;
+        // The gang's own gangsters are not attacked (offline they never were; online neither).
         if (IsPlayersGangster(g_world.m_actors[HoveredActor])) return 1;
-        for (CActor& actor : g_world.m_actors)
-            if (actor.m_bSelected && IsPlayersGangster(actor))
-                GiveOrder(&actor, CursorWorldPoint[0], CursorWorldPoint[2], HoveredActor, 2, 0.0f, 0.0f);
+        SendClientOrderPacket(ORDER_ATTACK, gui->m_cursorWorldPoint[0], gui->m_cursorWorldPoint[2], HoveredActor,
+                              SelectionBits(), areaA, areaB);
+        for (CActor& actor : g_world.m_actors) {
+            if (!actor.m_bSelected || !IsPlayersGangster(actor)) continue;
+            GiveOrder(&actor, gui->m_cursorWorldPoint[0], gui->m_cursorWorldPoint[2], HoveredActor, ORDER_ATTACK, 0.0f,
+                      0.0f);
+            // Online the server carries the order out; the label shows what was ordered.
+            if (g_client.IsConnected()) MarkMirroredOrder(&actor, ORDER_ATTACK);
+        }
         return 1;
     }
+    if (subject == GAME_COMMAND_GANGSTER && row == 2) return TakeControlOf(gui, HoveredActor) ? 1 : 0;
+    if (row >= 0 && row < gui->m_orderMenuRowCount && row < GUI_ORDER_MENU_ROWS)
+        WriteLog("CGUI::[The order '%s' is not carried out in this game]", gui->m_orderMenuText[row]);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "base/console_variables.h"
 #include "base/log.h"
 #include "devices/graphics_device.h"
+#include "ui/command_hud.h"
 #include "ui/editor_panels.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
@@ -35,6 +36,7 @@ void DrawSurfaceContents(CGUI* gui) {
         DrawGUIPanels(gui);
         if (!gui->m_menuActive) DrawHUDBars(gui);
         if (!gui->m_menuActive) DrawGangFigures(gui);
+        DrawGangCommandHud(gui);
     }
     // While watching, the overlay draws the marks, the help and the scoreboard.
     if (GuiSpectatorMode() && !robotChoiceActive && !gui->m_menuActive)

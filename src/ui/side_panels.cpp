@@ -11,6 +11,7 @@
 #include "ui/gui_host.h"
 #include "ui/hud.h"
 #include "ui/menu_state.h"
+#include "ui/orders_panel.h"
 #include "world/game_world.h"
 
 CTextureSlot mapPreviews[MAP_PREVIEW_SLOTS];
@@ -35,10 +36,12 @@ bool IsOutsideOrderPanels(float x, float y) {
     int32_t w = 0, h = 0;
     GuiScreenSize(&w, &h);
     const float sx = w / kLayoutWidth;
-    (void)x;
-    // Only the bottom strip: the orders panel counts once it is fully shown, and
-    // the selection panels that draw and fade it in are not part of this build.
-    return y < h - 200.0f * sx;
+    const float sy = h / 768.0f;
+    if (y >= h - 200.0f * sx) return false;
+    // The orders panel counts once it is fully shown.
+    if (g_ordersPanel.alpha == 255 && InRect(x, y, 0, float(h / 2) - 170.0f * sy, 230.0f * sx, 410.0f * sy))
+        return false;
+    return true;
 }
 
 bool IsOutsideHUDPanels(float x, float y) {

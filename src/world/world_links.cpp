@@ -2,7 +2,6 @@
 
 #include "net/client.h"
 #include "world/game_world.h"
-#include "world/waiting_part.h"
 #include "world/world_outputs.h"
 
 WorldHost g_worldHost{};
@@ -87,7 +86,8 @@ void WorldSendHit(void* server, int32_t actorIndex, int32_t damage, float x, flo
     if (WorldHitSender) WorldHitSender(server, actorIndex, damage, x, y, z);
 }
 
-void WorldSendSpeakRequest(const char*, int32_t, uint8_t) {
-    static bool told = false;
-    LogWaitingOnce(&told, "Speech requests to the server (SendActorSpeakRequest)");
+void (*WorldSpeakRequestSender)(const char*, int32_t, uint8_t) = nullptr;
+
+void WorldSendSpeakRequest(const char* text, int32_t actorIndex, uint8_t value) {
+    if (WorldSpeakRequestSender) WorldSpeakRequestSender(text, actorIndex, value);
 }

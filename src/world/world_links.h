@@ -82,4 +82,7 @@ extern void (*WorldHitSender)(void* server, int32_t actorIndex, int32_t damage, 
 extern void (*WorldKillReporter)(int32_t actorIndex, int32_t reason);
 // An actor's death, told to the players when this program hosts the game.
 void WorldReportKill(int32_t actorIndex, int32_t reason);
+// A line of the local gang's gangster asked of the server (message 71) through
+// the client's sender, which the client installs; nothing while none is installed.
 void WorldSendSpeakRequest(const char* text, int32_t actorIndex, uint8_t value);
+extern void (*WorldSpeakRequestSender)(const char* text, int32_t actorIndex, uint8_t value);

@@ -23,6 +23,7 @@
 #include "world/actor.h"
 #include "world/game_world.h"
 #include "world/gang.h"
+#include "world/world_utility.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ TEST_F(GuiInput, AnOrderMenuRowRunsItsCommand) {
     Frame(150, 100 + 12 * 6 + 5, true);
     EXPECT_EQ(gui->m_orderMenuOpen, 0);
     EXPECT_GE(FindOpenWindow(gui.get(), "Business Overview"), 0);
-    EXPECT_EQ(HandleGameCommand(gui.get(), GAME_COMMAND_GROUND, 2), 0) << "patrol waits for the orders panel";
-    EXPECT_EQ(HandleGameCommand(gui.get(), GAME_COMMAND_NOTHING, 3), 0);
+    EXPECT_EQ(HandleGameCommand(gui.get(), GAME_COMMAND_GROUND, 2), 1) << "patrol";
+    EXPECT_EQ(HandleGameCommand(gui.get(), GAME_COMMAND_NOTHING, 3), 0) << "a row with no order behind it";
 }
 
 // In the strategy view Delete kills the selected gangsters of the player's gang
@@ -219,37 +220,29 @@ TEST_F(GuiInput, DeleteAndTheGangKeysActOnTheWorld) {
 // The right button takes the gangster under the cursor (row 0 until actors are
 // picked) when it belongs to the player's gang and the gang has respect left;
 // presses come at most once a second.
-TEST_F(GuiInput, TheRightButtonTakesControlOfTheGangsterUnderTheCursor) {
+TEST_F(GuiInput, TheGangsterMenusTakeControlRowTakesControlOfTheGangster) {
     InstallWorldHost(&g_engine);
     for (CActor& actor : g_world.m_actors) ResetActor(&actor);
     CActor& gangster = g_world.m_actors[0];
     gangster.m_bInUse = 1;
     gangster.m_iGang = PLAYER_GANG == 3 ? 4 : 3;
     ControlledActor = nullptr;
-    auto rightPress = [this] {
-        g_directInput.m_mouse.buttons[1] = 0x80;
-        Frame(400, 300, false);
-        g_directInput.m_mouse.buttons[1] = 0;
-    };
-    rightPress();
+    HoveredActor = 0;
+    EXPECT_EQ(HandleGameCommand(gui.get(), GAME_COMMAND_GANGSTER, 2), 0);
     EXPECT_EQ(ControlledActor, nullptr) << "another gang's gangster is refused";
 
     gangster.m_iGang = PLAYER_GANG;
     g_world.m_gangs[PLAYER_GANG].respect = 0;
-    timer.now += 1000.0;
-    rightPress();
+    EXPECT_EQ(HandleGameCommand(gui.get(), GAME_COMMAND_GANGSTER, 2), 0);
     EXPECT_EQ(ControlledActor, nullptr);
     EXPECT_STREQ(gui->m_notifications.centerText, "No Respect Points Left!");
 
     g_world.m_gangs[PLAYER_GANG].respect = 50;
-    g_directInput.m_mouse.buttons[1] = 0x80;
-    Frame(400, 300, false);
-    EXPECT_EQ(ControlledActor, nullptr) << "within a second of the last press";
-    timer.now += 1000.0;
-    Frame(400, 300, false);
-    g_directInput.m_mouse.buttons[1] = 0;
+    EXPECT_EQ(HandleGameCommand(gui.get(), GAME_COMMAND_GANGSTER, 2), 1);
     EXPECT_EQ(ControlledActor, &gangster);
     EXPECT_EQ(zoomBlend, 1.0f);
+    HoveredActor = WORLD_ACTOR_COUNT;
+    EXPECT_EQ(TakeControlOf(gui.get(), HoveredActor), false) << "a row outside the pool";
     ControlledActor = nullptr;
     g_world.m_gangs[PLAYER_GANG].respect = 0;
     for (CActor& actor : g_world.m_actors) ResetActor(&actor);

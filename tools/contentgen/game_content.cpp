@@ -11,6 +11,7 @@
 #include "contentgen/character_models.h"
 #include "contentgen/cloud_content.h"
 #include "contentgen/combat_models.h"
+#include "contentgen/command_textures.h"
 #include "contentgen/emblems.h"
 #include "contentgen/file_output.h"
 #include "contentgen/hud_textures.h"
@@ -384,6 +385,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     AddImages(files, "textures/LOD1", FullSizeOnlyTextures());
     AddImages(files, "textures/gui", GuiTextures(), true);
     AddHudTextures(files);
+    AddCommandTextures(files);
     AddImages(files, "textures/environment", EnvironmentTextures());
     AddImages(files, "textures/decals", DecalTextures());
     for (int i = 0; i < 32; ++i)

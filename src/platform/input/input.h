@@ -88,6 +88,12 @@ public:
     virtual ReadResult ReadMouse(MouseState* mouse) = 0;
     // Fills the reading (zeros when not connected) and returns the query result.
     virtual uint32_t ReadPad(int index, PadReading* reading) = 0;
+    // Scripted input only: plays a further script file, its frames counted from
+    // the next poll. False (nothing played) for real devices or an unreadable file.
+    virtual bool PlayScriptFromNow(const char* path) {
+        (void)path;
+        return false;
+    }
 };
 
 std::unique_ptr<InputDevices> MakeInputDevices(os::Window* window);

@@ -33,6 +33,16 @@ public:
     ReadResult ReadMouse(MouseState* mouse) override { return m_state.ReadMouse(mouse); }
     uint32_t ReadPad(int index, PadReading* reading) override { return m_state.ReadPad(index, reading); }
 
+    bool PlayScriptFromNow(const char* path) override {
+        InputScript later;
+        if (!path || !later.Load(path)) return false;
+        m_later = later;
+        m_laterStart = m_frame;
+        m_laterNext = 0;
+        os::Log("Input script: '%s' starts at frame %u (%d events)", path, m_frame, m_later.Count());
+        return true;
+    }
+
 private:
     void PlayFrame() {
         while (m_next < m_script.Count() && m_script.Event(m_next).frame <= m_frame) {
@@ -40,6 +50,12 @@ private:
             ForwardMessages();
             ++m_next;
             if (m_next == m_script.Count()) os::Log("Input script: last event played at frame %u", m_frame);
+        }
+        while (m_laterNext < m_later.Count() && m_later.Event(m_laterNext).frame + m_laterStart <= m_frame) {
+            Apply(m_later.Event(m_laterNext));
+            ForwardMessages();
+            ++m_laterNext;
+            if (m_laterNext == m_later.Count()) os::Log("Input script: later script ended at frame %u", m_frame);
         }
     }
 
@@ -206,6 +222,10 @@ private:
     os::MessageQueue m_messages;
     uint32_t m_frame = 0;
     int m_next = 0;
+    // A script started by PlayScriptFromNow, its frames counted from m_laterStart.
+    InputScript m_later;
+    uint32_t m_laterStart = 0;
+    int m_laterNext = 0;
 };
 
 }  // namespace

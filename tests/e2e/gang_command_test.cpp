@@ -1,0 +1,216 @@
+// Commanding a gang with the mouse in an online game: a dedicated server and two
+// headless clients as separate processes. Alice's input is scripted mouse and
+// keys only (each step played from the frame it is given, `input_script`): she
+// selects her gangsters with a box, orders them through the order menu to move
+// and to attack, and the server carries the orders out while Bob's client sees
+// her gangsters walk.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/online_run.h"
+
+namespace {
+
+struct Point {
+    int x, y;
+};
+
+// A client whose mouse and keys come from script files given while it runs.
+class ScriptedClient {
+public:
+    ScriptedClient(BackgroundRun* run, std::string prefix) : m_run(run), m_prefix(std::move(prefix)) {}
+
+    // Plays the script's lines (frames counted from the next frame) and waits
+    // until its last event has been played; false when that took too long.
+    bool Play(const std::string& lines) {
+        const std::string path = m_prefix + std::to_string(m_count++) + ".txt";
+        std::ofstream(path) << lines;
+        m_paths.push_back(path);
+        m_run->Say("input_script " + path);
+        for (int i = 0; i < 1200; ++i) {
+            if (CountOf(m_run->Output(), "Input script: later script ended") >= m_count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    ~ScriptedClient() {
+        for (const std::string& path : m_paths) std::remove(path.c_str());
+    }
+
+private:
+    BackgroundRun* m_run;
+    std::string m_prefix;
+    int m_count = 0;
+    std::vector<std::string> m_paths;
+};
+
+std::string Press(int frame, Point at, int button) {
+    return std::to_string(frame) + " mouse_pos " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n" +
+           std::to_string(frame + 1) + " button_down " + std::to_string(button) + "\n" + std::to_string(frame + 3) +
+           " button_up " + std::to_string(button) + "\n";
+}
+
+// Right presses over a grid of points; the client logs what each opened the order menu on.
+std::string RightPressGrid(int left, int top, int right, int bottom, int step) {
+    std::string s;
+    int frame = 1;
+    for (int y = top; y <= bottom; y += step)
+        for (int x = left; x <= right; x += step) {
+            s += Press(frame, {x, y}, 1);
+            frame += 5;
+        }
+    return s;
+}
+
+struct MenuOpening {
+    int subject;
+    Point at;
+    int actor;
+};
+
+// Every "Order menu opened" line of the output after `from`.
+std::vector<MenuOpening> MenuOpenings(const std::string& output, size_t from) {
+    std::vector<MenuOpening> found;
+    const std::regex line("Order menu opened on subject (\\d) at \\((\\d+) (\\d+)\\) with \\d+ rows, actor (-?\\d+)");
+    auto begin = std::sregex_iterator(output.begin() + long(from), output.end(), line);
+    for (auto it = begin; it != std::sregex_iterator(); ++it)
+        found.push_back({std::stoi((*it)[1]), {std::stoi((*it)[2]), std::stoi((*it)[3])}, std::stoi((*it)[4])});
+    return found;
+}
+
+// The position the client's `view_actor ROW` reports, or "" when none came.
+std::string ViewedPosition(BackgroundRun* run, int row) {
+    const size_t before = run->Output().size();
+    run->Say("view_actor " + std::to_string(row));
+    const std::string prefix = "Viewing actor " + std::to_string(row) + " at (";
+    for (int i = 0; i < 100; ++i) {
+        const std::string out = run->Output();
+        const size_t at = out.find(prefix, before);
+        if (at != std::string::npos) return out.substr(at + prefix.size(), out.find(')', at) - at - prefix.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return "";
+}
+
+TEST(GangCommandRun, BoxSelectedGangstersAreOrderedThroughTheOrderMenuAndBobSeesThemMove) {
+    const int port = FreeUdpPort();
+    ASSERT_GT(port, 0);
+    GameFolder serverFolder, alice, bob;
+    BackgroundRun server, a, b;
+    ASSERT_TRUE(StartOnlineServer(&serverFolder, &server, port, "")) << server.Output();
+    const std::string empty = "/tmp/bx_gang_command_" + std::to_string(port) + "_none.txt";
+    std::ofstream(empty) << "# played later through input_script\n";
+    ASSERT_TRUE(StartOnlineClient(&alice, &a, port, "Alice",
+                                  {"BX_DISPLAY=headless", "BX_INPUT_SCRIPT=" + empty, "BX_CONSOLE_STDIN=1"}));
+    ASSERT_TRUE(StartOnlineClient(&bob, &b, port, "Bob", {"BX_DISPLAY=headless", "BX_CONSOLE_STDIN=1"}));
+    ASSERT_TRUE(ClientLoaded(a)) << a.Output();
+    ASSERT_TRUE(ClientLoaded(b)) << b.Output();
+    std::remove(empty.c_str());
+    a.Say("lobby search");
+    ASSERT_TRUE(a.WaitFor("<CClient> LAN Server found!", 30)) << a.Output();
+    a.Say("lobby join 0");
+    ASSERT_TRUE(server.WaitFor("*Alice has connected*", 30)) << server.Output();
+    b.Say("lobby search");
+    ASSERT_TRUE(b.WaitFor("<CClient> LAN Server found!", 30)) << b.Output();
+    b.Say("lobby join 0");
+    ASSERT_TRUE(server.WaitFor("*Bob has connected*", 30)) << server.Output();
+    // Bob moves into another gang than Alice's (whichever colour she holds).
+    b.Say("lobby colour 3");
+    if (!server.WaitFor("Bob has joined the ", 10)) b.Say("lobby colour 5");
+    ASSERT_TRUE(server.WaitFor("Bob has joined the ", 30)) << server.Output();
+    a.Say("lobby ready");
+    b.Say("lobby ready");
+    ASSERT_TRUE(server.WaitFor("# NPCs Spawned:", 60)) << server.Output();
+
+    // Alice's camera is put over her headquarters when its tile arrives.
+    ASSERT_TRUE(a.WaitFor("Centering camera on HQ tile for gang ", 60)) << a.Output();
+    std::smatch gangMatch;
+    std::string out = a.Output();
+    ASSERT_TRUE(std::regex_search(out, gangMatch, std::regex("Centering camera on HQ tile for gang (\\d)")));
+    const int gang = std::stoi(gangMatch[1]);
+    const int firstRow = gang * 50;
+    ASSERT_TRUE(b.WaitFor("Setting HQ tile for gang " + std::to_string(gang), 60)) << b.Output();
+    // Let the actor messages fill both mirrors.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    ScriptedClient alicesMouse(&a, "/tmp/bx_gang_command_" + std::to_string(port) + "_");
+    // The camera over her first gangster, backed off with S until he stands ahead
+    // of it; then the box from the top right to the bottom left of the screen.
+    bool selected = false;
+    for (int attempt = 0; attempt < 4 && !selected; ++attempt) {
+        ASSERT_FALSE(ViewedPosition(&a, firstRow).empty()) << a.Output();
+        ASSERT_TRUE(alicesMouse.Play("1 key_down S\n" + std::to_string(8 + 3 * attempt) +
+                                     " key_up S\n20 mouse_pos 795 5\n21 button_down 0\n25 mouse_pos 400 300\n"
+                                     "29 mouse_pos 5 595\n33 button_up 0\n"));
+        const std::string out = a.Output();
+        const size_t line = out.rfind("gangster(s) selected by the box");
+        ASSERT_NE(line, std::string::npos) << out;
+        selected = out.compare(out.rfind("CGUI::[", line), 9, "CGUI::[0 ") != 0;
+    }
+    ASSERT_TRUE(selected) << a.Output();
+
+    // The order menu on the ground: right presses until one opens on the ground.
+    const std::string before = ViewedPosition(&b, firstRow);
+    ASSERT_FALSE(before.empty()) << b.Output();
+    size_t from = a.Output().size();
+    ASSERT_TRUE(alicesMouse.Play(RightPressGrid(40, 40, 760, 560, 60))) << a.Output();
+    std::vector<MenuOpening> grounds;
+    for (const MenuOpening& m : MenuOpenings(a.Output(), from))
+        if (m.subject == 1) grounds.push_back(m);
+    ASSERT_FALSE(grounds.empty()) << a.Output().substr(from > 6000 ? from - 6000 : 0);
+    // Open it on a ground point again and pick its first row, "Move here", until
+    // one point is one the gangsters have a path to.
+    bool ordered = false;
+    for (size_t i = 0; i < grounds.size() && i < 8 && !ordered; ++i) {
+        const MenuOpening& g = grounds[i * grounds.size() / 8 % grounds.size()];
+        const int orders = CountOf(server.Output(), "Move order received [");
+        ASSERT_TRUE(alicesMouse.Play(Press(1, g.at, 1) + Press(10, {g.at.x + 20, g.at.y + 6}, 0)));
+        ASSERT_TRUE(server.WaitFor("Move order received [", 10)) << server.Output();
+        for (int k = 0; k < 30 && CountOf(server.Output(), "Move order received [") <= orders; ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ordered = server.Output().find("ordered to (") != std::string::npos;
+    }
+    ASSERT_TRUE(ordered) << server.Output();
+    EXPECT_EQ(server.Output().find("Move order received [0 gangsters]"), std::string::npos) << server.Output();
+
+    // Bob's mirror shows Alice's first gangster walking.
+    std::string after;
+    for (int i = 0; i < 20 && (after.empty() || after == before); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        after = ViewedPosition(&b, firstRow);
+    }
+    EXPECT_NE(after, before) << b.Output();
+
+    // The attack: the camera backed off from Bob's first gangster, right presses
+    // until the menu opens on one of Bob's gangsters, then "Attack".
+    std::smatch bobMatch;
+    out = b.Output();
+    ASSERT_TRUE(std::regex_search(out, bobMatch, std::regex("Centering camera on HQ tile for gang (\\d)")));
+    const int bobFirst = std::stoi(bobMatch[1]) * 50;
+    MenuOpening target{-1, {0, 0}, -1};
+    for (int attempt = 0; attempt < 3 && target.subject < 0; ++attempt) {
+        ASSERT_FALSE(ViewedPosition(&a, bobFirst + attempt % 3).empty()) << a.Output();
+        from = a.Output().size();
+        ASSERT_TRUE(alicesMouse.Play("1 key_down S\n11 key_up S\n" + RightPressGrid(40, 40, 760, 560, 40)));
+        for (const MenuOpening& m : MenuOpenings(a.Output(), from))
+            if (m.subject == 2 && m.actor >= bobFirst && m.actor < bobFirst + 50) target = m;
+    }
+    ASSERT_EQ(target.subject, 2) << a.Output().substr(from);
+    ASSERT_TRUE(alicesMouse.Play(Press(1, target.at, 1) + Press(10, {target.at.x + 20, target.at.y + 6}, 0)));
+    EXPECT_TRUE(server.WaitFor("Attack order received [", 20)) << server.Output();
+    EXPECT_TRUE(server.WaitFor(" attacks actor ", 10)) << server.Output();
+
+    server.Say("exit");
+    EXPECT_EQ(server.Wait(30), 0);
+    a.Say("exit");
+    b.Say("exit");
+    EXPECT_EQ(a.Wait(60), 0);
+    EXPECT_EQ(b.Wait(60), 0);
+}
+
+}  // namespace
