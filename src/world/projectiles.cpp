@@ -93,9 +93,9 @@ void ShellTrail(const Projectile& p) {
     }
 }
 
-// Loose dirt thrown up where a rocket or shell lands, wherever the shot lands (its
-// numbers come from the world's generator, so they are drawn the same wherever
-// the camera is); the bodies are only seen, and the ring of loose bodies bounds them.
+// Loose dirt thrown up where a rocket or shell lands. They are thrown wherever the
+// shot lands, not only near the camera, so the physics world the robots drive in
+// does not depend on where the camera is; the ring of loose bodies bounds them.
 // A shot is found at or under the ground after its step (a rocket's step is ten
 // units), and a body that starts inside or under the terrain falls through it
 // and out of the world: the dirt starts just above the ground at the shot.
