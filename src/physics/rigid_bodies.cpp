@@ -1,7 +1,4 @@
-// The ring of loose dynamic bodies: robot parts that fly off, thrown dirt, shell
-// casings. They are only seen: they lie on the ground and bump each other, but
-// robots, soldiers and rays pass through them, so how many there are (some are
-// thrown only near the camera) never changes what the world does.
+// The ring of loose dynamic bodies: robot parts that fly off, projectiles, debris.
 #include "base/engine_core.h"
 #include "base/log.h"
 #include "physics/havok.h"
@@ -33,7 +30,6 @@ void CHavok::AddRigidBody(int32_t model, const Vec3& impulse, const Vec3& positi
     desc.restitution = LOOSE_BODY_RESTITUTION;
     desc.friction = LOOSE_BODY_FRICTION;
     desc.position = position;
-    desc.seenOnly = true;
     phys::Body* body = phys::CreateBody(desc);
     if (!body) {
         WriteLog("CHavok::[Loose body of model %d refused by the physics kit]", model);

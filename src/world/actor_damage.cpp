@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "base/console_variables.h"
-#include "base/random_seed.h"
 #include "world/actor.h"
 #include "world/debris.h"
 #include "world/decal_ring.h"
@@ -39,7 +38,7 @@ void Bleed(CActor* target) {
     for (int i = 0; i < BLOOD_PARTICLES; ++i) {
         ParticleDesc p{};
         std::memcpy(p.position, target->m_vPosition, sizeof(p.position));
-        int a = CosmeticRandom() % 50, b = CosmeticRandom() % 50, c = CosmeticRandom() % 50;
+        int a = std::rand() % 50, b = std::rand() % 50, c = std::rand() % 50;
         p.velocity[0] = (25 - a) * 1.5f;
         p.velocity[1] = (b - 25) * 1.5f;
         p.velocity[2] = (25 - c) * 1.5f;
@@ -47,11 +46,11 @@ void Bleed(CActor* target) {
         p.colour[0] = 150.0f / 255.0f;
         p.colour[3] = 128.0f / 255.0f;
         p.kind = BLOOD_PARTICLE_KIND;
-        p.size = static_cast<float>(CosmeticRandom() % 100) * 0.004f;
-        p.fade = static_cast<float>(CosmeticRandom() % 50) / 1900.0f + 0.005f;
+        p.size = static_cast<float>(std::rand() % 100) * 0.004f;
+        p.fade = static_cast<float>(std::rand() % 50) / 1900.0f + 0.005f;
         EmitWorldParticle(p);
     }
-    float size = static_cast<float>(CosmeticRandom() % 3 + 1);
+    float size = static_cast<float>(std::rand() % 3 + 1);
     const float* at = target->m_vPosition;
     AddDecal(at[0], at[1], at[2], size, size, BLOOD_DECAL_KIND);
 }
@@ -61,9 +60,9 @@ void Bleed(CActor* target) {
 int32_t KillActor(CActor* actor, int32_t reason, float, float, float) {
     if (reason == DEATH_REASON_GIBBED) {
         for (int piece = 0; piece < GIB_PIECE_COUNT && actor->m_bVisible; ++piece) {
-            float vx = static_cast<float>(CosmeticRandom() % 30 - 15);
-            float vy = static_cast<float>(CosmeticRandom() % 20);
-            float vz = static_cast<float>(CosmeticRandom() % 30 - 15);
+            float vx = static_cast<float>(std::rand() % 30 - 15);
+            float vy = static_cast<float>(std::rand() % 20);
+            float vz = static_cast<float>(std::rand() % 30 - 15);
             const float* at = actor->m_vPosition;
             SpawnDebris(at[0], at[1], at[2], vx, vy, vz, GIB_DEBRIS_KIND, piece);
         }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "base/log.h"
-#include "base/random_seed.h"
 #include "city/terrain.h"
 #include "physics/havok.h"
 #include "world/debris.h"
@@ -137,22 +136,19 @@ void DestroyRobot(int32_t index) {
     robot->m_fDeathTime = WorldNow();
     const Vec3 p = robot->m_vPosition;
     Explosion(&g_world, p.x, p.y, p.z, -1, 0.5f, 1, -1);
-    // Debris and flying parts are thrown only near the camera and are only seen:
-    // they draw from the cosmetic generator, so the world's sequence is the same
-    // wherever the camera is.
     const float distance = CameraDistance(p);
     if (distance > DEBRIS_RANGE) return;
     for (int k = 0; k < 15; ++k) {
-        float vx = float(CosmeticRandom() % 30 - 15) * 0.05f;
-        float vy = float(CosmeticRandom() % 20) * 0.05f;
-        float vz = float(CosmeticRandom() % 30 - 15) * 0.05f;
-        SpawnDebris(p.x, p.y, p.z, vx, vy, vz, ROBOT_DEBRIS_MODEL, CosmeticRandom());
+        float vx = float(std::rand() % 30 - 15) * 0.05f;
+        float vy = float(std::rand() % 20) * 0.05f;
+        float vz = float(std::rand() % 30 - 15) * 0.05f;
+        SpawnDebris(p.x, p.y, p.z, vx, vy, vz, ROBOT_DEBRIS_MODEL, std::rand());
     }
     if (distance > GIB_RANGE) return;
     for (int k = 0; k < 5; ++k) {
-        float ix = float(CosmeticRandom() % 200 - 100);
-        float iy = float(CosmeticRandom() % 100 + 200);
-        float iz = float(CosmeticRandom() % 200 - 100);
+        float ix = float(std::rand() % 200 - 100);
+        float iy = float(std::rand() % 100 + 200);
+        float iz = float(std::rand() % 200 - 100);
         CHavok::AddRigidBody(ROBOT_GIB_MODEL, Vec3{ix, iy, iz}, p);
     }
 }

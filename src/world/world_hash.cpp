@@ -153,6 +153,10 @@ uint64_t WorldStateHash() {
         h.Add(s.m_iState);
         h.Add(s.m_iTarget);
     }
+    for (const DebrisPiece& d : g_world.m_debris) {
+        h.Add(d.inUse);
+        h.Bytes(d.position, sizeof(d.position));
+    }
     h.Add(PlayerRobotIndex);
     h.Add(RobotCount);
     for (float health : TeamBaseHealth) h.Add(health);

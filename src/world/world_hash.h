@@ -1,7 +1,5 @@
 // A hash of the world's state (pools, gangs, clock) for repeatable scripted runs:
-// with BX_WORLD_HASH_EVERY=N the world tick logs it every N ticks. What is only
-// seen (debris pieces, loose bodies, particles) stays out of it: some of it is
-// thrown only near the camera.
+// with BX_WORLD_HASH_EVERY=N the world tick logs it every N ticks.
 #pragma once
 
 #include <cstdint>

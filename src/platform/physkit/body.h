@@ -39,11 +39,6 @@ struct BodyDesc {
     // thin ground in one substep: the sweep uses a sphere of the shape's smallest
     // half extent and starts once the body moves farther than that in a substep.
     bool continuousCollision = false;
-    // A body that is only seen (flying debris, shell casings): it rests on the
-    // fixed bodies and bumps other such bodies, but nothing else in the world
-    // touches it or finds it with a ray, so it never changes what the
-    // simulation computes.
-    bool seenOnly = false;
 };
 
 class Body : public Object {

@@ -36,7 +36,7 @@ Body* CreateBody(const BodyDesc& desc) {
 }
 
 BulletBody::BulletBody(const BodyDesc& desc, BulletShape* shape, float mass, const btVector3& inertia)
-    : m_motion(desc.motion), m_mass(mass), m_shape(shape), m_seenOnly(desc.seenOnly) {
+    : m_motion(desc.motion), m_mass(mass), m_shape(shape) {
     m_shape->AddReference();
     btCollisionShape* collision = shape->Collision();
     if (desc.motion != MotionType::Fixed && ToBullet(desc.centreOfMass).length2() > 0) {

@@ -91,7 +91,6 @@ public:
     btRigidBody* Rigid() { return m_body.get(); }
     // The centre of mass in body space: Bullet's body frame sits there.
     const btVector3& CentreOfMass() const { return m_centre; }
-    bool SeenOnly() const { return m_seenOnly; }
     // A resting body (and the rest of its system) moves again.
     void WakeIfResting();
     BulletWorld* m_world = nullptr;
@@ -115,7 +114,6 @@ private:
     MotionType m_motion;
     float m_mass;
     BulletShape* m_shape;
-    bool m_seenOnly;
     btVector3 m_centre{0, 0, 0};
     // The shape moved so that the centre of mass is Bullet's body origin.
     std::unique_ptr<btCompoundShape> m_offsetShape;

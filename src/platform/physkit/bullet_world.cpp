@@ -135,14 +135,7 @@ bool BulletWorld::AddBody(Body* body) {
     if (!m_desc.deactivation && rigid->Motion() != MotionType::Fixed) {
         rigid->Rigid()->setActivationState(DISABLE_DEACTIVATION);
     }
-    if (rigid->SeenOnly()) {
-        // Its own group, meeting only fixed bodies and its kind; rays of the
-        // default group pass it by.
-        m_dynamics->addRigidBody(rigid->Rigid(), btBroadphaseProxy::DebrisFilter,
-                                 btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DebrisFilter);
-    } else {
-        m_dynamics->addRigidBody(rigid->Rigid());
-    }
+    m_dynamics->addRigidBody(rigid->Rigid());
     rigid->m_world = this;
     rigid->AddReference();
     m_bodies.push_back(rigid);
