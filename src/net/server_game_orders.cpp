@@ -16,8 +16,8 @@
 #include "world/actor_damage.h"
 #include "world/game_world.h"
 #include "world/gang_game.h"
-#include "world/point_of_view.h"
 #include "world/items.h"
+#include "world/point_of_view.h"
 #include "world/territory.h"
 
 int32_t ServerActingGang(int slot, int id, netlib::PlayerId sender) {

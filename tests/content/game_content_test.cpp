@@ -154,8 +154,10 @@ TEST_F(GameContentTest, NothingHalfWrittenIsLeftAndTheWholeSetIsSmall) {
         total += entry.file_size();
     }
     // 8.3 MB before the gang vehicles' 56 models (0.75 MB) and the game windows'
-    // pictures (0.8 MB) joined the set.
-    EXPECT_LT(total, 10u * 1024 * 1024);
+    // pictures (0.8 MB) joined the set; 10.1 MB once the order menu's and panels'
+    // pictures, the weapons' icons and specular maps, the online pages' pictures
+    // and the robot choice joined it.
+    EXPECT_LT(total, 11u * 1024 * 1024);
 }
 
 }  // namespace

@@ -54,10 +54,11 @@ std::string Press(int frame, Point at, int button) {
            " button_up " + std::to_string(button) + "\n";
 }
 
-// Right presses over a grid of points; the client logs what each opened the order menu on.
-std::string RightPressGrid(int left, int top, int right, int bottom, int step) {
+// Right presses over a grid of points from frame `first` on; the client logs what each
+// opened the order menu on.
+std::string RightPressGrid(int left, int top, int right, int bottom, int step, int first = 1) {
     std::string s;
-    int frame = 1;
+    int frame = first;
     for (int y = top; y <= bottom; y += step)
         for (int x = left; x <= right; x += step) {
             s += Press(frame, {x, y}, 1);
@@ -196,7 +197,7 @@ TEST(GangCommandRun, BoxSelectedGangstersAreOrderedThroughTheOrderMenuAndBobSees
     for (int attempt = 0; attempt < 3 && target.subject < 0; ++attempt) {
         ASSERT_FALSE(ViewedPosition(&a, bobFirst + attempt % 3).empty()) << a.Output();
         from = a.Output().size();
-        ASSERT_TRUE(alicesMouse.Play("1 key_down S\n11 key_up S\n" + RightPressGrid(40, 40, 760, 560, 40)));
+        ASSERT_TRUE(alicesMouse.Play("1 key_down S\n11 key_up S\n" + RightPressGrid(40, 40, 760, 560, 40, 15)));
         for (const MenuOpening& m : MenuOpenings(a.Output(), from))
             if (m.subject == 2 && m.actor >= bobFirst && m.actor < bobFirst + 50) target = m;
     }

@@ -125,11 +125,11 @@ TEST_F(GuiRunTest, MainMenuToOfflinePracticeAndTheRobotChoice) {
     EXPECT_GT(CountPixels(options, 340, 170, 460, 185, Bright), 5);
     EXPECT_GT(CountPixels(options, 315, 200, 485, 215, Bluish), 1000);  // "Video Settings"
 
-    // Robot choice: the picture fills the screen's height, centred: its frame at
-    // the left edge, the blue band across the middle, the scene beside it.
-    EXPECT_GT(CountPixels(choice, 300, 280, 500, 320, Bluish), 6000);
+    // Robot choice: the picture fills the screen's height, centred: its title at
+    // the top, the yellow hint to press Space at the bottom, the scene beside it.
+    EXPECT_GT(CountPixels(choice, 180, 30, 620, 68, Bright), 800) << "title";
     EXPECT_GT(
-        CountPixels(choice, 101, 250, 108, 350, [](uint32_t c) { return R(c) > 180 && G(c) > 150 && B(c) < 110; }),
-        300);
+        CountPixels(choice, 180, 510, 620, 546, [](uint32_t c) { return R(c) > 200 && G(c) > 160 && B(c) < 120; }), 800)
+        << "the hint to press Space";
     EXPECT_LT(CountPixels(choice, 20, 430, 90, 560, Dark), 800) << "the scene shows beside the picture";
 }

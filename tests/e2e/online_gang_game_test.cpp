@@ -187,7 +187,12 @@ TEST(OnlineGangGame, ThreePlayersSeeOrdersFightsTerritoryAndTheEndOfTheGame) {
 
     // More than 5,000 frames into the game the target falls within reach:
     // the first player gang in row order ends the game.
-    ASSERT_TRUE(server.WaitFor("] [message 1700] ", 900)) << server.Output();
+    // (The actors' hash line, not the vehicles' "Vehicle mirror hash", which comes every frame.)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(900);
+    const std::regex actorHash("(^|\n)Mirror hash \\[slot \\d\\] \\[message 1700\\] ");
+    while (!std::regex_search(server.Output(), actorHash) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(std::regex_search(server.Output(), actorHash)) << server.Output();
     server.Say("points_target 1");
     ASSERT_TRUE(server.WaitFor("Sent end game packet to all clients...", 30)) << server.Output();
     out = server.Output();
