@@ -57,19 +57,15 @@ void PlaceHumanNodes(CCity* city) {
     city->humanNodes.items = new HumanNode[count > 0 ? count : 1]{};
     city->humanNodes.count = count;
     int32_t next = 0;
-    for (int32_t x = 0; x < CitySize; ++x) {
-        for (int32_t y = 0; y < CitySize; ++y) {
-            const MapTile& tile = city->tiles[x * CitySize + y];
-            if (tile.type != GAME_TILE_ROAD) continue;
-            HumanNode& node = city->humanNodes.items[next++];
-            // Beside the street's middle line: across a street that runs along z, along
-            // x for one that runs along x.
-            const bool alongZ = OnStreet(x);
-            node.position[0] = TileCentre(x) + (alongZ ? NODE_SIDE_OFFSET : 0.0f);
-            node.position[1] = 0.0f;
-            node.position[2] = TileCentre(y) + (alongZ ? 0.0f : NODE_SIDE_OFFSET);
-        }
-    }
+    ForEachGameTile(city, GAME_TILE_ROAD, [&](int32_t x, int32_t y, const MapTile&) {
+        HumanNode& node = city->humanNodes.items[next++];
+        // Beside the street's middle line: across a street that runs along z, along
+        // x for one that runs along x.
+        const bool alongZ = OnStreet(x);
+        node.position[0] = TileCentre(x) + (alongZ ? NODE_SIDE_OFFSET : 0.0f);
+        node.position[1] = 0.0f;
+        node.position[2] = TileCentre(y) + (alongZ ? 0.0f : NODE_SIDE_OFFSET);
+    });
     AssignNodesToTiles(city);
 }
 

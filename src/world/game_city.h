@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class CCity;
+#include "city/city.h"
 
 constexpr int32_t GAME_CITY_SIZE = 48;  // tiles on a side
 constexpr int32_t GAME_CITY_STREET_EVERY = 4;
@@ -31,6 +31,14 @@ uint8_t GameTileCategory(uint8_t type);
 
 // How many of the city's tiles are of `type`.
 int32_t CountGameTiles(const CCity* city, uint8_t type);
+// Calls fn(x, y, tile) for each tile of `type`, x outer and y inner; the node
+// lists of the game city are laid in this order.
+template <typename Fn>
+void ForEachGameTile(const CCity* city, uint8_t type, Fn fn) {
+    for (int32_t x = 0; x < CitySize; ++x)
+        for (int32_t y = 0; y < CitySize; ++y)
+            if (city->tiles[x * CitySize + y].type == type) fn(x, y, city->tiles[x * CitySize + y]);
+}
 
 // The path finder's cell (0 .. 511 on each axis) of a world coordinate, clamped.
 int32_t PathCellOf(float world);
