@@ -24,6 +24,42 @@ namespace {
 
 uint64_t g_decodedImageBytes = 0;
 
+// The channels a pixel of the given format has, or 0 for a format the
+// game does not use.
+int FormatChannels(ILint format) {
+    switch (format) {
+        case IL_COLOUR_INDEX:
+        case IL_ALPHA:
+        case IL_LUMINANCE:
+            return 1;
+        case IL_LUMINANCE_ALPHA:
+            return 2;
+        case IL_RGB:
+        case IL_BGR:
+            return 3;
+        case IL_RGBA:
+        case IL_BGRA:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+// Whether the bound image's description agrees with its data. Some malformed
+// files decode to an image whose format says three channels while its pixels
+// take two bytes; the library's converters, scalers and writers then read past
+// the pixels. (A truncated run-length TGA of 15-bit pixels is one.)
+bool BoundImageIsConsistent() {
+    const ILint width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);
+    const ILint depth = ilGetInteger(IL_IMAGE_DEPTH), bpc = ilGetInteger(IL_IMAGE_BPC);
+    const ILint channels = FormatChannels(ilGetInteger(IL_IMAGE_FORMAT));
+    if (width <= 0 || height <= 0 || depth <= 0 || bpc <= 0 || channels == 0) return false;
+    if (ilGetInteger(IL_IMAGE_BPP) != channels) return false;
+    const uint64_t needed = uint64_t(width) * uint64_t(height) * uint64_t(depth) * uint64_t(channels) * uint64_t(bpc);
+    const ILint size = ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
+    return ilGetData() != nullptr && size > 0 && uint64_t(size) >= needed;
+}
+
 // Creates every folder on the way to `path`'s file.
 void MakeParentFolders(const char* path) {
     char folder[512];
@@ -83,6 +119,10 @@ bool LoadCheckedImage(const char* path) {
     }
     if (bytes.size() > 0xFFFFFFFFu || !ilLoadL(type, bytes.data(), ILuint(bytes.size()))) {
         WriteLog("CDevilInterface::[The image '%s' does not decode]", path);
+        return false;
+    }
+    if (!BoundImageIsConsistent()) {
+        WriteLog("CDevilInterface::[The image '%s' decodes to pixels that do not match its format]", path);
         return false;
     }
     return true;

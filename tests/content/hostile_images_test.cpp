@@ -218,6 +218,10 @@ TEST_F(HostileImagesTest, HeadersClaimingMoreThanTheFileHoldsAreRefusedBeforeDec
          "a run-length BMP of 318 bytes can't hold 67108864 pixels"},
         {"8-bit BMP claiming 256 entries with room for 2", "short.bmp",
          With<uint32_t>(PaletteBmp(2, 200, false), 46, 256), "a colour index of 200 lies outside its palette of 2"},
+        {"run-length 8-bit BMP claiming 4294967295 palette entries", "entries.bmp",
+         With<uint32_t>(PaletteBmp(2, 1, true), 46, 0xFFFFFFFFu), "can't use 4294967295 palette entries"},
+        {"24-bit BMP claiming palette entries it does not store", "entries24.bmp", With<uint32_t>(bmp, 46, 1000000),
+         "a BMP of 24 bits a pixel can't use 1000000 palette entries"},
     };
     g_platformLog.clear();
     os::SetLogSink([](const char* line) { g_platformLog.push_back(line); });

@@ -76,6 +76,19 @@ TEST_F(DevilInterfaceTest, MissingSourceWritesNothingAndKeepsTheEarlierSymbol) {
     devil.ConvertGangSymbol();
     EXPECT_EQ(devil.m_result, 0);
     EXPECT_EQ(ReadFile(kDestination), good);
+
+    // A truncated run-length TGA of 15-bit pixels decodes to two-byte pixels
+    // while its format says three channels: the scaler and the JPEG writer
+    // would read past it (and the JPEG library would end the process), so it
+    // is refused as unreadable.
+    const unsigned char mismatched[] = {0x00, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x44, 0x58, 0x54, 0x36,
+                                        0x00, 0x01, 0x00, 0x0f, 0x00, 0x20, 0x00, 0x20, 0x08, 0x07, 0x07, 0x07, 0x07,
+                                        0x07, 0x07, 0x07, 0xff, 0x9b, 0xff, 0x50, 0x44, 0x54, 0x35, 0xdc, 0xff};
+    WriteFile("data/gangsymbols/dollar.tga",
+              std::string(reinterpret_cast<const char*>(mismatched), sizeof(mismatched)));
+    devil.ConvertGangSymbol();
+    EXPECT_EQ(devil.m_result, 0);
+    EXPECT_EQ(ReadFile(kDestination), good);
 }
 
 TEST_F(DevilInterfaceTest, FailedSaveLeavesTheEarlierSymbolWhole) {

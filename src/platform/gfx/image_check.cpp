@@ -210,6 +210,14 @@ bool CheckBmp(const uint8_t* h, size_t length, uint64_t fileLength, ImageHeaderC
     if (compression == 3 && bits != 16 && bits != 32)
         return Refuse(out, "BMP bit fields are not read at %u bits a pixel", bits);
     if (!CheckSides(out, width, height, runLength)) return false;
+    // The image library allocates the palette the header declares before it
+    // reads a pixel: more entries than the pixels can name (or, above 8 bits a
+    // pixel, than the file stores) are refused.
+    const uint32_t used = infoSize >= 40 && length >= 50 ? Le32(h + 46) : 0;
+    const uint64_t paletteStart = 14 + uint64_t(infoSize), entrySize = infoSize == 12 ? 3 : 4;
+    const uint64_t storedEntries = start > paletteStart ? (start - paletteStart) / entrySize : 0;
+    if (used > (bits <= 8 ? uint64_t(1) << bits : storedEntries))
+        return Refuse(out, "a BMP of %u bits a pixel can't use %u palette entries", bits, used);
     if (runLength) {
         // The image library takes the coded data's size from the header: it must lie in the file.
         const uint64_t coded = length >= 38 ? Le32(h + 34) : 0;
