@@ -17,6 +17,7 @@
 #include "net/recording_peer.h"
 #include "net/server.h"
 #include "net/server_game.h"
+#include "net/server_state.h"
 #include "world/game_world.h"
 #include "world/world_links.h"
 
@@ -56,6 +57,8 @@ void StartSevenPlayerGame(CountingPeer* peer) {
         r.gangColour[slot] = int8_t(slot);
         r.gangType[slot] = uint8_t(slot % 3);
         g_server.m_playerIds[slot] = netlib::PlayerId{0x0100007fu, uint16_t(5000 + slot)};
+        // Each run is a new game: nothing was sent to the players yet.
+        ServerClearSentCopiesOf(slot);
     }
     r.phase = PHASE_PLAYING;
     r.pointsTarget = 2000000000;
