@@ -1,5 +1,5 @@
 // One frame of the game server's world (UpdateServer) with seven players and
-// every actor row in use: seven gangs of 50 gangsters each on the game city,
+// every actor row in use at the start: seven gangs of 50 gangsters each on the game city,
 // wandering, hunting and fighting, on a clock that moves 1/30 s per frame. The
 // counters give the bytes the frame hands to the network per player and second,
 // by message id (the state messages' sender is part of the frame).
@@ -7,14 +7,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "net/protocol_messages.h"
 #include "net/recording_peer.h"
 #include "net/server.h"
 #include "net/server_game.h"
+#include "net/server_state.h"
 #include "world/game_world.h"
 #include "world/world_links.h"
 
@@ -30,11 +33,14 @@ double BenchNow() { return g_benchNow; }
 class CountingPeer : public RecordingPeer {
 public:
     std::map<int, double> bytes;
+    double second = 0;            // all players' bytes in the current game second
+    std::vector<double> seconds;  // ... and in each one past
     bool Send(const void* data, uint32_t length, netlib::Priority, netlib::Reliability, int, netlib::PlayerId,
               bool broadcast) override {
         const uint8_t* b = static_cast<const uint8_t*>(data);
         const int id = length > 5 && b[0] == TIMESTAMP_PREFIX ? b[5] : (length ? b[0] : -1);
         bytes[id] += double(length) * (broadcast ? kPlayers : 1);
+        second += double(length) * (broadcast ? kPlayers : 1);
         return true;
     }
 };
@@ -51,6 +57,8 @@ void StartSevenPlayerGame(CountingPeer* peer) {
         r.gangColour[slot] = int8_t(slot);
         r.gangType[slot] = uint8_t(slot % 3);
         g_server.m_playerIds[slot] = netlib::PlayerId{0x0100007fu, uint16_t(5000 + slot)};
+        // Each run is a new game: nothing was sent to the players yet.
+        ServerClearSentCopiesOf(slot);
     }
     r.phase = PHASE_PLAYING;
     r.pointsTarget = 2000000000;
@@ -95,6 +103,10 @@ void BM_ServerFrameSevenPlayersFullPool(benchmark::State& state) {
         g_benchNow += kFrameMs;
         UpdateServer();
         benchmark::DoNotOptimize(g_serverGame.frame);
+        if (g_serverGame.frame % 30 == 0) {
+            peer.seconds.push_back(peer.second);
+            peer.second = 0;
+        }
     }
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
@@ -105,6 +117,15 @@ void BM_ServerFrameSevenPlayersFullPool(benchmark::State& state) {
     for (const auto& [id, bytes] : peer.bytes) {
         state.counters["B/s/player id " + std::to_string(id)] = bytes / seconds / kPlayers;
     }
+    double all = 0;
+    for (const auto& [id, bytes] : peer.bytes) all += bytes;
+    state.counters["B/s/player"] = all / seconds / kPlayers;
+    // The first second holds what a start sends once (every actor, vehicle and tile).
+    if (!peer.seconds.empty()) {
+        state.counters["B/player first second"] = peer.seconds.front() / kPlayers;
+        state.counters["B/player busiest later second"] =
+            *std::max_element(peer.seconds.begin() + 1, peer.seconds.end()) / kPlayers;
+    }
     state.counters["actors_living"] = living;
     state.counters["actor_rows"] = WORLD_ACTOR_COUNT;
     g_serverGame.running = 0;
@@ -113,4 +134,7 @@ void BM_ServerFrameSevenPlayersFullPool(benchmark::State& state) {
 
 }  // namespace
 
+// The first 300 frames (ten seconds of game) while the pool is nearly full, then
+// 3,000 frames (a hundred seconds) in which the fights thin it out.
+BENCHMARK(BM_ServerFrameSevenPlayersFullPool)->Unit(benchmark::kMicrosecond)->Iterations(300);
 BENCHMARK(BM_ServerFrameSevenPlayersFullPool)->Unit(benchmark::kMicrosecond)->Iterations(3000);

@@ -175,6 +175,7 @@ void ConnectToServer(const char* host, uint16_t port) {
     g_client.m_joining = 1;
     const bool started = g_client.m_peer && g_client.m_peer->Connect(host, port);
     g_client.m_connectTime = Now();
+    g_client.m_joinTime = g_client.m_connectTime;
     g_client.m_lastPacketTime = g_client.m_connectTime;
     ++g_client.m_connectAttempts;
     ChatScrollOffset = 0;
@@ -202,6 +203,13 @@ void RetryConnection(const char* host, uint16_t port) {
 void ClientReceive() {
     if (!g_client.m_peer) return;
     const double now = Now();
+    // The start message built the game's world in the frame that took it: this frame is the game's first.
+    if (g_client.m_firstGameFrame) {
+        g_client.m_firstGameFrame = 0;
+        ConsolePrint(&g_engineCore.m_console,
+                     "<CClient> First game frame %.0f ms after the join (%.0f ms after the start)",
+                     now - g_client.m_joinTime, now - g_client.m_startTime);
+    }
     if (g_client.IsConnected()) {
         if (!ConnectionTimers(now)) return;
         if (g_client.m_record.phase == PHASE_LOBBY) {

@@ -53,6 +53,9 @@ public:
     int32_t m_connectAttempts;
     uint32_t m_packetsHandled;
     double m_connectTime;
+    double m_joinTime;         // the join's first connection attempt
+    double m_startTime;        // the start message's arrival
+    uint8_t m_firstGameFrame;  // 1 from the start message until the next frame logs how long the way took
     double m_lastPacketTime;
     double m_lastSilenceWarning;
     double m_lastStatistics;

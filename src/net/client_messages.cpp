@@ -96,6 +96,8 @@ void HandleStartGame(const StartGamePacket& m) {
     g_client.m_gameMap = m.mapIndex;
     StartedGameMap = m.mapIndex;
     g_client.m_state = CLIENT_STATE_IN_GAME;
+    g_client.m_startTime = GetEngineTime(&g_engineCore);
+    g_client.m_firstGameFrame = 1;
     ConsolePrint(&g_engineCore.m_console, "Starting game...[MAP '%s'(%d) | SEED %i]", m.mapName, int(m.mapIndex),
                  int(m.seed));
     ClientStartGameState();

@@ -76,6 +76,7 @@ struct ServerGameHooks {
     // A checked sender's game message (orders, controls, territory claims); false
     // when the id is not one the game runs.
     bool (*gameMessage)(int slot, int id, const uint8_t* data, uint32_t length, netlib::PlayerId sender);
+    void (*printScores)();  // the console's `scores`: each player's gang as the server holds it
 };
 extern ServerGameHooks g_serverGameHooks;
 

@@ -42,6 +42,12 @@ bool ReadNumber(const char* rest, long low, long high, long* out) {
 void RunSay(const char* rest) { ServerSay(rest); }
 void RunPlayers(const char*) { PrintPlayerList(); }
 void RunStop(const char*) { RequestServerStop(); }
+void RunScores(const char*) {
+    if (g_serverGameHooks.printScores)
+        g_serverGameHooks.printScores();
+    else
+        ServerPrint("'scores' is not available: this server holds no world\n");
+}
 void RunStart(const char*) {
     if (g_server.m_record.phase != PHASE_LOBBY || g_server.m_playerCount < 1) {
         ServerPrint("A game starts from the lobby with at least one player\n");
@@ -129,6 +135,7 @@ void RunDefineItem(const char* rest) { RunDefinition("define_item", rest); }
 const ServerCommand kCommands[] = {
     {"say", ANYWHERE, "say <text>: chat to every player as the server", RunSay},
     {"players", ANYWHERE, "players: the player list", RunPlayers},
+    {"scores", ANYWHERE, "scores: each player's gang score, respect, money and gangsters", RunScores},
     {"start", ANYWHERE, "start: start the game now", RunStart},
     {"kick", ANYWHERE, "kick <slot>: disconnect the player of a slot", RunKick},
     {"server_name", ANYWHERE, "server_name <text>: the name the server browser shows", RunName},

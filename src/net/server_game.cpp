@@ -183,6 +183,7 @@ void InstallServerGame() {
     g_worldOutputs = WorldOutputs{};
     g_serverGameHooks.gameStarted = ServerGameStarted;
     g_serverGameHooks.gameMessage = ServerGameMessage;
+    g_serverGameHooks.printScores = PrintServerGangScores;
     WorldHitSender = SendWorldHit;
     WorldKillReporter = SendActorKilledPacket;
     if (!g_worldHost.now) g_worldHost.now = ServerWorldNow;

@@ -83,6 +83,10 @@ void SendHitPacket(CServer* server, int32_t actor, int32_t damage, float x, floa
 // Message 62 to every player: an actor's death and its reason.
 void SendActorKilledPacket(int32_t actor, int32_t reason);
 
+// The console's `scores`: a "Gang scores [slot s] [gang g] [name] score S respect R
+// money M gangsters N" line for each player's gang (server_game_scores.cpp).
+void PrintServerGangScores();
+
 // The gang row of a sender that may act in the running game (a game runs, the
 // sender plays and its gang is in it), or -1 with the refusal logged.
 int32_t ServerActingGang(int slot, int id, netlib::PlayerId sender);

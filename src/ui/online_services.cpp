@@ -20,6 +20,7 @@
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
 #include "ui/online_panels.h"
+#include "world/gang.h"
 
 namespace {
 
@@ -93,6 +94,24 @@ void ConvertGangSymbolCommand() {
     if (g_guiObject) ForgetAccountPicture(g_guiObject);
 }
 
+namespace {
+
+// The scoreboard as the server last sent it (message 56) and the own gang's money
+// and respect (message 87).
+void PrintClientScores() {
+    const GameStateRecord& r = g_client.m_record;
+    for (int32_t slot = 0; slot < PROTOCOL_SLOTS; ++slot) {
+        if (!r.slotUsed[slot]) continue;
+        GuiConsolePrint("Scores [slot %d] [%.*s] score %d respect %d", int(slot), SLOT_NAME_LENGTH, r.playerName[slot],
+                        int(g_client.m_slotScore[slot]), int(g_client.m_slotRespect[slot]));
+    }
+    if (const CGang* gang = GangAt(ClientLocalGangColour()))
+        GuiConsolePrint("Own gang money %d respect %d gangsters %d", int(gang->money), int(gang->respect),
+                        int(gang->memberCount));
+}
+
+}  // namespace
+
 void RunOnlineCommand(const char* word, const char* rest) {
     CGUI* gui = g_guiObject;
     if (!gui || !word) return;
@@ -140,9 +159,11 @@ void RunOnlineCommand(const char* word, const char* rest) {
                         m.longestFrameMs, m.longestStepMs);
         m.framesWatched = 0;
         m.longestFrameMs = m.longestStepMs = 0;
+    } else if (w == "scores") {
+        PrintClientScores();
     } else {
         GuiConsolePrint(
             "online: login <user> <password> | lan | internet | join <row> | whos | ranks | symbol | "
-            "upload | news | status | frames");
+            "upload | news | status | frames | scores");
     }
 }

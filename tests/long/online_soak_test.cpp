@@ -2,12 +2,16 @@
 // headless clients, each driven through its console (orders, hires, chat),
 // play through the tests' lossy link (5 % loss, 100 ms +- 50 ms delay, a few
 // duplicates and reorders) for ten minutes (BX_SOAK_SECONDS shortens it). Two
-// clients are killed and rejoin, one is stopped for 30 s (SIGSTOP) and resumed,
-// and a player runs a server command by remote console. At the end the server
-// runs with flat memory, every client connected at the end mirrors what the
-// server last sent it, and every chat line reached each player present once.
-// The run prints its figures: the link's messages and bytes a second, the
-// server's CPU time a frame (median and worst second) and peak memory.
+// clients are killed and rejoin (the run goes on while they load), one is
+// stopped for 30 s (SIGSTOP) and resumed, and a player runs a server command by
+// remote console. At the end the server runs with flat memory (in an optimised
+// build), every client connected at the end mirrors what the server sent its
+// slot at every stamp both hashed, every chat line reached each player present once, the gangs' scores and
+// respect (which the kills raise) on every playing client lie between two
+// readings of the server's, and so does each playing client's own money (which
+// the hires lower). The run prints its figures: the link's messages and bytes
+// a second, the server's CPU time a frame (median and worst second) and peak
+// memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +59,9 @@ bool WaitForCount(const BackgroundRun& run, const std::string& text, int count, 
     return false;
 }
 
+// Where a player's join stands: its client loads, searches the server, waits for the server to take it.
+enum class JoinStep { Loading, Searching, Joining, Done };
+
 // One player: its current run and folder (a rejoin starts a new run in a new folder).
 struct Player {
     std::unique_ptr<GameFolder> folder;
@@ -62,6 +69,9 @@ struct Player {
     int joins = 0;
     bool present = false;     // connected now, as far as the test knows
     double presentSince = 0;  // run seconds at its last join
+    JoinStep step = JoinStep::Done;
+    double stepSince = 0;  // run seconds the step began
+    int searches = 0;
 };
 
 // A chat line, who said it and when (run seconds).
@@ -91,26 +101,58 @@ protected:
         ASSERT_TRUE(relay.Start(port, link));
     }
 
-    // Starts the player's client in a new folder; it finds the server through the relay and joins.
-    void Join(int i, double now) {
+    // Starts the player's client in a new folder; StepJoin then takes it to the server
+    // through the relay, a step at a time, so the run goes on while it loads.
+    void StartJoin(int i) {
         Player& p = players[i];
+        p.run = std::make_unique<BackgroundRun>();  // the old run ends before its folder goes
         p.folder = std::make_unique<GameFolder>();
-        p.run = std::make_unique<BackgroundRun>();
         ASSERT_TRUE(StartOnlineClient(p.folder.get(), p.run.get(), relay.Port(), kNames[i],
                                       {"BX_DISPLAY=headless", "BX_CONSOLE_STDIN=1", "BX_MIRROR_HASH_EVERY=20"}));
-        ASSERT_TRUE(ClientLoaded(*p.run)) << p.run->Output();
-        const std::string found = "<CClient> LAN Server found! 127.0.0.1:" + std::to_string(relay.Port());
-        for (int attempt = 0; attempt < 5 && p.run->Output().find(found) == std::string::npos; ++attempt) {
-            p.run->Say("lobby search");
-            p.run->WaitFor(found, 10);
+        p.step = JoinStep::Loading;
+        p.stepSince = Seconds();
+        p.searches = 0;
+    }
+    void StepJoin(int i) {
+        Player& p = players[i];
+        const double now = Seconds(), waited = now - p.stepSince;
+        const auto next = [&](JoinStep step) {
+            p.step = step;
+            p.stepSince = now;
+        };
+        switch (p.step) {
+            case JoinStep::Loading:
+                if (p.run->Output().find("[100%] Loading Complete") != std::string::npos) {
+                    p.run->Say("lobby search");
+                    next(JoinStep::Searching);
+                } else {
+                    ASSERT_LT(waited, 300) << kNames[i] << " did not load: " << p.run->Output();
+                }
+                break;
+            case JoinStep::Searching:
+                if (p.run->Output().find("<CClient> LAN Server found! 127.0.0.1:" + std::to_string(relay.Port())) !=
+                    std::string::npos) {
+                    p.run->Say("lobby join 0");
+                    ++p.joins;
+                    next(JoinStep::Joining);
+                } else if (waited > 10) {
+                    ASSERT_LT(++p.searches, 6) << kNames[i] << " found no server: " << p.run->Output();
+                    p.run->Say("lobby search");
+                    next(JoinStep::Searching);
+                }
+                break;
+            case JoinStep::Joining:
+                if (CountOf(server.Output(), std::string("*") + kNames[i] + " has connected") >= p.joins) {
+                    p.present = true;
+                    p.presentSince = now;
+                    next(JoinStep::Done);
+                } else {
+                    ASSERT_LT(waited, 60) << kNames[i] << " was not taken: " << server.Output();
+                }
+                break;
+            case JoinStep::Done:
+                break;
         }
-        ASSERT_TRUE(p.run->WaitFor(found, 1)) << p.run->Output();
-        p.run->Say("lobby join 0");
-        ++p.joins;
-        ASSERT_TRUE(WaitForCount(server, std::string("*") + kNames[i] + " has connected", p.joins, 60))
-            << server.Output();
-        p.present = true;
-        p.presentSince = now;
     }
 
     double Seconds() const { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -123,17 +165,56 @@ protected:
     Clock::time_point start;
 };
 
-// "Mirror hash ... [stamp T] all H" lines: the server's (any slot) as stamp -> hashes, a client's in order.
-std::map<unsigned long, std::set<std::string>> ServerMirrorHashes(const std::string& output) {
-    std::map<unsigned long, std::set<std::string>> hashes;
-    static const std::regex line(R"(Mirror hash \[slot \d+\] \[message \d+\] \[stamp (\d+)\] all ([0-9a-f]+))");
+// One reading of a gang: "Gang scores [slot s] ... score S respect R money M" on the server,
+// "Scores [slot s] [name] score S respect R" and "Own gang money M respect R" on a client.
+struct GangReading {
+    long score = 0, respect = 0, money = 0;
+};
+// The server's readings of each slot's gang, one map per `scores` asked, in order.
+std::vector<std::map<int, GangReading>> ServerScores(const std::string& output) {
+    std::vector<std::map<int, GangReading>> readings;
+    static const std::regex line(
+        R"(Gang scores \[slot (\d+)\] \[gang \d+\] \[[^\]]*\] score (-?\d+) respect (-?\d+) money (-?\d+))");
+    int lastSlot = kClients;
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
+        const int slot = std::stoi((*it)[1]);
+        if (slot <= lastSlot) readings.emplace_back();  // the slots of one reading rise
+        lastSlot = slot;
+        readings.back()[slot] = {std::stol((*it)[2]), std::stol((*it)[3]), std::stol((*it)[4])};
+    }
+    return readings;
+}
+// A client's last reading: each slot's score and respect, and (slot -1) its own gang's money.
+std::map<int, GangReading> ClientScores(const std::string& output) {
+    std::map<int, GangReading> reading;
+    static const std::regex slotLine(R"(Scores \[slot (\d+)\] \[[^\]]*\] score (-?\d+) respect (-?\d+))");
+    static const std::regex ownLine(R"(Own gang money (-?\d+) respect (-?\d+))");
+    for (std::sregex_iterator it(output.begin(), output.end(), slotLine), end; it != end; ++it)
+        reading[std::stoi((*it)[1])] = {std::stol((*it)[2]), std::stol((*it)[3]), 0};
+    for (std::sregex_iterator it(output.begin(), output.end(), ownLine), end; it != end; ++it)
+        reading[-1] = {0, std::stol((*it)[2]), std::stol((*it)[1])};
+    return reading;
+}
+// The player's slot on the server: its "PLAYER_GANG = s" line.
+int PlayerSlot(const std::string& output) {
+    static const std::regex line(R"(PLAYER_GANG = (\d+))");
+    int slot = -1;
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) slot = std::stoi((*it)[1]);
+    return slot;
+}
+
+// "Mirror hash ... [stamp T] all H near H" lines (whole ones: the last may be half
+// written): the server's as (slot, stamp) -> hash, a client's in order.
+std::map<std::pair<int, unsigned long>, std::string> ServerMirrorHashes(const std::string& output) {
+    std::map<std::pair<int, unsigned long>, std::string> hashes;
+    static const std::regex line(R"(Mirror hash \[slot (\d+)\] \[message \d+\] \[stamp (\d+)\] all ([0-9a-f]+) near)");
     for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
-        hashes[std::stoul((*it)[1])].insert((*it)[2]);
+        hashes[{std::stoi((*it)[1]), std::stoul((*it)[2])}] = (*it)[3];
     return hashes;
 }
 std::vector<std::pair<unsigned long, std::string>> ClientMirrorHashes(const std::string& output) {
     std::vector<std::pair<unsigned long, std::string>> hashes;
-    static const std::regex line(R"(Mirror hash \[message \d+\] \[stamp (\d+)\] all ([0-9a-f]+))");
+    static const std::regex line(R"(Mirror hash \[message \d+\] \[stamp (\d+)\] all ([0-9a-f]+) near)");
     for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it)
         hashes.emplace_back(std::stoul((*it)[1]), (*it)[2]);
     return hashes;
@@ -147,17 +228,30 @@ double Median(std::vector<double> values) {
 
 }  // namespace
 
-// Off until a whole Release run is green: its one run so far (90 s, sanitizer build)
-// failed the memory check (ASan's quarantine grows; the first sample of a short run
-// comes before the game has filled its pools) and compared a rejoined spectator's
-// mirror, which the server does not hash (now skipped). Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(OnlineSoakTest, DISABLED_SevenPlayersThroughALossyLinkWithKillsRejoinsAndAStall) {
+// The memory check holds in an optimised build: under AddressSanitizer freed blocks
+// wait in its quarantine, so the process grows until that is full whatever the game does.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryCheckHolds = false;
+#else
+constexpr bool kMemoryCheckHolds = true;
+#endif
+
+TEST_F(OnlineSoakTest, SevenPlayersThroughALossyLinkWithKillsHiresRejoinsAndAStall) {
     const double duration = SoakSeconds();
     start = Clock::now();
     for (int i = 0; i < kClients; ++i) {
-        Join(i, 0);
+        StartJoin(i);
         if (HasFatalFailure()) return;
+    }
+    // The clients load side by side.
+    for (bool joining = true; joining;) {
+        joining = false;
+        for (int i = 0; i < kClients; ++i) {
+            StepJoin(i);
+            if (HasFatalFailure()) return;
+            joining = joining || players[i].step != JoinStep::Done;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     for (Player& p : players) p.run->Say("lobby ready");
     ASSERT_TRUE(server.WaitFor("Starting Game...", 120)) << server.Output();
@@ -165,10 +259,14 @@ TEST_F(OnlineSoakTest, DISABLED_SevenPlayersThroughALossyLinkWithKillsRejoinsAnd
 
     // The game's clock starts now.
     start = Clock::now();
+    for (Player& p : players) p.presentSince = 0;
     std::mt19937 random(45);
     std::vector<ChatLine> chat;
     std::vector<double> cpuPerFrame;  // server CPU ms a frame, each second
     double lastCpu = ProcessCpuMs(server.Pid()), nextSecond = 1, nextOrders = 3, nextChat = 10, nextHire = 20;
+    // Orders and hires stop a while before the end, so the gangs' money and the
+    // orders' paths have settled when the scores are read.
+    const double quietFrom = duration - 20;
     long peakAfterMinute = -1;
     bool stalled = false, resumed = false, rcon = false;
     bool killed[2] = {false, false}, rejoined[2] = {false, false};
@@ -180,12 +278,10 @@ TEST_F(OnlineSoakTest, DISABLED_SevenPlayersThroughALossyLinkWithKillsRejoinsAnd
             cpuPerFrame.push_back((cpu - lastCpu) / kServerRate);
             lastCpu = cpu;
             nextSecond += 1;
-            // The first minute (a sixth of a shorter run).
-            if (peakAfterMinute < 0 && now >= std::min(60.0, duration / 6))
-                peakAfterMinute = PeakResidentKiB(server.Pid());
+            if (peakAfterMinute < 0 && now >= 60) peakAfterMinute = PeakResidentKiB(server.Pid());
         }
         // Orders: each present player's gangsters rush somewhere near the centre.
-        if (now >= nextOrders) {
+        if (now >= nextOrders && now < quietFrom) {
             for (int i = 0; i < kClients; ++i) {
                 Player& p = players[i];
                 if (!p.present || (stalled && !resumed && i == kStalled)) continue;
@@ -195,7 +291,7 @@ TEST_F(OnlineSoakTest, DISABLED_SevenPlayersThroughALossyLinkWithKillsRejoinsAnd
             nextOrders += 3;
         }
         // Hires (refused while a gang cannot afford one).
-        if (now >= nextHire) {
+        if (now >= nextHire && now < quietFrom) {
             for (Player& p : players)
                 if (p.present) p.run->Say("gang_order 13 0 0 0");
             nextHire += 30;
@@ -211,7 +307,8 @@ TEST_F(OnlineSoakTest, DISABLED_SevenPlayersThroughALossyLinkWithKillsRejoinsAnd
             nextChat += 15;
         }
         // Two players killed, each back after a twentieth of the run, and not before the
-        // server has let the lost connection go (its slot is needed again).
+        // server has let the lost connection go (its slot is needed again). Their
+        // clients load while the run goes on.
         for (int k = 0; k < 2; ++k) {
             const int i = kKilled[k];
             const double killAt = duration * (0.2 + 0.2 * k);
@@ -221,10 +318,12 @@ TEST_F(OnlineSoakTest, DISABLED_SevenPlayersThroughALossyLinkWithKillsRejoinsAnd
                 killed[k] = true;
             }
             if (killed[k] && !rejoined[k] && now >= killAt + std::max(duration * 0.05, 30.0)) {
-                Join(i, Seconds());
+                StartJoin(i);
                 if (HasFatalFailure()) return;
                 rejoined[k] = true;
             }
+            if (players[i].step != JoinStep::Done) StepJoin(i);
+            if (HasFatalFailure()) return;
         }
         // One player stopped for 30 s, then resumed.
         if (!stalled && now >= duration * 0.55) {
@@ -245,17 +344,20 @@ TEST_F(OnlineSoakTest, DISABLED_SevenPlayersThroughALossyLinkWithKillsRejoinsAnd
     }
     // The last lines settle.
     std::this_thread::sleep_for(std::chrono::seconds(10));
+    for (int k = 0; k < 2; ++k) EXPECT_TRUE(rejoined[k] && players[kKilled[k]].step == JoinStep::Done);
 
     // The server runs, its memory flat.
     ASSERT_TRUE(server.Alive()) << server.Output();
     const long peakAtEnd = PeakResidentKiB(server.Pid());
     EXPECT_GT(peakAfterMinute, 0);
-    EXPECT_LE(double(peakAtEnd), double(peakAfterMinute) * 1.1)
-        << "server peak memory after the first minute " << peakAfterMinute << " KiB, at the end " << peakAtEnd;
+    if (kMemoryCheckHolds) {
+        EXPECT_LE(double(peakAtEnd), double(peakAfterMinute) * 1.1)
+            << "server peak memory after the first minute " << peakAfterMinute << " KiB, at the end " << peakAtEnd;
+    }
     EXPECT_TRUE(server.WaitFor("(CHAT) soak rcon works", 30)) << server.Output();
-    const std::string serverOut = server.Output();
 
     // Who is connected at the end: joined as often as connected, not timed out or gone since.
+    std::string serverOut = server.Output();
     std::vector<int> connected;
     for (int i = 0; i < kClients; ++i) {
         const std::string name = kNames[i];
@@ -266,21 +368,71 @@ TEST_F(OnlineSoakTest, DISABLED_SevenPlayersThroughALossyLinkWithKillsRejoinsAnd
             players[i].present = false;
     }
     EXPECT_GE(connected.size(), size_t(kStable));
+    // A rejoined player watches as a spectator: it holds no gang of its own.
+    std::vector<int> playing;
+    for (int i : connected)
+        if (players[i].joins == 1) playing.push_back(i);
 
-    // Each connected player mirrors what the server last sent it (a spectator, which a
-    // rejoined player is, is sent no actors).
+    // The gangs as the server holds them, as each playing client holds them, and as the
+    // server holds them a few seconds later: kills only raise respect and score, and with
+    // no hire asked money only grows, so each client's values lie between the two readings.
+    server.Say("scores");
+    EXPECT_TRUE(WaitForCount(server, "Gang scores [slot", 1, 20)) << server.Output();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    for (int i : playing) players[i].run->Say("online scores");
+    for (int i : playing) EXPECT_TRUE(players[i].run->WaitFor("Own gang money", 20)) << kNames[i];
+    const int lines = CountOf(server.Output(), "Gang scores [slot");
+    server.Say("scores");
+    EXPECT_TRUE(WaitForCount(server, "Gang scores [slot", lines + 1, 20)) << server.Output();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    serverOut = server.Output();
+    const auto readings = ServerScores(serverOut);
+    ASSERT_EQ(readings.size(), 2u) << serverOut;
+    const auto &before = readings[0], &after = readings[1];
+    const auto between = [](long low, long value, long high) { return low <= value && value <= high; };
+    const int kills = CountOf(serverOut, " killed (reason ");
+    const int hires = CountOf(serverOut, " hired a gangster for $");
+    EXPECT_GT(kills, 0);
+    EXPECT_GT(hires, 0);
+    for (int i : playing) {
+        const auto mine = ClientScores(players[i].run->Output());
+        const int own = PlayerSlot(players[i].run->Output());
+        for (const auto& [slot, gang] : after) {
+            if (!before.count(slot)) continue;
+            const GangReading& early = before.at(slot);
+            const auto seen = mine.find(slot);
+            ASSERT_NE(seen, mine.end()) << kNames[i] << " has no score of slot " << slot;
+            EXPECT_TRUE(between(early.score, seen->second.score, gang.score))
+                << kNames[i] << ", slot " << slot << ": score " << seen->second.score << ", server " << early.score
+                << " then " << gang.score;
+            EXPECT_TRUE(between(early.respect, seen->second.respect, gang.respect))
+                << kNames[i] << ", slot " << slot << ": respect " << seen->second.respect << ", server "
+                << early.respect << " then " << gang.respect;
+        }
+        const auto money = mine.find(-1);
+        ASSERT_TRUE(money != mine.end() && before.count(own) && after.count(own)) << kNames[i] << " slot " << own;
+        EXPECT_TRUE(between(before.at(own).money, money->second.money, after.at(own).money))
+            << kNames[i] << ": money " << money->second.money << ", server " << before.at(own).money << " then "
+            << after.at(own).money;
+    }
+
+    // Each connected client (a rejoined spectator too) mirrors what the server sent its
+    // slot: every stamp both hashed agrees, the last one among them.
     const auto serverHashes = ServerMirrorHashes(serverOut);
     for (int i : connected) {
-        const auto own = ClientMirrorHashes(players[i].run->Output());
-        if (players[i].joins > 1) continue;
-        bool compared = false;
-        for (auto it = own.rbegin(); it != own.rend() && !compared; ++it) {
-            const auto at = serverHashes.find(it->first);
+        const std::string output = players[i].run->Output();
+        const int slot = PlayerSlot(output);
+        int compared = 0, disagreed = 0;
+        unsigned long firstDisagreement = 0;
+        for (const auto& [stamp, hash] : ClientMirrorHashes(output)) {
+            const auto at = serverHashes.find({slot, stamp});
             if (at == serverHashes.end()) continue;
-            EXPECT_TRUE(at->second.count(it->second)) << kNames[i] << " at stamp " << it->first;
-            compared = true;
+            ++compared;
+            if (at->second != hash && disagreed++ == 0) firstDisagreement = stamp;
         }
-        EXPECT_TRUE(compared) << kNames[i] << ": no stamp in common with the server";
+        std::printf("Mirror of %s (slot %d): %d stamps compared, %d disagreed\n", kNames[i], slot, compared, disagreed);
+        EXPECT_GT(compared, 0) << kNames[i] << ": no stamp in common with the server";
+        EXPECT_EQ(disagreed, 0) << kNames[i] << ", first at stamp " << firstDisagreement;
     }
 
     // Every chat line reached every other player present from before it was sent, once.
@@ -301,18 +453,24 @@ TEST_F(OnlineSoakTest, DISABLED_SevenPlayersThroughALossyLinkWithKillsRejoinsAnd
                 duration, double(link.received) / duration, double(link.bytesReceived) / duration,
                 static_cast<unsigned long long>(link.dropped), static_cast<unsigned long long>(link.duplicated),
                 static_cast<unsigned long long>(link.heldBack));
-    std::printf("Server CPU a frame: median %.3f ms, worst second %.3f ms; peak memory %ld KiB (%ld after 1 min)\n",
+    std::printf("Server to each client: %.0f bytes/s, %.0f datagrams/s (%d clients)\n",
+                double(link.bytesSentToClients) / duration / kClients, double(link.sentToClients) / duration / kClients,
+                kClients);
+    std::printf("Server CPU a frame: median %.3f ms, worst second %.3f ms; peak memory %ld KiB (%ld after 1 min)%s\n",
                 Median(cpuPerFrame),
                 cpuPerFrame.empty() ? 0.0 : *std::max_element(cpuPerFrame.begin(), cpuPerFrame.end()), peakAtEnd,
-                peakAfterMinute);
+                peakAfterMinute, kMemoryCheckHolds ? "" : " (sanitizer build: not compared)");
+    std::printf("Kills %d, hires %d, players compared %zu\n", kills, hires, playing.size());
     for (size_t k = 0; k < connected.size(); ++k)
         std::printf("Client %s peak memory %ld KiB\n", kNames[connected[k]], clientPeaks[k]);
 
     server.Say("exit");
     EXPECT_EQ(server.Wait(60), 0) << server.Output();
-    for (Player& p : players) {
-        if (!p.run || !p.run->Alive()) continue;
+    // Every client's current run lasted (a crash or a sanitizer report ends it) and ends cleanly.
+    for (int i = 0; i < kClients; ++i) {
+        Player& p = players[i];
+        ASSERT_TRUE(p.run && p.run->Alive()) << kNames[i] << ": " << AllOutput(*p.folder);
         p.run->Say("exit");
-        p.run->Wait(60);
+        EXPECT_EQ(p.run->Wait(60), 0) << kNames[i] << ": " << AllOutput(*p.folder);
     }
 }

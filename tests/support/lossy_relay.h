@@ -31,10 +31,11 @@ struct LossyLinkSettings {
     double reorder = 0.0;    // share held back a further delayMs + jitterMs, behind later ones
 };
 
-// What went through, both directions together.
+// What went through, both directions together, and what reached the clients.
 struct LossyLinkCounts {
     uint64_t received = 0, sent = 0, dropped = 0, duplicated = 0, heldBack = 0;
     uint64_t bytesReceived = 0, bytesSent = 0;
+    uint64_t sentToClients = 0, bytesSentToClients = 0;
 };
 
 class LossyRelay {
@@ -146,6 +147,11 @@ private:
                        sizeof(p.to)) >= 0) {
                 ++m_counts.sent;
                 m_counts.bytesSent += p.bytes.size();
+                // The server's answers leave from the relay's own port.
+                if (p.fd == m_listen) {
+                    ++m_counts.sentToClients;
+                    m_counts.bytesSentToClients += p.bytes.size();
+                }
             }
             m_queue.pop();
         }
