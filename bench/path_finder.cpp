@@ -4,8 +4,12 @@
 // both), and beside a plain octile A* with a binary heap (std::priority_queue,
 // lazy deletion), which differs by design (the game's uses a Manhattan heuristic and
 // stops when the target enters the open list). Grids: open, random obstacles at
-// densities 0.1 to 0.6, a zigzag maze, an enclosed target, and a city of building
-// blocks between streets.
+// densities 0.1 to 0.6, a zigzag maze, a maze of one-cell corridors, an enclosed
+// target (the one query without a path), and a city of building blocks between
+// streets. Each grid has two query sets: the corner query (from (0, 0) to the
+// reachable cell nearest the far corner) and 64 mixed queries. The path finder
+// is also timed beside the replay of the literal search's heap operations in the
+// same run (BM_FindPathBesideFloor), which gives its ratio to that floor.
 //
 // On a shared machine the load drifts between one benchmark and the next; for
 // side-by-side figures pin one core and interleave the repetitions:
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <queue>
 #include <vector>
 
@@ -30,7 +35,19 @@ namespace {
 
 constexpr int N = WALKABILITY_SIZE;
 
-enum GridKind { OPEN, RANDOM_30, MAZE, ENCLOSED, CITY_STREETS, RANDOM_10, RANDOM_20, RANDOM_40, RANDOM_50, RANDOM_60 };
+enum GridKind {
+    OPEN,
+    RANDOM_30,
+    MAZE,
+    ENCLOSED,
+    CITY_STREETS,
+    RANDOM_10,
+    RANDOM_20,
+    RANDOM_40,
+    RANDOM_50,
+    RANDOM_60,
+    CORRIDORS
+};
 
 int Density(int kind) {
     switch (kind) {
@@ -78,27 +95,90 @@ WalkabilityTable& Grid(int kind) {
             for (int y = 0; y < N; ++y) at(x, y) = BLOCKED;
             at(x, (x / 4) % 2 ? 1 : N - 2) = WALKABLE;
         }
+    } else if (kind == CORRIDORS) {
+        // A maze of one-cell corridors: rooms at odd coordinates, walls between,
+        // carved by a depth-first walk from a fixed seed, so every room is joined
+        // to every other by exactly one way.
+        std::memset(table.cells, BLOCKED, sizeof table.cells);
+        constexpr int kRooms = (N - 1) / 2;
+        std::vector<uint8_t> seen(kRooms * kRooms, 0);
+        std::vector<int> stack = {0};
+        seen[0] = 1;
+        at(1, 1) = WALKABLE;
+        std::srand(13);
+        while (!stack.empty()) {
+            const int room = stack.back(), rx = room / kRooms, ry = room % kRooms;
+            int options[4], count = 0;
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (int k = 0; k < 4; ++k) {
+                const int nx = rx + steps[k][0], ny = ry + steps[k][1];
+                if (nx >= 0 && ny >= 0 && nx < kRooms && ny < kRooms && !seen[nx * kRooms + ny]) options[count++] = k;
+            }
+            if (count == 0) {
+                stack.pop_back();
+                continue;
+            }
+            const int k = options[std::rand() % count];
+            const int nx = rx + steps[k][0], ny = ry + steps[k][1];
+            seen[nx * kRooms + ny] = 1;
+            at(2 * rx + 1 + steps[k][0], 2 * ry + 1 + steps[k][1]) = WALKABLE;
+            at(2 * nx + 1, 2 * ny + 1) = WALKABLE;
+            stack.push_back(nx * kRooms + ny);
+        }
     } else if (kind == ENCLOSED) {
         for (int k = 400; k <= 410; ++k) at(400, k) = at(410, k) = at(k, 400) = at(k, 410) = BLOCKED;
     }
-    at(0, 0) = WALKABLE;
-    at(N - 1, N - 1) = WALKABLE;
-    at(405, 405) = WALKABLE;
+    if (kind != CORRIDORS) {
+        at(0, 0) = WALKABLE;
+        at(N - 1, N - 1) = WALKABLE;
+        at(405, 405) = WALKABLE;
+    }
     return table;
 }
 
-void Target(int kind, int* tx, int* ty) {
-    *tx = kind == ENCLOSED ? 405 : N - 1;
-    *ty = kind == ENCLOSED ? 405 : N - 1;
+// Where the corner query starts: (0, 0), or the maze's first room.
+void Start(int kind, int* sx, int* sy) { *sx = *sy = kind == CORRIDORS ? 1 : 0; }
+
+// Where the corner query ends: inside the enclosure on that grid (no path);
+// elsewhere the cell nearest the far corner that the start reaches through
+// side-by-side steps, which every search here may take, so a path exists.
+void Target(int kind, const WalkabilityTable& table, int* tx, int* ty) {
+    if (kind == ENCLOSED) {
+        *tx = *ty = 405;
+        return;
+    }
+    int sx, sy;
+    Start(kind, &sx, &sy);
+    std::vector<uint8_t> reached(N * N, 0);
+    std::vector<int> frontier = {sx * N + sy};
+    reached[sx * N + sy] = 1;
+    int best = sx * N + sy;
+    while (!frontier.empty()) {
+        const int cell = frontier.back();
+        frontier.pop_back();
+        const int x = cell / N, y = cell % N;
+        if (x + y > best / N + best % N || (x + y == best / N + best % N && cell > best)) best = cell;
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& step : steps) {
+            const int nx = x + step[0], ny = y + step[1];
+            if (nx < 0 || ny < 0 || nx >= N || ny >= N || reached[nx * N + ny]) continue;
+            if (WalkabilityBlocked(table.cells[nx * N + ny])) continue;
+            reached[nx * N + ny] = 1;
+            frontier.push_back(nx * N + ny);
+        }
+    }
+    *tx = best / N;
+    *ty = best % N;
 }
 
 void BM_FindPath(benchmark::State& state) {
     const int kind = int(state.range(0));
     const WalkabilityTable& table = Grid(kind);
-    int tx, ty;
-    Target(kind, &tx, &ty);
+    int sx, sy, tx, ty;
+    Start(kind, &sx, &sy);
+    Target(kind, table, &tx, &ty);
     int result = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(result = FindPath(table, 0, 0, tx, ty));
+    for (auto _ : state) benchmark::DoNotOptimize(result = FindPath(table, sx, sy, tx, ty));
     state.counters["expanded"] = PathNodesExpanded();
     state.counters["found"] = result == PATH_FOUND;
     state.counters["length"] = result == PATH_FOUND ? PathState.length : 0;
@@ -150,20 +230,30 @@ int PlainOctileAStar(const WalkabilityTable& table, int sx, int sy, int tx, int 
 void BM_PlainOctileAStar(benchmark::State& state) {
     const int kind = int(state.range(0));
     const WalkabilityTable& table = Grid(kind);
-    int tx, ty;
-    Target(kind, &tx, &ty);
+    int sx, sy, tx, ty;
+    Start(kind, &sx, &sy);
+    Target(kind, table, &tx, &ty);
     int expanded = 0, cost = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(cost = PlainOctileAStar(table, 0, 0, tx, ty, &expanded));
+    for (auto _ : state) benchmark::DoNotOptimize(cost = PlainOctileAStar(table, sx, sy, tx, ty, &expanded));
     state.counters["expanded"] = expanded;
     state.counters["found"] = cost >= 0;
 }
 
-// A fixed set of queries on the grid: walkable starts and targets, near and far.
+// The query sets of a grid: the corner query alone, or 64 fixed queries between
+// walkable cells, near and far.
+enum QuerySet { CORNER_QUERY, MIXED_QUERIES };
 struct Query {
     int sx, sy, tx, ty;
 };
-std::vector<Query> Queries(const WalkabilityTable& table) {
+std::vector<Query> Queries(int kind, const WalkabilityTable& table, int64_t set) {
     std::vector<Query> queries;
+    if (set == CORNER_QUERY) {
+        Query q{};
+        Start(kind, &q.sx, &q.sy);
+        Target(kind, table, &q.tx, &q.ty);
+        queries.push_back(q);
+        return queries;
+    }
     std::srand(21);
     while (queries.size() < 64) {
         Query q{std::rand() % N, std::rand() % N, 0, 0};
@@ -178,16 +268,21 @@ std::vector<Query> Queries(const WalkabilityTable& table) {
     return queries;
 }
 
-// The 64 queries of a grid per iteration; "expanded" sums their expanded cells,
-// which both searches must agree on ("same" is 1 when every query matched).
+// A grid's query set per iteration; "expanded" sums their expanded cells, which
+// both searches must agree on ("same" is 1 when every query matched), and
+// "found" counts the queries that have a path.
 void BM_FindPathQueries(benchmark::State& state) {
-    const WalkabilityTable& table = Grid(int(state.range(0)));
-    std::vector<Query> queries = Queries(table);
+    const int kind = int(state.range(0));
+    const WalkabilityTable& table = Grid(kind);
+    std::vector<Query> queries = Queries(kind, table, state.range(1));
     static LiteralPathSearch check;
     bool same = true;
+    int found = 0;
     for (const Query& q : queries) {
         int expected = check.Run(table, q.sx, q.sy, q.tx, q.ty);
-        same = same && FindPath(table, q.sx, q.sy, q.tx, q.ty) == expected && PathNodesExpanded() == check.expanded;
+        const int result = FindPath(table, q.sx, q.sy, q.tx, q.ty);
+        same = same && result == expected && PathNodesExpanded() == check.expanded;
+        found += result == PATH_FOUND;
     }
     long expanded = 0;
     for (auto _ : state) {
@@ -199,11 +294,13 @@ void BM_FindPathQueries(benchmark::State& state) {
     }
     state.counters["expanded"] = double(expanded);
     state.counters["same"] = same;
+    state.counters["found"] = found;
 }
 
 void BM_LiteralSearchQueries(benchmark::State& state) {
-    const WalkabilityTable& table = Grid(int(state.range(0)));
-    std::vector<Query> queries = Queries(table);
+    const int kind = int(state.range(0));
+    const WalkabilityTable& table = Grid(kind);
+    std::vector<Query> queries = Queries(kind, table, state.range(1));
     static LiteralPathSearch literal;
     long expanded = 0;
     for (auto _ : state) {
@@ -280,24 +377,64 @@ struct ReplayHeap {
     }
 };
 
-void BM_HeapOnlyQueries(benchmark::State& state) {
-    const WalkabilityTable& table = Grid(int(state.range(0)));
-    std::vector<Query> queries = Queries(table);
+// The literal search's heap operations for each query of the set.
+std::vector<std::vector<LiteralPathSearch::HeapStep>> HeapTraces(const WalkabilityTable& table,
+                                                                 const std::vector<Query>& queries) {
     static LiteralPathSearch literal;
     std::vector<std::vector<LiteralPathSearch::HeapStep>> traces(queries.size());
-    long steps = 0, lowers = 0;
     for (size_t i = 0; i < queries.size(); ++i) {
         literal.trace = &traces[i];
         literal.Run(table, queries[i].sx, queries[i].sy, queries[i].tx, queries[i].ty);
         literal.trace = nullptr;
-        steps += long(traces[i].size());
-        for (const LiteralPathSearch::HeapStep& step : traces[i]) lowers += step.kind == LiteralPathSearch::LOWER;
+    }
+    return traces;
+}
+
+void BM_HeapOnlyQueries(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    const WalkabilityTable& table = Grid(kind);
+    const auto traces = HeapTraces(table, Queries(kind, table, state.range(1)));
+    long steps = 0, lowers = 0;
+    for (const auto& trace : traces) {
+        steps += long(trace.size());
+        for (const LiteralPathSearch::HeapStep& step : trace) lowers += step.kind == LiteralPathSearch::LOWER;
     }
     static ReplayHeap heap;
     for (auto _ : state)
         for (const auto& trace : traces) benchmark::DoNotOptimize(heap.Replay(trace));
     state.counters["heap_steps"] = double(steps);
     state.counters["lowered"] = double(lowers);
+}
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+}
+
+// The path finder and the heap replay of the same queries, one after the other
+// in every iteration, so both see the same load: the time is the path finder's
+// (CPU time of this thread), "floor_ms" the replay's, "ratio" the one over the other.
+void BM_FindPathBesideFloor(benchmark::State& state) {
+    const int kind = int(state.range(0));
+    const WalkabilityTable& table = Grid(kind);
+    const std::vector<Query> queries = Queries(kind, table, state.range(1));
+    const auto traces = HeapTraces(table, queries);
+    static ReplayHeap heap;
+    double finderMs = 0.0, floorMs = 0.0;
+    for (auto _ : state) {
+        const double start = ThreadCpuMs();
+        for (const Query& q : queries) benchmark::DoNotOptimize(FindPath(table, q.sx, q.sy, q.tx, q.ty));
+        const double middle = ThreadCpuMs();
+        for (const auto& trace : traces) benchmark::DoNotOptimize(heap.Replay(trace));
+        const double end = ThreadCpuMs();
+        finderMs += middle - start;
+        floorMs += end - middle;
+        state.SetIterationTime((middle - start) / 1000.0);
+    }
+    const double runs = double(state.iterations());
+    state.counters["floor_ms"] = floorMs / runs;
+    state.counters["ratio"] = floorMs > 0.0 ? finderMs / floorMs : 0.0;
 }
 
 // A one-step query: what every call costs before any searching.
@@ -312,25 +449,24 @@ BENCHMARK(BM_FindPathOneStep);
         ->Arg(OPEN)         \
         ->Arg(RANDOM_30)    \
         ->Arg(MAZE)         \
+        ->Arg(CORRIDORS)    \
         ->Arg(ENCLOSED)     \
         ->Arg(CITY_STREETS) \
         ->Unit(benchmark::kMillisecond)
-#define QUERY_GRIDS         \
-    ArgName("grid")         \
-        ->Arg(OPEN)         \
-        ->Arg(CITY_STREETS) \
-        ->Arg(RANDOM_10)    \
-        ->Arg(RANDOM_20)    \
-        ->Arg(RANDOM_30)    \
-        ->Arg(RANDOM_40)    \
-        ->Arg(RANDOM_50)    \
-        ->Arg(RANDOM_60)    \
-        ->Arg(MAZE)         \
+// Every grid with its corner query, and the mixed queries on each but the
+// enclosure (whose mixed queries are those of the open grid).
+#define QUERY_GRIDS                                                                                                   \
+    ArgNames({"grid", "set"})                                                                                         \
+        ->ArgsProduct(                                                                                                \
+            {{OPEN, CITY_STREETS, RANDOM_10, RANDOM_20, RANDOM_30, RANDOM_40, RANDOM_50, RANDOM_60, MAZE, CORRIDORS}, \
+             {CORNER_QUERY, MIXED_QUERIES}})                                                                          \
+        ->Args({ENCLOSED, CORNER_QUERY})                                                                              \
         ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FindPath)->GRIDS;
 BENCHMARK(BM_PlainOctileAStar)->GRIDS;
 BENCHMARK(BM_FindPathQueries)->QUERY_GRIDS;
 BENCHMARK(BM_LiteralSearchQueries)->QUERY_GRIDS;
 BENCHMARK(BM_HeapOnlyQueries)->QUERY_GRIDS;
+BENCHMARK(BM_FindPathBesideFloor)->QUERY_GRIDS->UseManualTime();
 
 }  // namespace

@@ -28,6 +28,20 @@
 #include "ui/menu_state.h"
 #include "world/game_world.h"
 
+// The match as the scene benchmarks look at it: no fade, no robot choice or
+// spectator overlay, the fixed camera and noon.
+inline void PlaceSceneCamera() {
+    ScreenFade = 0.0f;
+    robotChoiceActive = 0;
+    g_engine.m_gui.m_spectatorOverlay = 0;
+    const float camera[3] = {0.0f, -260.0f, 300.0f}, angles[3] = {-10.0f, -45.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        g_engine.m_camPos[i] = camera[i];
+        g_engine.m_camAngles[i] = angles[i];
+    }
+    g_world.m_clock.gameHour = 12;
+}
+
 // Enters the game with the display ("headless" or "offscreen"); false when it
 // cannot be entered here.
 inline bool EnterSceneGame(const char* display) {
@@ -54,15 +68,7 @@ inline bool EnterSceneGame(const char* display) {
     std::atexit([] { EngineShutdown(&g_engine); });
     EnterGame(&g_engine);
     StartOfflinePractice(&g_engine.m_gui);
-    ScreenFade = 0.0f;
-    robotChoiceActive = 0;
-    g_engine.m_gui.m_spectatorOverlay = 0;
-    const float camera[3] = {0.0f, -260.0f, 300.0f}, angles[3] = {-10.0f, -45.0f, 0.0f};
-    for (int i = 0; i < 3; ++i) {
-        g_engine.m_camPos[i] = camera[i];
-        g_engine.m_camAngles[i] = angles[i];
-    }
-    g_world.m_clock.gameHour = 12;
+    PlaceSceneCamera();
     entered = g_direct3d.m_device != nullptr;
     return entered;
 }

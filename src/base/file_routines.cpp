@@ -23,12 +23,7 @@ const char* GetFileNameFromPath(const char* path) {
     return FileNameBuffer;
 }
 
-bool FileExists(const char* path) {
-    FILE* file = os::OpenFile(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
+bool FileExists(const char* path) { return os::ReadableFileExists(path); }
 
 int32_t GetFileSize(const char* path) {
     int64_t length = os::FileLength(path);

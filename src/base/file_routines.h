@@ -9,7 +9,7 @@
 // overwrites; a part longer than the buffer is cut.
 const char* GetFileNameFromPath(const char* path);
 
-// True when the path names a regular file that opens for binary reading.
+// True when the path names a regular file that this process may read.
 bool FileExists(const char* path);
 
 // The file's length in bytes; 0 when it cannot be opened. Lengths beyond the

@@ -33,7 +33,8 @@ constexpr int NETWORK_RESEND_WARNING = 3;
 // The engine's reference texture, loaded when the game is entered.
 extern CTextureSlot& ConsoleBackdrop;
 void LoadConsoleBackdrop(CGameEngine* engine);
-// The logo of the loading screen: released, then loaded from the path (none for no logo).
+// The logo of the loading screen, loaded from the path (none for no logo); the
+// picture already made from the same path is kept rather than decoded again.
 extern CTextureSlot LoadingLogo;
 void LoadLoadingLogo(CGameEngine* engine, const char* path);
 

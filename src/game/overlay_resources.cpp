@@ -1,5 +1,7 @@
 // The fonts and the backdrop texture the overlays draw with, and the screen size
 // they lay out for.
+#include <cstring>
+
 #include "devices/graphics_device.h"
 #include "devices/graphics_device_steps.h"
 #include "game/engine_startup.h"
@@ -21,8 +23,13 @@ constexpr OverlayFontRow kOverlayFonts[OVERLAY_FONT_COUNT] = {{"Arial", 7}, {"Pa
 
 CTextureFont* OverlayFonts[OVERLAY_FONT_COUNT] = {};
 
+// The file the loading logo was last made from: every loading frame asks for the
+// logo again, and the picture is decoded only when the file changes.
+char LoadingLogoSource[260] = {};
+
 void ReleaseScreenTextures() {
     LoadingLogo.Clear();
+    LoadingLogoSource[0] = '\0';
     ConsoleBackdrop.Clear();
 }
 
@@ -43,8 +50,12 @@ void LoadConsoleBackdrop(CGameEngine* engine) {
 
 void LoadLoadingLogo(CGameEngine* engine, const char* path) {
     RegisterReleaseSteps();
+    if (path && LoadingLogo.Get() && std::strcmp(path, LoadingLogoSource) == 0) return;
     LoadingLogo.Clear();
-    if (path) CPackage::LoadTexture(path, &engine->m_package[0], &LoadingLogo, 1, TEXTURE_COLOUR_KEY_MAGENTA);
+    LoadingLogoSource[0] = '\0';
+    if (path && CPackage::LoadTexture(path, &engine->m_package[0], &LoadingLogo, 1, TEXTURE_COLOUR_KEY_MAGENTA) &&
+        std::strlen(path) < sizeof(LoadingLogoSource))
+        std::strcpy(LoadingLogoSource, path);
 }
 
 CTextureFont* OverlayFont(OverlayFontKind kind) {

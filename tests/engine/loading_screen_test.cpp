@@ -1,10 +1,12 @@
 // Loading-screen logic: logos, the multiplayer screens, the logo rotation and
 // the screen fade.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "devices/graphics_device.h"
 #include "engine_fixture.h"
 #include "game/loading_screen.h"
+#include "game/overlay.h"
 
 TEST(LoadingScreen, LogoByIndexAndNoneOnTheMultiplayerScreens) {
     struct Case {
@@ -86,4 +88,35 @@ TEST_F(LoadingScreenTest, NothingHappensBeforeStartUpOrWithoutDevice) {
     LoadingStatusText[0] = '\0';
     ShowLoadingScreen(&g_engine, "[1%] text", 0);
     EXPECT_STREQ(LoadingStatusText, "");
+}
+
+// Start-up draws hundreds of loading frames: the logo is decoded once per file,
+// kept while the same file is asked for, made again when the rotation picks the
+// other file, and absent on the centred screens.
+TEST_F(LoadingScreenTest, LogoIsDecodedOncePerFileItShows) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(BX_GAME_DIR), 0);
+    LoadingLogoIndex = 0;
+    LoadingLogoTime = 0;
+    LastLoadingFrameTime = g_engine.m_pTimer->GetTime();
+    ShowLoadingScreen(&g_engine, "[25%] Loading robots...", 0);
+    gfx::BaseTexture* first = LoadingLogo.Get();
+    ASSERT_NE(first, nullptr);
+    first->AddRef();  // kept alive, so a logo made again could not take its address
+    for (const char* progress : {"[30%] Loading vehicles...", static_cast<const char*>(nullptr), "[40%] x"}) {
+        ShowLoadingScreen(&g_engine, progress, 0);
+        EXPECT_EQ(LoadingLogo.Get(), first) << (progress ? progress : "no text");
+    }
+    LoadingLogoIndex = 1;
+    ShowLoadingScreen(&g_engine, "[50%] Loading robots...", 0);
+    EXPECT_NE(LoadingLogo.Get(), nullptr);
+    EXPECT_NE(LoadingLogo.Get(), first);
+    ShowLoadingScreen(&g_engine, "Starting offline practice...", 0);
+    EXPECT_EQ(LoadingLogo.Get(), nullptr);
+    LoadingLogoIndex = 0;
+    ShowLoadingScreen(&g_engine, "[60%] Loading robots...", 0);
+    EXPECT_NE(LoadingLogo.Get(), nullptr);
+    first->Release();
+    ASSERT_EQ(chdir(previous), 0);
 }

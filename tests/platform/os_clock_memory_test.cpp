@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/os/clock.h"
 #include "platform/os/memory.h"
@@ -78,6 +79,24 @@ TEST(Memory, ReadsThisProcess) {
     os::SystemMemory system{};
     ASSERT_TRUE(os::QuerySystemMemory(&system));
     EXPECT_GT(system.totalBytes, 0u);
+}
+
+// The files stay open between samples: a later sample must still see the
+// process grow, not the first reading again.
+TEST(Memory, LaterSamplesSeeTheWorkingSetGrow) {
+    uint64_t before = 0;
+    os::ProcessMemory processBefore{};
+    ASSERT_TRUE(os::QueryWorkingSet(&before));
+    ASSERT_TRUE(os::QueryProcessMemory(&processBefore));
+    constexpr size_t kGrowth = 64u << 20;
+    std::vector<char> block(kGrowth, 1);  // touched, so resident
+    uint64_t after = 0;
+    os::ProcessMemory processAfter{};
+    ASSERT_TRUE(os::QueryWorkingSet(&after));
+    ASSERT_TRUE(os::QueryProcessMemory(&processAfter));
+    EXPECT_GE(after, before + kGrowth / 2);
+    EXPECT_GE(processAfter.workingSetBytes, processBefore.workingSetBytes + kGrowth / 2);
+    EXPECT_EQ(block[kGrowth - 1], 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,21 +11,44 @@ namespace os {
 
 namespace {
 
+// The /proc files the samples read, opened on first use and kept open: a sample
+// is taken on every log line, so each one re-reads the file from its start
+// instead of opening it again.
+enum ProcFile { PROC_STATM, PROC_STATUS, PROC_MEMINFO, PROC_FILE_COUNT };
+constexpr const char* kProcPaths[PROC_FILE_COUNT] = {"/proc/self/statm", "/proc/self/status", "/proc/meminfo"};
+
+int ProcFileDescriptor(ProcFile file) {
+    static std::atomic<int> descriptors[PROC_FILE_COUNT] = {-1, -1, -1};
+    int fd = descriptors[file].load(std::memory_order_acquire);
+    if (fd >= 0) {
+        return fd;
+    }
+    fd = open(kProcPaths[file], O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    int expected = -1;
+    if (!descriptors[file].compare_exchange_strong(expected, fd, std::memory_order_acq_rel)) {
+        close(fd);  // another thread opened it first
+        return expected;
+    }
+    return fd;
+}
+
 // Reads a small /proc file whole into `buffer` (zero-terminated); false on failure.
-bool ReadProcFile(const char* path, char* buffer, size_t size) {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+bool ReadProcFile(ProcFile file, char* buffer, size_t size) {
+    int fd = ProcFileDescriptor(file);
     if (fd < 0) {
         return false;
     }
     size_t used = 0;
     while (used + 1 < size) {
-        ssize_t got = read(fd, buffer + used, size - 1 - used);
+        ssize_t got = pread(fd, buffer + used, size - 1 - used, static_cast<off_t>(used));
         if (got <= 0) {
             break;
         }
         used += static_cast<size_t>(got);
     }
-    close(fd);
     buffer[used] = '\0';
     return used > 0;
 }
@@ -97,7 +121,7 @@ bool ParseStatm(const char* text, uint64_t pageSize, uint64_t* workingSetBytes) 
 
 bool QueryWorkingSet(uint64_t* bytes) {
     char text[256];
-    if (!ReadProcFile("/proc/self/statm", text, sizeof(text))) {
+    if (!ReadProcFile(PROC_STATM, text, sizeof(text))) {
         *bytes = 0;
         return false;
     }
@@ -107,7 +131,7 @@ bool QueryWorkingSet(uint64_t* bytes) {
 
 bool QueryProcessMemory(ProcessMemory* out) {
     char text[4096];
-    if (!ReadProcFile("/proc/self/status", text, sizeof(text))) {
+    if (!ReadProcFile(PROC_STATUS, text, sizeof(text))) {
         *out = ProcessMemory{};
         return false;
     }
@@ -116,7 +140,7 @@ bool QueryProcessMemory(ProcessMemory* out) {
 
 bool QuerySystemMemory(SystemMemory* out) {
     char text[4096];
-    if (!ReadProcFile("/proc/meminfo", text, sizeof(text))) {
+    if (!ReadProcFile(PROC_MEMINFO, text, sizeof(text))) {
         *out = SystemMemory{};
         return false;
     }

@@ -208,6 +208,13 @@ bool FileExists(const char* gamePath) {
     return StatPath(gamePath, st) && S_ISREG(st.st_mode);
 }
 
+bool ReadableFileExists(const char* gamePath) {
+    if (!gamePath) return false;
+    std::string path = ResolvePath(gamePath);
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
 bool DirectoryExists(const char* gamePath) {
     struct stat st;
     return StatPath(gamePath, st) && S_ISDIR(st.st_mode);

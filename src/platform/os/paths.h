@@ -31,6 +31,9 @@ bool IsInsideGameFolder(const char* gamePath);
 // True when the path names a regular file (a folder does not "exist").
 bool FileExists(const char* gamePath);
 bool DirectoryExists(const char* gamePath);
+// True when the path names a regular file this process may read, found without
+// opening it (the loaders ask before every load).
+bool ReadableFileExists(const char* gamePath);
 
 // The length in bytes of a regular file, or -1 when it is not one.
 int64_t FileLength(const char* gamePath);
