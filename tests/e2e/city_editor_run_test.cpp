@@ -223,3 +223,46 @@ TEST(CityEditorPicture, TheMenuBarAPanelAndTheBrushOverlayAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offscreen: the "Open City..." dialog over the editor, its listing of the cities
+// folder (the game folder's own town) with the first row chosen, by region.
+TEST(CityEditorPicture, TheFileBrowserListsTheCitiesFolder) {
+    TempDir temp;
+    ASSERT_TRUE(temp.Make("city_browser_shot"));
+    const fs::path dir = temp.Path();
+    shots::PrepareRunFolder(dir);
+    std::ofstream(dir / "console.txt") << "60 city_editor\n";
+    // "File", then "Browse Cities..." (the File window is 200 x 240 at 300, 180),
+    // then the dialog's first row (the dialog is 353 x 280 at 223, 160).
+    std::ofstream(dir / "input.txt") << "50 mouse_pos 400 300\n80 mouse_pos 28 8\n81 button_down 0\n83 button_up 0\n"
+                                        "95 mouse_pos 400 358\n96 button_down 0\n98 button_up 0\n"
+                                        "110 mouse_pos 300 238\n111 button_down 0\n113 button_up 0\n"
+                                        "120 mouse_pos 700 100\n125 key_down F5\n126 key_up F5\n";
+    const std::string command = "cd '" + dir.string() +
+                                "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
+                                "BX_CONSOLE_SCRIPT=console.txt BX_INPUT_SCRIPT=input.txt BX_FRAME_LIMIT=130 '" +
+                                std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> lines = shots::ReadLogLines(dir);
+    EXPECT_TRUE(run_lines::Has(lines, "Searching directory [data\\cities | *.*]"));
+    const std::vector<fs::path> found = shots::ScreenshotsInLog(dir, lines);
+    ASSERT_EQ(found.size(), 1u);
+    shots::Screenshot picture;
+    ASSERT_TRUE(shots::ReadScreenshot(found[0], &picture));
+    const auto chosen = [](uint32_t c) { return shots::Red(c) > 100 && shots::Green(c) < 60 && shots::Blue(c) < 60; };
+    const auto listGrey = [](uint32_t c) {
+        return shots::Red(c) >= 30 && shots::Red(c) <= 60 && shots::Red(c) == shots::Green(c) &&
+               shots::Green(c) == shots::Blue(c);
+    };
+    const auto bright = [](uint32_t c) { return shots::BrighterThan(c, 180); };
+    // The list's dark background below its header, empty below the one row.
+    EXPECT_GT(shots::CountPixels(picture, 240, 260, 540, 370, listGrey), 20000);
+    // The first row chosen: its red bar, with the town's name on it.
+    EXPECT_GT(shots::CountPixels(picture, 240, 231, 540, 245, chosen), 2000);
+    EXPECT_GT(shots::CountPixels(picture, 255, 231, 400, 245, bright), 20);
+    EXPECT_EQ(shots::CountPixels(picture, 240, 250, 540, 370, chosen), 0) << "one row only";
+}
+
+}  // namespace
