@@ -1,6 +1,7 @@
 // Ground queries per second, terrain ray casts, the lightmap computation over
 // the whole grid at reduced sizes and in full (a "calc_lightmaps" run: 13 maps of
-// 1024 x 1024 texels), and a whole terrain rebuild on the recording device.
+// 1024 x 1024 texels), a whole terrain rebuild on the recording device, and one
+// editor brush stroke with the rebuild of what it touched.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,10 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "base/map_script.h"
+#include "city/city.h"
+#include "city/editor_tools.h"
 #include "city/lightmap.h"
 #include "city/road_map.h"
 #include "city/terrain.h"
 #include "city/terrain_build.h"
+#include "city/walkability.h"
 #include "devices/graphics_device.h"
 #include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
@@ -166,8 +171,9 @@ void BM_CalcLightmapsFullGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcLightmapsFullGrid)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_BuildTerrain(benchmark::State& state) {
-    FillHills();
+// The recording device as the engine's device for the body, then the terrain let go.
+template <class F>
+void OnRecordingDevice(benchmark::State& state, F body) {
     gfx::Driver* driver = gfx::CreateRecordingDriver();
     gfx::Device* device = nullptr;
     gfx::PresentParams params{};
@@ -180,7 +186,16 @@ void BM_BuildTerrain(benchmark::State& state) {
         return;
     }
     g_direct3d.m_device = device;
-    InTemporaryFolder([&] {
+    InTemporaryFolder(body);
+    ShutdownTerrain();
+    g_direct3d.m_device = nullptr;
+    device->Release();
+    driver->Release();
+}
+
+void BM_BuildTerrain(benchmark::State& state) {
+    FillHills();
+    OnRecordingDevice(state, [&] {
         for (auto _ : state) {
             ClearTerrainChunkFlags();
             BuildTerrain();
@@ -188,12 +203,37 @@ void BM_BuildTerrain(benchmark::State& state) {
             ReleaseTerrainChunkTextures(&g_engineCore);
         }
     });
-    ShutdownTerrain();
-    g_direct3d.m_device = nullptr;
-    device->Release();
-    driver->Release();
     state.SetItemsProcessed(state.iterations() * TERRAIN_CHUNK_COUNT);  // chunks per second
 }
 BENCHMARK(BM_BuildTerrain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One update of the editor's terrain brush at its widest (the Terrain panel's size
+// slider at its end: 32 cells) and the terrain's rebuild of what it touched, on a
+// built terrain. The brush's centre wanders over a 64-tile city in the middle of
+// the grid, across chunk edges; the aim is at most 14 ms (one editor update).
+void BM_BrushStrokeRebuild(benchmark::State& state) {
+    FillHills();
+    static WalkabilityTable table{};
+    CityWalkability = &table;
+    MapSettings.grassDensity = 1;
+    CitySize = 64;
+    InstallTerrainServices();
+    OnRecordingDevice(state, [&] {
+        BuildTerrain();
+        const float size = float(state.range(0));
+        int k = 0;
+        for (auto _ : state) {
+            const float x = float(8 + (k * 7) % 48) + 0.3f, y = float(8 + (k * 13) % 48) + 0.6f;
+            const HeightRect touched = AdjustTerrain(&g_engine.m_heightGrid, x, y, size, 5.0f, (k & 1) ? -1 : 1);
+            const int32_t offset = TileGridOffset();
+            MarkTerrainPointsStale(touched.x0 + offset, touched.y0 + offset, touched.x1 + offset, touched.y1 + offset);
+            BuildTerrain();
+            ++k;
+        }
+        ReleaseTerrainChunkTextures(&g_engineCore);
+    });
+    CityWalkability = nullptr;
+}
+BENCHMARK(BM_BrushStrokeRebuild)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond);
 
 }  // namespace

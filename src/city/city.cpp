@@ -162,8 +162,10 @@ float TileCentre(int32_t tile) { return float(tile - CitySize / 2) * TILE_WORLD_
 
 int32_t WorldToTile(float world) { return int32_t(world * 0.125f + float(CitySize / 2) + 0.5f); }
 
+int32_t TileGridOffset() { return HEIGHT_GRID_CELLS / 2 - CitySize / 2; }
+
 int32_t TileHeightIndex(int32_t x, int32_t y) {
-    const int32_t offset = HEIGHT_GRID_CELLS / 2 - CitySize / 2;
+    const int32_t offset = TileGridOffset();
     const int32_t i = x + offset, j = y + offset;
     if (i < 0 || j < 0 || i >= HEIGHT_GRID_SIZE || j >= HEIGHT_GRID_SIZE) return -1;
     return i * HEIGHT_GRID_SIZE + j;

@@ -153,3 +153,5 @@ int32_t WorldToTile(float world);
 // x + 256 - half and the one after it (half = CitySize / 2), so a grid of any size
 // stands on the heights under it. -1 when the point lies outside the height grid.
 int32_t TileHeightIndex(int32_t x, int32_t y);
+// What is added to a tile coordinate to give its grid point's: 256 - CitySize / 2.
+int32_t TileGridOffset();

@@ -20,6 +20,9 @@ struct CityLinks {
     int (*findTileMeshByName)(const char* textureName) = nullptr;
     // Marks every terrain chunk for rebuilding.
     void (*clearTerrainChunkFlags)() = nullptr;
+    // Marks the grid points (x0 .. x1, z0 .. z1) whose heights changed; the next
+    // draw rebuilds only what depends on them.
+    void (*markTerrainPointsStale)(int32_t x0, int32_t z0, int32_t x1, int32_t z1) = nullptr;
     // Rebuilds the terrain from the heights.
     void (*buildTerrain)() = nullptr;
     // Draws the visible terrain chunks; once a frame.

@@ -62,6 +62,8 @@ struct CityEditor {
     int32_t buildingType = 0;
     RoadTool road;
     float timeOfDay = 12.0f;  // hours
+    // The shadow filtering last applied from the View / Environment panel's list.
+    int32_t shadowFilter = 0;
     // The View / Environment panel's switches.
     uint8_t showGrid = 1;
     uint8_t gridDepthTest = 0;

@@ -26,6 +26,18 @@ void MarkTerrainStale() {
     if (CityServices.clearTerrainChunkFlags) CityServices.clearTerrainChunkFlags();
 }
 
+// Only the heights a brush changed need the terrain made again.
+void MarkHeightsStale(const HeightRect& touched) {
+    if (touched.Empty()) return;
+    if (!CityServices.markTerrainPointsStale) {
+        MarkTerrainStale();
+        return;
+    }
+    const int32_t offset = TileGridOffset();
+    CityServices.markTerrainPointsStale(touched.x0 + offset, touched.y0 + offset, touched.x1 + offset,
+                                        touched.y1 + offset);
+}
+
 uint8_t CategoryAt(const CCity* city, int32_t x, int32_t y) {
     const MapTile* tile = GetTile(city, x, y);
     return tile ? TileTypes[tile->type].category : uint8_t(TILE_GROUND);
@@ -166,13 +178,13 @@ HeightRect ApplyEditorTool(CCity* city, CityEditor* editor, HeightGrid* grid, co
             if (pointer.left || pointer.right) {
                 touched = AdjustTerrain(grid, pointer.tileX, pointer.tileY, editor->brushSize, editor->brushStrength,
                                         pointer.left ? 1 : -1);
-                MarkTerrainStale();
+                MarkHeightsStale(touched);
             }
             break;
         case EDITOR_TOOL_TERRAIN_FLATTEN:
             if (pointer.left) {
                 touched = FlattenTerrain(grid, pointer.tileX, pointer.tileY, editor->brushSize);
-                MarkTerrainStale();
+                MarkHeightsStale(touched);
             }
             break;
         case EDITOR_TOOL_ROAD:

@@ -27,7 +27,6 @@ CTextureSlot LightmapTextures[2];
 
 namespace {
 
-constexpr int HEIGHTMAP_PICTURE_SIZE = 512;
 constexpr int MAX_HEMISPHERE_POINTS = 65536;
 constexpr float WORLD_SPAN = 4096.0f;
 constexpr float RAY_LIFT = 0.2f;
@@ -94,19 +93,22 @@ void LoadHemispherePoints(const char* path) {
     ConsolePrint(&g_engineCore.m_console, "Loaded hemisphere data with %d points!", count);
 }
 
+uint32_t HeightmapTexel(int i, int j) {
+    float h = GetTerrainHeight(HEIGHT_GRID_SPACING * float(i) + HEIGHT_GRID_ORIGIN,
+                               HEIGHT_GRID_SPACING * float(j) + HEIGHT_GRID_ORIGIN);
+    uint32_t height = h <= 0.0f ? 0u : h >= 255.0f ? 255u : uint32_t(h);
+    uint32_t road = TerrainRoads.bytes[i * HEIGHT_GRID_SIZE + j];
+    return 0xFF000000u | (height << 16) | (height << 8) | road;
+}
+
 void WriteHeightmapTexture() {
     LoadHemispherePoints();
     ConsolePrint(&g_engineCore.m_console, "Writing Heightmap texture ( %dx%d )...", HEIGHTMAP_PICTURE_SIZE,
                  HEIGHTMAP_PICTURE_SIZE);
     std::vector<uint32_t> picture(size_t(HEIGHTMAP_PICTURE_SIZE) * HEIGHTMAP_PICTURE_SIZE);
     for (int i = 0; i < HEIGHTMAP_PICTURE_SIZE; ++i) {
-        for (int j = 0; j < HEIGHTMAP_PICTURE_SIZE; ++j) {
-            float h = GetTerrainHeight(HEIGHT_GRID_SPACING * float(i) + HEIGHT_GRID_ORIGIN,
-                                       HEIGHT_GRID_SPACING * float(j) + HEIGHT_GRID_ORIGIN);
-            uint32_t height = h <= 0.0f ? 0u : h >= 255.0f ? 255u : uint32_t(h);
-            uint32_t road = TerrainRoads.bytes[i * HEIGHT_GRID_SIZE + j];
-            picture[size_t(i) * HEIGHTMAP_PICTURE_SIZE + j] = 0xFF000000u | (height << 16) | (height << 8) | road;
-        }
+        for (int j = 0; j < HEIGHTMAP_PICTURE_SIZE; ++j)
+            picture[size_t(i) * HEIGHTMAP_PICTURE_SIZE + j] = HeightmapTexel(i, j);
     }
     gfx::WriteBmp("heightmap.bmp", HEIGHTMAP_PICTURE_SIZE, HEIGHTMAP_PICTURE_SIZE,
                   reinterpret_cast<const uint8_t*>(picture.data()), HEIGHTMAP_PICTURE_SIZE * 4);

@@ -31,6 +31,10 @@ extern std::vector<Vec3> HemispherePoints;
 // and leaves no directions.
 void LoadHemispherePoints(const char* path = HEMISPHERE_POINTS_PATH);
 
+constexpr int HEIGHTMAP_PICTURE_SIZE = 512;
+// Texel (i, j) of the heightmap picture, ARGB: red and green the ground height at
+// grid point (i, j), blue its road byte, opaque.
+uint32_t HeightmapTexel(int i, int j);
 // Writes "heightmap.bmp" into the working directory: 512 x 512, red and green the
 // ground height at each grid point, blue its road byte.
 void WriteHeightmapTexture();

@@ -166,35 +166,8 @@ void EnsureDeclaration(gfx::Device* device) {
         g_terrain.declaration = nullptr;
 }
 
-void BuildChunk(int index, TerrainVertex* vertices, uint16_t* indices) {
-    TerrainChunk& chunk = g_terrain.chunks[index];
-    chunk.triangleCount = 0;
-    chunk.spare = 0;
-    int32_t triangles =
-        FillTerrainChunk(index / TERRAIN_CHUNKS_PER_SIDE, index % TERRAIN_CHUNKS_PER_SIDE, vertices, indices);
-    // A chunk whose buffers could not be made was reported when they were created.
-    if (!chunk.indexBuffer || !chunk.vertexBuffer) return;
-    void* data = nullptr;
-    if (gfx::Failed(chunk.indexBuffer->Lock(0, 0, &data, 0))) {
-        ReportError("Unable to lock terrain index buffer!");
-        return;
-    }
-    std::memcpy(data, indices, TERRAIN_CHUNK_INDICES * sizeof(uint16_t));
-    chunk.indexBuffer->Unlock();
-    if (gfx::Failed(chunk.vertexBuffer->Lock(0, 0, &data, 0))) {
-        ReportError("Unable to lock terrain vertex buffer!");
-        return;
-    }
-    std::memcpy(data, vertices, TERRAIN_CHUNK_VERTICES * sizeof(TerrainVertex));
-    chunk.vertexBuffer->Unlock();
-    // Only a chunk whose buffers were both filled is drawn.
-    chunk.triangleCount = triangles;
-}
-
 void HeightmapAndOcclusionTextures() {
-    WriteHeightmapTexture();
-    g_terrain.heightmapTexture.Clear();
-    CPackage::LoadTexture("heightmap.bmp", &g_engineCore.m_package[0], &g_terrain.heightmapTexture, 1, 0);
+    ReloadHeightmapTexture();
     g_terrain.ambientOcclusion.Clear();
     char path[128];
     std::snprintf(path, sizeof path, "data\\heightmaps\\%d_AO.tga", MapSettings.index);
@@ -306,6 +279,37 @@ int32_t FillTerrainChunk(int cx, int cz, TerrainVertex* vertices, uint16_t* indi
     return triangles;
 }
 
+void BuildTerrainChunk(int index, TerrainVertex* vertices, uint16_t* indices) {
+    TerrainChunk& chunk = g_terrain.chunks[index];
+    chunk.triangleCount = 0;
+    chunk.spare = 0;
+    int32_t triangles =
+        FillTerrainChunk(index / TERRAIN_CHUNKS_PER_SIDE, index % TERRAIN_CHUNKS_PER_SIDE, vertices, indices);
+    // A chunk whose buffers could not be made was reported when they were created.
+    if (!chunk.indexBuffer || !chunk.vertexBuffer) return;
+    void* data = nullptr;
+    if (gfx::Failed(chunk.indexBuffer->Lock(0, 0, &data, 0))) {
+        ReportError("Unable to lock terrain index buffer!");
+        return;
+    }
+    std::memcpy(data, indices, TERRAIN_CHUNK_INDICES * sizeof(uint16_t));
+    chunk.indexBuffer->Unlock();
+    if (gfx::Failed(chunk.vertexBuffer->Lock(0, 0, &data, 0))) {
+        ReportError("Unable to lock terrain vertex buffer!");
+        return;
+    }
+    std::memcpy(data, vertices, TERRAIN_CHUNK_VERTICES * sizeof(TerrainVertex));
+    chunk.vertexBuffer->Unlock();
+    // Only a chunk whose buffers were both filled is drawn.
+    chunk.triangleCount = triangles;
+}
+
+void ReloadHeightmapTexture() {
+    WriteHeightmapTexture();
+    g_terrain.heightmapTexture.Clear();
+    CPackage::LoadTexture("heightmap.bmp", &g_engineCore.m_package[0], &g_terrain.heightmapTexture, 1, 0);
+}
+
 void ClearTerrainChunkFlags() { std::memset(g_terrain.chunkBuilt, 0, sizeof g_terrain.chunkBuilt); }
 
 void ReleaseTerrainBuffers() {
@@ -335,7 +339,13 @@ void InitTerrain() {
 
 void BuildTerrain() {
     gfx::Device* device = Device();
-    if (!device || g_terrain.chunkBuilt[0] == TERRAIN_CHUNK_CURRENT) return;
+    if (!device) return;
+    if (g_terrain.chunkBuilt[0] == TERRAIN_CHUNK_CURRENT) {
+        // Built already: only what changed since is made again.
+        if (g_terrain.staleRegion.pending) RebuildTerrainRegion();
+        return;
+    }
+    g_terrain.staleRegion.pending = 0;
     InitTerrain();
     EnsureDeclaration(device);
     GenerateRoadGeometry();
@@ -355,7 +365,7 @@ void BuildTerrain() {
     uint16_t* indices = new uint16_t[TERRAIN_CHUNK_INDICES];
     for (int index = 0; index < TERRAIN_CHUNK_COUNT; ++index) {
         if (g_terrain.chunkBuilt[index] == TERRAIN_CHUNK_CURRENT) continue;
-        BuildChunk(index, vertices, indices);
+        BuildTerrainChunk(index, vertices, indices);
         g_terrain.chunkBuilt[index] = TERRAIN_CHUNK_CURRENT;
     }
     delete[] vertices;
@@ -366,10 +376,16 @@ void BuildTerrain() {
                  long(TERRAIN_CHUNK_COUNT * 4) * TERRAIN_CHUNK_TRIANGLES);
 }
 
-void GenerateGrassMap() {
+void GenerateGrassMap() { GrowGrass(0, 0, GRASS_MAP_SIZE - 1, GRASS_MAP_SIZE - 1); }
+
+void GrowGrass(int i0, int j0, int i1, int j1) {
+    if (i0 < 0) i0 = 0;
+    if (j0 < 0) j0 = 0;
+    if (i1 > GRASS_MAP_SIZE - 1) i1 = GRASS_MAP_SIZE - 1;
+    if (j1 > GRASS_MAP_SIZE - 1) j1 = GRASS_MAP_SIZE - 1;
     const int32_t density = MapSettings.grassDensity;
-    for (int i = 0; i < GRASS_MAP_SIZE; ++i) {
-        for (int j = 0; j < GRASS_MAP_SIZE; ++j) {
+    for (int i = i0; i <= i1; ++i) {
+        for (int j = j0; j <= j1; ++j) {
             uint8_t& patch = g_terrain.grassMap[i * GRASS_MAP_SIZE + j];
             patch = 0;
             const float x = float((i - 256) * 8 + 4);
@@ -416,6 +432,7 @@ void ShutdownTerrain() {
 void InstallTerrainServices() {
     CityServices.heights = &g_heightGrid;
     CityServices.clearTerrainChunkFlags = ClearTerrainChunkFlags;
+    CityServices.markTerrainPointsStale = MarkTerrainPointsStale;
     CityServices.buildTerrain = BuildTerrain;
     g_resetReleaseSteps[RESET_TERRAIN_BUFFERS] = ReleaseForReset;
     g_restoreSteps[RESTORE_TERRAIN] = RestoreAfterReset;

@@ -2,7 +2,9 @@
 // and index buffers, the four environment-object buffers, the terrain textures
 // chosen by the map's theme, the grass placement map and the heightmap and
 // ambient-occlusion textures. Building is lazy: marking the terrain stale only
-// clears the chunk flags, and the next terrain draw rebuilds everything.
+// clears the chunk flags, and the next terrain draw rebuilds everything. A change
+// of some heights (the editor's brushes) marks only those grid points, and the
+// next draw makes again only what depends on them (terrain_rebuild.cpp).
 #pragma once
 
 #include <cstdint>
@@ -81,6 +83,12 @@ struct TerrainLighting {
     float worldRegion[4]{-2.5f, -2.5f, 4096.0f, 4096.0f};
 };
 
+// Grid points whose heights changed since the terrain was built, inclusive.
+struct TerrainRegion {
+    int32_t x0, z0, x1, z1;
+    uint8_t pending;  // 0: nothing changed
+};
+
 struct TerrainState {
     TerrainChunk chunks[TERRAIN_CHUNK_COUNT];
     uint8_t chunkBuilt[TERRAIN_CHUNK_COUNT];
@@ -110,6 +118,7 @@ struct TerrainState {
     // x = (i - 256) * 8 + 4, z = (j - 256) * 8 + 4.
     uint8_t grassMap[GRASS_MAP_SIZE * GRASS_MAP_SIZE];
     uint8_t minimapReady;
+    TerrainRegion staleRegion;
 };
 extern TerrainState g_terrain;
 
@@ -128,6 +137,10 @@ const FoliageFiles& FoliageFilesFor(int foliageType);
 // grid; returns the triangle count.
 int32_t FillTerrainChunk(int cx, int cz, TerrainVertex* vertices, uint16_t* indices);
 
+// Fills chunk `index` from the height grid into the scratch arrays and copies it
+// into the chunk's buffers.
+void BuildTerrainChunk(int index, TerrainVertex* vertices, uint16_t* indices);
+
 // Clears every chunk flag, releases the terrain's device resources, creates the
 // chunk and environment buffers and loads the textures, background and models.
 void InitTerrain();
@@ -138,11 +151,22 @@ void ReleaseTerrainBuffers();
 // models: the terrain's part of the program's shutdown.
 void ShutdownTerrain();
 // Rebuilds everything that hangs on the grid when the first chunk flag is clear
-// and there is a device.
+// and there is a device; otherwise rebuilds what the stale region touches.
 void BuildTerrain();
+// Marks the grid points (x0 .. x1, z0 .. z1) as changed, clipped to the grid.
+void MarkTerrainPointsStale(int32_t x0, int32_t z0, int32_t x1, int32_t z1);
+// Makes again what depends on the stale region's heights, and nothing else: the
+// chunks whose vertices read them, the heightmap texels, the grass patches, the
+// walkability points, the road geometry when a road lies there, and the minimap
+// (and water) the scene draws next. Needs a built terrain and a device.
+void RebuildTerrainRegion();
+// Writes "heightmap.bmp" and loads it as the heightmap texture.
+void ReloadHeightmapTexture();
 // Marks every chunk stale.
 void ClearTerrainChunkFlags();
 void GenerateGrassMap();
+// The grass map's patches (i0 .. i1, j0 .. j1) alone, clipped to the map.
+void GrowGrass(int i0, int j0, int i1, int j1);
 // Places the map's vegetation ("FoliageDensity" objects, capped at the table's
 // 16,384 with a log line) on the loaded ground and marks its billboards for the
 // next build. Runs when a map's terrain is loaded, before the physics world

@@ -26,3 +26,6 @@ extern WalkabilityTable* CityWalkability;
 // already (a blocked point stays blocked). Writes "ai_walkability_table.bmp"
 // (white walkable, black blocked) into the working directory.
 void GenerateWalkabilityTable();
+// The same rule for the points (i0 .. i1, j0 .. j1) alone, clipped to the table,
+// with no log line and no picture: what a change of the heights there needs.
+void UpdateWalkability(int i0, int j0, int i1, int j1);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/console_variables.h"
 #include "city/city.h"
 #include "city/city_generator.h"
 #include "city/editor_state.h"
@@ -39,6 +40,7 @@ void EnterCityEditor(CGUI* gui) {
     GuiSetScreenFade(1.0f);
     physicsEditorOpen = 0;
     ResetCityEditor();
+    g_cityEditor.shadowFilter = int32_t(ConsoleVariables[GV_SHADOW_MAP_FILTERING].value);
     GuiSetEditorMode(1);
     CloseAllWindows(gui);
     // The city the editor starts is empty, of the editor's size, in the middle of the terrain.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/console_variables.h"
+#include "base/engine_core.h"
 #include "city/city.h"
 #include "city/city_links.h"
 #include "city/editor_state.h"
@@ -9,6 +11,7 @@
 #include "city/map_file.h"
 #include "city/tile_types.h"
 #include "platform/input/key_codes.h"
+#include "render/shadow_maps.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
@@ -24,6 +27,7 @@ constexpr float kBrushStrengthScale = 5.0f;
 constexpr float kWaterLevelScale = 100.0f;
 constexpr float kHoursPerDay = 24.0f;
 constexpr float kMissedGround = -9998.0f;  // a pick's x below this hit no ground
+constexpr const char* kShadowFilterList = "Shader Quality";
 
 // The Terrain panel's list entries 0 .. 5.
 constexpr int32_t kTerrainTools[] = {EDITOR_TOOL_TERRAIN_ADJUST, EDITOR_TOOL_TERRAIN_FLATTEN, EDITOR_TOOL_ERASER,
@@ -90,6 +94,14 @@ void ReadEnvironment(CGUI* gui, int32_t slot, CityEditor* editor) {
     editor->showGrid = Checked(gui, slot, "Render Grid", editor->showGrid);
     editor->gridDepthTest = Checked(gui, slot, "Do Grid Z-Test", editor->gridDepthTest);
     editor->timeOfDay = SliderValue(gui, slot, "-        Time of Day        +", 0.5f) * kHoursPerDay;
+    // A new choice of the closed list becomes the shadow filtering, and the shadow
+    // maps are made again with it.
+    const CGUIControl* filter = Control(gui, slot, kShadowFilterList);
+    if (filter && filter->state == 0 && int32_t(filter->selection) != editor->shadowFilter) {
+        editor->shadowFilter = int32_t(filter->selection);
+        ConsoleVariables[GV_SHADOW_MAP_FILTERING].value = float(editor->shadowFilter);
+        CreateShadowMaps(&g_engineCore);
+    }
 }
 
 // The mouse may act on the world: nothing of the GUI under it or holding it, and

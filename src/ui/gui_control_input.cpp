@@ -8,6 +8,7 @@
 #include "base/random_seed.h"
 #include "base/settings_files.h"
 #include "net/master_client.h"
+#include "ui/file_browser.h"
 #include "ui/game_panels.h"
 #include "ui/gang_panel_input.h"
 #include "ui/gui.h"
@@ -262,6 +263,9 @@ bool Panel(CGUI* gui, int32_t slot, CGUIControl& c, const Pointer& p) {
         case PANEL_LOBBY:
             HandleLobbyInput(gui, slot, gui->m_windows[slot].x + c.x, gui->m_windows[slot].y + c.y, p.x, p.y, p.left);
             return true;
+        case PANEL_FILE_BROWSER:
+            return HandleFileBrowserInput(gui, slot, gui->m_windows[slot].x + c.x, gui->m_windows[slot].y + c.y, p.x,
+                                          p.y, p.left);
         case PANEL_AUDIO_SETTINGS:
             ConsoleVariables[GV_MUSICVOLUME].value = SliderOf(gui, slot, "-     Music Volume    +");
             ConsoleVariables[GV_SFXVOLUME].value = SliderOf(gui, slot, "-      SFX Volume     +");

@@ -18,6 +18,7 @@
 #include "net/lan_search.h"
 #include "net/web_browser.h"
 #include "ui/editor_commands.h"
+#include "ui/file_browser.h"
 #include "ui/gang_commands.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
@@ -294,6 +295,12 @@ int32_t Run(CGUI* gui, int32_t command, int32_t argument) {
             return StartSelectedMap(gui) ? 6 : 0;
         case 64:
             LayRoadTiles(&g_world.m_city, &g_cityEditor);
+            return 0;
+        case MENU_COMMAND_TAKE_FILE:
+            TakeBrowsedFile(gui);
+            return 0;
+        case MENU_COMMAND_SAVE_CITY_AS:
+            OpenMenuWindow(gui, MENU_WINDOW_SAVE_FILE, -1, -1);
             return 0;
         case 65:
             LogInToGlobalLobby(gui);

@@ -36,6 +36,10 @@ enum MenuCommand : int32_t {
     MENU_COMMAND_START_SELECTED_MAP = 63,
     MENU_COMMAND_FIRST = 1,
     MENU_COMMAND_LAST = 96,
+    // The program's own, past the numbered menu's: the file dialogs' "Open"
+    // button and the editor's "Save City As...".
+    MENU_COMMAND_TAKE_FILE = 97,
+    MENU_COMMAND_SAVE_CITY_AS = 98,
 };
 
 // Runs a command with its argument (the button's lastItem, a message's flag, or 0);

@@ -7,12 +7,15 @@
 #include "base/console_variables.h"
 #include "base/log.h"
 #include "base/settings_files.h"
+#include "city/editor_state.h"
 #include "devices/graphics_device.h"
 #include "devices/video_texture.h"
 #include "net/client.h"
 #include "net/lan_search.h"
+#include "ui/file_browser.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
+#include "ui/menu_commands.h"
 #include "ui/menu_state.h"
 
 namespace {
@@ -350,7 +353,7 @@ void AddAudioSettings(CGUI* gui, int32_t slot, int32_t) {
 
 void AddFileDialog(CGUI* gui, int32_t slot, int32_t kind) {
     AddRow(gui, slot, Panel(PANEL_FILE_BROWSER, "Dummy file browser", 0, 0));
-    AddRow(gui, slot, Button("Open", 268, 217, 75));
+    AddRow(gui, slot, Button("Open", 268, 217, 75, MENU_COMMAND_TAKE_FILE));
     AddRow(gui, slot, Button("Cancel", 268, 245, 75, 10));
     AddRow(gui, slot, Edit(" ", 58, 215, 200));
     if (kind == MENU_WINDOW_OPEN_IMAGE)
@@ -367,6 +370,7 @@ void AddFileDialog(CGUI* gui, int32_t slot, int32_t kind) {
     if (!AddControl(gui, slot, 0, " ", 57, 25, 260, CONTROL_DROPDOWN, 0, 2, 1)) return;
     int32_t item = 0;
     for (const char* drive : drives) AddListItem(gui, slot, item++, drive);
+    OpenFileBrowser(gui, slot);
 }
 
 void AddMenu(CGUI* gui, int32_t slot, int32_t) {
@@ -436,6 +440,9 @@ void AddFileWindow(CGUI* gui, int32_t slot, int32_t) {
     AddRow(gui, slot, Button("Save City", 8, 80, 186, 46));
     AddRow(gui, slot, Button("Clear City", 8, 110, 186, 43));
     AddRow(gui, slot, Button("Generate City", 8, 140, 186, 15));
+    // The cities folder through the file browser: open a city, or save under a name.
+    AddRow(gui, slot, Button("Browse Cities...", 8, 170, 186, 85));
+    AddRow(gui, slot, Button("Save City As...", 8, 200, 186, MENU_COMMAND_SAVE_CITY_AS));
 }
 
 // The terrain brush starts 8 cells wide at half strength.
@@ -461,6 +468,12 @@ void AfterOnlineMultiplayer(CGUI*, int32_t, int32_t) { ReadPlayerNameFile(); }
 void AfterWhosOnline(CGUI*, int32_t, int32_t) { RequestWhosOnline(&g_masterClient, GuiNow()); }
 void AfterStatsAndRanks(CGUI*, int32_t, int32_t) { RequestRankings(&g_masterClient); }
 void AfterPhysicsEditor(CGUI*, int32_t, int32_t) { physicsEditorOpen = 1; }
+// The list opens on the shadow filtering the editor applies.
+void AfterViewEnvironment(CGUI* gui, int32_t slot, int32_t) {
+    if (CGUIControl* list = FindControl(gui, slot, "Shader Quality"))
+        list->selection = float(g_cityEditor.shadowFilter);
+}
+
 void AfterCommercialTheatre(CGUI* gui, int32_t, int32_t) {
     if (g_videoTexture.Setup() == 0) gui->m_textures[GUI_TEXTURE_COMMERCIAL_PLACEHOLDER].Clear();
 }
@@ -519,8 +532,8 @@ const WindowRow kWindows[MENU_WINDOW_KIND_COUNT] = {
     {"Online Settings", 260, 300, C, NO_ROWS, nullptr},
     {"Command Points", 300, 110, C, ROWS(kCommandPoints), nullptr},
     {"Map Selection", 400, 350, C, ROWS(kMapSelection), nullptr},
-    {"File", 200, 180, C, NO_ROWS, AddFileWindow},
-    {"View / Environment", 150, 312, C, ROWS(kViewEnvironment), nullptr},
+    {"File", 200, 240, C, NO_ROWS, AddFileWindow},
+    {"View / Environment", 150, 312, C, ROWS(kViewEnvironment), AfterViewEnvironment},
     {"Terrain", 150, 210, C, NO_ROWS, AddTerrain},
     {"Roads", 150, 150, C, ROWS(kRoads), nullptr},
     {"Buildings", 180, 280, C, ROWS(kBuildings), nullptr},

@@ -1,7 +1,8 @@
 // The panels of the editor and utility windows: the small "City Editor" window's
 // file name, the "Debug" read-outs, "Help/Controls", the physics editor's
-// caption, the brush selector's caption, and the controls picture of "Game
-// Controls" and the message of the day.
+// caption, the brush selector's caption, the controls picture of "Game Controls"
+// and the message of the day, the speaker set-up of "Audio Settings", the city
+// browser's sample list and the video theatre, which fits its window to the video.
 #include "ui/utility_panels.h"
 
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include "city/city.h"
 #include "city/editor_state.h"
 #include "city/tile_types.h"
+#include "devices/cue_player.h"
+#include "devices/video_texture.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
 #include "ui/gui_text.h"
@@ -113,12 +116,52 @@ void BrushCaption(CGUI* gui, int32_t window, float x, float y) {
     GuiDrawText(font, left - 1, y + 87, kFaintWhite, text);
 }
 
+const char* SpeakerSetUp(int32_t channels) {
+    switch (channels) {
+        case 8:
+            return "7.1 Channel Surround Sound";
+        case 7:
+            return "6.1 Channel Surround Sound";
+        case 6:
+            return "5.1 Channel Surround Sound";
+        case 2:
+            return "2 Channel Stereo Sound";
+        default:
+            return "Unknown number of channels/speakers!";
+    }
+}
+
+// The city browser's fixed sample of three cities; its picture is a plain frame.
+void CityBrowser(CGUI* gui, int32_t window, float x, float y) {
+    const int32_t alpha = gui->m_windows[window].fadeAlpha;
+    GuiDrawRect(x + 7, y + 22, 387, 32, GuiArgb(alpha, 60, 60, 60));
+    for (int k = 0; k < 3; ++k) {
+        const float o = 54.0f + 113.0f * float(k);
+        GuiDrawRect(x + 7, y + o, 387, 113, GuiArgb(alpha, 40 + 10 * k, 40, 45));
+        Centred(gui->m_fonts[GUI_FONT_CENTURY_GOTHIC_16_BOLD], x + 187, y + o + 37, "City Name", kBlack, kWhite);
+        char rank[32];
+        std::snprintf(rank, sizeof(rank), "Rank %d of 3", k + 1);
+        Centred(gui->m_fonts[GUI_FONT_VERDANA_7_BOLD], x + 187, y + o + 75, rank, kBlack, kWhite);
+        Centred(gui->m_fonts[GUI_FONT_VERDANA_7_BOLD], x + 187, y + o + 95, "3 out of 5 Stars", kBlack, kWhite);
+    }
+}
+
 void PictureOfControls(CGUI* gui, int top, int bottom, int left, float scale, float x, float y) {
     const gfx::Rect source{left, top, 1024, bottom};
     GuiDrawSprite(gui->m_textures[GUI_TEXTURE_MOTD_CONTROLS].GetFlat(), &source, scale, scale, x, y, kWhite);
 }
 
 }  // namespace
+
+void TheatreWindowSize(float videoWidth, float videoHeight, float* width, float* height) {
+    if (videoWidth < 10.0f || videoHeight < 10.0f) {
+        *width = 336.0f;
+        *height = 278.0f;
+        return;
+    }
+    *width = videoWidth - 320.0f + 336.0f;
+    *height = videoHeight - 240.0f + 278.0f;
+}
 
 bool DrawUtilityPanel(CGUI* gui, int32_t kind, int32_t window, float x, float y) {
     switch (kind) {
@@ -153,6 +196,25 @@ bool DrawUtilityPanel(CGUI* gui, int32_t kind, int32_t window, float x, float y)
         case PANEL_MOTD:
             PictureOfControls(gui, 0, 535, 4, 0.684f, x + 11, y + 25);
             return true;
+        case PANEL_AUDIO_SETTINGS:
+            Centred(gui->m_fonts[GUI_FONT_VERDANA_7_BOLD], x + 130, y + 47, SpeakerSetUp(g_audio.m_outputChannels),
+                    kBlack, kWhite);
+            return true;
+        case PANEL_CITY_BROWSER:
+            CityBrowser(gui, window, x, y);
+            return true;
+        case PANEL_COMMERCIAL_THEATRE: {
+            float width = 0.0f, height = 0.0f;
+            TheatreWindowSize(g_videoTexture.m_videoWidth, g_videoTexture.m_videoHeight, &width, &height);
+            gui->m_windows[window].width = width;
+            gui->m_windows[window].height = height;
+            // The frames arrive bottom row first: drawn mirrored, up from the video's bottom line.
+            gfx::Texture* picture = g_videoTexture.m_texture
+                                        ? g_videoTexture.m_texture
+                                        : gui->m_textures[GUI_TEXTURE_COMMERCIAL_PLACEHOLDER].GetFlat();
+            GuiDrawSprite(picture, nullptr, 1.0f, -1.0f, x + 8, y + 27 + g_videoTexture.m_videoHeight, kWhite);
+            return true;
+        }
         default:
             return false;
     }

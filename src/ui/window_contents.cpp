@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/console_variables.h"
+#include "ui/file_browser.h"
 #include "ui/game_panels.h"
 #include "ui/gang_panels.h"
 #include "ui/gui.h"
@@ -269,6 +270,10 @@ void DrawWindowContents(CGUI* gui, int32_t width, int32_t kind, int32_t state, i
             break;
         default:
             if (ConsoleVariables[GV_GUI_PANELS].value == 0.0f) break;
+            if (kind == PANEL_FILE_BROWSER) {
+                DrawFileBrowser(gui, alpha, x, y);
+                break;
+            }
             if (!DrawGamePanel(gui, kind, window, x, y) && !DrawGangPanel(gui, kind, x, y) &&
                 !DrawUtilityPanel(gui, kind, window, x, y))
                 DrawOnlinePanel(gui, kind, alpha, x, y);

@@ -86,6 +86,45 @@ TEST_F(EditorToolsTest, ABrushAtTheGridsEdgeIsClampedToItsCells) {
     EXPECT_EQ(Height(12, 0), 0) << "the point beyond the grid is left alone";
 }
 
+// What a brush stroke tells the terrain: the grid points it changed, not "everything".
+TEST_F(EditorToolsTest, ABrushStrokeMarksOnlyTheGridPointsItChanged) {
+    static int32_t marked[4];
+    static int marks, wholes;
+    marks = wholes = 0;
+    CityServices.markTerrainPointsStale = [](int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
+        marked[0] = x0, marked[1] = z0, marked[2] = x1, marked[3] = z1;
+        ++marks;
+    };
+    CityServices.clearTerrainChunkFlags = [] { ++wholes; };
+    CityEditor& editor = g_cityEditor;
+    editor.brushSize = 4.0f;
+    editor.brushStrength = 2.0f;
+    const int32_t offset = HEIGHT_GRID_CELLS / 2 - 6;
+    struct Case {
+        int32_t tool;
+        bool left, right;
+    };
+    const Case cases[] = {{EDITOR_TOOL_TERRAIN_ADJUST, true, false},
+                          {EDITOR_TOOL_TERRAIN_ADJUST, false, true},
+                          {EDITOR_TOOL_TERRAIN_FLATTEN, true, false}};
+    for (const Case& c : cases) {
+        editor.tool = c.tool;
+        marks = 0;
+        ApplyEditorTool(&g_city, &editor, heights.get(), At(4.0f, 4.0f, c.left, c.right));
+        ASSERT_EQ(marks, 1) << c.tool;
+        EXPECT_EQ(marked[0], 3 + offset);
+        EXPECT_EQ(marked[1], 3 + offset);
+        EXPECT_EQ(marked[2], 6 + offset);
+        EXPECT_EQ(marked[3], 6 + offset);
+    }
+    marks = 0;
+    ApplyEditorTool(&g_city, &editor, heights.get(), At(4.0f, 4.0f, false, false));
+    EXPECT_EQ(marks, 0) << "no button, no change";
+    EXPECT_EQ(wholes, 0);
+    CityServices.markTerrainPointsStale = nullptr;
+    CityServices.clearTerrainChunkFlags = nullptr;
+}
+
 TEST_F(EditorToolsTest, TheTileToolsActOnlyWhereTheyMay) {
     CityEditor& editor = g_cityEditor;
     editor.tool = EDITOR_TOOL_TREES;

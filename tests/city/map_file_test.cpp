@@ -7,7 +7,9 @@
 
 #include "base/console.h"
 #include "base/console_commands.h"
+#include "city/city_folder.h"
 #include "city_fixture.h"
+#include "ui/file_browser.h"
 
 namespace {
 
@@ -292,6 +294,39 @@ TEST_F(MapFileTest, ConsoleCommandsSaveAndLoadInsideTheCitiesFolder) {
     EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"Refused 'loadmap': give a file name inside data\\cities",
                                                         "Refused 'savemap': give a file name inside data\\cities"}));
     EXPECT_EQ(CitySize, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapFileTest, TheBrowserListsOnlyTheCitiesFolderFiles) {
+    WriteFile(Path("data/cities/b_town.map2"), std::string(1999, 'x'));
+    WriteFile(Path("data/cities/a_port.map2"), std::string(999, 'x'));
+    WriteFile(Path("data/cities/notes.txt"), "x");
+    WriteFile(Path("data/cities/" + std::string(32, 'n') + ".map2"), "x");  // too long a name
+    std::filesystem::create_directories(Path("data/cities/folder.map2"));
+    WriteFile(Path("data/outside.map2"), "x");
+    CityFolderEntry entries[8];
+    ASSERT_EQ(ListCityFolder("*.map2", entries, 8), 2);
+    EXPECT_STREQ(entries[0].name, "a_port.map2");
+    EXPECT_STREQ(entries[1].name, "b_town.map2");
+    EXPECT_EQ(entries[1].type, 1);
+    EXPECT_EQ(entries[1].size, 1999);
+    EXPECT_EQ(ListCityFolder("*.*", entries, 8), 3);
+    EXPECT_EQ(ListCityFolder("*.*", entries, 1), 1) << "at most the limit";
+    EXPECT_EQ(ListCityFolder("*.cty", entries, 8), 0);
+    for (const char* pattern : {"..\\*.map2", "../*.*", "sub/*.*", ""})
+        EXPECT_EQ(ListCityFolder(pattern, entries, 8), -1) << pattern;
+    char text[32];
+    const struct {
+        int64_t bytes;
+        const char* shown;
+    } sizes[] = {{1999, "1 KB"}, {999, "0 KB"}, {2500000, "2500 KB"}};
+    for (const auto& c : sizes) {
+        FileSizeText(c.bytes, text, sizeof text);
+        EXPECT_STREQ(text, c.shown);
+    }
 }
 
 }  // namespace

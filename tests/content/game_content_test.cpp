@@ -2,11 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "city/city.h"
+#include "city/map_file.h"
 #include "city/tile_types.h"
 #include "content_fixture.h"
+#include "contentgen/city_content.h"
 #include "contentgen/game_content.h"
 #include "contentgen/image_writers.h"
 #include "contentgen/sky_colours.h"
@@ -255,6 +259,31 @@ TEST_F(GameContentTest, TheBattlesModelsLoadWithTheTexturesTheirRowsOpen) {
         EXPECT_EQ(gibs.m_pVertices[vertex].m_BoneIndex, g);
     }
     os::SetClock(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The ready-made town loads as a city: its size, roads, a crossing and two named points.
+TEST_F(GameContentTest, ThePlainTownLoadsAsACity) {
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    auto city = std::make_unique<CCity>();
+    const uint8_t loaded = LoadMap("data\\cities\\plain_town.map2", city.get());
+    std::filesystem::current_path(old);
+    ASSERT_EQ(loaded, 1);
+    ASSERT_EQ(CitySize, kPlainTownSize);
+    EXPECT_STREQ(city->name, "plain_town");
+    int roads = 0, crossings = 0, named = 0;
+    for (int k = 0; k < kPlainTownSize * kPlainTownSize; ++k) {
+        roads += city->tiles[k].type == 1 || city->tiles[k].type == 25 ? 1 : 0;
+        crossings += city->tiles[k].type == 8 ? 1 : 0;
+    }
+    for (int i = 0; i < city->namedPointCount; ++i) named += city->namedPoints[i].used;
+    EXPECT_EQ(roads, 2 * kPlainTownSize - 2);
+    EXPECT_EQ(crossings, 1);
+    EXPECT_EQ(named, 2);
 }
 
 }  // namespace

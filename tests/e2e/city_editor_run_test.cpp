@@ -2,9 +2,10 @@
 // keys and console: entered from the main menu's console ("city_editor"), the
 // terrain raised and lowered with the brush, a road planned and constructed,
 // trees and a building placed, a command point named, the city saved through the
-// File window, the editor left by its "Exit" entry, entered again and the city
-// loaded and saved under a second name (the two files agree byte for byte but
-// for the name), then played with "play_city".
+// File window, the editor left by its "Exit" entry, entered again, the city
+// chosen in the file browser's listing of the cities folder and opened, and saved
+// under a second name through the browser's save dialog (the two files agree byte
+// for byte but for the name), then played with "play_city".
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -80,9 +81,10 @@ private:
     std::ostringstream m_text;
 };
 
-// Windows open centred: "File" (200 x 180) at (300, 210), "Terrain" (150 x 210)
+// Windows open centred: "File" (200 x 240) at (300, 180), "Terrain" (150 x 210)
 // at (325, 195), "Roads" (150 x 150) at (325, 225), "Buildings" (180 x 280) at
-// (310, 160), "Extras" (300 x 110) at (250, 245); the ground is clicked beside
+// (310, 160), "Extras" (300 x 110) at (250, 245), the file dialogs (353 x 280)
+// at (223, 160), their first row at y 230 to 246; the ground is clicked beside
 // the top window, whose panel gives the tool. Looking along the city's y axis,
 // the screen's x runs with the tiles' x and its y against the tiles' y; the hill
 // rises left of the middle, the road, tree, building and point lie to the right.
@@ -102,15 +104,17 @@ TEST_F(CityEditorRunTest, ACityMadeByHandIsSavedLoadedAgainAndPlayed) {
     // A command point: Extras (no tool), the tile clicked, its name typed, "Add".
     input.Menu(360, 5).Click(370, 700, 560).Click(380, 300, 272).Type(385, 18, "Plaza").Click(395, 300, 305);
     // File: the city's name, "Save City", then "Exit".
-    input.Menu(410, 0).Click(420, 400, 238).Type(425, 9, "e2e_city").Click(435, 400, 300).Menu(450, 7);
-    // Again: the name, "Load City", a second name, "Save City", "Exit".
-    input.Menu(490, 0).Click(500, 400, 238).Type(505, 9, "e2e_city").Click(515, 400, 268);
-    input.Click(540, 400, 238).Type(545, 8, "e2e_copy").Click(555, 400, 300).Menu(570, 7);
+    input.Menu(410, 0).Click(420, 400, 208).Type(425, 9, "e2e_city").Click(435, 400, 268).Menu(450, 7);
+    // Again: "Browse Cities...", the listing's first row, "Open"; then "Save City
+    // As...", a second name in the dialog's name box, its "Open", "Cancel", "Exit".
+    input.Menu(490, 0).Click(500, 400, 358).Click(515, 300, 238).Click(530, 521, 385);
+    input.Click(545, 400, 388).Click(560, 331, 383).Type(565, 1, "e2e_copy").Click(575, 521, 385);
+    input.Click(590, 521, 413).Menu(605, 7);
     game.Write("input.txt", input.Text());
-    game.Write("console.txt", "60 city_editor\n480 city_editor\n600 play_city e2e_city\n");
+    game.Write("console.txt", "60 city_editor\n480 city_editor\n640 play_city e2e_city\n");
     const std::vector<std::string> lines = game.Run(std::string(kHeadlessRun) +
                                                     " BX_INPUT_SCRIPT=input.txt BX_CONSOLE_SCRIPT=console.txt "
-                                                    "BX_FRAME_LIMIT=700");
+                                                    "BX_FRAME_LIMIT=740");
 
     const size_t entered = IndexOf(lines, "Entering City Editor...");
     ASSERT_LT(entered, lines.size());
@@ -120,8 +124,11 @@ TEST_F(CityEditorRunTest, ACityMadeByHandIsSavedLoadedAgainAndPlayed) {
     const size_t menu = IndexOf(lines, "Finished entering Main Menu...", saved);
     ASSERT_LT(menu, lines.size()) << "\"Exit\" leads to the main menu";
     const size_t again = IndexOf(lines, "Entering City Editor...", menu);
-    const size_t loaded = IndexOf(lines, "Loading map 'data\\cities\\e2e_city.map2'...", again);
+    const size_t listed = IndexOf(lines, "Searching directory [data\\cities | *.*]", again);
+    ASSERT_LT(listed, lines.size()) << "the browser lists the cities folder";
+    const size_t loaded = IndexOf(lines, "Loading map 'data\\cities\\e2e_city.map2'...", listed);
     ASSERT_LT(loaded, lines.size());
+    EXPECT_LT(IndexOf(lines, "Saving map 'data\\cities\\e2e_copy.map2'...", loaded), lines.size());
     EXPECT_FALSE(Has(lines, "*ERROR FAILED"));
     const size_t played = IndexOf(lines, "Laying the city 'data\\cities\\e2e_city.map2' over the map...", loaded);
     ASSERT_LT(played, lines.size());
@@ -213,6 +220,49 @@ TEST(CityEditorPicture, TheMenuBarAPanelAndTheBrushOverlayAreDrawn) {
     // The brush's preview: yellow lines rising from the ground under the mouse.
     EXPECT_GT(shots::CountPixels(picture, 20, 200, 320, 420, yellow), 20);
     EXPECT_EQ(shots::CountPixels(picture, 560, 200, 800, 400, yellow), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Offscreen: the "Open City..." dialog over the editor, its listing of the cities
+// folder (the game folder's own town) with the first row chosen, by region.
+TEST(CityEditorPicture, TheFileBrowserListsTheCitiesFolder) {
+    TempDir temp;
+    ASSERT_TRUE(temp.Make("city_browser_shot"));
+    const fs::path dir = temp.Path();
+    shots::PrepareRunFolder(dir);
+    std::ofstream(dir / "console.txt") << "60 city_editor\n";
+    // "File", then "Browse Cities..." (the File window is 200 x 240 at 300, 180),
+    // then the dialog's first row (the dialog is 353 x 280 at 223, 160).
+    std::ofstream(dir / "input.txt") << "50 mouse_pos 400 300\n80 mouse_pos 28 8\n81 button_down 0\n83 button_up 0\n"
+                                        "95 mouse_pos 400 358\n96 button_down 0\n98 button_up 0\n"
+                                        "110 mouse_pos 300 238\n111 button_down 0\n113 button_up 0\n"
+                                        "120 mouse_pos 700 100\n125 key_down F5\n126 key_up F5\n";
+    const std::string command = "cd '" + dir.string() +
+                                "' && env BX_DISPLAY=offscreen BX_AUDIO=recording BX_CLOCK=virtual BX_FONT=fixed "
+                                "BX_CONSOLE_SCRIPT=console.txt BX_INPUT_SCRIPT=input.txt BX_FRAME_LIMIT=130 '" +
+                                std::string(BX_GAME_DIR) + "/BrontaxOnline' play > output.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> lines = shots::ReadLogLines(dir);
+    EXPECT_TRUE(run_lines::Has(lines, "Searching directory [data\\cities | *.*]"));
+    const std::vector<fs::path> found = shots::ScreenshotsInLog(dir, lines);
+    ASSERT_EQ(found.size(), 1u);
+    shots::Screenshot picture;
+    ASSERT_TRUE(shots::ReadScreenshot(found[0], &picture));
+    const auto chosen = [](uint32_t c) { return shots::Red(c) > 100 && shots::Green(c) < 60 && shots::Blue(c) < 60; };
+    const auto listGrey = [](uint32_t c) {
+        return shots::Red(c) >= 30 && shots::Red(c) <= 60 && shots::Red(c) == shots::Green(c) &&
+               shots::Green(c) == shots::Blue(c);
+    };
+    const auto bright = [](uint32_t c) { return shots::BrighterThan(c, 180); };
+    // The list's dark background below its header, empty below the one row.
+    EXPECT_GT(shots::CountPixels(picture, 240, 260, 540, 370, listGrey), 20000);
+    // The first row chosen: its red bar, with the town's name on it.
+    EXPECT_GT(shots::CountPixels(picture, 240, 231, 540, 245, chosen), 2000);
+    EXPECT_GT(shots::CountPixels(picture, 255, 231, 400, 245, bright), 20);
+    EXPECT_EQ(shots::CountPixels(picture, 240, 250, 540, 370, chosen), 0) << "one row only";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "ui/menu_state.h"
 #include "ui/menu_windows.h"
 #include "ui/side_panels.h"
+#include "ui/utility_panels.h"
 #include "world/game_world.h"
 
 namespace {
@@ -153,6 +154,19 @@ TEST(SidePanels, HitTestsOfTheBottomStripAndTheMinimapCorner) {
         g_engine.m_resIndex = 0;
         EXPECT_EQ(IsOutsideHUDPanels(c.x, c.y), c.outsideHud) << c.w << " " << c.x << "," << c.y;
         EXPECT_EQ(IsOutsideOrderPanels(c.x, c.y), c.outsideOrders) << c.w << " " << c.x << "," << c.y;
+    }
+}
+
+TEST(UtilityPanels, TheTheatreWindowFitsTheVideo) {
+    struct Case {
+        float videoWidth, videoHeight, width, height;
+    };
+    const Case cases[] = {{0, 0, 336, 278}, {640, 480, 656, 518}, {9, 480, 336, 278}, {320, 240, 336, 278}};
+    for (const Case& c : cases) {
+        float width = 0, height = 0;
+        TheatreWindowSize(c.videoWidth, c.videoHeight, &width, &height);
+        EXPECT_EQ(width, c.width) << c.videoWidth << " x " << c.videoHeight;
+        EXPECT_EQ(height, c.height) << c.videoWidth << " x " << c.videoHeight;
     }
 }
 

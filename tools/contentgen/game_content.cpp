@@ -9,6 +9,7 @@
 #include "city/tile_types.h"
 #include "contentgen/basic_models.h"
 #include "contentgen/character_models.h"
+#include "contentgen/city_content.h"
 #include "contentgen/cloud_content.h"
 #include "contentgen/combat_models.h"
 #include "contentgen/command_textures.h"
@@ -375,6 +376,7 @@ std::vector<GeneratedFile> BuildGameContent() {
     AddHeatHazeTextures(files);
     AddTestAssetContent(files);
     AddPanelContent(files);
+    AddCityContent(files);
 
     for (const NamedImage& entry : LevelTextures()) {
         Image full = entry.paint();
