@@ -41,12 +41,14 @@
 #include "net/lan_search.h"
 #include "physics/havok.h"
 #include "render/decal_render.h"
+#include "render/depth_of_field.h"
 #include "render/environment_map.h"
 #include "render/glow_effect.h"
 #include "render/gpu_particles.h"
 #include "render/hdr.h"
 #include "render/heat_blur.h"
 #include "render/light_shafts_render.h"
+#include "render/motion_blur.h"
 #include "render/particles.h"
 #include "render/post_processing_targets.h"
 #include "render/projective_textures.h"
@@ -158,6 +160,8 @@ void RegisterDeviceSteps() {
     RegisterPostProcessingDeviceSteps();
     RegisterGlowDeviceSteps();
     RegisterHeatBlurDeviceSteps();
+    RegisterMotionBlurDeviceSteps();
+    DepthOfField::RegisterDeviceSteps();
     RegisterTestAssetDeviceSteps();
     RegisterEnvironmentMapDeviceSteps();
     RegisterGpuParticleDeviceSteps();

@@ -4,7 +4,6 @@
 // way below quality 2) brightens the dark round the block and leaves the far
 // corners as they were; the heat haze shifts the stripes inside its source's
 // square and nowhere else.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,53 +11,30 @@
 #include "render/glow_effect.h"
 #include "render/heat_blur.h"
 #include "render/post_processing_targets.h"
-#include "render/render_fixture.h"
-#include "support/offscreen_device.h"
+#include "render/screen_effects_fixture.h"
 
 namespace {
 
-constexpr int kWidth = 256, kHeight = 192;
 constexpr uint32_t kDark = 0xff202020;
 
-class PostProcessingOffscreen : public RenderFixture {
+class PostProcessingOffscreen : public ScreenEffectsOffscreen {
 protected:
-    bool MakeDevice() override {
-        device = CreateOffscreenDevice(&driver, kWidth, kHeight);
-        return device != nullptr;
-    }
     void SetUp() override {
-        RenderFixture::SetUp();
+        ScreenEffectsOffscreen::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        std::error_code error;
-        std::filesystem::create_directory_symlink(std::filesystem::path(BX_GAME_DIR) / "data",
-                                                  std::filesystem::path(dir) / "data", error);
-        ASSERT_FALSE(error) << error.message();
-        g_direct3d.m_backBufferWidth = kWidth;
-        g_direct3d.m_backBufferHeight = kHeight;
         g_direct3d.m_caps.numSimultaneousRTs = 1;
     }
     void TearDown() override {
         ReleasePostProcessing();
         ReleasePostProcessingTargets();
         ReleaseHeatBlur();
-        g_direct3d.m_backBufferWidth = g_direct3d.m_backBufferHeight = 0;
-        RenderFixture::TearDown();
-    }
-
-    void Fill(int left, int top, int right, int bottom, uint32_t colour) {
-        gfx::Surface* back = nullptr;
-        ASSERT_EQ(device->GetBackBuffer(0, &back), gfx::kOk);
-        const gfx::Rect r{left, top, right, bottom};
-        device->ColorFill(back, &r, colour);
-        back->Release();
+        ScreenEffectsOffscreen::TearDown();
     }
     // The fixed picture: dark, with a white block in the upper left quarter.
     void DrawBlock() {
         Fill(0, 0, kWidth, kHeight, kDark);
         Fill(40, 30, 80, 60, 0xffffffff);
     }
-    std::vector<uint32_t> Picture() { return ReadBackBuffer(device, kWidth, kHeight); }
-    static int Green(uint32_t c) { return int((c >> 8) & 0xff); }
     static uint32_t At(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kWidth + x]; }
 };
 
