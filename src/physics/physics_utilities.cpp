@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/physkit/snapshot.h"
+
 namespace {
 
 constexpr float TWO_PI = 6.2831853f;
@@ -170,6 +172,10 @@ int CreateBoxStack(phys::World* world, const Vec3& boxSize, int rows, const Vec3
     shape->RemoveReference();
     return added;
 }
+
+bool SaveWorldSnapshot(std::ostream& out, phys::World* world) { return phys::SaveSnapshot(world, out); }
+
+phys::World* LoadWorldSnapshot(std::istream& in) { return phys::LoadSnapshot(in); }
 
 Vec3 RandomPointInBox(uint32_t (*random)(void* state), void* state, const Vec3& halfExtents) {
     float c[3];
