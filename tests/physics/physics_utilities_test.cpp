@@ -180,6 +180,25 @@ TEST(PhysicsUtilities, ASnapshotOfARagdollOnAStackStepsAsTheOriginal) {
     }
 }
 
+// A box's outline is its twelve edges at its half extents; a sphere's stays
+// within its radius; no shape, no lines.
+TEST(PhysicsUtilities, ShapeDisplayOutlinesTheShapeAtTheOrigin) {
+    Held<phys::Shape> box{phys::CreateBoxShape(Vec3{1, 2, 3}, 0.0f)};
+    std::vector<Vec3> lines;
+    ASSERT_EQ(BuildShapeDisplay(box.get(), &lines), 12);
+    for (const Vec3& p : lines) {
+        EXPECT_NEAR(std::fabs(p.x), 1.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(p.y), 2.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(p.z), 3.0f, 1e-4f);
+    }
+    Held<phys::Shape> ball{phys::CreateSphereShape(0.5f)};
+    lines.clear();
+    EXPECT_GT(BuildShapeDisplay(ball.get(), &lines), 0);
+    for (const Vec3& p : lines) EXPECT_LE(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 0.5001f);
+    EXPECT_EQ(BuildShapeDisplay(nullptr, &lines), 0);
+    EXPECT_EQ(box->ReferenceCount(), 1) << "the temporary body let go of the shape";
+}
+
 uint32_t Counter(void* state) {
     uint32_t& n = *static_cast<uint32_t*>(state);
     n = n * 1664525u + 1013904223u;
