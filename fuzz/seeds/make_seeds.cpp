@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "platform/netlib/bit_stream.h"
 #include "platform/netlib/ping_datagram.h"
 #include "platform/netlib/string_compressor.h"
+#include "platform/physkit/snapshot.h"
+#include "platform/physkit/system.h"
 #include "video/test_movie.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +263,105 @@ void LanSeeds() {
     bytes = sender;
     for (uint8_t b : {uint8_t(10), uint8_t(20), uint8_t(0), uint8_t(0), uint8_t(0)}) bytes.push_back(b);
     Seed("lan_reply", "reply", bytes);
+}
+
+// World snapshots from the kit's own writer, one kind of content each so every
+// seed stays under the target's 4 KiB: loose bodies, a ragdoll, a car, ground.
+void SnapshotSeeds() {
+    using phys::Vec3;
+    auto body = [](phys::Shape* shape, const Vec3& at, float mass) {
+        phys::BodyDesc desc;
+        desc.shape = shape;
+        desc.motion = mass > 0.0f ? phys::MotionType::BoxInertia : phys::MotionType::Fixed;
+        desc.mass = mass;
+        desc.position = at;
+        phys::Body* made = phys::CreateBody(desc);
+        shape->RemoveReference();
+        return made;
+    };
+    auto add = [](phys::World* world, phys::Body* made) {
+        world->AddBody(made);
+        made->RemoveReference();
+    };
+    auto save = [](phys::World* world, const char* name) {
+        world->UnmarkForWrite();
+        world->Step(1.0f / 30.0f);
+        std::ostringstream out;
+        phys::SaveSnapshot(world, out);
+        const std::string bytes = out.str();
+        Seed("snapshot", name, Bytes(bytes.begin(), bytes.end()));
+        world->RemoveReference();
+    };
+    const Vec3 hull[5] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.7f, 0.7f, 0.7f}};
+
+    phys::World* world = phys::CreateWorld(phys::WorldDesc());
+    world->MarkForWrite();
+    add(world, body(phys::CreateBoxShape(Vec3{50, 1, 50}, 0.0f), Vec3{0, -1, 0}, 0.0f));
+    add(world, body(phys::CreateBoxShape(Vec3{0.5f, 0.5f, 0.5f}, 0.01f), Vec3{0, 2, 0}, 10.0f));
+    add(world, body(phys::CreateSphereShape(0.5f), Vec3{3, 2, 0}, 5.0f));
+    add(world, body(phys::CreateConvexHullShape(hull, 5, 0.02f), Vec3{-3, 2, 0}, 5.0f));
+    save(world, "bodies");
+
+    world = phys::CreateWorld(phys::WorldDesc());
+    world->MarkForWrite();
+    phys::System* ragdoll = phys::CreateSystem();
+    for (int i = 0; i < 4; ++i) {
+        phys::Body* limb =
+            body(phys::CreateCapsuleShape(Vec3{0, -0.2f, 0}, Vec3{0, 0.2f, 0}, 0.1f), Vec3{0, 4.0f - 0.5f * i, 0}, 3);
+        ragdoll->AddBody(limb);
+        limb->RemoveReference();
+    }
+    phys::RagdollJointDesc neck;
+    neck.pivot = Vec3{0, 3.75f, 0};
+    ragdoll->AddRagdollJoint(0, 1, neck);
+    phys::HingeJointDesc knee;
+    knee.pivot = Vec3{0, 3.25f, 0};
+    knee.maxAngle = 1.0f;
+    ragdoll->AddHingeJoint(1, 2, knee);
+    phys::AngularLimitJointDesc hip;
+    hip.pivot = Vec3{0, 2.75f, 0};
+    hip.frictionTorque = 1.0f;
+    ragdoll->AddAngularLimitJoint(2, 3, hip);
+    ragdoll->SetRestWhenStill(0.01f, 1.0f);
+    world->AddSystem(ragdoll);
+    ragdoll->RemoveReference();
+    save(world, "ragdoll");
+
+    world = phys::CreateWorld(phys::WorldDesc());
+    world->MarkForWrite();
+    add(world, body(phys::CreateBoxShape(Vec3{50, 1, 50}, 0.0f), Vec3{0, -1, 0}, 0.0f));
+    phys::Body* chassis = body(phys::CreateBoxShape(Vec3{2, 0.5f, 1}, 0.05f), Vec3{0, 1.5f, 0}, 1000.0f);
+    world->AddBody(chassis);
+    phys::VehicleDesc car;
+    car.chassis = chassis;
+    car.wheelCount = 4;
+    for (int i = 0; i < 4; ++i) {
+        car.wheels[i].hardpoint = Vec3{i < 2 ? 1.5f : -1.5f, -0.4f, i % 2 ? 1.0f : -1.0f};
+        car.wheels[i].steers = i < 2;
+    }
+    phys::Vehicle* vehicle = phys::CreateVehicle(car);
+    world->AddVehicle(vehicle);
+    vehicle->SetDriverInput(0.5f, -1.0f, false, false);
+    vehicle->RemoveReference();
+    chassis->RemoveReference();
+    save(world, "car");
+
+    world = phys::CreateWorld(phys::WorldDesc());
+    world->MarkForWrite();
+    const float heights[9] = {0, 0.5f, 0, 0.5f, 1, 0.5f, 0, 0.5f, 0};
+    phys::HeightFieldDesc field;
+    field.xResolution = field.zResolution = 3;
+    field.samples = heights;
+    add(world, body(phys::CreateHeightFieldShape(field), Vec3{0, 0, 0}, 0.0f));
+    const Vec3 ramp[4] = {{0, 0, 0}, {4, 1, 0}, {0, 0, 4}, {4, 1, 4}};
+    const int32_t triangles[6] = {0, 2, 1, 1, 2, 3};
+    phys::Shape* mesh = phys::CreateTriangleMeshShape(ramp, 4, triangles, 2, 0.05f);
+    add(world, body(phys::CreateScaledMeshShape(mesh, Vec3{2, 1, 2}), Vec3{10, 0, 0}, 0.0f));
+    add(world, body(mesh, Vec3{-10, 0, 0}, 0.0f));
+    phys::Phantom* zone = phys::CreatePhantom(Vec3{-1, 0, -1}, Vec3{1, 2, 1});
+    world->AddPhantom(zone);
+    zone->RemoveReference();
+    save(world, "ground");
 }
 
 void TextSeeds() {
@@ -534,6 +636,7 @@ int main(int argc, char** argv) {
     TextSeeds();
     VideoSeeds();
     FromGame("cloud", {".dat"}, 4);
+    SnapshotSeeds();
     Seed("tk", "points.tk", Text("2\n1 2 3\n-4 5.5 6\n"));
     Seed("tk", "mesh_with_transform.tk",
          Text("4\n0 0 0\n1 0 0\n0 0 1\n1 0 1\n2\n0 1 2\n1 3 2\n1 0 0 0 0 1 0 0 0 0 1 0 5 0 -5 1\n"));

@@ -15,6 +15,7 @@
 #include "physics/havok.h"
 #include "render/effects.h"
 #include "render/render_groups.h"
+#include "render/scene_state.h"
 #include "ui/editor_commands.h"
 #include "ui/lobby_commands.h"
 #include "ui/menu_commands.h"
@@ -26,11 +27,6 @@
 #include "world/vehicle_types.h"
 
 namespace {
-
-// A command whose subsystem is not part of this build yet: one log line, nothing else.
-void NotAvailable(const char* command, const char* what) {
-    WriteLog("CConsole::['%s' needs %s, which this build does not have yet]", command, what);
-}
 
 void PrintHelp(CConsole* console) {
     ConsolePrint(console, "- Type 'command_list' for a list of commands.");
@@ -230,9 +226,8 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             ReloadEffects(&g_engineCore);
             break;
         case CMD_HDR_KEY_VAL:
-            if (HasNumber(console, line)) {
-                NotAvailable(line.name, "the HDR pipeline");
-            }
+            // The tone mapping's key value, read by the HDR pass from the next frame on.
+            if (HasNumber(console, line)) g_scene.middleGrey = line.value;
             break;
         case CMD_UNCACHE_TEXTURES:
             UncacheTextures(&g_engineCore);

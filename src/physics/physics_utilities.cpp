@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/physkit/snapshot.h"
+
 namespace {
 
 constexpr float TWO_PI = 6.2831853f;
@@ -170,6 +172,31 @@ int CreateBoxStack(phys::World* world, const Vec3& boxSize, int rows, const Vec3
     shape->RemoveReference();
     return added;
 }
+
+int BuildShapeDisplay(phys::Shape* shape, std::vector<Vec3>* lines) {
+    phys::Body* body = shape ? CreateBodyOnShape(shape, 0.0f, Vec3{}) : nullptr;
+    phys::World* world = body ? phys::CreateWorld(phys::WorldDesc{}) : nullptr;
+    const size_t before = lines->size();
+    if (world) {
+        world->MarkForWrite();
+        world->AddBody(body);
+        world->DrawBodyDebugLines(
+            body, 0xFFFFFFFFu,
+            [](void* user, const Vec3& from, const Vec3& to, uint32_t) {
+                static_cast<std::vector<Vec3>*>(user)->push_back(from);
+                static_cast<std::vector<Vec3>*>(user)->push_back(to);
+            },
+            lines);
+        world->UnmarkForWrite();
+        world->RemoveReference();
+    }
+    if (body) body->RemoveReference();
+    return int((lines->size() - before) / 2);
+}
+
+bool SaveWorldSnapshot(std::ostream& out, phys::World* world) { return phys::SaveSnapshot(world, out); }
+
+phys::World* LoadWorldSnapshot(std::istream& in) { return phys::LoadSnapshot(in); }
 
 Vec3 RandomPointInBox(uint32_t (*random)(void* state), void* state, const Vec3& halfExtents) {
     float c[3];

@@ -1,12 +1,15 @@
 // A set of general physics helpers on the kit: vehicle demonstration helpers
 // (driving from key flags, the wheels' display poses, a chassis shape), shape
 // and body makers (cylinders, wavy meshes, box corners, preset hulls, ground
-// boxes and box stacks) and a random point in a box. Nothing in the game calls
-// them; they serve tools and tests that build worlds by hand. The ".tk" text
-// files are physics/tk_files.h.
+// boxes and box stacks), a shape's display outline, world snapshots on streams
+// and a random point in a box. Nothing in the game calls them; they serve tools
+// and tests that build worlds by hand. The ".tk" text files are
+// physics/tk_files.h; the snapshot format is platform/physkit/snapshot.h.
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <vector>
 
 #include "platform/physkit/body.h"
 #include "platform/physkit/shape.h"
@@ -68,6 +71,17 @@ phys::Body* CreateGroundBox(phys::World* world, const Vec3& size, const Vec3& po
 // A pyramid of `rows` rows of dynamic boxes (convex radius 0.01, mass 10) of
 // the given size, the bottom row centred on `base`; returns the boxes added.
 int CreateBoxStack(phys::World* world, const Vec3& boxSize, int rows, const Vec3& base);
+
+// The shape's display outline, standing at the origin unturned: line segments
+// as pairs of points appended to `lines`. A world and a body made for it are
+// released again. Returns the segments added (0 when the shape is refused).
+int BuildShapeDisplay(phys::Shape* shape, std::vector<Vec3>* lines);
+
+// Writes the world to the stream as a snapshot; false after a logged reason.
+bool SaveWorldSnapshot(std::ostream& out, phys::World* world);
+// A new world (the caller's reference) from a snapshot on the stream, its
+// vehicles made again on their chassis; null after a logged reason.
+phys::World* LoadWorldSnapshot(std::istream& in);
 
 // A point with each coordinate uniform in -0.5 .. 0.5 from `random` (a 32-bit
 // generator's next value each), normalised and scaled by the half extents.

@@ -1,9 +1,10 @@
 // The order in which the gang-command pieces of the HUD run and are drawn:
-// the panels' shapes, then their texts, the box being dragged, then the order
-// menu on top of everything else.
+// the panels' shapes (the game messages beside the orders panel), then their
+// texts, the box being dragged, then the order menu on top of everything else.
 #include "ui/command_hud.h"
 
 #include "base/console_variables.h"
+#include "ui/game_message_list.h"
 #include "ui/gang_selection.h"
 #include "ui/gui.h"
 #include "ui/gui_host.h"
@@ -34,6 +35,7 @@ void DrawGangCommandHud(CGUI* gui) {
     for (uint8_t pass = 0; pass < 2; ++pass) {
         DrawSelectionPanel(gui, pass);
         DrawOrdersPanel(gui, pass);
+        DrawGameMessageList(gui, pass);
     }
     // The bar leaves the alpha reference at 136 for the surface's later pieces;
     // the box and the menu below are translucent, so it goes back to 0.

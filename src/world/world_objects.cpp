@@ -126,10 +126,7 @@ void CheckImpact(IcbmRecord* record) {
         ReturnToPad(record);
         return;
     }
-    if (record->phase == ICBM_FALLING && record->position.y < record->target.y - 5.0f) {
-        Blast(*record);
-        ReturnToPad(record);
-    }
+    if (record->phase == ICBM_FALLING && record->position.y < record->target.y - 5.0f) IcbmImpactEffect(record);
 }
 
 void PlaceCraft() {
@@ -196,6 +193,11 @@ void ClearWorldObjectPositions() {
         for (int k = 0; k < 3; ++k) TeamBasePositions[b][k] = BASE_SPOTS[b][k];
     }
     for (EnvironmentBuilding& building : EnvironmentBuildings) building = EnvironmentBuilding{};
+}
+
+void IcbmImpactEffect(IcbmRecord* record) {
+    Blast(*record);
+    ReturnToPad(record);
 }
 
 void ResetIcbmRecord(IcbmRecord* record) {

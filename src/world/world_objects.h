@@ -75,6 +75,9 @@ void ClearWorldObjects();
 void ResetIcbmRecord(IcbmRecord* record);
 void SetIcbmPad(IcbmRecord* record, float x, float y, float z);
 void LaunchIcbm(IcbmRecord* record, const Vec3& target);
+// A harmless blast at the missile and the missile back in its silo: what a
+// missile that falls to the ground away from the bases makes.
+void IcbmImpactEffect(IcbmRecord* record);
 
 // Per-frame: command-point meters, missile launch, flight and impact.
 void DamageBase();

@@ -8,6 +8,7 @@
 #include "base/console_commands.h"
 #include "base/gang_name_lists.h"
 #include "engine_fixture.h"
+#include "render/scene_state.h"
 
 namespace {
 
@@ -106,6 +107,12 @@ TEST_F(ConsoleCommandTest, CommandsWithArgumentsPrintTheirLines) {
     EXPECT_EQ(Run("view_actor one", 0), (std::vector<std::string>{"Refused 'view_actor': 'one' is not a number"}));
     EXPECT_EQ(Run("set_gravity down", 0), (std::vector<std::string>{"Refused 'set_gravity': 'down' is not a number"}));
     EXPECT_EQ(Run("hdr_key_val inf", 0), (std::vector<std::string>{"Refused 'hdr_key_val': 'inf' is not a number"}));
+    // The tone mapping's key value: 0.5 at start, then what the command gives.
+    g_scene.middleGrey = 0.5f;
+    Run("hdr_key_val 0.3", 0);
+    EXPECT_FLOAT_EQ(g_scene.middleGrey, 0.3f);
+    Run("hdr_key_val x", 0);
+    EXPECT_FLOAT_EQ(g_scene.middleGrey, 0.3f) << "a refused value changes nothing";
 }
 
 TEST_F(ConsoleCommandTest, NameListsFillSlotsFromOne) {

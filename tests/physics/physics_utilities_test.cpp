@@ -1,7 +1,8 @@
 // The physics utility set: the ".tk" readers (scaled points, a mesh body placed
 // by its file's transform, malformed files refused with a reason), the shape
 // makers' hulls, driving from key flags, a box stack on a ground box that
-// stands through a few seconds of steps, and the random point in a box.
+// stands through a few seconds of steps, a snapshot of a ragdoll that steps as
+// its original, and the random point in a box.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "physics/physics_utilities.h"
+#include "physics/ragdolls.h"
 #include "physics/tk_files.h"
 #include "physkit/kit_fixture.h"
 
@@ -138,6 +140,63 @@ TEST(PhysicsUtilities, ABoxStackStandsOnItsGroundBox) {
     }
     EXPECT_EQ(world->AccessViolationCount(), 0);
     EXPECT_EQ(world->BodyCount(), 7);
+}
+
+// The game's own ragdoll falling beside a box stack goes through a snapshot on
+// a stream: the loaded world holds its eleven bodies and ten joints and, stepped
+// 300 steps beside the original, keeps every body within 5 cm of it.
+TEST(PhysicsUtilities, ASnapshotOfARagdollOnAStackStepsAsTheOriginal) {
+    Held<phys::World> world{phys::CreateWorld(kit_test::GameWorldDesc())};
+    Held<phys::Body> ground{CreateGroundBox(world.get(), Vec3{100, 2, 100}, Vec3{0, -1, 0})};
+    ASSERT_EQ(CreateBoxStack(world.get(), Vec3{1, 1, 1}, 3, Vec3{0, 0, 0}), 6);
+    RagdollDesc desc;
+    desc.position = Vec3{4.0f, 5.0f, 0.2f};
+    Held<phys::System> ragdoll{CreateRagdollSystem(desc)};
+    ASSERT_NE(ragdoll.get(), nullptr);
+    world->MarkForWrite();
+    ASSERT_TRUE(world->AddSystem(ragdoll.get()));
+    world->UnmarkForWrite();
+    auto step = [](phys::World* w, int steps) {
+        for (int i = 0; i < steps; ++i) w->Step(1.0f / 60.0f);
+    };
+    step(world.get(), 30);
+    std::stringstream stream;
+    ASSERT_TRUE(SaveWorldSnapshot(stream, world.get()));
+    Held<phys::World> loaded{LoadWorldSnapshot(stream)};
+    ASSERT_NE(loaded.get(), nullptr);
+    ASSERT_EQ(loaded->SystemCount(), 1);
+    const phys::System* copy = loaded->GetSystem(0);
+    ASSERT_EQ(copy->BodyCount(), RAGDOLL_BODY_COUNT);
+    EXPECT_EQ(copy->JointCount(), RAGDOLL_JOINT_COUNT);
+    step(world.get(), 300);
+    step(loaded.get(), 300);
+    for (int i = 0; i < RAGDOLL_BODY_COUNT; ++i) {
+        const Vec3 a = ragdoll->GetBody(i)->Position(), b = copy->GetBody(i)->Position();
+        EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 0.05f) << "body " << i;
+    }
+    for (int i = 0; i < loaded->BodyCount(); ++i) {
+        const Vec3 a = world->GetBody(i)->Position(), b = loaded->GetBody(i)->Position();
+        EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y, a.z - b.z), 0.05f) << "box " << i;
+    }
+}
+
+// A box's outline is its twelve edges at its half extents; a sphere's stays
+// within its radius; no shape, no lines.
+TEST(PhysicsUtilities, ShapeDisplayOutlinesTheShapeAtTheOrigin) {
+    Held<phys::Shape> box{phys::CreateBoxShape(Vec3{1, 2, 3}, 0.0f)};
+    std::vector<Vec3> lines;
+    ASSERT_EQ(BuildShapeDisplay(box.get(), &lines), 12);
+    for (const Vec3& p : lines) {
+        EXPECT_NEAR(std::fabs(p.x), 1.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(p.y), 2.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(p.z), 3.0f, 1e-4f);
+    }
+    Held<phys::Shape> ball{phys::CreateSphereShape(0.5f)};
+    lines.clear();
+    EXPECT_GT(BuildShapeDisplay(ball.get(), &lines), 0);
+    for (const Vec3& p : lines) EXPECT_LE(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 0.5001f);
+    EXPECT_EQ(BuildShapeDisplay(nullptr, &lines), 0);
+    EXPECT_EQ(box->ReferenceCount(), 1) << "the temporary body let go of the shape";
 }
 
 uint32_t Counter(void* state) {

@@ -1,7 +1,7 @@
 // The HUD on the recording device: the scoreboard's layout and order, the clock,
 // the fog overlays built from a small synthetic city, world-to-screen placement
 // of labels at the screen's edges, the marker rules, the GUI surface's refresh
-// rate, and the spectator overlay.
+// rate, the spectator overlay and the game messages' list.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,7 +19,9 @@
 #include "game/game_engine.h"
 #include "platform/gfx/recording_device.h"
 #include "platform/gfx/sprite.h"
+#include "render/sky_render_groups.h"
 #include "support/recording_device.h"
+#include "ui/game_message_list.h"
 #include "ui/gui.h"
 #include "ui/hud.h"
 #include "ui/hud_spectator.h"
@@ -27,6 +29,7 @@
 #include "ui/notifications.h"
 #include "ui/scoreboard.h"
 #include "ui/side_panels.h"
+#include "ui/sun_glare.h"
 #include "ui/unit_labels.h"
 #include "world/game_world.h"
 #include "world/world_objects.h"
@@ -501,4 +504,67 @@ TEST_F(Hud, MapPreviewsLoadOnceUntilReleased) {
     ReleaseMapPreviews();
     EXPECT_EQ(mapPreviewsLoaded, 0);
     for (const CTextureSlot& preview : mapPreviews) EXPECT_EQ(preview.GetFlat(), nullptr);
+}
+
+// The game messages' column: a framed black box per used slot in the shapes
+// pass, its "[hour:minute] text" line in the text pass; nothing for free slots.
+TEST_F(Hud, GameMessagesAreListedInBoxesBesideTheOrdersPanel) {
+    GameMessage message{};
+    message.hour = 7;
+    message.minute = 5;
+    std::snprintf(message.text, sizeof(message.text), "%s", "Your gang is under attack!");
+    char label[64];
+    GameMessageLabel(message, label, sizeof(label));
+    EXPECT_STREQ(label, "[7:05] Your gang is under attack!");
+    message.minute = 10;
+    GameMessageLabel(message, label, sizeof(label));
+    EXPECT_STREQ(label, "[7:10] Your gang is under attack!");
+
+    // Boxes are sprites, texts the font's triangles.
+    auto count = [this](uint8_t pass) {
+        Rec()->calls.clear();
+        DrawGameMessageList(gui.get(), pass);
+        return Rec()->CountCalls(pass == 0 ? "DrawPrimitiveUP" : "DrawPrimitive TriangleList");
+    };
+    EXPECT_EQ(count(0) + count(1), 0) << "no messages";
+    GameMessageContext context{};
+    context.accepting = 1;
+    context.hour = 7;
+    context.minute = 5;
+    const float at[3] = {0, 0, 0};
+    ASSERT_EQ(AddGameMessage(&gui->m_notifications, context, "Your gang is under attack!", 1, at), 1);
+    context.now = 1.0;
+    ASSERT_EQ(AddGameMessage(&gui->m_notifications, context, "Recruited new gang member.", 0, at), 1);
+    EXPECT_EQ(count(0), 2 * 5) << "four frame lines and a fill per message";
+    EXPECT_EQ(count(1), 2) << "one line of text per message";
+}
+
+// The sun's glare (no caller in the game): one additive sprite by day with the
+// sun in front, the blend back to alpha blending after it; nothing at night or
+// with the sun behind the camera.
+TEST_F(Hud, TheSunGlareIsAddedByDayWithTheSunInFront) {
+    LookAlongZ();
+    auto sprites = [this] {
+        Rec()->calls.clear();
+        DrawSunGlare(gui.get());
+        return Rec()->CountCalls("DrawPrimitiveUP");
+    };
+    g_world.m_clock.isNight = 0;
+    g_sky.sunPosition[0] = 0.0f;
+    g_sky.sunPosition[1] = 0.0f;
+    g_sky.sunPosition[2] = 100.0f;
+    EXPECT_EQ(sprites(), 1);
+    const int draw = Rec()->FindCall("DrawPrimitiveUP");
+    const std::string additive = "SetRenderState DestBlend " + std::to_string(gfx::kBlendOne);
+    EXPECT_GE(Rec()->FindCall(additive.c_str()), 0);
+    EXPECT_LT(Rec()->FindCall(additive.c_str()), draw) << "added to the screen";
+    uint32_t blend = 0;
+    rec.device->GetRenderState(gfx::RenderState::DestBlend, &blend);
+    EXPECT_EQ(blend, uint32_t(gfx::kBlendInvSrcAlpha));
+    g_sky.sunPosition[2] = -100.0f;
+    EXPECT_EQ(sprites(), 0) << "behind the camera";
+    g_sky.sunPosition[2] = 100.0f;
+    g_world.m_clock.isNight = 1;
+    EXPECT_EQ(sprites(), 0) << "at night";
+    g_world.m_clock.isNight = 0;
 }

@@ -50,6 +50,13 @@ public:
     std::unique_ptr<btTriangleIndexVertexArray> m_meshData;
     // The mesh a scaled mesh shape stands on.
     BulletShape* m_base = nullptr;
+    // What a box or capsule was made from, so a snapshot can make it again: the
+    // box's half extents (m_madeA), the capsule's end points (m_madeA, m_madeB),
+    // and either's convex radius.
+    // A height field keeps its sample counts and scale (m_madeA) here.
+    Vec3 m_madeA, m_madeB;
+    float m_madeRadius = 0.0f;
+    int m_madeColumns = 0, m_madeRows = 0;
 
 private:
     ~BulletShape() override;
@@ -89,6 +96,14 @@ public:
     bool GetProperty(uint32_t key, uint64_t* value) const override;
 
     btRigidBody* Rigid() { return m_body.get(); }
+    const btRigidBody* Rigid() const { return m_body.get(); }
+    // The user property at `index` (0 .. PropertyCount() - 1).
+    int PropertyCount() const { return m_propertyCount; }
+    void PropertyAt(int index, uint32_t* key, uint64_t* value) const {
+        *key = m_properties[index].key;
+        *value = m_properties[index].value;
+    }
+    bool ContinuousCollision() const { return m_body->getCcdMotionThreshold() > 0; }
     // The centre of mass in body space: Bullet's body frame sits there.
     const btVector3& CentreOfMass() const { return m_centre; }
     // A resting body (and the rest of its system) moves again.
@@ -132,6 +147,7 @@ public:
     Body* OverlappingBody(int index) const override;
 
     btGhostObject* Ghost() { return &m_ghost; }
+    void Box(Vec3* minimum, Vec3* maximum) const;
     BulletWorld* m_world = nullptr;
 
 private:
@@ -161,13 +177,30 @@ public:
     void WatchForRest(btScalar substep);
     bool MayRest() const { return m_restSeconds > 0.0f; }
 
+    float RestDistance() const { return m_restDistance; }
+    float RestSeconds() const { return m_restSeconds; }
+
+    // How each joint was made: its description and both bodies' frames at the
+    // time, so a snapshot can make it again exactly.
+    enum class JointKind : uint8_t { Ragdoll, Hinge, AngularLimit };
+    struct JointRecord {
+        JointKind kind;
+        int a, b;
+        RagdollJointDesc ragdoll;
+        HingeJointDesc hinge;
+        AngularLimitJointDesc angular;
+        btTransform frameA, frameB;
+    };
+
     std::vector<BulletBody*> m_bodies;
     std::vector<std::unique_ptr<btTypedConstraint>> m_joints;
+    std::vector<JointRecord> m_jointRecords;
     BulletWorld* m_world = nullptr;
 
 private:
     ~BulletSystem() override;
     bool ValidPair(int a, int b, const char* what) const;
+    void Record(JointKind kind, int a, int b, const JointRecord& descs);
     void RestartWatch();
 
     float m_restDistance = 0.0f;
@@ -201,6 +234,19 @@ public:
     void KeepGripTurn(const btVector3& before);
     // The grip of a wheel whose ray hit `ground` (null when it hit nothing).
     float WheelGrip(int wheel, const btCollisionObject* ground) const;
+
+    // What the driver and the drive train hold between steps, and each wheel's
+    // spin: a snapshot saves it and gives it to the vehicle made again.
+    struct DriveState {
+        float steering, acceleration;
+        bool handBrake, reverse, backing;
+        int gear;
+        float rpm, clutch;
+        float wheelRotation[MAX_VEHICLE_WHEELS], wheelSpin[MAX_VEHICLE_WHEELS];
+    };
+    const VehicleDesc& Desc() const { return m_desc; }
+    DriveState GetDriveState() const;
+    void SetDriveState(const DriveState& state);
 
     BulletBody* m_chassis;
     BulletWorld* m_world = nullptr;
@@ -253,7 +299,13 @@ public:
     bool IsMarkedForWrite() const override { return m_marks.HasWriteMark(); }
     int AccessViolationCount() const override { return m_marks.ViolationCount(); }
 
+    Body* GetBody(int index) const override;
+    System* GetSystem(int index) const override;
+    Vehicle* GetVehicle(int index) const override;
+
     AccessMarks& Marks() { return m_marks; }
+    const WorldDesc& Desc() const { return m_desc; }
+    const btDiscreteDynamicsWorld& Dynamics() const { return *m_dynamics; }
     // The broad phase's box of a body placed by hand: a step refreshes only the
     // boxes of moving bodies.
     void RefreshBounds(BulletBody* body) { m_dynamics->updateSingleAabb(body->Rigid()); }

@@ -28,6 +28,13 @@ BulletPhantom::BulletPhantom(const Vec3& minimum, const Vec3& maximum) {
 
 World* BulletPhantom::GetWorld() const { return m_world; }
 
+void BulletPhantom::Box(Vec3* minimum, Vec3* maximum) const {
+    const btVector3 centre = m_ghost.getWorldTransform().getOrigin();
+    const btVector3 half = m_box.getImplicitShapeDimensions();
+    *minimum = FromBullet(centre - half);
+    *maximum = FromBullet(centre + half);
+}
+
 void BulletPhantom::Place(const Vec3& minimum, const Vec3& maximum) {
     const btVector3 low = ToBullet(minimum), high = ToBullet(maximum);
     const btVector3 half = (high - low) * 0.5f;

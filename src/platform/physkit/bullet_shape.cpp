@@ -39,6 +39,8 @@ Shape* CreateBoxShape(const Vec3& halfExtents, float convexRadius) {
         box->setMargin(convexRadius);
     }
     shape->m_shape = std::move(box);
+    shape->m_madeA = halfExtents;
+    shape->m_madeRadius = convexRadius;
     return shape;
 }
 
@@ -70,6 +72,9 @@ Shape* CreateCapsuleShape(const Vec3& a, const Vec3& b, float radius) {
     auto compound = std::make_unique<btCompoundShape>(false, 1);
     compound->addChildShape(btTransform(turn, (pa + pb) * 0.5f), shape->m_child.get());
     shape->m_shape = std::move(compound);
+    shape->m_madeA = a;
+    shape->m_madeB = b;
+    shape->m_madeRadius = radius;
     return shape;
 }
 
@@ -203,6 +208,9 @@ Shape* CreateHeightFieldShape(const HeightFieldDesc& desc) {
     // at height 0 on the shape's origin.
     const btVector3 centre(0.5f * nx * desc.scale.x, 0.5f * (low + high), 0.5f * nz * desc.scale.z);
     shape->m_child = std::move(field);
+    shape->m_madeA = desc.scale;
+    shape->m_madeColumns = nx;
+    shape->m_madeRows = nz;
     auto compound = std::make_unique<btCompoundShape>(false, 1);
     btTransform place;
     place.setIdentity();

@@ -143,6 +143,16 @@ bool BulletSystem::ValidPair(int a, int b, const char* what) const {
     return true;
 }
 
+void BulletSystem::Record(JointKind kind, int a, int b, const JointRecord& descs) {
+    JointRecord record = descs;
+    record.kind = kind;
+    record.a = a;
+    record.b = b;
+    record.frameA = m_bodies[a]->Rigid()->getWorldTransform();
+    record.frameB = m_bodies[b]->Rigid()->getWorldTransform();
+    m_jointRecords.push_back(record);
+}
+
 bool BulletSystem::AddRagdollJoint(int parent, int child, const RagdollJointDesc& desc) {
     if (!ValidPair(parent, child, "ragdoll joint")) {
         return false;
@@ -164,6 +174,9 @@ bool BulletSystem::AddRagdollJoint(int parent, int child, const RagdollJointDesc
     auto joint = std::make_unique<btConeTwistConstraint>(a, b, frameA, frameB);
     joint->setLimit(plane, desc.coneHalfAngle, twist);
     m_joints.push_back(std::move(joint));
+    JointRecord descs{};
+    descs.ragdoll = desc;
+    Record(JointKind::Ragdoll, parent, child, descs);
     return true;
 }
 
@@ -201,6 +214,9 @@ bool BulletSystem::AddAngularLimitJoint(int parent, int child, const AngularLimi
         }
     }
     m_joints.push_back(std::move(joint));
+    JointRecord descs{};
+    descs.angular = desc;
+    Record(JointKind::AngularLimit, parent, child, descs);
     return true;
 }
 
@@ -227,6 +243,9 @@ bool BulletSystem::AddHingeJoint(int bodyA, int bodyB, const HingeJointDesc& des
                                                      b.getWorldTransform().inverse() * frame, false);
     joint->setLimit(desc.minAngle, desc.maxAngle);
     m_joints.push_back(std::move(joint));
+    JointRecord descs{};
+    descs.hinge = desc;
+    Record(JointKind::Hinge, bodyA, bodyB, descs);
     return true;
 }
 

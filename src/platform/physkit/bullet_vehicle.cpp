@@ -359,6 +359,40 @@ bool BulletVehicle::WheelInContact(int wheel) const {
     return wheel >= 0 && wheel < m_desc.wheelCount && m_parts->vehicle->getWheelInfo(wheel).m_raycastInfo.m_isInContact;
 }
 
+BulletVehicle::DriveState BulletVehicle::GetDriveState() const {
+    DriveState state{};
+    state.steering = m_steering;
+    state.acceleration = m_acceleration;
+    state.handBrake = m_handBrake;
+    state.reverse = m_reverse;
+    state.backing = m_backing;
+    state.gear = m_gear;
+    state.rpm = m_rpm;
+    state.clutch = m_clutch;
+    for (int i = 0; i < m_desc.wheelCount; ++i) {
+        const btWheelInfo& wheel = m_parts->vehicle->getWheelInfo(i);
+        state.wheelRotation[i] = wheel.m_rotation;
+        state.wheelSpin[i] = wheel.m_deltaRotation;
+    }
+    return state;
+}
+
+void BulletVehicle::SetDriveState(const DriveState& state) {
+    m_steering = std::clamp(state.steering, -1.0f, 1.0f);
+    m_acceleration = std::clamp(state.acceleration, -1.0f, 1.0f);
+    m_handBrake = state.handBrake;
+    m_reverse = state.reverse;
+    m_backing = state.backing;
+    m_gear = std::clamp(state.gear, 0, m_desc.gearCount - 1);
+    m_rpm = std::clamp(state.rpm, m_desc.minRpm, m_desc.maxRpm);
+    m_clutch = std::max(0.0f, std::min(state.clutch, m_desc.clutchDelay));
+    for (int i = 0; i < m_desc.wheelCount; ++i) {
+        btWheelInfo& wheel = m_parts->vehicle->getWheelInfo(i);
+        wheel.m_rotation = state.wheelRotation[i];
+        wheel.m_deltaRotation = state.wheelSpin[i];
+    }
+}
+
 float BulletVehicle::SpeedMph() const { return m_chassis->Rigid()->getLinearVelocity().length() / 1609.3f * 3600.0f; }
 
 }  // namespace phys

@@ -301,6 +301,16 @@ bool BulletWorld::RemoveVehicle(Vehicle* vehicle) {
     return true;
 }
 
+Body* BulletWorld::GetBody(int index) const { return index >= 0 && index < BodyCount() ? m_bodies[index] : nullptr; }
+
+System* BulletWorld::GetSystem(int index) const {
+    return index >= 0 && index < SystemCount() ? m_systems[index] : nullptr;
+}
+
+Vehicle* BulletWorld::GetVehicle(int index) const {
+    return index >= 0 && index < VehicleCount() ? m_vehicles[index] : nullptr;
+}
+
 void BulletWorld::SetSystemRemovedCallback(SystemRemovedFn callback, void* user) {
     m_systemRemovedCallback = callback;
     m_systemRemovedUser = user;

@@ -72,6 +72,11 @@ public:
     virtual int BodyCount() const = 0;
     virtual int SystemCount() const = 0;
     virtual int PhantomCount() const = 0;
+    // The bodies added one by one, the systems and the vehicles in the order they
+    // joined the world; null outside 0 .. count - 1.
+    virtual Body* GetBody(int index) const = 0;
+    virtual System* GetSystem(int index) const = 0;
+    virtual Vehicle* GetVehicle(int index) const = 0;
 
     virtual void SetBodyRemovedCallback(BodyRemovedFn callback, void* user) = 0;
     virtual void SetSystemRemovedCallback(SystemRemovedFn callback, void* user) = 0;
