@@ -93,6 +93,8 @@ protected:
         g_engine.m_camAngles[2] = 0.0f;
         InstallWorldHost(&g_engine);  // the world's view of the camera
         UpdateCameraView(&g_engine);  // the view planes that say what lies in front
+        // Ahead reads the view before any picture is drawn: the one the frame sets.
+        g_scene.view = CameraViewMatrix(g_engine.m_camPos, g_engine.m_camAngles);
     }
 
     // A few frames at noon, `beforeFrame` run before each; the last picture is

@@ -50,11 +50,7 @@ protected:
     }
 };
 
-// Off until mended: after the gang game's, the vehicles' and the windows'
-// branches were merged, the path ribbon no longer shows at its path's middle
-// (0 changed pixels against more than 20; the menu, panels, label and bar still
-// show). Run it with --gtest_also_run_disabled_tests.
-TEST_F(CommandHudOffscreen, DISABLED_TheMenuPanelsLabelRibbonAndTerritoryBarShowInTheirRegions) {
+TEST_F(CommandHudOffscreen, TheMenuPanelsLabelRibbonAndTerritoryBarShowInTheirRegions) {
     CGUI& gui = g_engine.m_gui;
     CActor& gangster = g_world.m_actors[PLAYER_GANG * ACTORS_PER_GANG];
     const Vec3 at = Ahead(20.0f, 0.0f, 1.2f);
