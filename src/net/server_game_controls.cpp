@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "net/server.h"
+#include "platform/input/key_codes.h"
 #include "world/game_world.h"
+#include "world/vehicle_controls.h"
 #include "world/vehicle_seats.h"
 
 SlotControls g_slotControls[SERVER_PLAYER_SLOTS]{};
 
 namespace {
 
-constexpr float DEGREES_TO_RADIANS = 0.017453292f;
-constexpr float VIEW_TO_HEADING_DEGREES = 90.0f;
 uint8_t g_useHeld[SERVER_PLAYER_SLOTS];  // each slot's use key at the last frame
 
 }  // namespace
@@ -39,8 +39,15 @@ void ServerUpdateControls() {
         CActor* actor = ActorAt(g_server.m_controlledActor[slot]);
         if (!ActorAlive(actor)) continue;
         const SlotControls& c = g_slotControls[slot];
-        actor->m_vRotation[1] = (c.viewA + VIEW_TO_HEADING_DEGREES) * DEGREES_TO_RADIANS;
-        actor->m_bFiring = (c.leftButton & CONTROL_BUTTON_DOWN) ? 1 : 0;
+        auto held = [&c](int key) { return uint8_t((c.keys[key] & CONTROL_BUTTON_DOWN) ? 1 : 0); };
+        const ActorControls controls{held(input::KEY_W),
+                                     held(input::KEY_S),
+                                     held(input::KEY_A),
+                                     held(input::KEY_D),
+                                     held(input::KEY_LSHIFT),
+                                     uint8_t((c.leftButton & CONTROL_BUTTON_DOWN) ? 1 : 0),
+                                     c.viewA};
+        ProcessVehicleWeaponControls(actor, controls);
         // The use key: a press enters the vehicle in reach or leaves the one the gangster sits in.
         const uint8_t use = (c.keys[CONTROL_USE_KEY] & CONTROL_BUTTON_DOWN) ? 1 : 0;
         if (use && !g_useHeld[slot]) ActorIdleTick(actor);

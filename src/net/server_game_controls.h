@@ -2,7 +2,8 @@
 // gangster that player steers: the heading of its view, the fire button and the
 // use key (entering and leaving vehicles). A
 // remote player's controls act on that player's gangster only; the server's
-// own local player (PLAYER_GANG) is never changed by them.
+// own local player (PLAYER_GANG) is never changed by them. The movement keys
+// walk the gangster or drive its vehicle (world/vehicle_controls.h).
 #pragma once
 
 #include <cstdint>

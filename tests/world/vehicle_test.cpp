@@ -11,10 +11,12 @@
 #include "net/server_game_controls.h"
 #include "vehicle_fixture.h"
 #include "world/actor.h"
+#include "world/actor_tick.h"
 #include "world/explosion.h"
 #include "world/grid_paths.h"
 #include "world/path_city.h"
 #include "world/server_vehicles.h"
+#include "world/vehicle_controls.h"
 #include "world/vehicle_movement.h"
 #include "world/vehicle_seats.h"
 
@@ -352,6 +354,105 @@ TEST_F(Vehicles, TheServerSpawnsOnRoadsAroundAGangsterDrivesThemAndRemovesThemWh
     a->m_vPosition[2] = TileCentre(0);
     ServerSpawnVehicles(&g_city, &active, &inUse);
     EXPECT_EQ(vehicle.m_bInUse, 0);
+}
+
+// The steered gangster's keys on foot: W goes into the player's screen (the
+// view's forward), S back, A and D to the sides, shift runs; letting go stops
+// him; a blocked cell is not entered.
+TEST_F(Vehicles, TheMovementKeysWalkTheGangsterRelativeToThePlayersView) {
+    const struct {
+        float view;
+        ActorControls keys;
+        float dx, dz;  // the direction expected
+        const char* what;
+    } cases[] = {
+        {0.0f, {1, 0, 0, 0, 0, 0, 0.0f}, 0.0f, 1.0f, "W with view 0"},
+        {0.0f, {0, 1, 0, 0, 0, 0, 0.0f}, 0.0f, -1.0f, "S with view 0"},
+        {0.0f, {0, 0, 0, 1, 0, 0, 0.0f}, 1.0f, 0.0f, "D with view 0"},
+        {0.0f, {0, 0, 1, 0, 0, 0, 0.0f}, -1.0f, 0.0f, "A with view 0"},
+        {90.0f, {1, 0, 0, 0, 0, 0, 0.0f}, -1.0f, 0.0f, "W with view 90"},
+        {90.0f, {1, 0, 0, 1, 1, 0, 0.0f}, -0.7071f, 0.7071f, "W and D running with view 90"},
+    };
+    for (const auto& c : cases) {
+        CActor* a = Gangster(0, 0, TileCentre(2), TileCentre(ROAD_ROW));
+        ActorControls keys = c.keys;
+        keys.viewDegrees = c.view;
+        Advance(33.3);
+        EXPECT_EQ(ProcessVehicleWeaponControls(a, keys), 1) << c.what;
+        const float dx = a->m_vPosition[0] - TileCentre(2), dz = a->m_vPosition[2] - TileCentre(ROAD_ROW);
+        const float step = std::hypot(dx, dz);
+        EXPECT_NEAR(dx / step, c.dx, 1e-3f) << c.what;
+        EXPECT_NEAR(dz / step, c.dz, 1e-3f) << c.what;
+        EXPECT_EQ(a->m_iState, keys.run ? ACTOR_STATE_RUNNING : ACTOR_STATE_WALKING) << c.what;
+        // The fire direction is the way he faces: W's.
+        if (c.keys.back || c.keys.left || c.keys.right) continue;
+        ExecuteActorOrder(a, 1, 1, nullptr);
+        EXPECT_GT(a->m_vAimDir[0] * c.dx + a->m_vAimDir[2] * c.dz, 0.95f) << c.what;
+    }
+    CActor* a = Gangster(0, 0, TileCentre(2), TileCentre(ROAD_ROW));
+    ActorControls run{1, 0, 0, 0, 1, 0, 0.0f};
+    ProcessVehicleWeaponControls(a, run);
+    const float runStep = a->m_vPosition[2] - TileCentre(ROAD_ROW);
+    ActorControls walk{1, 0, 0, 0, 0, 0, 0.0f};
+    ProcessVehicleWeaponControls(a, walk);
+    EXPECT_GT(runStep, 4.0f * (a->m_vPosition[2] - TileCentre(ROAD_ROW) - runStep));
+    EXPECT_EQ(ProcessVehicleWeaponControls(a, ActorControls{}), 0);
+    EXPECT_EQ(a->m_iState, ACTOR_STATE_IDLE);
+    EXPECT_FLOAT_EQ(a->m_fSpeed, 0.0f);
+    // Off the city's edge, or onto a blocked cell, he stays where he is.
+    CActor* edge = Gangster(1, 0, TileCentre(0) - 3.9f, TileCentre(ROAD_ROW));
+    ActorControls left{0, 0, 1, 0, 1, 0, 0.0f};
+    for (int i = 0; i < 10; ++i) ProcessVehicleWeaponControls(edge, left);
+    EXPECT_GE(edge->m_vPosition[0], TileCentre(0) - 4.0f);
+    WalkabilityTable blocked{};
+    blocked.cells[TileToPathCell(2) * WALKABILITY_SIZE + TileToPathCell(ROAD_ROW + 1)] = BLOCKED;
+    WalkabilityTable* before = CityWalkability;
+    CityWalkability = &blocked;
+    CActor* wall = Gangster(2, 0, TileCentre(2), TileCentre(ROAD_ROW) + 3.5f);
+    for (int i = 0; i < 10; ++i) ProcessVehicleWeaponControls(wall, run);
+    CityWalkability = before;
+    EXPECT_LT(wall->m_vPosition[2], TileCentre(ROAD_ROW) + 4.0f);
+}
+
+// At the wheel the keys drive: W speeds the car up along its heading to the
+// traffic's speed, D turns it, S brakes it to a stop and backs it up; on any
+// other seat they move nothing; a wreck is not driven.
+TEST_F(Vehicles, TheDriversKeysDriveTheCarAndOtherSeatsDoNot) {
+    CVehicle* car = Spawn(0, 0, 1, ROAD_ROW);
+    car->m_vRotation[1] = 90.0f;  // along +x, down the road
+    CActor* driver = Gangster(0, 0, car->m_vPosition[0], car->m_vPosition[2]);
+    CActor* passenger = Gangster(1, 0, car->m_vPosition[0], car->m_vPosition[2]);
+    ASSERT_EQ(EnterVehicle(driver), 0);
+    ASSERT_EQ(EnterVehicle(passenger), 0);
+    ASSERT_EQ(passenger->m_iSeat, 1);
+    const float startX = car->m_vPosition[0], startZ = car->m_vPosition[2];
+    const ActorControls w{1, 0, 0, 0, 0, 0, 0.0f};
+    EXPECT_EQ(ProcessVehicleWeaponControls(passenger, w), 0);
+    EXPECT_FLOAT_EQ(car->m_vPosition[0], startX);
+    for (int frame = 0; frame < 60; ++frame) ProcessVehicleWeaponControls(driver, w);
+    EXPECT_FLOAT_EQ(car->m_fSpeed, DRIVE_TOP_SPEED);
+    EXPECT_GT(car->m_vPosition[0] - startX, 20.0f);
+    EXPECT_NEAR(car->m_vPosition[2], startZ, 1e-3f);
+    EXPECT_EQ(car->m_bAccelerating, 1);
+    const ActorControls d{1, 0, 0, 1, 0, 0, 0.0f};
+    ProcessVehicleWeaponControls(driver, d);
+    EXPECT_NEAR(car->m_vRotation[1], 90.0f + DRIVE_TURN_DEGREES, 1e-3f);
+    const ActorControls s{0, 1, 0, 0, 0, 0, 0.0f};
+    int braking = 0;
+    while (car->m_fSpeed > 0.0f && braking < 100) {
+        ProcessVehicleWeaponControls(driver, s);
+        ++braking;
+    }
+    EXPECT_LE(braking, 16);  // 0.18 at 0.012 a frame
+    EXPECT_EQ(car->m_fSpeed, 0.0f);
+    for (int frame = 0; frame < 30; ++frame) ProcessVehicleWeaponControls(driver, s);
+    EXPECT_FLOAT_EQ(car->m_fSpeed, DRIVE_REVERSE_SPEED);
+    for (int frame = 0; frame < 30; ++frame) ProcessVehicleWeaponControls(driver, ActorControls{});
+    EXPECT_FLOAT_EQ(car->m_fSpeed, 0.0f);
+    car->m_bDestroyed = 1;
+    const float wreckX = car->m_vPosition[0];
+    EXPECT_EQ(ProcessVehicleWeaponControls(driver, w), 0);
+    EXPECT_FLOAT_EQ(car->m_vPosition[0], wreckX);
 }
 
 }  // namespace
