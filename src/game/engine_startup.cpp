@@ -49,6 +49,7 @@
 #include "render/heat_blur.h"
 #include "render/light_shafts_render.h"
 #include "render/motion_blur.h"
+#include "render/occlusion_pass.h"
 #include "render/particles.h"
 #include "render/post_processing_targets.h"
 #include "render/projective_textures.h"
@@ -162,6 +163,7 @@ void RegisterDeviceSteps() {
     RegisterHeatBlurDeviceSteps();
     RegisterMotionBlurDeviceSteps();
     DepthOfField::RegisterDeviceSteps();
+    RegisterOcclusionDeviceSteps();
     RegisterTestAssetDeviceSteps();
     RegisterEnvironmentMapDeviceSteps();
     RegisterGpuParticleDeviceSteps();

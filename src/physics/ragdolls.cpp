@@ -278,7 +278,7 @@ void CHavok::RenderRagdolls() {
     if (!world || PhysicsPassCount < PHYSICS_PASSES_BEFORE_DRAWING) return;
     if (!PhysicsRagdollDrawer) {
         static bool told = false;
-        if (!told) WriteLog("CHavok::[Ragdoll figures: the ragdoll model's drawer is not yet set]");
+        if (!told) WriteLog("CHavok::[Ragdoll figures skipped: no drawer is installed]");
         told = true;
         return;
     }

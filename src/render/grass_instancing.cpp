@@ -118,7 +118,7 @@ void BuildInstancedBuffers() {
         m.grassTriangles = BuildInstancedGrass(grass, g_terrain.environment[ENVIRONMENT_GRASS]);
     } else {
         static bool told = false;
-        if (!told) WriteLog("CGameEngine::[Instanced grass (model row 13): not yet]");
+        if (!told) WriteLog("CGameEngine::[Instanced grass skipped: model row 13 is not loaded]");
         told = true;
     }
     const EnvironmentBuffer buffers[3] = {ENVIRONMENT_BUSHES, ENVIRONMENT_TREES, ENVIRONMENT_ROCKS};

@@ -31,7 +31,7 @@ bool InFront(const InstanceView& view, float x, float y, float z) {
 
 bool Ready(gfx::Effect* effect, bool* told, const char* what) {
     if (effect && g_direct3d.m_device) return true;
-    if (!*told) WriteLog("CGameEngine::[%s (robot effect): not yet]", what);
+    if (!*told) WriteLog("CGameEngine::[%s skipped: no robot effect or device]", what);
     *told = true;
     return false;
 }

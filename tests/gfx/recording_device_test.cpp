@@ -393,3 +393,37 @@ TEST(RecordingDriver, DevicesMadeWithoutACallLogOnlyCountTheirCalls) {
     d->Release();
     driver->Release();
 }
+
+TEST_F(RecordingDeviceTest, QueriesCountOnlyBetweenBeginAndEndAndOneAtATime) {
+    Query* a = nullptr;
+    Query* b = nullptr;
+    ASSERT_EQ(device_->CreateQuery(QueryKind::Occlusion, &a), kOk);
+    ASSERT_EQ(device_->CreateQuery(QueryKind::Occlusion, &b), kOk);
+    uint32_t count = 99;
+    EXPECT_EQ(a->GetData(&count), kInvalidCall);   // never issued
+    EXPECT_EQ(a->Issue(kIssueEnd), kInvalidCall);  // not begun
+    const float triangle[3][4] = {{0, 0, 0, 1}, {10, 0, 0, 1}, {0, 10, 0, 1}};
+    device_->SetFvf(kFvfXyzRhw);
+    device_->DrawPrimitiveUP(Primitive::TriangleList, 1, triangle, 16);  // before: not counted
+    ASSERT_EQ(a->Issue(kIssueBegin), kOk);
+    device_->DrawPrimitiveUP(Primitive::TriangleList, 1, triangle, 16);
+    EXPECT_EQ(a->GetData(&count), kInvalidCall);  // still counting
+    // Beginning b ends a: what follows is b's alone.
+    ASSERT_EQ(b->Issue(kIssueBegin), kOk);
+    device_->DrawPrimitiveUP(Primitive::TriangleList, 1, triangle, 16);
+    device_->DrawPrimitiveUP(Primitive::TriangleList, 1, triangle, 16);
+    ASSERT_EQ(b->Issue(kIssueEnd), kOk);
+    ASSERT_EQ(a->GetData(&count), kOk);
+    EXPECT_EQ(count, 1u);
+    ASSERT_EQ(b->GetData(&count), kOk);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(b->GetKind(), QueryKind::Occlusion);
+    // Released while counting: the device forgets it and counts on for no one.
+    ASSERT_EQ(a->Issue(kIssueBegin), kOk);
+    EXPECT_EQ(a->Release(), 0u);
+    ASSERT_EQ(b->Issue(kIssueBegin), kOk);
+    ASSERT_EQ(b->Issue(kIssueEnd), kOk);
+    ASSERT_EQ(b->GetData(&count), kOk);
+    EXPECT_EQ(count, 0u);
+    b->Release();
+}

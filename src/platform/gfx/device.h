@@ -119,6 +119,21 @@ public:
     virtual bool CancelApplyLater() = 0;
 };
 
+enum class QueryKind : uint8_t { Occlusion };
+enum QueryIssue : uint32_t { kIssueEnd = 0x1, kIssueBegin = 0x2 };
+
+// A count the device keeps while it draws. For an occlusion query: the samples
+// that passed the depth test between Issue(kIssueBegin) and Issue(kIssueEnd).
+// One occlusion query counts at a time; beginning another ends the one before.
+class Query : public Resource {
+public:
+    virtual QueryKind GetKind() const = 0;
+    virtual int Issue(uint32_t flags) = 0;
+    // kOk with the count once it is ready, kNotReady while it is not (ask again),
+    // kInvalidCall before the query has been issued and ended.
+    virtual int GetData(uint32_t* count) = 0;
+};
+
 enum class DeviceKind : uint8_t { Hardware, Software };
 enum class VertexProcessing : uint8_t { Hardware, Mixed, Software };
 
@@ -194,6 +209,7 @@ public:
     // states; the device's own state is left as it was before BeginStateBlock.
     virtual int BeginStateBlock() = 0;
     virtual int EndStateBlock(StateBlock** out) = 0;
+    virtual int CreateQuery(QueryKind kind, Query** out) = 0;
 
     virtual int BeginScene() = 0;
     virtual int EndScene() = 0;

@@ -90,6 +90,10 @@ T* DeviceCore::Track(T* r, ResourceKind kind, Pool pool) {
 
 void DeviceCore::Forget(TrackedResource* r) {
     if (r == activeEffect_) activeEffect_ = nullptr;
+    if (r == countingQuery_) {
+        BackendQueryEnd(countingQuery_);
+        countingQuery_ = nullptr;
+    }
     // A block going away while it waits is applied first, as it was promised.
     if (r == waitingBlock_) ApplyWaitingBlock();
     if (live_.erase(r) == 0) return;
@@ -358,6 +362,43 @@ int DeviceCore::CreateStateBlock(StateBlockKind kind, StateBlock** out) {
     b->Capture();
     *out = b;
     Record("CreateStateBlock");
+    return kOk;
+}
+
+int DeviceCore::CreateQuery(QueryKind kind, Query** out) {
+    if (!out) return kInvalidCall;
+    auto* q = new QueryImpl;
+    q->which = kind;
+    Track(q, ResourceKind::Query, Pool::Managed);
+    *out = q;
+    Record("CreateQuery");
+    return kOk;
+}
+
+int DeviceCore::IssueQuery(QueryImpl* q, uint32_t flags) {
+    Settle();
+    if (flags & kIssueBegin) {
+        if (countingQuery_ && countingQuery_ != q) IssueQuery(countingQuery_, kIssueEnd);
+        if (countingQuery_ == q) BackendQueryEnd(q);
+        BackendQueryBegin(q);
+        countingQuery_ = q;
+        q->stage = QueryImpl::Stage::Counting;
+        Record("Query begin");
+        return kOk;
+    }
+    if (!(flags & kIssueEnd) || q->stage != QueryImpl::Stage::Counting) return kInvalidCall;
+    BackendQueryEnd(q);
+    countingQuery_ = nullptr;
+    q->stage = QueryImpl::Stage::Ended;
+    Record("Query end");
+    return kOk;
+}
+
+int DeviceCore::QueryData(QueryImpl* q, uint32_t* count) {
+    if (q->stage == QueryImpl::Stage::Ended && BackendQueryResult(q, &q->result)) q->stage = QueryImpl::Stage::Ready;
+    if (q->stage == QueryImpl::Stage::Ended) return kNotReady;
+    if (q->stage != QueryImpl::Stage::Ready) return kInvalidCall;
+    if (count) *count = q->result;
     return kOk;
 }
 

@@ -26,7 +26,8 @@ enum class ResourceKind : uint8_t {
     IndexBuffer,
     Declaration,
     StateBlock,
-    Effect
+    Effect,
+    Query
 };
 
 // Backend objects (e.g. GL names) hang off this.
@@ -311,6 +312,18 @@ public:
     mutable std::set<std::string> warned;
 };
 
+class QueryImpl : public Counted<Query> {
+public:
+    QueryKind GetKind() const override { return which; }
+    int Issue(uint32_t flags) override;
+    int GetData(uint32_t* count) override;
+    enum class Stage : uint8_t { Idle, Counting, Ended, Ready };
+    QueryKind which = QueryKind::Occlusion;
+    Stage stage = Stage::Idle;
+    uint32_t result = 0;
+    uint64_t countFrom = 0;  // what a backend without real counting began from
+};
+
 // One draw, as the backend receives it.
 struct DrawCall {
     Primitive type;
@@ -354,6 +367,7 @@ public:
     int CreateStateBlock(StateBlockKind kind, StateBlock** out) override;
     int BeginStateBlock() override;
     int EndStateBlock(StateBlock** out) override;
+    int CreateQuery(QueryKind kind, Query** out) override;
     int BeginScene() override;
     int EndScene() override;
     int Present() override;
@@ -406,6 +420,8 @@ public:
     int ApplyEffectPass(EffectImpl* e);
     void CommitEffect(EffectImpl* e);
     void EndEffectPass(EffectImpl* e);
+    int IssueQuery(QueryImpl* q, uint32_t flags);
+    int QueryData(QueryImpl* q, uint32_t* count);
     void EffectRenderState(RenderState s, uint32_t value) { SetRenderState(s, value); }
     uint32_t RenderStateValue(RenderState s) {
         Settle();
@@ -457,6 +473,11 @@ protected:
     virtual void BackendCommitEffect(EffectImpl* e) = 0;
     virtual void BackendEndPass(EffectImpl* e) = 0;
     virtual uint32_t BackendTextureMemory() = 0;
+    // Occlusion counting: begin and end around draws, then the count once ready
+    // (true) or not yet (false).
+    virtual void BackendQueryBegin(QueryImpl* q) = 0;
+    virtual void BackendQueryEnd(QueryImpl* q) = 0;
+    virtual bool BackendQueryResult(QueryImpl* q, uint32_t* count) = 0;
     // Releases every backend object (device teardown); resources stay as CPU copies.
     void DetachAll();
 
@@ -501,6 +522,7 @@ private:
     SurfaceImpl* backBuffer_ = nullptr;
     SurfaceImpl* autoDepth_ = nullptr;
     EffectImpl* activeEffect_ = nullptr;
+    QueryImpl* countingQuery_ = nullptr;  // the occlusion query between begin and end
     std::set<TrackedResource*> live_;
 };
 

@@ -366,6 +366,9 @@ protected:
                                       (d.usage & kUsageDynamic) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
                 break;
             }
+            case ResourceKind::Query:
+                Counted(glGenQueries)(1, &r->handle);
+                break;
             default:
                 break;
         }
@@ -382,6 +385,9 @@ protected:
             case ResourceKind::VertexBuffer:
             case ResourceKind::IndexBuffer:
                 if (r->handle) Counted(glDeleteBuffers)(1, &r->handle);
+                break;
+            case ResourceKind::Query:
+                if (r->handle) Counted(glDeleteQueries)(1, &r->handle);
                 break;
             default:
                 break;
@@ -616,6 +622,18 @@ protected:
     }
 
     uint32_t BackendTextureMemory() override { return 1024u << 20; }
+
+    void BackendQueryBegin(QueryImpl* q) override { Counted(glBeginQuery)(GL_SAMPLES_PASSED, q->handle); }
+    void BackendQueryEnd(QueryImpl*) override { Counted(glEndQuery)(GL_SAMPLES_PASSED); }
+    bool BackendQueryResult(QueryImpl* q, uint32_t* count) override {
+        GLuint ready = 0;
+        Counted(glGetQueryObjectuiv)(q->handle, GL_QUERY_RESULT_AVAILABLE, &ready);
+        if (!ready) return false;
+        GLuint samples = 0;
+        Counted(glGetQueryObjectuiv)(q->handle, GL_QUERY_RESULT, &samples);
+        *count = samples;
+        return true;
+    }
 
 private:
     GLuint MakeTexture(bool cube, int w, int h, int levels, Format f) {

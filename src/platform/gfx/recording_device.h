@@ -55,7 +55,9 @@ protected:
     void BackendGenerateMips(TextureStorage* t) override {}
     void BackendClear(int rectCount, const Rect* rects, uint32_t flags, Color color, float z,
                       uint32_t stencil) override;
-    void BackendDraw(const DrawCall& call) override {}
+    void BackendDraw(const DrawCall& call) override {
+        drawnPrimitives_ += uint64_t(call.primCount) * (call.instances > 1 ? call.instances : 1);
+    }
     void BackendStretchRect(SurfaceImpl* src, const Rect& srcRect, SurfaceImpl* dst, const Rect& dstRect,
                             TextureFilter filter) override;
     void BackendColorFill(SurfaceImpl* s, const Rect& rect, Color color) override;
@@ -67,6 +69,17 @@ protected:
     void BackendCommitEffect(EffectImpl* e) override {}
     void BackendEndPass(EffectImpl* e) override {}
     uint32_t BackendTextureMemory() override { return 512u << 20; }
+    // Nothing is rasterised here: an occlusion query counts the primitives
+    // drawn while it was open, and its count is ready at once.
+    void BackendQueryBegin(QueryImpl* q) override { q->countFrom = drawnPrimitives_; }
+    void BackendQueryEnd(QueryImpl* q) override { q->result = uint32_t(drawnPrimitives_ - q->countFrom); }
+    bool BackendQueryResult(QueryImpl* q, uint32_t* count) override {
+        *count = q->result;
+        return true;
+    }
+
+private:
+    uint64_t drawnPrimitives_ = 0;
 };
 
 Driver* CreateRecordingDriver();

@@ -24,6 +24,11 @@ template class Counted<CubeTexture>;
 template class Counted<VertexBuffer>;
 template class Counted<IndexBuffer>;
 template class Counted<VertexDeclaration>;
+template class Counted<Query>;
+
+int QueryImpl::Issue(uint32_t flags) { return device ? device->IssueQuery(this, flags) : kDeviceLost; }
+
+int QueryImpl::GetData(uint32_t* count) { return device ? device->QueryData(this, count) : kDeviceLost; }
 template class Counted<StateBlock>;
 template class Counted<Effect>;
 

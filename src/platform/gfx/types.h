@@ -17,6 +17,7 @@ enum Result : int {
     kDeviceLost = -4,
     kDeviceNotReset = -5,
     kNotAvailable = -6,
+    kNotReady = 1,  // not a failure: an asynchronous result is still on its way
 };
 inline bool Failed(int result) { return result < 0; }
 
