@@ -17,6 +17,7 @@
 #include "render/render_groups.h"
 #include "render/scene_state.h"
 #include "ui/editor_commands.h"
+#include "ui/gang_selection.h"
 #include "ui/lobby_commands.h"
 #include "ui/menu_commands.h"
 #include "ui/online_services.h"
@@ -211,6 +212,16 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             else if (!g_directInput.PlayInputScript(line.rest))
                 ConsolePrint(console, "input_script: '%s' not played (scripted input is off or the file is unreadable)",
                              line.rest);
+            break;
+        case CMD_ACTOR_SCREEN:
+            if (ViewableRow(console, line, WORLD_ACTOR_COUNT)) {
+                const int row = int(line.value);
+                float x = 0.0f, y = 0.0f;
+                if (ActorScreenPoint(row, &x, &y))
+                    ConsolePrint(console, "Actor %d on screen at (%d %d)", row, int(x), int(y));
+                else
+                    ConsolePrint(console, "Actor %d is not on screen", row);
+            }
             break;
         case CMD_OPEN_WEB_BROWSER:
             OpenWebBrowser(line.rest);

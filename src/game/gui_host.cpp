@@ -55,6 +55,12 @@ void GuiDrawSprite(gfx::Texture* texture, const gfx::Rect* source, float scaleX,
     DrawSprite(&g_engineCore, &scale, texture, source, nullptr, 0.0f, &at, colour);
 }
 
+void GuiDrawRotatedSprite(gfx::Texture* texture, const gfx::Rect* source, float scale, float x, float y, float centreX,
+                          float centreY, float angle, uint32_t colour) {
+    const Vec2 scales{scale, scale}, at{x, y}, centre{centreX, centreY};
+    DrawSprite(&g_engineCore, &scales, texture, source, &centre, angle, &at, colour);
+}
+
 gfx::Texture* GuiReferenceTexture() { return g_engine.m_textures[ENGINE_TEXTURE_REFERENCE].GetFlat(); }
 
 void GuiDrawRect(float x, float y, float w, float h, uint32_t colour) {

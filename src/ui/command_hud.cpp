@@ -11,6 +11,7 @@
 #include "ui/order_labels.h"
 #include "ui/order_menu.h"
 #include "ui/orders_panel.h"
+#include "ui/radial_menu.h"
 #include "ui/selection_panel.h"
 #include "ui/territory_bar.h"
 #include "world/gang.h"
@@ -42,5 +43,6 @@ void DrawGangCommandHud(CGUI* gui) {
     for (uint8_t pass = 0; pass < 2; ++pass) DrawTerritoryBar(gui, pass, TERRITORY_BAR_WIDTH);
     if (gfx::Device* device = GuiDevice()) device->SetRenderState(gfx::RenderState::AlphaRef, 0);
     DrawSelectionBox(gui);
+    DrawRadialMenu(gui);
     DrawOrderMenu(gui);
 }

@@ -53,6 +53,11 @@ void PickBuildingAtCursor(int32_t selected) {
 
 }  // namespace
 
+bool ActorScreenPoint(int32_t row, float* sx, float* sy) {
+    if (row < 0 || row >= WORLD_ACTOR_COUNT || !ActorAlive(&g_world.m_actors[row])) return false;
+    return ScreenPointOf(g_world.m_actors[row], sx, sy);
+}
+
 bool InSelectionBox(float px, float py, float x0, float y0, float x1, float y1) {
     const float left = std::fmin(x0, x1), right = std::fmax(x0, x1);
     const float top = std::fmin(y0, y1), bottom = std::fmax(y0, y1);

@@ -26,6 +26,9 @@ void FinishBoxSelection(CGUI* gui, float x, float y);
 int32_t CountSelectedGangsters();
 // Bit i for the gang's member row gang x 50 + i (the order message's 25 bits).
 uint32_t SelectionBits();
+// The screen point the cursor picks an actor row by; false when the row is out
+// of range, not alive or behind the camera.
+bool ActorScreenPoint(int32_t row, float* sx, float* sy);
 // Whether a screen point lies in the box between two corners, edges included.
 bool InSelectionBox(float px, float py, float x0, float y0, float x1, float y1);
 // The rectangle outline of the running box selection, in the GUI surface.

@@ -232,8 +232,6 @@ public:
     char m_chatBuffer[GUI_CHAT_LENGTH]{};  // chatInputLine
     uint8_t m_spectatorOverlay = 0;
     uint8_t m_basementRequest = 0;
-    uint8_t m_radialMenuOpen = 0;
-    int32_t m_radialMenuEntries = 0;
     int32_t m_overlayLineCount = 0;
     char m_logLines[GUI_LOG_LINES][GUI_LOG_LINE_LENGTH]{};
     int32_t m_logNext = 0;

@@ -39,6 +39,9 @@ CPackage* GuiPackage();
 // One sprite: texture (may be null), source rectangle (null = whole), scale, top-left corner, colour.
 void GuiDrawSprite(gfx::Texture* texture, const gfx::Rect* source, float scaleX, float scaleY, float x, float y,
                    uint32_t colour);
+// The same turned by `angle` radians about (centreX, centreY) of the unscaled sprite.
+void GuiDrawRotatedSprite(gfx::Texture* texture, const gfx::Rect* source, float scale, float x, float y, float centreX,
+                          float centreY, float angle, uint32_t colour);
 // A solid rectangle of w x h pixels in the colour: one texel of the engine's
 // reference texture, stretched.
 void GuiDrawRect(float x, float y, float w, float h, uint32_t colour);

@@ -23,6 +23,7 @@
 #include "ui/unit_labels.h"
 #include "world/game_world.h"
 #include "world/gang.h"
+#include "world/street_dialogue.h"
 
 namespace {
 
@@ -144,8 +145,8 @@ void DeleteGUI(CGUI* gui) {
 void ResetGUIState(CGUI* gui) {
     gui->m_chatOpen = 0;
     gui->m_scoreboard = 0;
-    gui->m_radialMenuEntries = 0;
-    gui->m_radialMenuOpen = 0;
+    g_radialMenu.m_iCount = 0;
+    g_radialMenu.m_bOpen = 0;
     ResetNotifications(&gui->m_notifications);
     gui->m_overlayLineCount = 0;
     for (char* line : gui->m_logLines) std::snprintf(line, GUI_LOG_LINE_LENGTH, " ");

@@ -15,6 +15,7 @@
 #include "ui/notifications.h"
 #include "ui/order_area.h"
 #include "ui/orders_panel.h"
+#include "ui/radial_menu.h"
 #include "ui/side_panels.h"
 #include "ui/unit_labels.h"
 #include "world/actor.h"
@@ -102,7 +103,8 @@ bool TakeControlOf(CGUI* gui, int32_t index) {
 
 void HandleGangKeys(CGUI* gui) {
     (void)gui;
-    for (int g = 0; g < kGangKeys && g < WORLD_GANG_COUNT; ++g)
+    // The number keys choose the radial menu's entries while it is open.
+    for (int g = 0; g < kGangKeys && g < WORLD_GANG_COUNT && !RadialMenuTakesKeys(); ++g)
         if (GuiKeyHeld(input::KEY_1 + g) && g_world.m_gangs[g].active) FocusCameraOnGang(&g_world.m_gangs[g]);
     if (!GuiKeyHeld(input::KEY_DELETE) || GuiEditorMode() || g_client.IsConnected()) return;
     for (CActor& actor : g_world.m_actors)

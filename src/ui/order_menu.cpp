@@ -12,6 +12,7 @@
 #include "ui/gui_host.h"
 #include "ui/gui_input.h"
 #include "ui/gui_text.h"
+#include "ui/radial_menu.h"
 #include "world/game_world.h"
 #include "world/picking.h"
 #include "world/world_utility.h"
@@ -87,7 +88,12 @@ void OpenOrderMenuOnRightPress(CGUI* gui, bool rightDown, float x, float y) {
     const bool pressed = rightDown && !rightWasDown;
     rightWasDown = rightDown;
     if (!pressed || gui->m_hoveredZ >= 0 || gui->m_boxSelecting || gui->m_draggingWindow) return;
-    if (ControlledActor || GuiGameOver()) return;
+    if (GuiGameOver()) return;
+    // While a gangster is steered the right button addresses a person instead.
+    if (ControlledActor) {
+        OpenRadialMenuOnActor(HoveredActor);
+        return;
+    }
     if (gui->m_orderMenuOpen) {
         // A right press beside the open menu opens it again on what lies there.
         gui->m_orderMenuOpen = 0;

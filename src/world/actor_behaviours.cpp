@@ -10,6 +10,7 @@
 #include "world/actor_tick.h"
 #include "world/game_world.h"
 #include "world/grid_paths.h"
+#include "world/street_dialogue.h"
 #include "world/world_links.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr float POLICE_STAND_DISTANCE = 2.0f;
 constexpr float TALK_WALK_DISTANCE = 2.0f;
 constexpr float TALK_END_DISTANCE = 25.0f;
 constexpr double TALK_LIMIT_MS = 10000.0;
+constexpr double TALK_ANSWER_PAUSE_MS = 300.0;
 constexpr double ORDER_HOLD_MS = 15000.0;
 constexpr float NO_TARGET_DISTANCE = 99999.0f;
 constexpr float WANDER_HEIGHT = 1.4f;
@@ -174,6 +176,16 @@ void CivilianBehaviour(CActor* actor) {
         } else {
             actor->m_iActivity = 0;
             actor->m_fSpeed = 0.0f;
+        }
+        // The answer comes a moment after the partner's line has ended.
+        if (actor->m_iDealState >= 0 && now - partner->m_fSpeechEnd > TALK_ANSWER_PAUSE_MS) {
+            const int32_t code = actor->m_iDealState;
+            actor->m_iDealState = -1;
+            DealingReply(code, actor);
+            if (!actor->m_pPartner) {
+                actor->m_iState = ACTOR_STATE_IDLE;
+                return;
+            }
         }
         if (distance > TALK_END_DISTANCE || now - actor->m_fDealTime > TALK_LIMIT_MS) {
             actor->m_pPartner = nullptr;

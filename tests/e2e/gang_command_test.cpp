@@ -6,6 +6,7 @@
 // her gangsters walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -97,10 +98,48 @@ std::string ViewedPosition(BackgroundRun* run, int row) {
     return "";
 }
 
-// Off until mended: in the full parallel suite on the merged tree the move
-// through the order menu goes through, but three grids of right presses find
-// none of Bob's gangsters to attack (no "Order menu opened" on one of them).
-// Run it with --gtest_also_run_disabled_tests.
+// Where the client's `actor_screen ROW` puts the actor on its screen; {-1, -1}
+// when he is not on it or no answer came.
+Point ScreenPoint(BackgroundRun* run, int row) {
+    const size_t before = run->Output().size();
+    run->Say("actor_screen " + std::to_string(row));
+    const std::regex answer("Actor " + std::to_string(row) +
+                            " (on screen at \\((-?\\d+) (-?\\d+)\\)|is not on screen)");
+    for (int i = 0; i < 100; ++i) {
+        const std::string out = run->Output();
+        std::smatch m;
+        const std::string rest = out.substr(before);
+        if (std::regex_search(rest, m, answer))
+            return m[2].matched ? Point{std::stoi(m[2]), std::stoi(m[3])} : Point{-1, -1};
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {-1, -1};
+}
+
+// The camera moved onto `viewRow` and backed off with short taps of S (its step
+// grows with the frame's length, so a loaded machine takes fewer) until one of
+// the rows first .. first + count - 1 shows well inside the screen: his point,
+// and his row in `row`; {-1, -1} when none came into view.
+Point BringIntoView(BackgroundRun* run, ScriptedClient* mouse, int viewRow, int first, int count, int* row) {
+    if (ViewedPosition(run, viewRow).empty()) return {-1, -1};
+    for (int tap = 0; tap < 12; ++tap) {
+        if (!mouse->Play("1 key_down S\n2 key_up S\n")) return {-1, -1};
+        for (int r = first; r < first + count; ++r) {
+            const Point at = ScreenPoint(run, r);
+            if (at.x < 60 || at.x > 740 || at.y < 60 || at.y > 540) continue;
+            *row = r;
+            return at;
+        }
+    }
+    return {-1, -1};
+}
+
+// Off until mended: under a machine load of about 60 (three runs in parallel beside
+// other builds) the attack step now finds its target by the screen point
+// `actor_screen` reports, but the earlier steps fail: the box after backing off
+// selected nobody once, and once the box selected her gangsters but every move
+// order arrived with "[0 gangsters]" (the selection was lost before the menu's
+// row was picked). Run it with --gtest_also_run_disabled_tests.
 TEST(GangCommandRun, DISABLED_BoxSelectedGangstersAreOrderedThroughTheOrderMenuAndBobSeesThemMove) {
     const int port = FreeUdpPort();
     ASSERT_GT(port, 0);
@@ -143,14 +182,17 @@ TEST(GangCommandRun, DISABLED_BoxSelectedGangstersAreOrderedThroughTheOrderMenuA
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     ScriptedClient alicesMouse(&a, "/tmp/bx_gang_command_" + std::to_string(port) + "_");
-    // The camera over her first gangster, backed off with S until he stands ahead
-    // of it; then the box from the top right to the bottom left of the screen.
+    // The camera backed off from her first gangster until one of hers shows;
+    // then the box from the top right to the bottom left of the screen.
     bool selected = false;
+    Point own{-1, -1};
     for (int attempt = 0; attempt < 4 && !selected; ++attempt) {
-        ASSERT_FALSE(ViewedPosition(&a, firstRow).empty()) << a.Output();
-        ASSERT_TRUE(alicesMouse.Play("1 key_down S\n" + std::to_string(8 + 3 * attempt) +
-                                     " key_up S\n20 mouse_pos 795 5\n21 button_down 0\n25 mouse_pos 400 300\n"
-                                     "29 mouse_pos 5 595\n33 button_up 0\n"));
+        int row = -1;
+        own = BringIntoView(&a, &alicesMouse, firstRow, firstRow, 5, &row);
+        if (own.x < 0) continue;
+        ASSERT_TRUE(
+            alicesMouse.Play("1 mouse_pos 795 5\n2 button_down 0\n6 mouse_pos 400 300\n"
+                             "10 mouse_pos 5 595\n14 button_up 0\n"));
         const std::string out = a.Output();
         const size_t line = out.rfind("gangster(s) selected by the box");
         ASSERT_NE(line, std::string::npos) << out;
@@ -167,11 +209,16 @@ TEST(GangCommandRun, DISABLED_BoxSelectedGangstersAreOrderedThroughTheOrderMenuA
     for (const MenuOpening& m : MenuOpenings(a.Output(), from))
         if (m.subject == 1) grounds.push_back(m);
     ASSERT_FALSE(grounds.empty()) << a.Output().substr(from > 6000 ? from - 6000 : 0);
-    // Open it on a ground point again and pick its first row, "Move here", until
-    // one point is one the gangsters have a path to.
+    // Open it on a ground point again, the nearest to her gangster first, and pick
+    // its first row, "Move here", until one point is one the gangsters have a path to.
+    auto nearer = [&](const MenuOpening& l, const MenuOpening& r) {
+        auto d = [&](Point p) { return (p.x - own.x) * (p.x - own.x) + (p.y - own.y) * (p.y - own.y); };
+        return d(l.at) < d(r.at);
+    };
+    std::sort(grounds.begin(), grounds.end(), nearer);
     bool ordered = false;
     for (size_t i = 0; i < grounds.size() && i < 8 && !ordered; ++i) {
-        const MenuOpening& g = grounds[i * grounds.size() / 8 % grounds.size()];
+        const MenuOpening& g = grounds[i];
         const int orders = CountOf(server.Output(), "Move order received [");
         ASSERT_TRUE(alicesMouse.Play(Press(1, g.at, 1) + Press(10, {g.at.x + 20, g.at.y + 6}, 0)));
         ASSERT_TRUE(server.WaitFor("Move order received [", 10)) << server.Output();
@@ -191,17 +238,20 @@ TEST(GangCommandRun, DISABLED_BoxSelectedGangstersAreOrderedThroughTheOrderMenuA
     }
     EXPECT_NE(after, before) << b.Output();
 
-    // The attack: the camera backed off from Bob's first gangster, right presses
-    // until the menu opens on one of Bob's gangsters, then "Attack".
+    // The attack: the camera backed off from one of Bob's gangsters, a right press
+    // on the screen point of whichever of his first five stands well inside the
+    // screen, until the menu opens on one of Bob's gangsters; then "Attack".
     std::smatch bobMatch;
     out = b.Output();
     ASSERT_TRUE(std::regex_search(out, bobMatch, std::regex("Centering camera on HQ tile for gang (\\d)")));
     const int bobFirst = std::stoi(bobMatch[1]) * 50;
     MenuOpening target{-1, {0, 0}, -1};
-    for (int attempt = 0; attempt < 3 && target.subject < 0; ++attempt) {
-        ASSERT_FALSE(ViewedPosition(&a, bobFirst + attempt % 3).empty()) << a.Output();
+    for (int attempt = 0; attempt < 6 && target.subject < 0; ++attempt) {
+        int row = -1;
+        const Point at = BringIntoView(&a, &alicesMouse, bobFirst + attempt % 3, bobFirst, 5, &row);
+        if (at.x < 0) continue;
         from = a.Output().size();
-        ASSERT_TRUE(alicesMouse.Play("1 key_down S\n11 key_up S\n" + RightPressGrid(40, 40, 760, 560, 40, 15)));
+        ASSERT_TRUE(alicesMouse.Play(Press(1, at, 1)));
         for (const MenuOpening& m : MenuOpenings(a.Output(), from))
             if (m.subject == 2 && m.actor >= bobFirst && m.actor < bobFirst + 50) target = m;
     }
