@@ -206,7 +206,9 @@ inline bool StartGameWithOnePlayer(GameFolder* serverFolder, BackgroundRun* serv
     client->Say("lobby search");
     if (!client->WaitFor("<CClient> LAN Server found!", 30)) return false;
     client->Say("lobby join 0");
-    if (!server->WaitFor("*" + std::string(name) + " has connected*", 30)) return false;
+    std::string connected = "*";  // (appended: GCC's -O3 misreads "*" + name as an overlapping copy)
+    connected.append(name).append(" has connected*");
+    if (!server->WaitFor(connected, 30)) return false;
     client->Say("lobby ready");
     return server->WaitFor("# NPCs Spawned:", 30);
 }
