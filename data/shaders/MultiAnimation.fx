@@ -2,7 +2,8 @@
 # the palette "amPalette" (CurNumBones + 1 influences a vertex), lit by the
 # scene light and the ambient colour. Skinning30 adds a rim light for near
 # characters; the shadow and depth techniques write depth only; the instance
-# technique tints each of the five table characters.
+# technique tints each of the five table characters. "g_GangColor" blends a
+# gang's colour into a single character's body by its alpha (0: none).
 
 param float4x4 amPalette[55]
 param int CurNumBones = 0
@@ -13,6 +14,7 @@ param float4 LightPosition1 = 0 1000 0 1
 param float4 AmbientColor = 0.25 0.25 0.25 1
 param float4 g_InstanceColor = 0 0 0 1
 param float4 MaterialDiffuse = 0.62 0.55 0.5 1
+param float4 g_GangColor = 0 0 0 0
 
 code skin
 <<<
@@ -67,7 +69,7 @@ technique Skinning20
     void main() {
       vec3 toLight = normalize(LightPosition1.xyz - worldPosition);
       float diffuse = max(dot(normalize(worldNormal), toLight), 0.0);
-      outColor = vec4(MaterialDiffuse.rgb * (AmbientColor.rgb + diffuse), 1.0);
+      outColor = vec4(mix(MaterialDiffuse.rgb, g_GangColor.rgb, g_GangColor.a) * (AmbientColor.rgb + diffuse), 1.0);
     }
     >>>
     state CullMode none
@@ -101,7 +103,7 @@ technique Skinning30
       vec3 toLight = normalize(LightPosition1.xyz - worldPosition);
       float diffuse = max(dot(normalize(worldNormal), toLight), 0.0);
       float rim = pow(1.0 - abs(normalize(worldNormal).y), 4.0) * 0.15;
-      outColor = vec4(MaterialDiffuse.rgb * (AmbientColor.rgb + diffuse) + rim, 1.0);
+      outColor = vec4(mix(MaterialDiffuse.rgb, g_GangColor.rgb, g_GangColor.a) * (AmbientColor.rgb + diffuse) + rim, 1.0);
     }
     >>>
     state CullMode none

@@ -28,6 +28,7 @@
 #include "platform/physkit/snapshot.h"
 #include "platform/physkit/system.h"
 #include "video/test_movie.h"
+#include "world/game_city.h"
 
 namespace fs = std::filesystem;
 
@@ -525,6 +526,40 @@ void DispatchSeeds() {
     ClientStatusPacket status{ID_CLIENT_STATUS, 100, 30, 5, 0, -1, 1};
     toServer("client_status", bytesOf(status));
     toServer("victory", Bytes{ID_VICTORY});
+    // The running game's messages: nothing for the lobby, then framed as the client's are.
+    auto toServerGame = [](const char* name, const Bytes& message) {
+        Bytes framed{0};
+        if (message.size() < 255) {
+            framed.push_back(uint8_t(message.size()));
+        } else {
+            framed.insert(framed.end(), {255, uint8_t(message.size() >> 8), uint8_t(message.size() & 0xFF)});
+        }
+        framed.insert(framed.end(), message.begin(), message.end());
+        Seed("server_dispatch", name, framed);
+    };
+    netlib::BitStream stream;
+    OrderMessage order{};
+    order.kind = 1;
+    order.selection = 7;
+    WriteOrder(order, &stream);
+    toServerGame("game_order", StreamBytes(stream));
+    stream.Reset();
+    static uint8_t owned[GAME_CITY_SIZE * GAME_CITY_SIZE] = {1, 1, 1};
+    WriteClientTerritoryData(5, GAME_CITY_SIZE, owned, &stream);
+    toServerGame("game_territory", StreamBytes(stream));
+    stream.Reset();
+    ControlInputMessage input{};
+    input.keyCount = 1;
+    WriteControlInput(input, &stream);
+    toServerGame("game_controls", StreamBytes(stream));
+    ClientPurchasePacket purchase{ID_CLIENT_PURCHASE, PURCHASE_WEAPON, 3};
+    toServerGame("game_purchase", bytesOf(purchase));
+    ActorSpeakRequestPacket speak{};
+    speak.id = ID_ACTOR_SPEAK_REQUEST;
+    speak.actor = 50;
+    CopyTextField(speak.text, sizeof(speak.text), "over here");
+    toServerGame("game_speak", bytesOf(speak));
+    toServerGame("game_victory", Bytes{ID_VICTORY});
 
     toClient("chat", bytesOf(chat));
     PlayerGangPacket table{};

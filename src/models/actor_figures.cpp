@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/client.h"
+#include "net/gang_colours.h"
 #include "world/game_world.h"
 
 ActorFigure ActorFigures[ACTOR_FIGURE_SLOTS]{};
@@ -16,6 +17,8 @@ constexpr double MAX_FIGURE_STEP = 0.25;  // a long pause is not played as one l
 // position is 1.2 above the ground it stands on.
 constexpr float FIGURE_CENTIMETRES = 0.01f;
 constexpr float ACTOR_ABOVE_GROUND = 1.2f;
+// How much of a gangster's body takes his gang's colour.
+constexpr float GANG_COLOUR_SHARE = 0.6f;
 double lastTime = -1.0;
 
 float Distance(const float a[3], const float b[3]) {
@@ -100,6 +103,17 @@ void Animate(ActorFigure* figure, const CActor& actor) {
     }
 }
 
+// A gang's members wear its colour; civilians their model's own.
+void WearGangColour(CAnimInstance* instance, const CActor& actor) {
+    const int32_t gang = actor.m_iGang;
+    if (actor.m_iKind > ACTOR_FIGURE_LAST_GANG_KIND || gang < 0 || gang >= NET_GANG_COLOUR_COUNT) {
+        instance->m_gangColour[3] = 0.0f;
+        return;
+    }
+    NetGangColour(gang, instance->m_gangColour);
+    instance->m_gangColour[3] = GANG_COLOUR_SHARE;
+}
+
 }  // namespace
 
 int32_t ActorFigureModel(int32_t kind) {
@@ -129,6 +143,7 @@ void UpdateActorFigures(double timeSeconds, const float camera[3]) {
         if (!figure) continue;
         Animate(figure, actor);
         CAnimatedActor& c = figure->character;
+        WearGangColour(c.m_instance, actor);
         c.Update(elapsed);
         // Stood on the ground under the actor at a person's size, facing its heading.
         const float size = CharacterSizeFactors[figure->model] * FIGURE_CENTIMETRES;

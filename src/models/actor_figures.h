@@ -1,8 +1,9 @@
 // The figures of the world's actors in an online game: each actor row the client
 // mirrors that stands near enough to the camera gets a skinned character of its
 // kind's model, which follows the actor's blended position and plays idle, walk,
-// run or death as the actor does. At most ACTOR_FIGURE_SLOTS figures stand at
-// once; a figure is let go when its actor leaves use or the sight.
+// run or death as the actor does; a gangster wears his gang's colour. At most
+// ACTOR_FIGURE_SLOTS figures stand at once; a figure is let go when its actor
+// leaves use or the sight.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,9 @@
 #include "models/animated_actor.h"
 
 constexpr int ACTOR_FIGURE_SLOTS = 32;
-constexpr float ACTOR_FIGURE_SIGHT = 200.0f;  // figures stand only this near the camera
-constexpr float ACTOR_FIGURE_STEP = 0.001f;   // a smaller move between frames is standing still
+constexpr float ACTOR_FIGURE_SIGHT = 200.0f;        // figures stand only this near the camera
+constexpr float ACTOR_FIGURE_STEP = 0.001f;         // a smaller move between frames is standing still
+constexpr int32_t ACTOR_FIGURE_LAST_GANG_KIND = 9;  // gangsters and police; civilians above wear no gang's colour
 
 // A free figure keeps its character set up, so the next actor of the same
 // model takes it without a new instance of the model.

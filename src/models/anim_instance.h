@@ -36,6 +36,9 @@ public:
     CAnimationController m_controller;
     int32_t m_index;
     uint8_t m_instanced = 0;
+    // A gang's colour (red, green, blue) and the share of the body it colours
+    // (alpha; 0 leaves the model's own colour); the single draw only.
+    float m_gangColour[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // The actor whose instance is being advanced or drawn; null outside.

@@ -182,6 +182,7 @@ int32_t CAnimInstance::Render(bool shadow, bool depthPass, float distance) {
         effect->SetInt("CurNumBones", static_cast<int>(mesh.maxInfluences) - 1);
         if (!m_instanced) {
             SetWorld(effect, m_world);
+            effect->SetVector("g_GangColor", Vec4{m_gangColour[0], m_gangColour[1], m_gangColour[2], m_gangColour[3]});
             effect->SetTechnique(CharacterTechnique(shadow, depthPass, distance, false));
             if (RunTechnique(device, effect, mesh) != 0) result = -1;
             continue;

@@ -258,6 +258,18 @@ void UpdateServerActivity() {
     ServerSpawnVehicles(&g_city, &s.activeCells, &s.vehiclesInUse);
 }
 
+namespace {
+
+// The game-over message to all, the lobby again and the world cleared.
+void EndServerGame(const char* text) {
+    ServerGameOver(text);
+    g_serverGame.running = 0;
+    for (CGang& each : g_world.m_gangs) LeaveGame(&each);
+    for (CActor& actor : g_world.m_actors) ResetActor(&actor);
+}
+
+}  // namespace
+
 bool ServerCheckPointsTarget() {
     const int32_t target = g_server.m_record.pointsTarget;
     for (int32_t g = 0; g < WORLD_GANG_COUNT; ++g) {
@@ -267,13 +279,24 @@ bool ServerCheckPointsTarget() {
         std::snprintf(text, sizeof(text), "%.40s reached %d points first!", gang.name, target);
         ServerPrint("Gang %d reached the points target (%d of %d) after %u frames\n", g, gang.score, target,
                     unsigned(g_serverGame.frame));
-        ServerGameOver(text);
-        g_serverGame.running = 0;
-        for (CGang& each : g_world.m_gangs) LeaveGame(&each);
-        for (CActor& actor : g_world.m_actors) ResetActor(&actor);
+        EndServerGame(text);
         return true;
     }
     return false;
+}
+
+void ServerHandleVictory(int slot, netlib::PlayerId sender) {
+    const int32_t gang = ServerActingGang(slot, ID_VICTORY, sender);
+    if (gang < 0) return;
+    const int32_t target = g_server.m_record.pointsTarget;
+    if (GangAt(gang)->score < target) {
+        ServerRefuse(ID_VICTORY, REFUSED_NOT_ALLOWED, sender, "the sender's gang has not reached the points target");
+        return;
+    }
+    ServerPrint("Received client victory packet...\n");
+    char text[128];
+    std::snprintf(text, sizeof(text), "%.40s reached %d points first!", g_server.m_record.playerName[slot], target);
+    EndServerGame(text);
 }
 
 void UpdateServer() {

@@ -73,6 +73,11 @@ void UpdateServerActivity();
 // game-over message names its boss, the world is cleared. True when it ended.
 bool ServerCheckPointsTarget();
 
+// Message 59 from a slot's player: the game ends with the sender's name when
+// its gang has reached the points target, else the claim is refused (no game
+// running, a spectator, a gang below the target).
+void ServerHandleVictory(int slot, netlib::PlayerId sender);
+
 // Where a slot's player looks from (PlayerPointOfView of the gangster it steers,
 // that gangster's vehicle and the camera it reported); 0 for a slot out of range.
 void ServerPointOfView(int slot, float out[3]);

@@ -1,7 +1,7 @@
 // The players' game messages: orders for the gangsters of the sender's own gang
-// (82), the controls of the gangster it steers (81) and its territory claims
-// (79). The sender's slot comes from its connection; every index, count and
-// float it sends is checked before the world sees it.
+// (82), the controls of the gangster it steers (81), its territory claims (79)
+// and its claim of victory (59). The sender's slot comes from its connection;
+// every index, count and float it sends is checked before the world sees it.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -248,6 +248,9 @@ bool ServerGameMessage(int slot, int id, const uint8_t* data, uint32_t length, n
             return true;
         case ID_ACTOR_SPEAK_REQUEST:
             HandleSpeech(slot, data, length, sender);
+            return true;
+        case ID_VICTORY:
+            ServerHandleVictory(slot, sender);
             return true;
         default:
             return false;

@@ -291,10 +291,14 @@ void ServerHandleMessage(const uint8_t* data, uint32_t length, netlib::PlayerId 
             if (ReadExactMessage(data, length, &m, refuse)) HandleClientStatus(slot, m, sender);
             return;
         }
-        case ID_VICTORY:
-            // No gang scores on this server yet, so no sender can have reached the points target.
+        case ID_VICTORY: {
+            VictoryPacket m;
+            // The game it runs judges the claim; a server without one has no scores to reach.
+            if (!ReadExactMessage(data, length, &m, refuse)) return;
+            if (g_serverGameHooks.gameMessage && g_serverGameHooks.gameMessage(slot, id, data, length, sender)) return;
             Refuse(id, REFUSED_NOT_ALLOWED, sender, "the sender's gang has not reached the points target");
             return;
+        }
         default:
             // The shared game's messages (orders, controls, territory claims) go to the game it runs.
             if (g_serverGameHooks.gameMessage && g_serverGameHooks.gameMessage(slot, id, data, length, sender)) return;

@@ -72,9 +72,12 @@ bool Chase(CActor* actor) {
     if (std::rand() % 7 == 0) actor->m_fFollowDistance = ActorGroundDistance(actor, target);
     const float reach = ActorReach(actor);
     if (actor->m_fFollowDistance <= reach) {
+        // The follow distance is measured only now and then: the target may have
+        // left since. The gangster stands (also when the target is still near,
+        // or he would run on past it) and fires only while it is really in reach.
         FaceActor(actor, target);
         Stop(actor);
-        actor->m_bFiring = 1;
+        actor->m_bFiring = ActorGroundDistance(actor, target) <= reach ? 1 : 0;
         return true;
     }
     if (std::rand() % 10 == 0 &&

@@ -17,31 +17,12 @@ TEST(OnlineGame, TheServerRunsTheGangsOrdersAndEndsAtThePointsTarget) {
     ASSERT_GT(port, 0);
     GameFolder serverFolder, alice;
     BackgroundRun server, a;
-    ASSERT_TRUE(serverFolder.Make("online_game_server"));
     // Every gang starts at 112 points (the first income paid): the next payment, 10 s
     // later, reaches 115.
-    serverFolder.Write("server.cfg", "port " + std::to_string(port) + "\npoints_target 115\n");
-    ASSERT_TRUE(server.Start(serverFolder, {}, "server"));
-    ASSERT_TRUE(server.WaitFor("running with 7 player slots", 60)) << server.Output();
-
-    ASSERT_TRUE(alice.Make("online_game"));
-    std::string name(16, '\0');
-    name.replace(0, 5, "Alice");
-    std::ofstream(alice.File("PlayerName.set"), std::ios::binary) << name;
-    ASSERT_TRUE(
-        a.Start(alice,
-                {"BX_DISPLAY=headless", "BX_AUDIO=recording", "BX_FONT=fixed", "BX_FRAME_PACE=1", "BX_CONSOLE_STDIN=1",
-                 "BX_LAN_BROADCAST=127.0.0.1", "BX_LAN_PORTS=" + std::to_string(port) + "-" + std::to_string(port)},
-                "play"));
-    ASSERT_TRUE(a.WaitFor("[100%] Loading Complete", 300)) << a.Output();
-    a.Say("lobby search");
-    ASSERT_TRUE(a.WaitFor("<CClient> LAN Server found!", 30)) << a.Output();
-    a.Say("lobby join 0");
-    ASSERT_TRUE(server.WaitFor("*Alice has connected*", 30)) << server.Output();
-    a.Say("lobby ready");
+    ASSERT_TRUE(StartGameWithOnePlayer(&serverFolder, &server, &alice, &a, port, "Alice", "points_target 115\n"))
+        << server.Output() << a.Output();
 
     // The start: the city of the map and seed on both sides, the gangs and their gangsters.
-    ASSERT_TRUE(server.WaitFor("# NPCs Spawned:", 30)) << server.Output();
     ASSERT_TRUE(a.WaitFor("Starting game...[MAP", 30)) << a.Output();
     std::string out = server.Output();
     std::smatch gang;

@@ -34,9 +34,11 @@ constexpr Spot kDesertTile{515, 266}, kMapClose{582, 140};
 // The frames of the road (at most 30 a second; the offscreen client draws
 // slower). The join waits for the LAN answer, the lobby steps for the server's
 // table; a close guards the window beneath for 800 ms. The frame limit only
-// ends a run that the test has lost.
+// ends a run that the test has lost: at 30 frames a second it outlasts the
+// suite's time-out, since the headless player, ready long before, must still
+// be there when the offscreen one (a few frames a second under load) gets ready.
 constexpr int kMultiplayerAt = 100, kLanOnlyAt = 130, kFinderAt = 160, kFinderShot = 230, kRowAt = 240, kJoinAt = 260,
-              kVoteAt = 300, kTileAt = 330, kMapCloseAt = 350, kColourAt = 420, kLockAt = 460, kFrames = 6000;
+              kVoteAt = 300, kTileAt = 330, kMapCloseAt = 350, kColourAt = 420, kLockAt = 460, kFrames = 54000;
 // The last steps: the chat line, the lobby's picture, the ready box. The
 // offscreen player joins first and draws several times slower than the
 // headless one, who starts once the first has joined; the first player's last
@@ -92,13 +94,7 @@ bool Reddish(uint32_t c) { return Red(c) > Green(c) + 50 && Red(c) > Blue(c) + 5
 
 }  // namespace
 
-// Off until mended: under a full parallel test run the second player's press on
-// the ready box is sometimes lost (one run in four); it then runs to its frame
-// limit and quits ("has disconnected" in the server's output), and the server
-// starts with one vote. The press comes while the first player's gang changes
-// reach it; a guard after a window action may swallow it. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(OnlineMenusTest, DISABLED_TwoPlayersFindJoinChatVoteGetReadyAndStartThroughTheMenus) {
+TEST(OnlineMenusTest, TwoPlayersFindJoinChatVoteGetReadyAndStartThroughTheMenus) {
     const int port = FreeUdpPort();
     ASSERT_GT(port, 0);
     GameFolder serverFolder, alice, bob;

@@ -75,28 +75,11 @@ TEST(OnlinePurchases, TheServerSellsFromTheGangsMoneyAndTheClientShowsTheAnswer)
     ASSERT_GT(port, 0);
     GameFolder serverFolder, alice;
     BackgroundRun server, a;
-    ASSERT_TRUE(serverFolder.Make("online_purchases_server"));
-    serverFolder.Write("server.cfg", "port " + std::to_string(port) + "\n");
-    ASSERT_TRUE(server.Start(serverFolder, {}, "server"));
-    ASSERT_TRUE(server.WaitFor("running with 7 player slots", 60)) << server.Output();
-
-    ASSERT_TRUE(alice.Make("online_purchases"));
-    std::string name(16, '\0');
-    name.replace(0, 5, "Alice");
-    std::ofstream(alice.File("PlayerName.set"), std::ios::binary) << name;
-    alice.Write("input.txt", PlayerScript());
-    ASSERT_TRUE(a.Start(alice,
-                        {"BX_DISPLAY=headless", "BX_AUDIO=recording", "BX_FONT=fixed", "BX_FRAME_PACE=1",
-                         "BX_CONSOLE_STDIN=1", "BX_INPUT_SCRIPT=input.txt", "BX_LAN_BROADCAST=127.0.0.1",
-                         "BX_LAN_PORTS=" + std::to_string(port) + "-" + std::to_string(port)},
-                        "play"));
-    ASSERT_TRUE(a.WaitFor("[100%] Loading Complete", 300)) << a.Output();
-    a.Say("lobby search");
-    ASSERT_TRUE(a.WaitFor("<CClient> LAN Server found!", 30)) << a.Output();
-    a.Say("lobby join 0");
-    ASSERT_TRUE(server.WaitFor("*Alice has connected*", 30)) << server.Output();
-    a.Say("lobby ready");
-    ASSERT_TRUE(server.WaitFor("# NPCs Spawned:", 30)) << server.Output();
+    const std::string input = "/tmp/bx_online_purchases_" + std::to_string(port) + ".txt";
+    std::ofstream(input) << PlayerScript();
+    ASSERT_TRUE(
+        StartGameWithOnePlayer(&serverFolder, &server, &alice, &a, port, "Alice", "", {"BX_INPUT_SCRIPT=" + input}))
+        << server.Output() << a.Output();
     std::smatch gang;
     const std::string started = server.Output();
     ASSERT_TRUE(std::regex_search(started, gang, std::regex("Creating Gang\\.  (\\d) has 1 clients in it\\.")));
@@ -127,6 +110,7 @@ TEST(OnlinePurchases, TheServerSellsFromTheGangsMoneyAndTheClientShowsTheAnswer)
     EXPECT_EQ(server.Wait(30), 0);
     a.Say("exit");
     EXPECT_EQ(a.Wait(60), 0);
+    std::remove(input.c_str());
 }
 
 }  // namespace

@@ -377,4 +377,52 @@ TEST_F(ServerGame, TheFirstGangToReachThePointsTargetEndsTheGameAndAllReturnToTh
     EXPECT_EQ(refused.find("order received"), std::string::npos);
 }
 
+TEST_F(ServerGame, AVictoryClaimEndsTheGameOnlyFromAPlayerWhoseGangReachedTheTarget) {
+    g_server.m_record.pointsTarget = 500;
+    g_world.m_gangs[2].score = 499;
+    g_world.m_gangs[4].score = 800;
+    g_server.m_record.spectator[1] = 1;
+    const std::vector<uint8_t> claim{ID_VICTORY}, longClaim{ID_VICTORY, 0};
+    const netlib::PlayerId stranger{0x0200007fu, 4100};
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        netlib::PlayerId sender;
+    };
+    const Case refused[] = {
+        {"a gang one point short", &claim, g_server.m_playerIds[0]},
+        {"a spectator whose gang is past the target", &claim, g_server.m_playerIds[1]},
+        {"a sender without a slot", &claim, stranger},
+        {"a claim one byte too long", &longClaim, g_server.m_playerIds[0]},
+    };
+    for (const Case& c : refused) {
+        g_world.m_gangs[2].score = c.bytes == &longClaim ? 600 : 499;
+        peer.sends.clear();
+        testing::internal::CaptureStdout();
+        ServerHandleMessage(c.bytes->data(), uint32_t(c.bytes->size()), c.sender);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(SentWithId(ID_GAME_OVER), 0) << c.what;
+        EXPECT_EQ(out.find("Received client victory packet"), std::string::npos) << c.what;
+        EXPECT_EQ(g_server.m_record.phase, PHASE_PLAYING) << c.what;
+    }
+    // Alice's gang reaches the target: her claim ends the game with her name.
+    g_world.m_gangs[2].score = 500;
+    peer.sends.clear();
+    testing::internal::CaptureStdout();
+    ServerHandleMessage(claim.data(), uint32_t(claim.size()), g_server.m_playerIds[0]);
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::string text;
+    ASSERT_EQ(SentWithId(ID_GAME_OVER, &text), 1) << out;
+    EXPECT_EQ(text, "Alice reached 500 points first!");
+    EXPECT_NE(out.find("Received client victory packet...\nSent end game packet to all clients..."), std::string::npos)
+        << out;
+    EXPECT_EQ(g_server.m_record.phase, PHASE_LOBBY);
+    EXPECT_EQ(g_serverGame.running, 0);
+    EXPECT_EQ(Living(2), 0);
+    // A second claim finds no game.
+    peer.sends.clear();
+    ServerHandleMessage(claim.data(), uint32_t(claim.size()), g_server.m_playerIds[0]);
+    EXPECT_EQ(SentWithId(ID_GAME_OVER), 0);
+}
+
 }  // namespace

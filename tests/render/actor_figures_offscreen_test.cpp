@@ -9,6 +9,7 @@
 #include "engine/offscreen_match_fixture.h"
 #include "models/actor_figures.h"
 #include "net/client.h"
+#include "net/gang_colours.h"
 #include "world/game_world.h"
 
 namespace {
@@ -44,6 +45,18 @@ protected:
             UpdateActorFigures(figureTime, eye);
         });
     }
+    // The mean of red minus blue over the pixels that changed around `at`.
+    int RedOverBlue(const std::vector<uint32_t>& before, const std::vector<uint32_t>& after, Point at, int r) const {
+        long sum = 0, n = 0;
+        for (int y = std::max(0, at.y - r); y < std::min(height, at.y + r); ++y)
+            for (int x = std::max(0, at.x - r); x < std::min(width, at.x + r); ++x) {
+                const uint32_t a = before[size_t(y) * width + x], b = after[size_t(y) * width + x];
+                if (a == b) continue;
+                sum += int((b >> 16) & 0xFF) - int(b & 0xFF);
+                ++n;
+            }
+        return n > 0 ? int(sum / n) : 0;
+    }
     double figureTime = 10.0;
 };
 
@@ -75,6 +88,41 @@ TEST_F(ActorFiguresOffscreen, GangstersOfTwoModelsStandAndAnimate) {
     // Far from both the picture did not change.
     const Point sky{width / 2, 20};
     EXPECT_LT(Changed(first, second, sky, 15), 5);
+}
+
+TEST_F(ActorFiguresOffscreen, EachGangsFiguresWearItsColourAndCiviliansTheirOwn) {
+    // Gang 1 red, gang 2 blue.
+    static const float colours[NET_GANG_COLOUR_COUNT][4] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1},
+                                                            {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    const float(*saved)[4] = NetGangColourTable;
+    NetGangColourTable = colours;
+    const std::vector<uint32_t> empty = Draw();
+    ASSERT_FALSE(HasFatalFailure());
+    // The same model standing three times: a gangster of each gang and, between
+    // them, a civilian kind of the same model whose row the mirror gives gang 1.
+    const Vec3 left = Ahead(9.0f, -2.4f, 1.2f), middle = Ahead(9.0f, 0.0f, 1.2f), right = Ahead(9.0f, 2.4f, 1.2f);
+    const uint8_t gangster = 0, civilian = uint8_t(CHARACTER_MODEL_COUNT);
+    ASSERT_GT(civilian, ACTOR_FIGURE_LAST_GANG_KIND);
+    ASSERT_EQ(ActorFigureModel(civilian), ActorFigureModel(gangster));
+    Place(0, left, gangster, ACTOR_STATE_IDLE);
+    Place(1, middle, civilian, ACTOR_STATE_IDLE);
+    Place(2, right, gangster, ACTOR_STATE_IDLE);
+    g_world.m_actors[0].m_iGang = 1;
+    g_world.m_actors[1].m_iGang = 1;
+    g_world.m_actors[2].m_iGang = 2;
+    const std::vector<uint32_t> picture = DrawStepped(0.2);
+    NetGangColourTable = saved;
+    ASSERT_EQ(ActorFigureCount(), 3);
+    auto at = [&](const Vec3& p) { return Project(Vec3{p.x, p.y - 0.4f, p.z}); };
+    ASSERT_GT(Changed(empty, picture, at(left), 30), 100);
+    ASSERT_GT(Changed(empty, picture, at(right), 30), 100);
+    ASSERT_GT(Changed(empty, picture, at(middle), 30), 100);
+    const int red = RedOverBlue(empty, picture, at(left), 30);
+    const int own = RedOverBlue(empty, picture, at(middle), 30);
+    const int blue = RedOverBlue(empty, picture, at(right), 30);
+    std::printf("red minus blue: red gang %d, civilian %d, blue gang %d\n", red, own, blue);
+    EXPECT_GT(red, own + 30);
+    EXPECT_LT(blue, own - 30);
 }
 
 }  // namespace

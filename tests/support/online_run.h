@@ -192,3 +192,23 @@ inline bool StartOnlineClient(GameFolder* folder, BackgroundRun* run, int port, 
     return run->Start(*folder, settings, "play");
 }
 inline bool ClientLoaded(const BackgroundRun& run) { return run.WaitFor("[100%] Loading Complete", 300); }
+
+// A dedicated server (with more start-up lines) and one headless player, `name`,
+// who finds it on the LAN, joins and gets ready: true once the server has
+// spawned the game. `settings` add to the player's environment.
+inline bool StartGameWithOnePlayer(GameFolder* serverFolder, BackgroundRun* server, GameFolder* folder,
+                                   BackgroundRun* client, int port, const char* name, const std::string& serverSettings,
+                                   std::vector<std::string> settings = {}) {
+    settings.insert(settings.end(), {"BX_DISPLAY=headless", "BX_CONSOLE_STDIN=1"});
+    if (!StartOnlineServer(serverFolder, server, port, serverSettings) ||
+        !StartOnlineClient(folder, client, port, name, settings) || !ClientLoaded(*client))
+        return false;
+    client->Say("lobby search");
+    if (!client->WaitFor("<CClient> LAN Server found!", 30)) return false;
+    client->Say("lobby join 0");
+    std::string connected = "*";  // (appended: GCC's -O3 misreads "*" + name as an overlapping copy)
+    connected.append(name).append(" has connected*");
+    if (!server->WaitFor(connected, 30)) return false;
+    client->Say("lobby ready");
+    return server->WaitFor("# NPCs Spawned:", 30);
+}

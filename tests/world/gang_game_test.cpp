@@ -269,6 +269,28 @@ TEST_F(GangGame, AnIdleGangsterHuntsTheNearestEnemyAtAnyDistanceButNotUnderAnOrd
     EXPECT_LT(Ground(hunter, far->m_vPosition[0], far->m_vPosition[2]), before - 20.0f);
 }
 
+TEST_F(GangGame, AGangsterInReachStandsAndFiresOnlyWhileHisTargetIsReallyNear) {
+    CActor* shooter = Place(0, 0, 0, TileCentre(12), TileCentre(12));
+    CActor* target = Place(50, 1, 0, TileCentre(12) + 1.5f, TileCentre(12));
+    // Between the follow distance's measures the target stands 1.5, then 12 units
+    // away (an empty hand reaches 2 at most).
+    for (const float away : {1.5f, 12.0f}) {
+        SetActorPosition(target, TileCentre(12) + away, target->m_vPosition[1], TileCentre(12));
+        shooter->m_pFollowTarget = target;
+        shooter->m_fFollowDistance = 1.5f;
+        shooter->m_iState = ACTOR_STATE_RUNNING;
+        shooter->m_fSpeed = 19.0f;
+        std::srand(2);  // 2's first draw is not a multiple of 7: no new measure
+        ASSERT_NE(std::rand() % 7, 0);
+        std::srand(2);
+        g_engineCore.m_animTime = 5.0f;
+        GangsterBehaviour(shooter, nullptr);
+        EXPECT_EQ(shooter->m_iState, ACTOR_STATE_IDLE) << away;
+        EXPECT_EQ(shooter->m_fSpeed, 0.0f) << away;
+        EXPECT_EQ(shooter->m_bFiring, away < 2.0f ? 1 : 0) << away;
+    }
+}
+
 TEST_F(GangGame, HealthReturnsOnlyAfterSevenSecondsWithoutDamage) {
     CActor* actor = Place(5, 0, 0, TileCentre(8), TileCentre(9));
     DamageActor(nullptr, actor, 30, nullptr, 0, 0, 0);
