@@ -44,6 +44,7 @@ const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT] = {
     {"online"},
     {"gang_order"},
     {"input_script"},
+    {"control_gangster"},
 };
 
 char RconPassword[RCON_PASSWORD_LENGTH] = {};

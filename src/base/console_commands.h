@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 
-constexpr int CONSOLE_COMMAND_COUNT = 40;
+constexpr int CONSOLE_COMMAND_COUNT = 41;
 
 struct ConsoleCommandRow {
     char name[CONSOLE_NAME_LENGTH];
@@ -55,6 +55,8 @@ enum ConsoleCommandIndex {
     CMD_GANG_ORDER,
     // input_script <file>: with scripted input, plays the file's events from the next frame on
     CMD_INPUT_SCRIPT,
+    // control_gangster <row>: steers one of the player's own gangsters, as the order menu's row does
+    CMD_CONTROL_GANGSTER,
 };
 
 extern const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT];

@@ -16,6 +16,7 @@
 #include "render/effects.h"
 #include "render/render_groups.h"
 #include "ui/editor_commands.h"
+#include "ui/gui_input.h"
 #include "ui/lobby_commands.h"
 #include "ui/menu_commands.h"
 #include "ui/online_services.h"
@@ -51,7 +52,7 @@ bool HasNumber(CConsole* console, const ConsoleLine& line) {
     return true;
 }
 
-// A row of a pool of `rows` the camera can be moved to by view_actor and view_vehicle.
+// A row of a pool of `rows`: view_actor and view_vehicle move the camera to it, control_gangster steers it.
 bool ViewableRow(CConsole* console, const ConsoleLine& line, int rows) {
     if (!HasNumber(console, line)) {
         return false;
@@ -215,6 +216,10 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
             else if (!g_directInput.PlayInputScript(line.rest))
                 ConsolePrint(console, "input_script: '%s' not played (scripted input is off or the file is unreadable)",
                              line.rest);
+            break;
+        case CMD_CONTROL_GANGSTER:
+            if (ViewableRow(console, line, WORLD_ACTOR_COUNT))
+                TakeControlOf(&g_engine.m_gui, static_cast<int32_t>(line.value));
             break;
         case CMD_OPEN_WEB_BROWSER:
             OpenWebBrowser(line.rest);
