@@ -45,6 +45,7 @@ const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT] = {
     {"gang_order"},
     {"input_script"},
     {"actor_screen"},
+    {"control_gangster"},
 };
 
 char RconPassword[RCON_PASSWORD_LENGTH] = {};

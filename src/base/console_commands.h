@@ -6,7 +6,7 @@
 #include "base/console.h"
 #include "base/console_variables.h"
 
-constexpr int CONSOLE_COMMAND_COUNT = 41;
+constexpr int CONSOLE_COMMAND_COUNT = 42;
 
 struct ConsoleCommandRow {
     char name[CONSOLE_NAME_LENGTH];
@@ -57,6 +57,8 @@ enum ConsoleCommandIndex {
     CMD_INPUT_SCRIPT,
     // actor_screen <row>: where the actor's body shows on the screen (the point the cursor picks)
     CMD_ACTOR_SCREEN,
+    // control_gangster <row>: steers one of the player's own gangsters, as the order menu's row does
+    CMD_CONTROL_GANGSTER,
 };
 
 extern const ConsoleCommandRow ConsoleCommands[CONSOLE_COMMAND_COUNT];

@@ -6,6 +6,7 @@
 
 #include "devices/graphics_device.h"
 #include "game/cameras.h"
+#include "game/cameras_vehicle.h"
 #include "game/game_engine.h"
 #include "game/loading_screen.h"
 #include "models/animated_actor.h"
@@ -100,6 +101,7 @@ void UpdateFollowCamera(CGameEngine* engine) {
         PlaceFollowCamera(*character, engine->m_camPos, engine->m_camAngles);
         UpdateCameraView(engine);
     }
+    PlaceVehicleCamera(engine);
     if (FollowBlend < 1.0f) {
         FollowBlend += static_cast<float>(engine->m_frameFactor) * FOLLOW_BLEND_STEP;
         if (FollowBlend > 1.0f) FollowBlend = 1.0f;

@@ -18,6 +18,7 @@
 #include "render/scene_state.h"
 #include "ui/editor_commands.h"
 #include "ui/gang_selection.h"
+#include "ui/gui_input.h"
 #include "ui/lobby_commands.h"
 #include "ui/menu_commands.h"
 #include "ui/online_services.h"
@@ -48,7 +49,7 @@ bool HasNumber(CConsole* console, const ConsoleLine& line) {
     return true;
 }
 
-// A row of a pool of `rows` the camera can be moved to by view_actor and view_vehicle.
+// A row of a pool of `rows`: view_actor and view_vehicle move the camera to it, control_gangster steers it.
 bool ViewableRow(CConsole* console, const ConsoleLine& line, int rows) {
     if (!HasNumber(console, line)) {
         return false;
@@ -222,6 +223,10 @@ void RunConsoleCommand(CConsole* console, int row, const ConsoleLine& line) {
                 else
                     ConsolePrint(console, "Actor %d is not on screen", row);
             }
+            break;
+        case CMD_CONTROL_GANGSTER:
+            if (ViewableRow(console, line, WORLD_ACTOR_COUNT))
+                TakeControlOf(&g_engine.m_gui, static_cast<int32_t>(line.value));
             break;
         case CMD_OPEN_WEB_BROWSER:
             OpenWebBrowser(line.rest);

@@ -100,8 +100,8 @@ void HandleGangTable(const GangTablePacket& m) {
             gang->respect = m.respect[slot];
         }
     }
-    for (CActor& actor : g_world.m_actors)
-        if (&actor != ControlledActor) actor.m_pChildVehicle = nullptr;
+    // The server seats every gangster, the steered one too: he leaves his car when its message says so.
+    for (CActor& actor : g_world.m_actors) actor.m_pChildVehicle = nullptr;
     for (int32_t slot = 0; slot < PROTOCOL_SLOTS; ++slot) {
         if (g_client.m_slotActor[slot] < 0 || g_client.m_slotVehicle[slot] < 0) continue;
         g_world.m_actors[g_client.m_slotActor[slot]].m_pChildVehicle =

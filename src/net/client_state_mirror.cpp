@@ -144,7 +144,7 @@ void UpdateActorMirror(double nowMs, float frameRate) {
             m.freed = 1;
             continue;
         }
-        if (&actor == ControlledActor) continue;
+        // The steered gangster too: the server walks him from this client's keys.
         const double interval = m.latestReceive - m.previousReceive;
         const double elapsed = nowMs - m.latestReceive;
         float f = 1.0f;

@@ -36,7 +36,7 @@ TEST_F(ConsoleCommandTest, LookupIgnoresCase) {
     EXPECT_EQ(FindConsoleCommand("SET_GRAVITY"), CMD_SET_GRAVITY);
     EXPECT_EQ(FindConsoleCommand("Rcon"), CMD_RCON);
     EXPECT_EQ(FindConsoleCommand("rcon_"), -1);
-    EXPECT_STREQ(ConsoleCommands[CONSOLE_COMMAND_COUNT - 1].name, "actor_screen");
+    EXPECT_STREQ(ConsoleCommands[CONSOLE_COMMAND_COUNT - 1].name, "control_gangster");
 }
 
 TEST_F(ConsoleCommandTest, EchoOnlyCommandsPrintOnlyWhenTyped) {
