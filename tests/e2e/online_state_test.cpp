@@ -14,7 +14,10 @@
 
 namespace {
 
-constexpr int kSettledMessage = 30;  // actor messages (ten a second) before the near hashes are compared
+// Actor messages (ten a second) before the near hashes are compared: the
+// client's camera glides over its gang first, and under a loaded machine the
+// server's copy of it (sent every 140 ms) settles a few messages after the 30th.
+constexpr int kSettledMessage = 45;
 
 // "Mirror hash ... [message M] [stamp T] all A near N" lines of one output, by
 // stamp: A hashes every actor copy, N those within 300 units of the player's
@@ -69,7 +72,7 @@ TEST(OnlineStateTest, AStartedGameMirrorsTheServersGangFiguresToTheClient) {
     // Each actor message's copies hash alike on both sides; so do the near ones
     // once the client's camera stands over its gang and the server has it (the
     // camera goes out every 140 ms).
-    ASSERT_TRUE(a.WaitFor("Mirror hash [message 60]", 60)) << a.Output();
+    ASSERT_TRUE(a.WaitFor("Mirror hash [message 75]", 60)) << a.Output();
     const std::map<std::string, MirrorHash> sent = MirrorHashes(server.Output());
     const std::map<std::string, MirrorHash> mirrored = MirrorHashes(a.Output());
     int compared = 0, nearCompared = 0;
