@@ -43,7 +43,7 @@ void NoteMissingPass(const char* name) {
         noted = name;
         break;
     }
-    WriteLog("CGameEngine::[The scene's %s pass is not drawn yet: its owner has not installed it]", name);
+    WriteLog("CGameEngine::[The scene's %s pass is skipped: no drawer is installed for it]", name);
 }
 
 double SceneNow() { return g_engineCore.m_pTimer ? g_engineCore.m_pTimer->GetTime() : 0.0; }

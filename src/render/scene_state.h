@@ -102,7 +102,8 @@ constexpr int32_t SCENE_WARM_UP_VEHICLES = 99;
 // anything is drawn: the early depth pass's and, by day, the shadow pass's; none
 // while a menu holds the world or in safe mode.
 void AdvanceSceneWarmUp(uint8_t menuActive, uint8_t safeMode, float daySkyFade);
-// Logs "not yet" once for a pass whose owner has not installed its hook.
+// Logs once that a pass is skipped because no drawer is installed for it (the
+// game installs every pass; a program that draws the scene alone may not).
 void NoteMissingPass(const char* name);
 
 // Milliseconds of the engine timer, 0 before it exists.

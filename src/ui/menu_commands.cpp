@@ -1,6 +1,5 @@
 // The menu-command dispatcher: window openers, the game flow, the online flow,
-// the shop and editor selectors (the gang windows' commands are gang_commands.cpp's). Commands whose target belongs to
-// a part of the game this build does not have yet run their GUI side and say so in the log.
+// the shop and editor selectors (the gang windows' commands are gang_commands.cpp's).
 #include "ui/menu_commands.h"
 
 #include <cstdio>

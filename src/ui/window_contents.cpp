@@ -2,9 +2,8 @@
 // pass, so its texts lie over its own pieces of the window skin. The standard
 // controls are drawn here; the panels by the code of their windows (the lobby and
 // server browser, the game and city windows, the gang-economy windows, the editor
-// and utility windows); a panel whose code this build does not have yet shows
-// nothing inside. With gv_gui_panels at 0 no panel is drawn, which shows what the
-// panels add.
+// and utility windows); a panel none of them draws shows nothing inside. With
+// gv_gui_panels at 0 no panel is drawn, which shows what the panels add.
 #include <cstring>
 
 #include "base/console_variables.h"

@@ -23,7 +23,7 @@ TEST(CombatDrawRun, TheGibPassDrawsAndLandingShotsLoseNoDirt) {
     if (!Has(lines, "Starting offline practice...")) GTEST_SKIP() << "no offline start in this build";
     int dirtBodies = 0, dirtLost = 0;
     for (const std::string& line : lines) {
-        EXPECT_EQ(line.find("The scene's gib model pass is not drawn yet"), std::string::npos) << line;
+        EXPECT_EQ(line.find("The scene's gib model pass is skipped"), std::string::npos) << line;
         if (line.find("robots.fx") != std::string::npos) {
             EXPECT_EQ(line.find("rror"), std::string::npos) << line;
         }

@@ -62,8 +62,8 @@ TEST(EffectsMatchRun, AnExplosionGlowsInTheMiddleOfThePicture) {
     const std::vector<std::string> lines =
         RunKill(temp.Path(), "256 key_down F5\n257 key_up F5\n264 key_down F5\n265 key_up F5\n", 267);
     EXPECT_TRUE(Logged(lines, "Placed 800 of 800 environment objects"));
-    EXPECT_FALSE(Logged(lines, "The scene's GPU particle pass is not drawn yet"));
-    EXPECT_FALSE(Logged(lines, "The scene's particle pass is not drawn yet"));
+    EXPECT_FALSE(Logged(lines, "The scene's GPU particle pass is skipped"));
+    EXPECT_FALSE(Logged(lines, "The scene's particle pass is skipped"));
     const std::vector<fs::path> files = ScreenshotsInLog(temp.Path(), lines);
     ASSERT_EQ(files.size(), 2u);
     Screenshot before, after;

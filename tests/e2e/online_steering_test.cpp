@@ -78,22 +78,11 @@ std::optional<Ground> Viewed(BackgroundRun* run, const std::string& what, int ro
     return std::nullopt;
 }
 
-int PlayerSlot(const std::string& output) {
-    std::smatch slot;
-    if (!std::regex_search(output, slot, std::regex(R"(PLAYER_GANG = (\d+))"))) return -1;
-    return std::stoi(slot[1]);
-}
-
 class OnlineSteeringTest : public ::testing::Test {
 protected:
     void Join(BackgroundRun* client, const char* name) {
         ASSERT_TRUE(ClientLoaded(*client)) << client->Output();
-        client->Say("lobby search");
-        ASSERT_TRUE(client->WaitFor("<CClient> LAN Server found! 127.0.0.1:" + std::to_string(port), 30))
-            << client->Output();
-        client->Say("lobby join 0");
-        ASSERT_TRUE(server.WaitFor(std::string("*") + name + " has connected*", 30)) << server.Output();
-        ASSERT_TRUE(client->WaitFor("PLAYER_GANG = ", 30)) << client->Output();
+        ASSERT_TRUE(JoinLanServer(client, &server, port, name)) << client->Output() << server.Output();
     }
 
     const int port = FreeUdpPort();

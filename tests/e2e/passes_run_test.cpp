@@ -114,8 +114,7 @@ TEST(ScenePassesRun, EveryPassIsInstalledAndAResetKeepsTheMatchDrawn) {
     for (const std::string& line : lines) {
         started = started || line.find("Starting offline practice...") != std::string::npos;
         for (const char* pass : {"character", "GPU particle", "tree", "grass"})
-            EXPECT_EQ(line.find(std::string("The scene's ") + pass + " pass is not drawn yet"), std::string::npos)
-                << line;
+            EXPECT_EQ(line.find(std::string("The scene's ") + pass + " pass is skipped"), std::string::npos) << line;
         if (line.find("robots.fx") != std::string::npos) {
             EXPECT_EQ(line.find("rror"), std::string::npos) << line;
         }

@@ -63,7 +63,7 @@ TEST_F(RobotsOfflineTest, EveryRobotIsInTheWorldAndTheScriptSendsThemAlongPaths)
     EXPECT_GT(robots.back().onPath, 0);
     EXPECT_EQ(robots.back().inUse, placed);
     // The robots' shadow casters of the light map are drawn, not skipped.
-    EXPECT_FALSE(Has(lines, "The scene's robot shadow pass is not drawn yet"));
+    EXPECT_FALSE(Has(lines, "The scene's robot shadow pass is skipped"));
 }
 
 TEST_F(RobotsOfflineTest, TheSameSeedRepeatsTheRobotsWorld) {

@@ -196,13 +196,6 @@ std::map<int, GangReading> ClientScores(const std::string& output) {
     return reading;
 }
 // The player's slot on the server: its "PLAYER_GANG = s" line.
-int PlayerSlot(const std::string& output) {
-    static const std::regex line(R"(PLAYER_GANG = (\d+))");
-    int slot = -1;
-    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) slot = std::stoi((*it)[1]);
-    return slot;
-}
-
 // "Mirror hash ... [stamp T] all H near H" lines (whole ones: the last may be half
 // written): the server's as (slot, stamp) -> hash, a client's in order.
 std::map<std::pair<int, unsigned long>, std::string> ServerMirrorHashes(const std::string& output) {

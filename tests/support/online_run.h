@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -193,6 +194,26 @@ inline bool StartOnlineClient(GameFolder* folder, BackgroundRun* run, int port, 
 }
 inline bool ClientLoaded(const BackgroundRun& run) { return run.WaitFor("[100%] Loading Complete", 300); }
 
+// The slot the server gave a player in its last "PLAYER_GANG = N" line (a
+// rejoin gets a new one); -1 before any.
+inline int PlayerSlot(const std::string& output) {
+    static const std::regex line(R"(PLAYER_GANG = (\d+))");
+    int slot = -1;
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) slot = std::stoi((*it)[1]);
+    return slot;
+}
+
+// A loaded player, `name`, finds the server on `port` by the LAN search and
+// joins it: true once the server has the player and the player has a gang.
+inline bool JoinLanServer(BackgroundRun* client, BackgroundRun* server, int port, const char* name) {
+    client->Say("lobby search");
+    if (!client->WaitFor("<CClient> LAN Server found! 127.0.0.1:" + std::to_string(port), 30)) return false;
+    client->Say("lobby join 0");
+    std::string connected = "*";  // (appended: GCC's -O3 misreads "*" + name as an overlapping copy)
+    connected.append(name).append(" has connected*");
+    return server->WaitFor(connected, 30) && client->WaitFor("PLAYER_GANG = ", 30);
+}
+
 // A dedicated server (with more start-up lines) and one headless player, `name`,
 // who finds it on the LAN, joins and gets ready: true once the server has
 // spawned the game. `settings` add to the player's environment.
@@ -203,12 +224,7 @@ inline bool StartGameWithOnePlayer(GameFolder* serverFolder, BackgroundRun* serv
     if (!StartOnlineServer(serverFolder, server, port, serverSettings) ||
         !StartOnlineClient(folder, client, port, name, settings) || !ClientLoaded(*client))
         return false;
-    client->Say("lobby search");
-    if (!client->WaitFor("<CClient> LAN Server found!", 30)) return false;
-    client->Say("lobby join 0");
-    std::string connected = "*";  // (appended: GCC's -O3 misreads "*" + name as an overlapping copy)
-    connected.append(name).append(" has connected*");
-    if (!server->WaitFor(connected, 30)) return false;
+    if (!JoinLanServer(client, server, port, name)) return false;
     client->Say("lobby ready");
     return server->WaitFor("# NPCs Spawned:", 30);
 }
